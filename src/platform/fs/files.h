@@ -1,0 +1,87 @@
+// The file services the engine uses, on engine paths.
+//
+// An engine path is Shift-JIS text with backslashes (or slashes). "G:\\" is the program folder;
+// any other drive letter X: maps below the data root (drive_x); a path without a drive is
+// relative to the program folder, and a path that starts with a separator is relative to the
+// root of the program folder's drive (the program folder itself). ".." never leaves the root of
+// its drive. Each component is found without regard to case; names are stored on the host as
+// UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Host folders behind the drives. Call before any other file service (start-up, or a test).
+void SetProgramFolderHost(const std::string& host_folder);
+void SetDataRootHost(const std::string& host_folder);
+const std::string& ProgramFolderHost();
+
+// The host path an engine path names, resolving existing components without regard to case;
+// components that do not exist are appended as given (converted to UTF-8). False when the path
+// cannot be mapped (unconvertible name, unmapped drive, too long).
+bool ResolveHostPath(std::string_view engine_path, std::string* host_path);
+
+// A file open for reading (regular files only) or writing.
+class HostFile {
+public:
+    ~HostFile();
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    // Reads up to size bytes at the current position; returns the count read, -1 on error.
+    int64_t Read(void* buffer, size_t size);
+    // Reads up to size bytes at offset without moving the position; -1 on error.
+    int64_t ReadAt(void* buffer, size_t size, uint64_t offset);
+    int64_t Write(const void* buffer, size_t size);
+    // Moves the position; origin 0 = start, 1 = current, 2 = end. Returns the new position
+    // or -1.
+    int64_t Seek(int64_t offset, int origin);
+    int64_t Size() const;
+
+private:
+    friend std::unique_ptr<HostFile> OpenFileForRead(std::string_view);
+    explicit HostFile(int fd);
+    int fd_;
+};
+
+// Opens an existing regular file; null when missing, a folder, or unreadable.
+std::unique_ptr<HostFile> OpenFileForRead(std::string_view engine_path);
+
+// Reads a whole regular file (at most max_size bytes; larger files fail).
+bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>* bytes,
+                   size_t max_size = size_t(1) << 31);
+
+// Writes a whole file atomically: a temporary file in the same folder, then a rename over the
+// old one. On failure the old file stays as it was. The folder must exist.
+bool WriteFileAtomic(std::string_view engine_path, const void* data, size_t size);
+
+// Creates a folder and any missing parents; true when it exists afterwards.
+bool CreateFolders(std::string_view engine_path);
+
+bool FileExists(std::string_view engine_path);   // a regular file
+bool FolderExists(std::string_view engine_path);
+bool DeleteFileAt(std::string_view engine_path);
+
+struct FolderEntry {
+    std::string name;  // Shift-JIS when the host name converts, else the raw host bytes
+    bool is_folder = false;
+    uint64_t size = 0;
+    int64_t modified_unix = 0;  // seconds since 1970, UTC
+};
+
+// The entries of a folder whose names match a pattern ('*' any run, '?' one character,
+// compared without regard to case), sorted by folded name. Symbolic links to folders are
+// listed as folders only when they do not lead back into a folder above them.
+bool ListFolder(std::string_view engine_path, std::string_view pattern,
+                std::vector<FolderEntry>* entries);
+
+// Last-modified time of a file, in seconds since 1970 (UTC).
+bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds);
+
+}  // namespace platform
