@@ -12,5 +12,5 @@ case "$kind" in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$kind" -G Ninja "${flags[@]}" "$@" >/dev/null
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 cmake --build "build/$kind" -j "$jobs"
