@@ -1,9 +1,7 @@
 #include "app/archive.h"
 
 #include <cstring>
-#include <memory>
 
-#include "app/game_file.h"
 #include "platform/text/sjis.h"
 
 namespace engine {
@@ -16,23 +14,6 @@ uint32_t ReadU32(const uint8_t* p) {
 std::string_view MemberName(const uint8_t* tables, const ArchiveHeader& header, uint32_t index) {
     const char* field = reinterpret_cast<const char*>(tables) + size_t(index) * header.dwNameWidth;
     return std::string_view(field, strnlen(field, header.dwNameWidth));
-}
-
-std::string_view LastNamePart(std::string_view path) {
-    size_t separator = platform::FindLastSeparator(path);
-    return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
-// Reads exactly size bytes at the current position; false on a short read or an error.
-bool ReadExactly(platform::HostFile& file, void* buffer, size_t size) {
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    while (size > 0) {
-        int64_t got = file.Read(out, size);
-        if (got <= 0) return false;
-        out += got;
-        size -= size_t(got);
-    }
-    return true;
 }
 
 }  // namespace
@@ -63,6 +44,11 @@ ArchiveMember ReadArchiveMember(const uint8_t* tables, const ArchiveHeader& head
     return member;
 }
 
+std::string_view LastNamePart(std::string_view path) {
+    size_t separator = platform::FindLastSeparator(path);
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
 int64_t FindArchiveMember(const uint8_t* tables, const ArchiveHeader& header,
                           std::string_view wanted) {
     for (uint32_t i = 0; i < header.dwCount; ++i) {
@@ -86,28 +72,6 @@ bool ParseArchiveBytes(const uint8_t* data, size_t size, std::vector<ArchiveMemb
         if (ArchiveMemberFits(header, member, size)) members->push_back(std::move(member));
     }
     return true;
-}
-
-uint32_t LocateArchiveMember(GameFileHandle* h, const char* name) {
-    if (h == nullptr || !h->hFile || name == nullptr) return 0;
-    platform::HostFile& file = *h->hFile;
-    int64_t file_size = file.Size();
-    if (file_size < 0) return 0;
-    uint8_t bytes[kArchiveHeaderSize];
-    ArchiveHeader header;
-    if (!ReadExactly(file, bytes, sizeof bytes) ||
-        !ParseArchiveHeader(bytes, sizeof bytes, uint64_t(file_size), &header)) {
-        return 0;
-    }
-    std::unique_ptr<uint8_t[]> tables(new (std::nothrow) uint8_t[header.qwTablesSize + 1]);
-    if (!tables || !ReadExactly(file, tables.get(), header.qwTablesSize)) return 0;
-    int64_t index = FindArchiveMember(tables.get(), header, LastNamePart(name));
-    if (index < 0) return 0;
-    ArchiveMember member = ReadArchiveMember(tables.get(), header, uint32_t(index));
-    if (!ArchiveMemberFits(header, member, uint64_t(file_size))) return 0;
-    h->dwBase = uint32_t(header.qwDataStart + member.dwOffset);
-    if (file.Seek(h->dwBase, 0) != int64_t(h->dwBase)) return 0;
-    return member.dwSize;
 }
 
 }  // namespace engine

@@ -47,6 +47,9 @@ ArchiveMember ReadArchiveMember(const uint8_t* tables, const ArchiveHeader& head
 int64_t FindArchiveMember(const uint8_t* tables, const ArchiveHeader& header,
                           std::string_view wanted);
 
+// The part of a path after its last separator (the whole path when there is none).
+std::string_view LastNamePart(std::string_view path);
+
 // True when the member's data lies inside a file of file_size bytes.
 bool ArchiveMemberFits(const ArchiveHeader& header, const ArchiveMember& member,
                        uint64_t file_size);

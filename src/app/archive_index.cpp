@@ -66,11 +66,7 @@ bool CArchiveManager::AddArchive(const std::string& path) {
 bool CArchiveManager::FindArchive(const char* path, std::string* out) const {
     if (path == nullptr || out == nullptr) return false;
     out->clear();
-    std::string_view whole(path);
-    size_t separator = platform::FindLastSeparator(whole);
-    std::string_view name =
-        separator == std::string_view::npos ? whole : whole.substr(separator + 1);
-    auto found = members_.find(platform::FoldName(name));
+    auto found = members_.find(platform::FoldName(LastNamePart(path)));
     if (found == members_.end()) return false;
     *out = paths_[size_t(found->second)];
     return true;

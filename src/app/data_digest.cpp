@@ -34,8 +34,10 @@ bool ComputeDataFileDigest(const char* file_name, char hex[33]) {
     return true;
 }
 
-bool CheckDataFiles(const DataDigests& expected) {
+bool CheckDataFiles(const DataDigests& expected, int* files_checked) {
+    if (files_checked != nullptr) *files_checked = 0;
     for (int i = 0; g_apszDigestFiles[i] != nullptr; ++i) {
+        if (files_checked != nullptr) *files_checked = i + 1;
         char hex[33];
         if (!ComputeDataFileDigest(g_apszDigestFiles[i], hex)) return false;
         if (expected[size_t(i)] == nullptr || std::strcmp(hex, expected[size_t(i)]) != 0) {

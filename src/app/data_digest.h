@@ -24,8 +24,8 @@ const DataDigests& BuiltInDataDigests();
 bool ComputeDataFileDigest(const char* file_name, char hex[33]);
 
 // True when every file matches; false at the first one that does not (later files are not
-// opened).
-bool CheckDataFiles(const DataDigests& expected);
+// opened). files_checked, when given, receives the number of files that were opened.
+bool CheckDataFiles(const DataDigests& expected, int* files_checked = nullptr);
 bool CheckDataFiles();
 
 }  // namespace engine

@@ -133,3 +133,20 @@ int AppendWholeFile(const char* path, const void* buffer, uint32_t count) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void InitGameFileIndexes() {
+    InitFileLock();
+    CreateLooseFileIndex();
+    for (const char* folder : {"graph", "se", "voice", "bgm"}) RegisterLooseFolder(folder);
+    InitArchiveManager();
+}
+
+void DestroyGameFileIndexes() {
+    DestroyArchiveManager();
+    DestroyLooseFileIndex();
+    DeleteFileLock();
+}
+
+}  // namespace engine

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/archive.h"
 #include "app/program_folder.h"
 #include "platform/fs/files.h"
 #include "platform/text/sjis.h"
@@ -63,10 +64,7 @@ uint8_t RegisterLooseFolder(const char* folder_name) {
 
 uint8_t FindLooseFile(const char* name, char* out) {
     if (name == nullptr || out == nullptr || g_pLooseFileMap == nullptr) return 0;
-    std::string_view whole(name);
-    size_t separator = platform::FindLastSeparator(whole);
-    std::string_view last = separator == std::string_view::npos ? whole : whole.substr(separator + 1);
-    auto found = g_pLooseFileMap->find(platform::FoldName(last));
+    auto found = g_pLooseFileMap->find(platform::FoldName(LastNamePart(name)));
     if (found == g_pLooseFileMap->end() || found->second.size() >= kPathSize) return 0;
     std::memcpy(out, found->second.c_str(), found->second.size() + 1);
     return 1;

@@ -1,0 +1,28 @@
+#include "support/gamefiles_program_folder.h"
+
+#include "platform/fs/files.h"
+
+namespace testsupport {
+
+GameFolder::GameFolder() {
+    platform::SetProgramFolderHost(ProgramFolder().string());
+    platform::SetDataRootHost(DataRoot().string());
+}
+
+GameFolder::~GameFolder() = default;
+
+void GameFolder::WriteArchive(const std::string& relative,
+                              const std::vector<ArchiveFixtureMember>& members,
+                              const ArchiveFixtureOptions& options) const {
+    WriteProgramFile(relative, BuildArchive(members, options));
+}
+
+std::string GamePath(const std::string& relative) {
+    std::string path = "G:\\" + relative;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+}  // namespace testsupport
