@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/os/event.h"  // kWaitInfinite
 #include "platform/os/message_queue.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ MessageQueue& CurrentThreadQueue();
 bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 class Thread {
-public:
+  public:
     Thread();
     ~Thread();  // joins if the thread has ended; otherwise leaves it detached
     Thread(const Thread&) = delete;
@@ -34,9 +35,10 @@ public:
     // Waits at most timeout_ms (kWaitInfinite for no limit); true when the thread has ended.
     bool Join(uint32_t timeout_ms);
     bool HasEnded() const;
+    // The entry's result once the thread has ended; 0 before.
     uint32_t ExitCode() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
