@@ -10,7 +10,7 @@
 namespace platform {
 
 class Clock {
-  public:
+public:
     virtual ~Clock() = default;
     virtual uint32_t NowMs() = 0;
     virtual void SleepMs(uint32_t ms) = 0;

@@ -61,7 +61,7 @@ namespace {
 
 // Named events live as long as a handle to them does; the table only remembers them.
 class EventNameTable {
-  public:
+public:
     EventHandle Open(const std::string& name) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto& entry = events_[name];
@@ -71,7 +71,7 @@ class EventNameTable {
         return created;
     }
 
-  private:
+private:
     void Forget(const std::string& name, Event* event) {
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -22,7 +22,7 @@ constexpr uint32_t kWaitInfinite = 0xFFFFFFFFu;
 class Waiter;
 
 class Event {
-  public:
+public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -34,7 +34,7 @@ class Event {
     bool Wait(uint32_t timeout_ms);
     bool IsSet() const;
 
-  private:
+private:
     // A combined wait (WaitForEventsOrMessage) attaches itself here to be woken by Set.
     friend class Waiter;
     void Attach(Waiter* waiter);

@@ -10,7 +10,7 @@
 namespace platform {
 
 class FakeClock : public Clock {
-  public:
+public:
     explicit FakeClock(uint32_t start_ms = 0) : now_(start_ms) {}
     uint32_t NowMs() override { return now_.load(); }
     void SleepMs(uint32_t ms) override;
@@ -19,14 +19,14 @@ class FakeClock : public Clock {
     // Total of all SleepMs requests, to observe pacing.
     uint64_t TotalSleptMs() const { return slept_.load(); }
 
-  private:
+private:
     std::atomic<uint32_t> now_;
     std::atomic<uint64_t> slept_{0};
 };
 
 // Installs a fake clock for the lifetime of this object.
 class ScopedFakeClock {
-  public:
+public:
     explicit ScopedFakeClock(uint32_t start_ms = 0) : clock_(start_ms) {
         SetClockForTesting(&clock_);
     }
@@ -34,7 +34,7 @@ class ScopedFakeClock {
     FakeClock& operator*() { return clock_; }
     FakeClock* operator->() { return &clock_; }
 
-  private:
+private:
     FakeClock clock_;
 };
 

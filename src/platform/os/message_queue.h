@@ -21,7 +21,7 @@ struct ThreadMessage {
 };
 
 class MessageQueue {
-  public:
+public:
     static constexpr size_t kCapacity = 10000;
 
     // Fails once the queue is closed, or while it holds kCapacity messages.
@@ -38,7 +38,7 @@ class MessageQueue {
     void Close();
     bool IsClosed() const;
 
-  private:
+private:
     // A combined wait (event.h) attaches itself here to be woken by the next Post.
     friend class Waiter;
     void Attach(Waiter* waiter);

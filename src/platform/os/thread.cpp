@@ -16,7 +16,7 @@ namespace {
 
 // Every live thread's queue by id, so that a post can find it.
 class ThreadTable {
-  public:
+public:
     ThreadId Register(std::shared_ptr<MessageQueue> queue) {
         std::lock_guard<std::mutex> lock(mutex_);
         ThreadId id;
@@ -38,7 +38,7 @@ class ThreadTable {
         return it == queues_.end() ? nullptr : it->second;
     }
 
-  private:
+private:
     std::mutex mutex_;
     std::unordered_map<ThreadId, std::shared_ptr<MessageQueue>> queues_;
     ThreadId next_id_ = 1;

@@ -22,7 +22,7 @@ MessageQueue& CurrentThreadQueue();
 bool PostThreadMessage(ThreadId thread, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
 class Thread {
-  public:
+public:
     Thread();
     ~Thread();  // joins if the thread has ended; otherwise leaves it detached
     Thread(const Thread&) = delete;
@@ -38,7 +38,7 @@ class Thread {
     // The entry's result once the thread has ended; 0 before.
     uint32_t ExitCode() const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

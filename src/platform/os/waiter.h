@@ -16,7 +16,7 @@ class Event;
 class MessageQueue;
 
 class Waiter {
-  public:
+public:
     using Deadline = std::chrono::steady_clock::time_point;
 
     Waiter(std::span<Event* const> events, MessageQueue* queue);
@@ -34,7 +34,7 @@ class Waiter {
     // Called by a source with its own lock held; takes only the waiter's lock.
     void Wake();
 
-  private:
+private:
     std::vector<Event*> events_;
     MessageQueue* queue_;
     std::mutex mutex_;
