@@ -96,3 +96,15 @@ float GetVectorAngle(float x1, float y1, float x2, float y2) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+uint32_t IsQuadOnScreen(const float v[8]) {
+    if (v[0] >= 800.0f && v[2] >= 800.0f) return 0;
+    if (v[1] < 0.0f && v[3] < 0.0f) return 0;
+    if (v[4] < 0.0f && v[5] < 0.0f) return 0;
+    if (v[6] >= 600.0f && v[7] >= 600.0f) return 0;
+    return 1;
+}
+
+}  // namespace engine
