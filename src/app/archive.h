@@ -40,8 +40,7 @@ bool ParseArchiveHeader(const uint8_t* bytes, size_t size, uint64_t file_size,
 
 // Member index of the tables (the bytes after the header, qwTablesSize of them). A name is
 // read up to its NUL or the end of its field.
-ArchiveMember ReadArchiveMember(const uint8_t* tables, const ArchiveHeader& header,
-                                uint32_t index);
+ArchiveMember ReadArchiveMember(const uint8_t* tables, const ArchiveHeader& header, uint32_t index);
 
 // The first member whose name equals wanted without regard to case; -1 when none does.
 int64_t FindArchiveMember(const uint8_t* tables, const ArchiveHeader& header,

@@ -15,7 +15,9 @@ namespace engine {
 
 CArchiveManager* g_pArchiveManager = nullptr;
 
-CArchiveManager::~CArchiveManager() { Clear(); }
+CArchiveManager::~CArchiveManager() {
+    Clear();
+}
 
 void CArchiveManager::Clear() {
     paths_.clear();

@@ -11,12 +11,12 @@
 
 namespace engine {
 
-const char* const g_apszDigestFiles[kDigestFileCount + 1] = {
-    "GAME.ini", "BGM.ini", "BGM.dat", "SE.dat", "graphic.bin", nullptr};
+const char* const g_apszDigestFiles[kDigestFileCount + 1] = {"GAME.ini", "BGM.ini",     "BGM.dat",
+                                                             "SE.dat",   "graphic.bin", nullptr};
 
 const DataDigests& BuiltInDataDigests() {
-    static const DataDigests kDigests = {kDigestGameIni, kDigestBgmIni, kDigestBgmDat,
-                                         kDigestSeDat, kDigestGraphicBin};
+    static const DataDigests kDigests = {kDigestGameIni, kDigestBgmIni, kDigestBgmDat, kDigestSeDat,
+                                         kDigestGraphicBin};
     return kDigests;
 }
 
@@ -47,6 +47,8 @@ bool CheckDataFiles(const DataDigests& expected, int* files_checked) {
     return true;
 }
 
-bool CheckDataFiles() { return CheckDataFiles(BuiltInDataDigests()); }
+bool CheckDataFiles() {
+    return CheckDataFiles(BuiltInDataDigests());
+}
 
 }  // namespace engine

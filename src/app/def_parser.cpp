@@ -7,36 +7,40 @@
 namespace engine {
 
 const char* const g_apszDefKeywords[kDefKeywordCount + 1] = {
-    "REM",     "label",     "type",        "src",          "anime",         "xpos",
-    "ypos",    "xcenter",   "ycenter",     "scale",        "rotate",        "name",
-    "layer",   "xsize",     "ysize",       "alpha",        "show",          "xdegree",
-    "ydegree", "zdegree",   "filepos",     "color",        "child",         "thumb",
-    "comb",    "vertex",    "chain",       "rgbcolor",     "polygonmask",   "blend",
-    "mapmode", "clip",      "functionpass", "funcpass",    "raster",        "lcount",
-    "start",   "loop",      "end",         "is_ogg",       "ogg_intro_src", "ogg_loop_src",
-    "ogg_outro_src", "file", nullptr};
+    "REM",           "label",   "type",         "src",      "anime",         "xpos",
+    "ypos",          "xcenter", "ycenter",      "scale",    "rotate",        "name",
+    "layer",         "xsize",   "ysize",        "alpha",    "show",          "xdegree",
+    "ydegree",       "zdegree", "filepos",      "color",    "child",         "thumb",
+    "comb",          "vertex",  "chain",        "rgbcolor", "polygonmask",   "blend",
+    "mapmode",       "clip",    "functionpass", "funcpass", "raster",        "lcount",
+    "start",         "loop",    "end",          "is_ogg",   "ogg_intro_src", "ogg_loop_src",
+    "ogg_outro_src", "file",    nullptr};
 
 const NamedValue g_aNamedValues[] = {
-    {1, "background"},   {2, "bgfilter"},     {3, "bgcolor"},       {4, "character"},
-    {4, "charactor"},    {5, "normal"},       {6, "filter"},        {7, "color"},
-    {8, "forward"},      {9, "forwardfilter"}, {10, "forwardcolor"}, {11, "backwindow"},
-    {12, "backncwindow"}, {13, "window"},     {14, "ncwindow"},     {20, "button"},
-    {22, "button2"},     {19, "clickmark"},   {23, "selectwindow"}, {24, "allfilter"},
-    {25, "allcolor"},    {0, "l_none"},       {1, "l_multi"},       {2, "l_screen"},
-    {3, "l_dodge"},      {4, "l_invert"},     {5, "l_add"},         {6, "l_sub"},
-    {7, "l_trueadd"},    {11, "p_none"},      {12, "p_multi"},      {13, "p_screen"},
-    {14, "p_dodge"},     {15, "p_invert"},    {16, "p_add"},        {17, "p_sub"},
-    {18, "p_trueadd"},   {0, "b_none"},       {0, "b_normal"},      {1, "b_multi"},
-    {2, "b_screen"},     {3, "b_dodge"},      {4, "b_invert"},      {5, "b_add"},
-    {6, "b_sub"},        {7, "b_trueadd"},    {8, "b_back"},        {0, "c_normal"},
-    {1, "c_mono"},       {2, "c_sepia"},      {1, "invert"},        {1, "true"},
-    {0, "false"},        {1, "xchain"},       {2, "ychain"},        {3, "xychain"},
+    {1, "background"},    {2, "bgfilter"},      {3, "bgcolor"},       {4, "character"},
+    {4, "charactor"},     {5, "normal"},        {6, "filter"},        {7, "color"},
+    {8, "forward"},       {9, "forwardfilter"}, {10, "forwardcolor"}, {11, "backwindow"},
+    {12, "backncwindow"}, {13, "window"},       {14, "ncwindow"},     {20, "button"},
+    {22, "button2"},      {19, "clickmark"},    {23, "selectwindow"}, {24, "allfilter"},
+    {25, "allcolor"},     {0, "l_none"},        {1, "l_multi"},       {2, "l_screen"},
+    {3, "l_dodge"},       {4, "l_invert"},      {5, "l_add"},         {6, "l_sub"},
+    {7, "l_trueadd"},     {11, "p_none"},       {12, "p_multi"},      {13, "p_screen"},
+    {14, "p_dodge"},      {15, "p_invert"},     {16, "p_add"},        {17, "p_sub"},
+    {18, "p_trueadd"},    {0, "b_none"},        {0, "b_normal"},      {1, "b_multi"},
+    {2, "b_screen"},      {3, "b_dodge"},       {4, "b_invert"},      {5, "b_add"},
+    {6, "b_sub"},         {7, "b_trueadd"},     {8, "b_back"},        {0, "c_normal"},
+    {1, "c_mono"},        {2, "c_sepia"},       {1, "invert"},        {1, "true"},
+    {0, "false"},         {1, "xchain"},        {2, "ychain"},        {3, "xychain"},
     {0, nullptr}};
 
 namespace {
 
-bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLineEnd(char c) {
+    return c == '\0' || c == '\n' || c == '\r';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -45,7 +49,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // True when the byte at p starts a two-byte character whose trail byte is inside the text.
 // A lead byte right before the terminating NUL is taken as a single byte, so no scanner ever
@@ -55,7 +61,9 @@ bool StartsPair(const char* p) {
     return p[1] != '\0' && platform::IsDoubleByteCode(code) != 0;
 }
 
-bool HexPrefix(const char* p) { return p[0] == '0' && (p[1] == 'x' || p[1] == 'X'); }
+bool HexPrefix(const char* p) {
+    return p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+}
 
 // Reads a section header name from the byte after '['; returns the position after its ']' or
 // nullptr when the text ends inside the header. Names longer than name_size - 1 are cut and
@@ -77,9 +85,13 @@ const char* ReadHeaderName(const char* p, char* name, size_t name_size) {
 
 }  // namespace
 
-bool IsDefBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool IsDefBlank(char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
-bool IsWordDelimiter(char c) { return c == '\0' || IsDefBlank(c) || c == ',' || c == '='; }
+bool IsWordDelimiter(char c) {
+    return c == '\0' || IsDefBlank(c) || c == ',' || c == '=';
+}
 
 const char* SkipBlanks(const char* p) {
     if (p == nullptr) return nullptr;

@@ -21,7 +21,9 @@ bool ReadInt(const char* value, int32_t* field) {
     return true;
 }
 
-bool ReadFloat(const char* value, float* field) { return ParseFloatValue(value, field) != 0; }
+bool ReadFloat(const char* value, float* field) {
+    return ParseFloatValue(value, field) != 0;
+}
 
 void ReadWord(const char* value, char (&field)[kGraphicDefWordSize]) {
     std::memset(field, 0, sizeof field);
@@ -40,44 +42,79 @@ const char* ReadIntList(const char* value, int32_t* fields, int n) {
 int32_t* SingleIntField(GraphicDef* def, int keyword, uint32_t* flag) {
     *flag = 0;
     switch (keyword) {
-        case kKeyType: return &def->iType;
-        case kKeyLayer: return &def->iLayer;
-        case kKeyColor: return &def->iColor;
-        case kKeyXsize: return &def->iXSize;
-        case kKeyYsize: return &def->iYSize;
-        case kKeyChain: *flag = kGdChain; return &def->iChain;
-        case kKeyMapmode: *flag = kGdMapMode; return &def->iMapMode;
-        case kKeyAlpha: *flag = kGdAlpha; return &def->iAlpha;
-        case kKeyShow: *flag = kGdShow; return &def->iShow;
-        case kKeyRgbcolor: *flag = kGdRgbColor; return &def->iRgbColor;
+        case kKeyType:
+            return &def->iType;
+        case kKeyLayer:
+            return &def->iLayer;
+        case kKeyColor:
+            return &def->iColor;
+        case kKeyXsize:
+            return &def->iXSize;
+        case kKeyYsize:
+            return &def->iYSize;
+        case kKeyChain:
+            *flag = kGdChain;
+            return &def->iChain;
+        case kKeyMapmode:
+            *flag = kGdMapMode;
+            return &def->iMapMode;
+        case kKeyAlpha:
+            *flag = kGdAlpha;
+            return &def->iAlpha;
+        case kKeyShow:
+            *flag = kGdShow;
+            return &def->iShow;
+        case kKeyRgbcolor:
+            *flag = kGdRgbColor;
+            return &def->iRgbColor;
         case kKeyFunctionpass:
-        case kKeyFuncpass: *flag = kGdFunctionPass; return &def->iFunctionPass;
-        default: return nullptr;
+        case kKeyFuncpass:
+            *flag = kGdFunctionPass;
+            return &def->iFunctionPass;
+        default:
+            return nullptr;
     }
 }
 
 float* SingleFloatField(GraphicDef* def, int keyword, uint32_t* flag) {
     *flag = 0;
     switch (keyword) {
-        case kKeyXpos: *flag = kGdXPos; return &def->fXPos;
-        case kKeyYpos: *flag = kGdYPos; return &def->fYPos;
-        case kKeyXcenter: *flag = kGdXCenter; return &def->fXCenter;
-        case kKeyYcenter: *flag = kGdYCenter; return &def->fYCenter;
-        case kKeyXdegree: return &def->fXDegree;
-        case kKeyYdegree: return &def->fYDegree;
+        case kKeyXpos:
+            *flag = kGdXPos;
+            return &def->fXPos;
+        case kKeyYpos:
+            *flag = kGdYPos;
+            return &def->fYPos;
+        case kKeyXcenter:
+            *flag = kGdXCenter;
+            return &def->fXCenter;
+        case kKeyYcenter:
+            *flag = kGdYCenter;
+            return &def->fYCenter;
+        case kKeyXdegree:
+            return &def->fXDegree;
+        case kKeyYdegree:
+            return &def->fYDegree;
         case kKeyZdegree:
-        case kKeyRotate: return &def->fZDegree;
-        default: return nullptr;
+        case kKeyRotate:
+            return &def->fZDegree;
+        default:
+            return nullptr;
     }
 }
 
 char (*GraphicWordField(GraphicDef* def, int keyword))[kGraphicDefWordSize] {
     switch (keyword) {
-        case kKeySrc: return &def->szSrc;
-        case kKeyThumb: return &def->szThumb;
-        case kKeyAnime: return &def->szAnime;
-        case kKeyName: return &def->szName;
-        default: return nullptr;
+        case kKeySrc:
+            return &def->szSrc;
+        case kKeyThumb:
+            return &def->szThumb;
+        case kKeyAnime:
+            return &def->szAnime;
+        case kKeyName:
+            return &def->szName;
+        default:
+            return nullptr;
     }
 }
 
@@ -94,8 +131,10 @@ bool GraphicDefTakes(int keyword) {
         case kKeyOggIntroSrc:
         case kKeyOggLoopSrc:
         case kKeyOggOutroSrc:
-        case kKeyFile: return false;
-        default: return keyword > 0 && keyword < kDefKeywordCount;
+        case kKeyFile:
+            return false;
+        default:
+            return keyword > 0 && keyword < kDefKeywordCount;
     }
 }
 
@@ -211,7 +250,8 @@ const char* TakeGraphicKey(GraphicDef* def, int keyword, const char* value) {
         return value;
     }
     switch (keyword) {
-        case kKeyScale: return ReadScale(def, value);
+        case kKeyScale:
+            return ReadScale(def, value);
         case kKeyFilepos: {
             const char* last = ReadIntList(value, def->aiFilePos, 4);
             if (last != nullptr) def->dwFlags |= kGdFilePos;
@@ -222,17 +262,23 @@ const char* TakeGraphicKey(GraphicDef* def, int keyword, const char* value) {
             if (last != nullptr) def->dwFlags |= kGdClip;
             return last;
         }
-        case kKeyChild: return ReadChild(def, value);
-        case kKeyBlend: return ReadBlend(def, value);
-        case kKeyPolygonmask: return ReadPolygonMask(def, value);
-        case kKeyVertex: return ReadVertex(def, value);
-        case kKeyRaster: return ReadRaster(def, value);
-        default: return value;
+        case kKeyChild:
+            return ReadChild(def, value);
+        case kKeyBlend:
+            return ReadBlend(def, value);
+        case kKeyPolygonmask:
+            return ReadPolygonMask(def, value);
+        case kKeyVertex:
+            return ReadVertex(def, value);
+        case kKeyRaster:
+            return ReadRaster(def, value);
+        default:
+            return value;
     }
 }
 
 const char* TakeSoundKey(SoundDef* def, int keyword, const char* value) {
-    auto word = [value](char (&field)[32]) {
+    auto word = [value](char(&field)[32]) {
         std::memset(field, 0, sizeof field);
         CopyToken(field, sizeof field, value);
         return value;
@@ -241,21 +287,30 @@ const char* TakeSoundKey(SoundDef* def, int keyword, const char* value) {
         return ReadInt(value, field) ? value : nullptr;
     };
     switch (keyword) {
-        case kKeySrc: return word(def->src);
-        case kKeyOggIntroSrc: return word(def->ogg_intro_src);
-        case kKeyOggLoopSrc: return word(def->ogg_loop_src);
-        case kKeyOggOutroSrc: return word(def->ogg_outro_src);
-        case kKeyLcount: return number(&def->lcount);
-        case kKeyStart: return number(&def->start);
-        case kKeyLoop: return number(&def->loop);
-        case kKeyEnd: return number(&def->end);
+        case kKeySrc:
+            return word(def->src);
+        case kKeyOggIntroSrc:
+            return word(def->ogg_intro_src);
+        case kKeyOggLoopSrc:
+            return word(def->ogg_loop_src);
+        case kKeyOggOutroSrc:
+            return word(def->ogg_outro_src);
+        case kKeyLcount:
+            return number(&def->lcount);
+        case kKeyStart:
+            return number(&def->start);
+        case kKeyLoop:
+            return number(&def->loop);
+        case kKeyEnd:
+            return number(&def->end);
         case kKeyIsOgg: {
             int32_t flag = 0;
             if (!ReadInt(value, &flag)) return nullptr;
             def->is_ogg = flag != 0 ? 1 : 0;
             return value;
         }
-        default: return value;
+        default:
+            return value;
     }
 }
 
@@ -269,8 +324,10 @@ bool SoundDefTakes(int keyword) {
         case kKeyStart:
         case kKeyLoop:
         case kKeyEnd:
-        case kKeyIsOgg: return true;
-        default: return false;
+        case kKeyIsOgg:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -316,13 +373,22 @@ struct ByteReader {
 template <bool kWriting, typename Io, typename Def>
 void VisitGraphicDef(Io& io, Def& def) {
     auto i32 = [&](auto& field) {
-        if constexpr (kWriting) io.I32(field); else field = io.I32();
+        if constexpr (kWriting)
+            io.I32(field);
+        else
+            field = io.I32();
     };
     auto u32 = [&](auto& field) {
-        if constexpr (kWriting) io.U32(field); else field = io.U32();
+        if constexpr (kWriting)
+            io.U32(field);
+        else
+            field = io.U32();
     };
     auto f32 = [&](auto& field) {
-        if constexpr (kWriting) io.F32(field); else field = io.F32();
+        if constexpr (kWriting)
+            io.F32(field);
+        else
+            field = io.F32();
     };
     auto bytes = [&](auto& field) { io.Bytes(&field, sizeof field); };
     i32(def.iType);

@@ -31,9 +31,9 @@ enum GraphicPointMode : int32_t { kPointsNone = 0, kPointsPolygonMask = 1, kPoin
 
 constexpr int kGraphicDefMaxChildren = 10;
 constexpr int kGraphicDefMaxBlends = 10;
-constexpr int kGraphicDefMaxPoints = 256;    // polygon-mask points of (x, y)
-constexpr int kGraphicDefMaxVertices = 42;   // vertex records of 12 words
-constexpr int kGraphicDefWordSize = 32;      // name fields: at most 31 bytes and a NUL
+constexpr int kGraphicDefMaxPoints = 256;   // polygon-mask points of (x, y)
+constexpr int kGraphicDefMaxVertices = 42;  // vertex records of 12 words
+constexpr int kGraphicDefWordSize = 32;     // name fields: at most 31 bytes and a NUL
 
 // One "blend" line: a part name and up to seven values. The last four bytes are spare and
 // stay zero.

@@ -105,9 +105,13 @@ uint32_t SeekGameFile(GameFileHandle* h, uint32_t position) {
     return uint32_t(moved);
 }
 
-uint32_t GetGameFileSize(const GameFileHandle* h) { return h->dwSize; }
+uint32_t GetGameFileSize(const GameFileHandle* h) {
+    return h->dwSize;
+}
 
-uint32_t GetGameFileReadCount(const GameFileHandle* h) { return h->dwRead; }
+uint32_t GetGameFileReadCount(const GameFileHandle* h) {
+    return h->dwRead;
+}
 
 int WaitGameFileRead(GameFileHandle* h) {
     if (h == nullptr || !h->hFile) return 0;
@@ -116,7 +120,9 @@ int WaitGameFileRead(GameFileHandle* h) {
     return h->dwRead >= h->dwRequested ? 1 : 0;
 }
 
-void CloseGameFile(GameFileHandle* h) { delete h; }
+void CloseGameFile(GameFileHandle* h) {
+    delete h;
+}
 
 int WriteWholeFile(const char* path, const void* buffer, uint32_t count) {
     if (path == nullptr || (buffer == nullptr && count != 0)) return 0;

@@ -50,7 +50,7 @@ int ReadGameFilePart(GameFileHandle* h, void* buffer, uint32_t position, uint32_
 // underlying file (a member's base included), 0xFFFFFFFF on failure, 0 for a null handle.
 uint32_t SeekGameFile(GameFileHandle* h, uint32_t position);
 
-uint32_t GetGameFileSize(const GameFileHandle* h);   // h must not be null
+uint32_t GetGameFileSize(const GameFileHandle* h);       // h must not be null
 uint32_t GetGameFileReadCount(const GameFileHandle* h);  // dwRead; h must not be null
 
 // 1 once the last read has delivered everything it asked for; 0 for a null or closed handle

@@ -29,6 +29,8 @@ void PausableTimer::PauseTimer(uint8_t pause) {
     }
 }
 
-void PausableTimer::ShiftTimer(uint32_t ms) { dwStart += ms; }
+void PausableTimer::ShiftTimer(uint32_t ms) {
+    dwStart += ms;
+}
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 namespace engine {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool BeginsWith(const char* key, const char* name) {
     for (; *name != '\0'; ++name, ++key) {

@@ -52,7 +52,9 @@ void InitRegionMap() {
     g_pRegionMap->pixels.assign(size_t(kRegionMapWidth) * kRegionMapHeight, 0);
 }
 
-void FreeRegionMap() { g_pRegionMap.reset(); }
+void FreeRegionMap() {
+    g_pRegionMap.reset();
+}
 
 int AddRegion(uint32_t id, const RECT* r, const uint8_t* mask, uint8_t key) {
     if (!g_pRegionMap || r == nullptr || g_pRegionMap->count >= kMaxRegions) return 0;

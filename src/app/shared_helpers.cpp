@@ -49,11 +49,17 @@ uint32_t GetRectUnion(const RECT& a, const RECT& b, RECT* out) {
     return 1;
 }
 
-uint32_t GetRandom(uint32_t n) { return NextRandom(n); }
+uint32_t GetRandom(uint32_t n) {
+    return NextRandom(n);
+}
 
-uint32_t GetRandomCopy(uint32_t n) { return NextRandom(n); }
+uint32_t GetRandomCopy(uint32_t n) {
+    return NextRandom(n);
+}
 
-void ResetRandomCounter() { g_dwRandomCounter.store(1); }
+void ResetRandomCounter() {
+    g_dwRandomCounter.store(1);
+}
 
 int32_t ChooseTileSize(int32_t width, int32_t height, int32_t* tiles_across, int32_t* tiles_down) {
     int32_t edge = 256;

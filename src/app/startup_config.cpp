@@ -75,7 +75,8 @@ int FreeGameIni(GameIniData* ini) {
 }
 
 int ParseInstallIni(const uint8_t* bytes, size_t size, char* out) {
-    if (bytes == nullptr || size < kSaveKeySize || std::memcmp(bytes, kSaveKey, kSaveKeySize) != 0) {
+    if (bytes == nullptr || size < kSaveKeySize ||
+        std::memcmp(bytes, kSaveKey, kSaveKeySize) != 0) {
         return 0;
     }
     size_t length = size - kSaveKeySize;

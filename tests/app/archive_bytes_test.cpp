@@ -21,8 +21,8 @@ TEST(ArchiveBytes, VersionByteChoosesTheNameWidth) {
     for (Case c : {Case{'2', 32}, Case{'1', 16}, Case{'A', 16}, Case{'\0', 16}}) {
         ArchiveFixtureOptions options;
         options.version = c.version;
-        auto bytes = BuildArchive({TextMember("a.txt", "alpha"), TextMember("b.txt", "bee")},
-                                  options);
+        auto bytes =
+            BuildArchive({TextMember("a.txt", "alpha"), TextMember("b.txt", "bee")}, options);
         ArchiveHeader header;
         ASSERT_TRUE(ParseArchiveHeader(bytes.data(), bytes.size(), bytes.size(), &header));
         EXPECT_EQ(header.dwNameWidth, c.width);
@@ -38,9 +38,8 @@ TEST(ArchiveBytes, VersionByteChoosesTheNameWidth) {
 TEST(ArchiveBytes, MemberDataStartsAfterBothTables) {
     ArchiveFixtureOptions options;
     options.padding.assign(100 - 2 - 2, 0);  // the third member lands at offset 100
-    auto bytes = BuildArchive({TextMember("x", "11"), TextMember("y", "22"),
-                               TextMember("z.ogg", "zzz")},
-                              options);
+    auto bytes = BuildArchive(
+        {TextMember("x", "11"), TextMember("y", "22"), TextMember("z.ogg", "zzz")}, options);
     ArchiveHeader header;
     ASSERT_TRUE(ParseArchiveHeader(bytes.data(), bytes.size(), bytes.size(), &header));
     EXPECT_EQ(header.qwDataStart, 16u + 3 * 40);
@@ -52,12 +51,20 @@ TEST(ArchiveBytes, MemberDataStartsAfterBothTables) {
 
 TEST(ArchiveBytes, LookupIgnoresCaseAndFindsTheFirstEqualName) {
     auto bytes = BuildArchive({TextMember("BG01.EPA", "first"), TextMember("bg01.epa", "second"),
-                               TextMember("\x83\x5C" "a.txt", "sjis")});
+                               TextMember("\x83\x5C"
+                                          "a.txt",
+                                          "sjis")});
     ArchiveHeader header;
     ASSERT_TRUE(ParseArchiveHeader(bytes.data(), bytes.size(), bytes.size(), &header));
     EXPECT_EQ(FindArchiveMember(bytes.data() + 16, header, "bg01.epa"), 0);
-    EXPECT_EQ(FindArchiveMember(bytes.data() + 16, header, "\x83\x5C" "A.TXT"), 2);
-    EXPECT_EQ(FindArchiveMember(bytes.data() + 16, header, "\x83\x5C" "b.txt"), -1);
+    EXPECT_EQ(FindArchiveMember(bytes.data() + 16, header,
+                                "\x83\x5C"
+                                "A.TXT"),
+              2);
+    EXPECT_EQ(FindArchiveMember(bytes.data() + 16, header,
+                                "\x83\x5C"
+                                "b.txt"),
+              -1);
     EXPECT_EQ(FindArchiveMember(bytes.data() + 16, header, "missing"), -1);
 }
 

@@ -55,8 +55,7 @@ TEST_F(ArchiveIndexTest, MissingOrDamagedArchiveKeepsItsPlace) {
 }
 
 TEST_F(ArchiveIndexTest, ArchiveListComesFromThePlainFileElseFromArchiveDat) {
-    folder_.WriteArchive("archive.dat",
-                         {TextMember("archive.ini", "file = inner.dat\r\n")});
+    folder_.WriteArchive("archive.dat", {TextMember("archive.ini", "file = inner.dat\r\n")});
     folder_.WriteArchive("inner.dat", {TextMember("i.txt", "i")});
     folder_.WriteArchive("outer.dat", {TextMember("o.txt", "o")});
     ASSERT_EQ(InitArchiveManager(), 1);

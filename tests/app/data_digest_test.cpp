@@ -22,7 +22,9 @@ std::string DigestOfStart(const std::vector<uint8_t>& bytes) {
     return hex;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 class DataDigestTest : public ::testing::Test {
 protected:
@@ -45,9 +47,9 @@ protected:
     void TearDown() override { DestroyGameFileIndexes(); }
 
     void WriteBgm(bool listed) {
-        folder_.WriteProgramFile("archive.ini",
-                                 testsupport::ArchiveIniText(listed ? std::vector<std::string>{"BGM.dat"}
-                                                                    : std::vector<std::string>{}));
+        folder_.WriteProgramFile(
+            "archive.ini", testsupport::ArchiveIniText(listed ? std::vector<std::string>{"BGM.dat"}
+                                                              : std::vector<std::string>{}));
         folder_.WriteArchive("BGM.dat", {{"BGM.ini", bgm_ini_}});
         bgm_dat_ = testsupport::ReadHostFile(folder_.ProgramFolder() / "BGM.dat");
         DestroyGameFileIndexes();

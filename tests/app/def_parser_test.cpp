@@ -15,10 +15,18 @@ TEST(DefParser, KeywordIsTheFirstTableEntryThatBeginsTheWord) {
         int index;
     };
     const Case cases[] = {
-        {"src", kKeySrc},          {"scale2", kKeyScale},     {"filename", kKeyFile},
-        {"endpoint", kKeyEnd},     {"funcpass", kKeyFuncpass}, {"functionpass", kKeyFunctionpass},
-        {"REM", 0},                {"FILE", 0},               {"", 0},
-        {"sc", 0},                 {"colorful", kKeyColor},   {"ogg_loop_src", kKeyOggLoopSrc},
+        {"src", kKeySrc},
+        {"scale2", kKeyScale},
+        {"filename", kKeyFile},
+        {"endpoint", kKeyEnd},
+        {"funcpass", kKeyFuncpass},
+        {"functionpass", kKeyFunctionpass},
+        {"REM", 0},
+        {"FILE", 0},
+        {"", 0},
+        {"sc", 0},
+        {"colorful", kKeyColor},
+        {"ogg_loop_src", kKeyOggLoopSrc},
     };
     for (const Case& c : cases) EXPECT_EQ(GetKeywordIndex(c.token), c.index) << c.token;
 }
@@ -30,13 +38,26 @@ TEST(DefParser, IntegersInEveryNotation) {
         int32_t value;
     };
     const Case cases[] = {
-        {"0x1F", 1, 31},        {"-0x10", 1, -16},      {"- 5", 1, -5},
-        {"b101", 1, 5},         {"0b1", 1, 0},          {"b101,3", 0, 0},
-        {"Background", 1, 1},   {"BACKGROUND", 1, 1},   {"background", 1, 1},
-        {"backgroundx", 0, 0},  {"button2", 1, 22},     {"button", 1, 20},
-        {"b_back", 1, 8},       {"l_add,", 1, 5},       {"-", 0, 0},
-        {"4294967297", 1, 1},   {"-2147483648", 1, INT32_MIN}, {"xychain ", 1, 3},
-        {"", 0, 0},             {"12abc", 1, 12},
+        {"0x1F", 1, 31},
+        {"-0x10", 1, -16},
+        {"- 5", 1, -5},
+        {"b101", 1, 5},
+        {"0b1", 1, 0},
+        {"b101,3", 0, 0},
+        {"Background", 1, 1},
+        {"BACKGROUND", 1, 1},
+        {"background", 1, 1},
+        {"backgroundx", 0, 0},
+        {"button2", 1, 22},
+        {"button", 1, 20},
+        {"b_back", 1, 8},
+        {"l_add,", 1, 5},
+        {"-", 0, 0},
+        {"4294967297", 1, 1},
+        {"-2147483648", 1, INT32_MIN},
+        {"xychain ", 1, 3},
+        {"", 0, 0},
+        {"12abc", 1, 12},
     };
     for (const Case& c : cases) {
         uint32_t out = 0xDEADBEEF;
@@ -56,7 +77,7 @@ TEST(DefParser, FloatsAreAccumulatedInSinglePrecision) {
         float value;
     };
     const Case cases[] = {
-        {"12.25", 1, 12.25f}, {"-.5", 1, -0.5f}, {"0x10", 1, 16.0f}, {"abc", 0, 0.0f},
+        {"12.25", 1, 12.25f}, {"-.5", 1, -0.5f},   {"0x10", 1, 16.0f}, {"abc", 0, 0.0f},
         {"1e3", 1, 1.0f},     {"normal", 1, 5.0f}, {".", 1, 0.0f},
     };
     for (const Case& c : cases) {
@@ -153,7 +174,9 @@ TEST(DefParser, FindSectionMatchesNamesWithoutRegardToCase) {
 
 TEST(DefParser, SectionNamesKeepTwoByteCharactersWhoseTrailIsABracket) {
     // 0x81 0x5D is a two-byte character whose second byte is ']'; 0x83 0x5B ends in '['.
-    const char text[] = "[x\x81\x5D" "y]\r\nsrc = \x83\x5B.ogg\r\n[z]\r\n";
+    const char text[] =
+        "[x\x81\x5D"
+        "y]\r\nsrc = \x83\x5B.ogg\r\n[z]\r\n";
     int ok = 0;
     EXPECT_EQ(Section(text, "x\x81\x5Dy", &ok), "\r\nsrc = \x83\x5B.ogg\r\n");
     EXPECT_EQ(ok, 1);

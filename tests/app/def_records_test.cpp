@@ -36,13 +36,12 @@ std::vector<uint8_t> Parse(const std::string& body, int expect_ok = 1) {
 
 TEST(GraphicDefRecord, SingleKeysLandAtTheirOffsets) {
     ExpectedBytes e;
-    e.U32(0, 3);            // type
-    e.U32(4, 4);            // layer = character
-    e.U32(8, 2);            // chain = ychain
-    e.U32(12, 0xFF00FF);    // color
-    e.U32(16, 1);           // mapmode
-    e.U32(20, 0x1 | 0x2 | 0x4 | 0x8 | 0x20 | 0x40 | 0x100 | 0x200 | 0x800 | 0x2000 | 0x80 |
-                  0x1000);
+    e.U32(0, 3);          // type
+    e.U32(4, 4);          // layer = character
+    e.U32(8, 2);          // chain = ychain
+    e.U32(12, 0xFF00FF);  // color
+    e.U32(16, 1);         // mapmode
+    e.U32(20, 0x1 | 0x2 | 0x4 | 0x8 | 0x20 | 0x40 | 0x100 | 0x200 | 0x800 | 0x2000 | 0x80 | 0x1000);
     e.Text(100, "bg01.epa");
     e.Text(132, "th01.epa");
     e.Text(164, "walk.anm");
@@ -137,7 +136,7 @@ TEST(GraphicDefRecord, TheEdgeCasesOfEachListKey) {
 
 TEST(GraphicDefRecord, MalformedTakenLinesFailTheReader) {
     const char* failing[] = {
-        "child = eye, x", "filepos = 0, 0, 64", "xpos 10", "alpha = abc",
+        "child = eye, x", "filepos = 0, 0, 64", "xpos 10",    "alpha = abc",
         "scale = 1, x",   "vertex = 1,2,3",     "raster = q", "clip = 1,2,3,zz",
     };
     GraphicDef def;
@@ -152,7 +151,8 @@ TEST(GraphicDefRecord, MalformedTakenLinesFailTheReader) {
 
 TEST(GraphicDefRecord, ListsStopAtTheirCapacity) {
     std::string body;
-    for (int i = 0; i < 12; ++i) body += "child = c" + std::to_string(i) + ", " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 12; ++i)
+        body += "child = c" + std::to_string(i) + ", " + std::to_string(i) + "\r\n";
     for (int i = 0; i < 12; ++i) body += "blend = b" + std::to_string(i) + ", 1,2,3,4,5,6,7,8\r\n";
     GraphicDef def;
     ASSERT_EQ(ParseGraphicDef(body.c_str(), &def), 1);
@@ -174,7 +174,8 @@ TEST(GraphicDefRecord, ListsStopAtTheirCapacity) {
     EXPECT_EQ(std::strlen(def.szSrc), 31u);
 
     std::string vertices;
-    for (int i = 0; i < 50; ++i) vertices += "vertex = 1,2,3,4,5,6,7,8,9,10,11," + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 50; ++i)
+        vertices += "vertex = 1,2,3,4,5,6,7,8,9,10,11," + std::to_string(i) + "\r\n";
     ASSERT_EQ(ParseGraphicDef(vertices.c_str(), &def), 1);
     EXPECT_EQ(def.iPointCount, 42);
     EXPECT_EQ(def.aiPointArea[41 * 12 + 11], 41);
@@ -194,7 +195,8 @@ TEST(GraphicDefRecord, RepeatedKeysOverwriteAndPolygonMaskRestarts) {
 
 TEST(GraphicDefRecord, SerializedBytesReadBackIntoTheSameRecord) {
     GraphicDef def;
-    ASSERT_EQ(ParseGraphicDef("type = 2\r\nblend = p, 1\r\nraster = 1.5, 2, 3\r\nname = n", &def), 1);
+    ASSERT_EQ(ParseGraphicDef("type = 2\r\nblend = p, 1\r\nraster = 1.5, 2, 3\r\nname = n", &def),
+              1);
     std::strcpy(def.szStoreName, "store");
     uint8_t bytes[kGraphicDefBytes];
     SerializeGraphicDef(def, bytes);

@@ -44,10 +44,10 @@ TEST_F(GameFileTest, LookupOrderIsPlainListedDefaultThenLoose) {
     folder_.WriteArchive("extra.dat", {TextMember("listed.txt", "from listed"),
                                        TextMember("both.txt", "listed copy"),
                                        TextMember("gone.txt", "listed gone")});
-    folder_.WriteArchive("archive.dat", {TextMember("both.txt", "default copy"),
-                                         TextMember("default.txt", "from default"),
-                                         TextMember("gone.txt", "default gone"),
-                                         TextMember("plain.txt", "default plain")});
+    folder_.WriteArchive(
+        "archive.dat",
+        {TextMember("both.txt", "default copy"), TextMember("default.txt", "from default"),
+         TextMember("gone.txt", "default gone"), TextMember("plain.txt", "default plain")});
     folder_.WriteProgramFile("plain.txt", "from plain");
     folder_.WriteProgramFile("graph/sub/LOOSE.TXT", "from loose");
     folder_.WriteProgramFile("graph/gone.txt", "loose gone");
@@ -96,10 +96,15 @@ TEST_F(GameFileTest, LooseFolderFileIsFoundForAPathInAnotherCase) {
 
 TEST_F(GameFileTest, MemberNamesIgnoreCaseAndKeepTwoByteCharacters) {
     // 0x83 0x5C is one character whose second byte is a backslash.
-    folder_.WriteArchive("archive.dat", {TextMember("\x83\x5C" "bg.epa", "sjis member"),
+    folder_.WriteArchive("archive.dat", {TextMember("\x83\x5C"
+                                                    "bg.epa",
+                                                    "sjis member"),
                                          TextMember("bg.epa", "plain name")});
     InitGameFileIndexes();
-    EXPECT_EQ(OpenAndRead(GamePath("graph\\\x83\x5C" "BG.EPA"), "archive.dat"), "sjis member");
+    EXPECT_EQ(OpenAndRead(GamePath("graph\\\x83\x5C"
+                                   "BG.EPA"),
+                          "archive.dat"),
+              "sjis member");
     EXPECT_EQ(OpenAndRead(GamePath("GRAPH\\BG.EPA"), "archive.dat"), "plain name");
 }
 
@@ -184,8 +189,10 @@ TEST_F(GameFileTest, WholeFileWritersReplaceAndAppend) {
 TEST_F(GameFileTest, GameAndSoundThreadsOpenFilesAtTheSameTime) {
     std::vector<ArchiveFixtureMember> members;
     for (int i = 0; i < 50; ++i) {
-        members.push_back(TextMember("m" + std::to_string(i) + ".ogg", "member " + std::to_string(i)));
-        folder_.WriteProgramFile("voice/ch/L" + std::to_string(i) + ".OGG", "loose " + std::to_string(i));
+        members.push_back(
+            TextMember("m" + std::to_string(i) + ".ogg", "member " + std::to_string(i)));
+        folder_.WriteProgramFile("voice/ch/L" + std::to_string(i) + ".OGG",
+                                 "loose " + std::to_string(i));
     }
     folder_.WriteArchive("SE.dat", members);
     InitGameFileIndexes();
@@ -194,9 +201,12 @@ TEST_F(GameFileTest, GameAndSoundThreadsOpenFilesAtTheSameTime) {
     auto worker = [&] {
         for (int round = 0; round < 20; ++round) {
             for (int i = 0; i < 50; ++i) {
-                std::string member = OpenAndRead(GamePath("se\\m" + std::to_string(i) + ".ogg"), "SE.dat");
-                std::string loose = OpenAndRead(GamePath("voice\\l" + std::to_string(i) + ".ogg"), "voice.dat");
-                if (member != "member " + std::to_string(i) || loose != "loose " + std::to_string(i)) {
+                std::string member =
+                    OpenAndRead(GamePath("se\\m" + std::to_string(i) + ".ogg"), "SE.dat");
+                std::string loose =
+                    OpenAndRead(GamePath("voice\\l" + std::to_string(i) + ".ogg"), "voice.dat");
+                if (member != "member " + std::to_string(i) ||
+                    loose != "loose " + std::to_string(i)) {
                     ++failures;
                 }
             }

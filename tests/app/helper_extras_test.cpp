@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 
-uint32_t Point(uint32_t x, uint32_t y) { return y << 16 | x; }
+uint32_t Point(uint32_t x, uint32_t y) {
+    return y << 16 | x;
+}
 
 class RegionMapTest : public ::testing::Test {
 protected:
@@ -48,7 +50,8 @@ TEST_F(RegionMapTest, RemovingARegionRenumbersTheOnesAfterIt) {
     RemoveRegions(ids);
     EXPECT_EQ(GetRegionAt(Point(15, 15)), 0);
     EXPECT_EQ(GetRegionAt(Point(305, 305)), 1);  // far from the removed one, yet renumbered
-    for (int i = 2; i < kMaxRegions; ++i) ASSERT_EQ(AddRegion(uint32_t(i + 10), &r0, nullptr, 0), 1);
+    for (int i = 2; i < kMaxRegions; ++i)
+        ASSERT_EQ(AddRegion(uint32_t(i + 10), &r0, nullptr, 0), 1);
     EXPECT_EQ(AddRegion(500, &r0, nullptr, 0), 0);  // 256 regions
     RECT huge{-100, -100, 5000, 5000};
     RedrawRegions(&huge);  // clipped to the map

@@ -27,7 +27,8 @@ TEST_F(LooseFilesTest, FirstFileMetInRegistrationAndWalkOrderWins) {
     folder_.WriteProgramFile("graph/a/x.epa", "sub first");
     folder_.WriteProgramFile("graph/x.epa", "after the subfolder");
     folder_.WriteProgramFile("voice/chapter1/LINE01.OGG", "v");
-    for (const char* name : {"graph", "se", "voice", "bgm"}) EXPECT_EQ(RegisterLooseFolder(name), 1);
+    for (const char* name : {"graph", "se", "voice", "bgm"})
+        EXPECT_EQ(RegisterLooseFolder(name), 1);
 
     EXPECT_EQ(Find("G:\\se\\bg01.epa"), "G:\\GRAPH\\sub\\BG01.EPA");
     EXPECT_EQ(Find("G:\\voice\\line01.ogg"), "G:\\VOICE\\chapter1\\LINE01.OGG");

@@ -59,9 +59,9 @@ TEST(InstallIniText, SaveFolderFollowsTheKeyByteForByte) {
     for (const Case& c : cases) {
         char out[kPathSize + 8];
         std::fill(std::begin(out), std::end(out), 'Z');
-        EXPECT_EQ(ParseInstallIni(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(),
-                                  out),
-                  c.ok)
+        EXPECT_EQ(
+            ParseInstallIni(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), out),
+            c.ok)
             << c.text;
         if (c.ok) {
             EXPECT_EQ(std::string(out), c.folder);

@@ -31,7 +31,8 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveFixtureMember>& membe
         offset += uint32_t(m.data.size());
     }
     out.insert(out.end(), options.padding.begin(), options.padding.end());
-    for (const ArchiveFixtureMember& m : members) out.insert(out.end(), m.data.begin(), m.data.end());
+    for (const ArchiveFixtureMember& m : members)
+        out.insert(out.end(), m.data.begin(), m.data.end());
     if (options.truncate_at && *options.truncate_at < out.size()) out.resize(*options.truncate_at);
     return out;
 }

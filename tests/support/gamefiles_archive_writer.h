@@ -15,10 +15,10 @@ struct ArchiveFixtureMember {
 };
 
 struct ArchiveFixtureOptions {
-    char version = '2';                     // '2': 32-byte names; anything else: 16-byte names
-    std::optional<uint32_t> count;          // a count that disagrees with the members
-    std::optional<size_t> truncate_at;      // cut the file after this many bytes
-    std::vector<uint8_t> padding;           // bytes put in the data area before the members
+    char version = '2';                 // '2': 32-byte names; anything else: 16-byte names
+    std::optional<uint32_t> count;      // a count that disagrees with the members
+    std::optional<size_t> truncate_at;  // cut the file after this many bytes
+    std::vector<uint8_t> padding;       // bytes put in the data area before the members
 };
 
 std::vector<uint8_t> BuildArchive(const std::vector<ArchiveFixtureMember>& members,

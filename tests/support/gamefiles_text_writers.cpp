@@ -12,7 +12,9 @@ std::string GameIniText(const std::string& title, const std::string& second) {
     return title + "\r\n\r\n" + second + "\r\n";
 }
 
-std::string InstallIniText(const std::string& folder) { return "save=" + folder; }
+std::string InstallIniText(const std::string& folder) {
+    return "save=" + folder;
+}
 
 std::string GraphicDefText(const std::vector<DefSection>& sections) {
     std::string text;
