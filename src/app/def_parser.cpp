@@ -70,9 +70,11 @@ bool HexPrefix(const char* p) {
 // the rest of the header is passed over.
 const char* ReadHeaderName(const char* p, char* name, size_t name_size) {
     size_t used = 0;
+    bool full = false;
     while (*p != '\0' && *p != ']') {
         size_t width = StartsPair(p) ? 2 : 1;
-        if (used + width <= name_size - 1) {
+        if (used + width > name_size - 1) full = true;
+        if (!full) {
             std::memcpy(name + used, p, width);
             used += width;
         }

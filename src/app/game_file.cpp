@@ -8,6 +8,7 @@
 #include "app/archive_index.h"
 #include "app/loose_files.h"
 #include "app/program_folder.h"
+#include "platform/text/sjis.h"
 
 namespace engine {
 namespace {
@@ -36,6 +37,18 @@ int ReadInto(GameFileHandle* h, void* buffer, uint32_t count) {
     if (got < 0) return 0;
     h->dwRead = uint32_t(got);
     return 1;
+}
+
+// The engine writes its own files (saved games, system data, thumbnails, compiled data) into
+// folders that a fresh installation may not have yet, the save folder above all: the folder
+// of path is made when it is missing.
+bool MakeFolderOf(const char* path) {
+    std::string_view whole(path);
+    size_t separator = platform::FindLastSeparator(whole);
+    if (separator == std::string_view::npos) return true;
+    std::string_view folder = whole.substr(0, separator + 1);
+    if (platform::FolderExists(folder)) return true;
+    return platform::CreateFolders(folder);
 }
 
 }  // namespace
@@ -126,6 +139,7 @@ void CloseGameFile(GameFileHandle* h) {
 
 int WriteWholeFile(const char* path, const void* buffer, uint32_t count) {
     if (path == nullptr || (buffer == nullptr && count != 0)) return 0;
+    if (!MakeFolderOf(path)) return 0;
     return platform::WriteFileAtomic(path, buffer, count) ? 1 : 0;
 }
 
@@ -135,6 +149,7 @@ int AppendWholeFile(const char* path, const void* buffer, uint32_t count) {
     if (platform::FileExists(path) && !platform::ReadWholeFile(path, &bytes)) return 0;
     const uint8_t* add = static_cast<const uint8_t*>(buffer);
     bytes.insert(bytes.end(), add, add + count);
+    if (!MakeFolderOf(path)) return 0;
     return platform::WriteFileAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
 }
 

@@ -62,7 +62,8 @@ void CloseGameFile(GameFileHandle* h);
 
 // Writes a whole file (replacing it), or adds bytes at the end of a file (creating it when
 // missing). Both write through a temporary file and a rename, so a failed write leaves the
-// old file as it was. 1 on success, 0 on failure.
+// old file as it was, and both make the file's folder when it is missing. 1 on success, 0 on
+// failure.
 int WriteWholeFile(const char* path, const void* buffer, uint32_t count);
 int AppendWholeFile(const char* path, const void* buffer, uint32_t count);
 

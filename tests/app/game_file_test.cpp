@@ -183,7 +183,13 @@ TEST_F(GameFileTest, WholeFileWritersReplaceAndAppend) {
     EXPECT_EQ(OpenAndRead(path, nullptr), "abcde");
     ASSERT_EQ(WriteWholeFile(path.c_str(), "xy", 2), 1);
     EXPECT_EQ(OpenAndRead(path, nullptr), "xy");
-    EXPECT_EQ(WriteWholeFile(GamePath("no\\such\\folder\\f.bin").c_str(), "x", 1), 0);
+    // A save folder that a fresh installation does not have yet is made.
+    const std::string fresh = GamePath("save\\new\\save000.sav");
+    ASSERT_EQ(WriteWholeFile(fresh.c_str(), "s", 1), 1);
+    EXPECT_EQ(OpenAndRead(fresh, nullptr), "s");
+    const std::string appended = GamePath("other\\log.bin");
+    ASSERT_EQ(AppendWholeFile(appended.c_str(), "a", 1), 1);
+    EXPECT_EQ(OpenAndRead(appended, nullptr), "a");
 }
 
 TEST_F(GameFileTest, GameAndSoundThreadsOpenFilesAtTheSameTime) {

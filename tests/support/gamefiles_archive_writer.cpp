@@ -14,9 +14,8 @@ void PutU32(std::vector<uint8_t>* out, uint32_t v) {
 std::vector<uint8_t> BuildArchive(const std::vector<ArchiveFixtureMember>& members,
                                   const ArchiveFixtureOptions& options) {
     const size_t width = options.version == '2' ? 32 : 16;
-    std::vector<uint8_t> out;
     const char signature[] = "TESTARCHIV";  // 10 characters and the NUL: 11 bytes
-    out.insert(out.end(), signature, signature + 11);
+    std::vector<uint8_t> out(signature, signature + 11);
     out.push_back(uint8_t(options.version));
     PutU32(&out, options.count.value_or(uint32_t(members.size())));
     for (const ArchiveFixtureMember& m : members) {
