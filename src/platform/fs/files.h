@@ -24,7 +24,7 @@ const std::string& ProgramFolderHost();
 
 // The host path an engine path names, resolving existing components without regard to case;
 // components that do not exist are appended as given (converted to UTF-8). False when the path
-// cannot be mapped (unconvertible name, unmapped drive, too long).
+// cannot be mapped (unconvertible name, unmapped drive, longer than the engine's 259 bytes).
 bool ResolveHostPath(std::string_view engine_path, std::string* host_path);
 
 // A file open for reading (regular files only) or writing.
@@ -50,7 +50,8 @@ private:
     int fd_;
 };
 
-// Opens an existing regular file; null when missing, a folder, or unreadable.
+// Opens an existing regular file; null when missing, a folder (or anything else that is not a
+// regular file), or unreadable.
 std::unique_ptr<HostFile> OpenFileForRead(std::string_view engine_path);
 
 // Reads a whole regular file (at most max_size bytes; larger files fail).
@@ -60,6 +61,9 @@ bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>* bytes,
 // Writes a whole file atomically: a temporary file in the same folder, then a rename over the
 // old one. On failure the old file stays as it was. The folder must exist.
 bool WriteFileAtomic(std::string_view engine_path, const void* data, size_t size);
+
+// Appends to a regular file, creating it when missing. The folder must exist.
+bool AppendToFile(std::string_view engine_path, const void* data, size_t size);
 
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool CreateFolders(std::string_view engine_path);
