@@ -29,7 +29,7 @@ const std::string kSoUtf8 = "\u30BD";
 const std::string kHyoUtf8 = "\u8868";
 
 class Files : public ::testing::Test {
-protected:
+  protected:
     Files() {
         platform::SetProgramFolderHost(folders_.ProgramFolder().string());
         platform::SetDataRootHost(folders_.DataRoot().string());
@@ -153,8 +153,8 @@ TEST_F(Files, ListsMatchingEntriesSortedWithoutRegardToCase) {
     folders_.WriteProgramFile("save/save" + kSo + "05.sav", "two-byte");
 
     EXPECT_EQ(Names("SAVE", "save???.sav"),
-              (std::vector<std::string>{"Save000.sav", "SAVE001.SAV", "save002.sav",
-                                        "save004.sav/", "save" + kSo + "05.sav"}));
+              (std::vector<std::string>{"Save000.sav", "SAVE001.SAV", "save002.sav", "save004.sav/",
+                                        "save" + kSo + "05.sav"}));
     EXPECT_EQ(Names("save", "SAVE??.SAV"), std::vector<std::string>{"save10.sav"});
     EXPECT_EQ(Names("save", "*.txt"), std::vector<std::string>{"save003.txt"});
     EXPECT_EQ(Names("save", "s*0*.s?v").size(), 7u);
@@ -187,8 +187,7 @@ TEST_F(Files, ListingNeverFollowsALinkBackUpOrInALoop) {
     fs::create_symlink("nowhere", data / "broken");
     fs::create_symlink("real.txt", data / "alias.txt");
 
-    EXPECT_EQ(Names("data", "*"),
-              (std::vector<std::string>{"alias.txt", "other/", "real.txt"}));
+    EXPECT_EQ(Names("data", "*"), (std::vector<std::string>{"alias.txt", "other/", "real.txt"}));
     EXPECT_EQ(ReadText("DATA\\ALIAS.TXT"), "real");
     EXPECT_EQ(ReadText("data\\other\\X.TXT"), "x");
     EXPECT_EQ(platform::OpenFileForRead("data\\loop\\a"), nullptr);
@@ -234,8 +233,8 @@ TEST_F(Files, DotDotNeverLeavesTheRootOfItsDrive) {
 TEST_F(Files, RefusesPathsThatDoNotMap) {
     const std::string long_name(254, 'a');
     folders_.WriteProgramFile("d/" + long_name, "x");
-    const std::string longest = "G:\\d\\" + long_name;        // 259 bytes
-    const std::string too_long = "G:\\\\d\\" + long_name;   // 260 bytes, same file
+    const std::string longest = "G:\\d\\" + long_name;     // 259 bytes
+    const std::string too_long = "G:\\\\d\\" + long_name;  // 260 bytes, same file
     EXPECT_EQ(ReadText(longest), "x");
     EXPECT_EQ(ReadText(too_long), "<unreadable>");
     EXPECT_FALSE(platform::FileExists(too_long));
@@ -245,8 +244,8 @@ TEST_F(Files, RefusesPathsThatDoNotMap) {
     EXPECT_FALSE(platform::ListFolder("G:\\d", long_name + "????", &entries));
 
     std::string host;
-    EXPECT_FALSE(platform::ResolveHostPath("bad\xA0name", &host));    // not Shift-JIS
-    EXPECT_FALSE(platform::ResolveHostPath("lead\x83", &host));       // lead byte alone
+    EXPECT_FALSE(platform::ResolveHostPath("bad\xA0name", &host));  // not Shift-JIS
+    EXPECT_FALSE(platform::ResolveHostPath("lead\x83", &host));     // lead byte alone
     EXPECT_FALSE(platform::ResolveHostPath(std::string("a\0b", 3), &host));
     EXPECT_FALSE(platform::ResolveHostPath("1:\\x", &host));
     EXPECT_FALSE(platform::WriteFileAtomic("bad\xA0name", "y", 1));
@@ -322,12 +321,16 @@ TEST_F(Files, ReportsModificationTimes) {
     const timespec times[2] = {{1600000000, 0}, {1700000000, 500}};
     ASSERT_EQ(utimensat(AT_FDCWD, (folders_.SaveFolder() / "save000.sav").c_str(), times, 0), 0);
     int64_t seconds = 0;
+    int32_t nanoseconds = 0;
     ASSERT_TRUE(platform::GetFileModifiedTime("SAVE\\SAVE000.SAV", &seconds));
     EXPECT_EQ(seconds, 1700000000);
+    ASSERT_TRUE(platform::GetFileModifiedTime("save\\save000.sav", &seconds, &nanoseconds));
+    EXPECT_EQ(nanoseconds, 500);
     std::vector<platform::FolderEntry> entries;
     ASSERT_TRUE(platform::ListFolder("save", "*.sav", &entries));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].modified_unix, 1700000000);
+    EXPECT_EQ(entries[0].modified_nanoseconds, 500);
     EXPECT_FALSE(platform::GetFileModifiedTime("save\\missing.sav", &seconds));
 }
 

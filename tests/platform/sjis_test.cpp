@@ -24,14 +24,9 @@ TEST(Sjis, IsDoubleByteCodeTakesTheHighByteAsTheByteAfter) {
         {0x00B1, 0},  // half-width katakana
         {0xFF05, 1},  // special glyph 5
         {0x00FF, 1},  // 0xFF counts as a lead byte
-        {0x0080, 0},
-        {0x009F, 1},
-        {0x00A0, 0},
-        {0x00DF, 0},
-        {0x00E0, 1},
-        {0xFF41, 1},  // any low byte before 0xFF
-        {0xFE41, 0},
-        {0x815C, 0},  // a trail byte 0x5C alone is single-byte
+        {0x0080, 0}, {0x009F, 1}, {0x00A0, 0},
+        {0x00DF, 0}, {0x00E0, 1}, {0xFF41, 1},  // any low byte before 0xFF
+        {0xFE41, 0}, {0x815C, 0},               // a trail byte 0x5C alone is single-byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsDoubleByteCode(c.code), c.expected) << std::hex << c.code;

@@ -64,8 +64,7 @@ std::string TemporaryName(const std::string& target_name) {
     static std::atomic<uint32_t> counter{0};
     thread_local std::mt19937 random(std::random_device{}());
     return "." + target_name.substr(0, 64) + "." + std::to_string(getpid()) + "-" +
-           std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000) +
-           ".tmp";
+           std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000) + ".tmp";
 }
 
 void SyncFolder(const std::string& host_folder) {
@@ -79,7 +78,9 @@ void SyncFolder(const std::string& host_folder) {
 
 HostFile::HostFile(int fd) : fd_(fd) {}
 
-HostFile::~HostFile() { close(fd_); }
+HostFile::~HostFile() {
+    close(fd_);
+}
 
 int64_t HostFile::Read(void* buffer, size_t size) {
     char* bytes = static_cast<char*>(buffer);
@@ -163,8 +164,7 @@ bool WriteFileAtomic(std::string_view engine_path, const void* data, size_t size
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = folder + "/" + TemporaryName(path.parts.back());
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                  0666);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
@@ -231,12 +231,19 @@ bool DeleteFileAt(std::string_view engine_path) {
     return deleted;
 }
 
-bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds) {
+bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds,
+                         int32_t* nanoseconds) {
     struct stat info;
     if (!StatHost(engine_path, &info)) return false;
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
     *unix_seconds = info.st_mtim.tv_sec;
+    *nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
     return true;
+}
+
+bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds) {
+    int32_t nanoseconds = 0;
+    return GetFileModifiedTime(engine_path, unix_seconds, &nanoseconds);
 }
 
 }  // namespace platform

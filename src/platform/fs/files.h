@@ -76,7 +76,8 @@ struct FolderEntry {
     std::string name;  // Shift-JIS when the host name converts, else the raw host bytes
     bool is_folder = false;
     uint64_t size = 0;
-    int64_t modified_unix = 0;  // seconds since 1970, UTC
+    int64_t modified_unix = 0;         // seconds since 1970, UTC
+    int32_t modified_nanoseconds = 0;  // within that second, so that close writes still order
 };
 
 // The entries of a folder whose names match a pattern ('*' any run, '?' one character,
@@ -87,5 +88,7 @@ bool ListFolder(std::string_view engine_path, std::string_view pattern,
 
 // Last-modified time of a file, in seconds since 1970 (UTC).
 bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds);
+// The same with the nanoseconds within that second (0..999999999).
+bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds, int32_t* nanoseconds);
 
 }  // namespace platform

@@ -122,6 +122,7 @@ bool ListFolder(std::string_view engine_path, std::string_view pattern,
         entry.is_folder = S_ISDIR(info.st_mode);
         entry.size = entry.is_folder ? 0 : static_cast<uint64_t>(info.st_size);
         entry.modified_unix = info.st_mtim.tv_sec;
+        entry.modified_nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
         found.push_back(std::move(entry));
     }
     *entries = std::move(found);

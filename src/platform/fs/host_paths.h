@@ -30,8 +30,7 @@ struct HostPath {
 // False when the path does not map: too long, a zero byte, a name that does not convert, or a
 // drive without a host folder. "." and ".." are taken apart here and ".." stops at the root of
 // the drive. With create_drive_root the host folder of a data drive is created when missing.
-bool ResolveEnginePath(std::string_view engine_path, HostPath* out,
-                       bool create_drive_root = false);
+bool ResolveEnginePath(std::string_view engine_path, HostPath* out, bool create_drive_root = false);
 
 // One name of a host folder as the engine sees it.
 struct ListedName {

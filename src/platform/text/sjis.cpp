@@ -27,7 +27,9 @@ size_t CharLength(std::string_view text, size_t pos) {
     return 1;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Upper case of a two-byte character, as the Japanese code page folds it: full-width Latin,
 // Greek and Cyrillic small letters become their capitals.
@@ -101,7 +103,7 @@ namespace {
 // One conversion descriptor per thread and direction: a descriptor carries shift state, so it
 // cannot be shared between threads.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
     ~Converter() {
         if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
@@ -130,7 +132,7 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t handle_;
 };
 
