@@ -24,9 +24,14 @@ TEST(Sjis, IsDoubleByteCodeTakesTheHighByteAsTheByteAfter) {
         {0x00B1, 0},  // half-width katakana
         {0xFF05, 1},  // special glyph 5
         {0x00FF, 1},  // 0xFF counts as a lead byte
-        {0x0080, 0}, {0x009F, 1}, {0x00A0, 0},
-        {0x00DF, 0}, {0x00E0, 1}, {0xFF41, 1},  // any low byte before 0xFF
-        {0xFE41, 0}, {0x815C, 0},               // a trail byte 0x5C alone is single-byte
+        {0x0080, 0},  // below the first lead range
+        {0x009F, 1},  // last of the first lead range
+        {0x00A0, 0},  // between the ranges
+        {0x00DF, 0},  // last half-width katakana
+        {0x00E0, 1},  // first of the second lead range
+        {0xFF41, 1},  // any low byte before 0xFF
+        {0xFE41, 0},  // only 0xFF marks a special glyph
+        {0x815C, 0},  // a trail byte 0x5C alone is single-byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsDoubleByteCode(c.code), c.expected) << std::hex << c.code;
