@@ -241,7 +241,11 @@ TEST_F(Files, RefusesPathsThatDoNotMap) {
     EXPECT_FALSE(platform::WriteFileAtomic(too_long, "y", 1));
     EXPECT_FALSE(platform::CreateFolders(too_long));
     std::vector<platform::FolderEntry> entries;
-    EXPECT_FALSE(platform::ListFolder("G:\\d", long_name + "????", &entries));
+    // A folder search counts the folder, a separator and the pattern.
+    EXPECT_TRUE(platform::ListFolder("G:\\d", long_name, &entries));
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(platform::ListFolder("G:\\d\\", long_name, &entries));
+    EXPECT_FALSE(platform::ListFolder("G:\\d\\", long_name + "*", &entries));
 
     std::string host;
     EXPECT_FALSE(platform::ResolveHostPath("bad\xA0name", &host));  // not Shift-JIS

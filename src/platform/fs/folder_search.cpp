@@ -85,7 +85,10 @@ std::set<FolderId> FoldersAbove(const std::string& host_folder) {
 bool ListFolder(std::string_view engine_path, std::string_view pattern,
                 std::vector<FolderEntry>* entries) {
     // The folder and the pattern make one search path in the engine's buffers.
-    if (pattern.empty() || engine_path.size() + 1 + pattern.size() > fs_detail::kMaxEnginePath ||
+    const bool needs_separator =
+        !engine_path.empty() && FindLastSeparator(engine_path) != engine_path.size() - 1;
+    const size_t search_size = engine_path.size() + (needs_separator ? 1 : 0) + pattern.size();
+    if (pattern.empty() || search_size > fs_detail::kMaxEnginePath ||
         FindLastSeparator(pattern) != std::string_view::npos ||
         pattern.find('\0') != std::string_view::npos) {
         return false;
