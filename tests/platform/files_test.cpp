@@ -29,7 +29,7 @@ const std::string kSoUtf8 = "\u30BD";
 const std::string kHyoUtf8 = "\u8868";
 
 class Files : public ::testing::Test {
-  protected:
+protected:
     Files() {
         platform::SetProgramFolderHost(folders_.ProgramFolder().string());
         platform::SetDataRootHost(folders_.DataRoot().string());

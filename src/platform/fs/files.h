@@ -68,7 +68,7 @@ bool AppendToFile(std::string_view engine_path, const void* data, size_t size);
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool CreateFolders(std::string_view engine_path);
 
-bool FileExists(std::string_view engine_path);   // a regular file
+bool FileExists(std::string_view engine_path);  // a regular file
 bool FolderExists(std::string_view engine_path);
 bool DeleteFileAt(std::string_view engine_path);
 

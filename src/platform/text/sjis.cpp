@@ -103,7 +103,7 @@ namespace {
 // One conversion descriptor per thread and direction: a descriptor carries shift state, so it
 // cannot be shared between threads.
 class Converter {
-  public:
+public:
     Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
     ~Converter() {
         if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
@@ -132,7 +132,7 @@ class Converter {
         return true;
     }
 
-  private:
+private:
     iconv_t handle_;
 };
 
