@@ -367,4 +367,29 @@ TEST_F(Files, LooksUpFromSeveralThreadsAtOnce) {
     EXPECT_EQ(failures.load(), 0);
 }
 
+TEST_F(Files, FindsTheProgramFolderAsInvokedThroughALink) {
+    const fs::path engine = folders_.Root() / "bin/engine";
+    fs::create_directories(engine.parent_path());
+    { std::ofstream(engine) << "#!/bin/sh\n"; }
+    fs::permissions(engine, fs::perms::owner_all);
+    fs::create_symlink(engine, folders_.ProgramFolder() / "play");
+
+    std::string folder, name;
+    const std::string link = (folders_.ProgramFolder() / "play").string();
+    ASSERT_TRUE(platform::FindInvokedExecutable(link.c_str(), &folder, &name));
+    EXPECT_EQ(folder, folders_.ProgramFolder().string());
+    EXPECT_EQ(name, "play");
+
+    const std::string dotted = (folders_.Root() / "bin/../game/./play").string();
+    ASSERT_TRUE(platform::FindInvokedExecutable(dotted.c_str(), &folder, &name));
+    EXPECT_EQ(folder, folders_.ProgramFolder().string());
+
+    // A bare name is found on PATH.
+    setenv("PATH", ("/nonexistent:" + folders_.ProgramFolder().string()).c_str(), 1);
+    ASSERT_TRUE(platform::FindInvokedExecutable("play", &folder, &name));
+    EXPECT_EQ(folder, folders_.ProgramFolder().string());
+    EXPECT_FALSE(platform::FindInvokedExecutable("missing", &folder, &name));
+    EXPECT_FALSE(platform::FindInvokedExecutable("", &folder, &name));
+}
+
 }  // namespace

@@ -18,9 +18,15 @@
 namespace platform {
 
 // Host folders behind the drives. Call before any other file service (start-up, or a test).
+// Without SetDataRootHost the data root is $XDG_DATA_HOME/movra, else ~/.local/share/movra.
 void SetProgramFolderHost(const std::string& host_folder);
 void SetDataRootHost(const std::string& host_folder);
 const std::string& ProgramFolderHost();
+
+// The executable as invoked (argv[0]), split into its host folder (the one behind G:\) and
+// its file name. Links are not resolved, so a link to the engine placed in a game folder runs
+// that game; a bare name is looked up on PATH. False when no such executable is found.
+bool FindInvokedExecutable(const char* argv0, std::string* host_folder, std::string* file_name);
 
 // The host path an engine path names, resolving existing components without regard to case;
 // components that do not exist are appended as given (converted to UTF-8). False when the path
