@@ -63,8 +63,13 @@ bool StatHost(std::string_view engine_path, struct stat* info) {
 std::string TemporaryName(const std::string& target_name) {
     static std::atomic<uint32_t> counter{0};
     thread_local std::mt19937 random(std::random_device{}());
-    return "." + target_name.substr(0, 64) + "." + std::to_string(getpid()) + "-" +
-           std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000) + ".tmp";
+    std::string name(1, '.');
+    name.append(target_name, 0, 64);
+    for (const uint64_t number :
+         {uint64_t(getpid()), uint64_t(counter.fetch_add(1)), uint64_t(random() % 1000000)}) {
+        name.append(1, '.').append(std::to_string(number));
+    }
+    return name.append(".tmp");
 }
 
 void SyncFolder(const std::string& host_folder) {
