@@ -30,10 +30,7 @@ const std::string kHyoUtf8 = "\u8868";
 
 class Files : public ::testing::Test {
 protected:
-    Files() {
-        platform::SetProgramFolderHost(folders_.ProgramFolder().string());
-        platform::SetDataRootHost(folders_.DataRoot().string());
-    }
+    Files() { testsupport::MapDrivesTo(folders_); }
 
     std::string ReadText(std::string_view engine_path) {
         std::vector<uint8_t> bytes;
