@@ -33,7 +33,7 @@ int MakeUpperKey(const char* in, std::string* out) {
 
 uint8_t ScanLooseFolder(const std::string& folder, LooseFileMap* map) {
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ListFolder(folder, "*", &entries)) return 1;
+    if (!platform::ListFolder(folder, "*.*", &entries)) return 1;
     for (const platform::FolderEntry& entry : entries) {
         if (entry.name == "." || entry.name == "..") continue;
         if (entry.is_folder) {

@@ -1,13 +1,8 @@
 #include "support/gamefiles_program_folder.h"
 
-#include "platform/fs/files.h"
-
 namespace testsupport {
 
-GameFolder::GameFolder() {
-    platform::SetProgramFolderHost(ProgramFolder().string());
-    platform::SetDataRootHost(DataRoot().string());
-}
+GameFolder::GameFolder() { MapDrivesTo(*this); }
 
 GameFolder::~GameFolder() = default;
 
