@@ -51,8 +51,10 @@ std::string_view LastNamePart(std::string_view path) {
 
 int64_t FindArchiveMember(const uint8_t* tables, const ArchiveHeader& header,
                           std::string_view wanted) {
+    const std::string folded = platform::FoldName(wanted);
     for (uint32_t i = 0; i < header.dwCount; ++i) {
-        if (platform::NamesEqualFolded(MemberName(tables, header, i), wanted)) return i;
+        std::string_view name = MemberName(tables, header, i);
+        if (name.size() == folded.size() && platform::FoldName(name) == folded) return i;
     }
     return -1;
 }
