@@ -153,10 +153,6 @@ int AppendWholeFile(const char* path, const void* buffer, uint32_t count) {
     return platform::WriteFileAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
 }
 
-}  // namespace engine
-
-namespace engine {
-
 void InitGameFileIndexes() {
     InitFileLock();
     CreateLooseFileIndex();

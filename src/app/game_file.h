@@ -67,10 +67,6 @@ void CloseGameFile(GameFileHandle* h);
 int WriteWholeFile(const char* path, const void* buffer, uint32_t count);
 int AppendWholeFile(const char* path, const void* buffer, uint32_t count);
 
-}  // namespace engine
-
-namespace engine {
-
 // Start-up's file access in its order: the file lock, the loose folders graph, se, voice and
 // bgm, then the archive index from archive.ini. And the reverse at shut-down.
 void InitGameFileIndexes();

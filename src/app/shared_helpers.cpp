@@ -101,10 +101,6 @@ float GetVectorAngle(float x1, float y1, float x2, float y2) {
     return degrees;
 }
 
-}  // namespace engine
-
-namespace engine {
-
 uint32_t IsQuadOnScreen(const float v[8]) {
     if (v[0] >= 800.0f && v[2] >= 800.0f) return 0;
     if (v[1] < 0.0f && v[3] < 0.0f) return 0;

@@ -40,10 +40,6 @@ uint32_t GetMaskBitCount(uint32_t mask);
 // clockwise on the screen (y down). A direction of length 0 counts as angle 0.
 float GetVectorAngle(float x1, float y1, float x2, float y2);
 
-}  // namespace engine
-
-namespace engine {
-
 // A quad's eight coordinates v[0..7]: 0 when v[0] and v[2] are both at least 800, when v[1]
 // and v[3] are both below 0, when v[4] and v[5] are both below 0, or when v[6] and v[7] are
 // both at least 600; otherwise 1.

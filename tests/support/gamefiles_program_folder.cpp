@@ -2,7 +2,9 @@
 
 namespace testsupport {
 
-GameFolder::GameFolder() { MapDrivesTo(*this); }
+GameFolder::GameFolder() {
+    MapDrivesTo(*this);
+}
 
 GameFolder::~GameFolder() = default;
 
