@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer programs with clang and runs each one for a bounded time, one after the
-# other. CI runs it briefly; run it for longer on demand, e.g. `scripts/fuzz.sh 3600 scenario`.
+# Builds the libFuzzer programs with clang and runs each one for a bounded time. CI runs them
+# briefly; run them for longer on demand, e.g. `FUZZ_PARALLEL=3 scripts/fuzz.sh 3600`.
 # Usage: scripts/fuzz.sh [seconds per target, default 20] [target name filter]
+#   FUZZ_PARALLEL  how many targets run at once (default 1; each is one process)
+#   JOBS           build jobs (default: all cores)
 # Seeds come from tools/make_fuzz_seeds (written by the test writers at build time); the corpus
 # grows in build/fuzz/corpus/<target>/, findings stay in build/fuzz/findings/<target>/ and each
 # run's output in build/fuzz/<target>.log. Exits non-zero on any crash, sanitizer report, leak,
@@ -10,14 +12,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 filter=${2:-}
+parallel=${FUZZ_PARALLEL:-1}
 bash scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF >/dev/null
 # Only the fuzz programs and the seed writer, not the rest of the tree.
 cmake --build build/fuzz -j "${JOBS:-$(nproc)}" --target fuzz_targets
-targets=$(find build/fuzz/fuzz -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort)
-if [ -z "$targets" ]; then
-  echo "no fuzz targets"; exit 1
+targets=()
+for t in $(find build/fuzz/fuzz -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort); do
+  name=$(basename "$t")
+  [ -z "$filter" ] || [[ "$name" == *"$filter"* ]] || continue
+  targets+=("$name")
+done
+if [ "${#targets[@]}" -eq 0 ]; then
+  echo "no fuzz target matches '$filter'"; exit 1
 fi
 seeds=build/fuzz/seeds
 rm -rf "$seeds"; mkdir -p "$seeds"
@@ -25,26 +33,39 @@ rm -rf "$seeds"; mkdir -p "$seeds"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy
-failed=0
-ran=0
-for t in $targets; do
-  name=$(basename "$t")
-  [ -z "$filter" ] || [[ "$name" == *"$filter"* ]] || continue
-  ran=$((ran + 1))
-  corpus=build/fuzz/corpus/$name
-  findings=build/fuzz/findings/$name
+
+# Runs one target and leaves its verdict in build/fuzz/<name>.result.
+run_target() {
+  local name=$1
+  local corpus=build/fuzz/corpus/$name findings=build/fuzz/findings/$name
+  local log=build/fuzz/$name.log result=build/fuzz/$name.result
   mkdir -p "$corpus" "$findings" "$seeds/$name"
-  log=build/fuzz/$name.log
-  if "$t" "$corpus" "$seeds/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -detect_leaks=1 -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1; then
+  if "build/fuzz/fuzz/$name" "$corpus" "$seeds/$name" -max_total_time="$seconds" -timeout=10 \
+       -rss_limit_mb=2048 -detect_leaks=1 -artifact_prefix="$findings/" -print_final_stats=1 \
+       >"$log" 2>&1; then
+    local execs rate
     execs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
     rate=$(grep -m1 'stat::average_exec_per_sec' "$log" | awk '{print $2}')
-    echo "$name: ok, $execs executions, $rate per second"
+    echo "$name: ok, $execs executions in ${seconds} s, $rate per second" >"$result"
   else
-    echo "$name: FAILED (see $log)"; tail -30 "$log"; failed=1
+    echo "FAILED" >"$result"
+  fi
+}
+
+for name in "${targets[@]}"; do
+  rm -f "build/fuzz/$name.result"
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  run_target "$name" &
+done
+wait
+
+failed=0
+for name in "${targets[@]}"; do
+  verdict=$(cat "build/fuzz/$name.result" 2>/dev/null || echo FAILED)
+  if [ "$verdict" = FAILED ]; then
+    echo "$name: FAILED (see build/fuzz/$name.log)"; tail -30 "build/fuzz/$name.log"; failed=1
+  else
+    echo "$verdict"
   fi
 done
-if [ "$ran" -eq 0 ]; then
-  echo "no fuzz target matches '$filter'"; exit 1
-fi
 exit $failed
