@@ -158,7 +158,7 @@ bool WaveDecoder::Convert(std::span<const uint8_t> data, std::span<uint8_t> dest
         capacity == 0 ? 0 : sf_readf_short(reader.handle(), frames.data(), capacity);
     if (got < 0) return false;
     const size_t bytes = static_cast<size_t>(got) * pcm_.block_align;
-    std::memcpy(dest.data(), frames.data(), bytes);
+    if (bytes != 0) std::memcpy(dest.data(), frames.data(), bytes);
     *used = static_cast<uint32_t>(bytes);
     return true;
 }
