@@ -130,17 +130,23 @@ TEST(Mixer, VolumeAndPanFollowTheDecibelCurve) {
         int32_t volume, pan;
         double left, right;  // expected factors
     };
+    // The engine turns linear volumes v into 2000 * log10(v / 10000) hundredths of a decibel,
+    // so -602 must sound at half level, -1204 at a quarter, and so on.
     const double half = std::pow(10.0, -602 / 2000.0);
     const Case cases[] = {
         {0, 0, 1.0, 1.0},
         {-602, 0, half, half},
+        {-1204, 0, 0.25, 0.25},
         {-2000, 0, 0.1, 0.1},
+        {-8000, 0, 0.0001, 0.0001},
         {-9999, 0, std::pow(10.0, -9999 / 2000.0), std::pow(10.0, -9999 / 2000.0)},
         {-10000, 0, 0.0, 0.0},
         {0, 602, half, 1.0},
         {0, -602, 1.0, half},
         {0, 10000, 0.0, 1.0},
         {0, -10000, 1.0, 0.0},
+        {0, 10, std::pow(10.0, -10 / 2000.0), 1.0},
+        {0, -100, 1.0, std::pow(10.0, -100 / 2000.0)},
         {-602, 100, half * std::pow(10.0, -100 / 2000.0), half},
     };
     constexpr int16_t kLevel = 20000;
