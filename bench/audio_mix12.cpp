@@ -58,9 +58,9 @@ void Run(benchmark::State& state, Mix& mix) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
-    state.counters["x_realtime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrames / kOutputRate,
-        benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / kOutputRate,
+                           benchmark::Counter::kIsRate);
 }
 
 void BM_Mix12_GameMix(benchmark::State& state) {
@@ -68,7 +68,8 @@ void BM_Mix12_GameMix(benchmark::State& state) {
     streams.push_back({Pcm(2, 44100, 16), 1587600});  // music
     streams.push_back({Pcm(2, 44100, 16), 1587600});  // music cross-fading in
     streams.push_back({Pcm(1, 22050, 16), 1587600});  // voice
-    for (int i = 0; i < 9; ++i)  // effects
+    // Nine effects.
+    for (int i = 0; i < 9; ++i)
         streams.push_back({i % 3 == 0 ? Pcm(1, 22050, 8) : Pcm(i % 2 + 1, 44100, 16), 88200});
     Mix mix(streams);
     Run(state, mix);

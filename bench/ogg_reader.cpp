@@ -12,8 +12,8 @@
 namespace {
 
 const std::vector<uint8_t>& TenSeconds() {
-    static const std::vector<uint8_t> file = testsupport::EncodeOggVorbis(
-        testsupport::Tone(441000, 2, 44100, 440, 12000), 2, 44100);
+    static const std::vector<uint8_t> file =
+        testsupport::EncodeOggVorbis(testsupport::Tone(441000, 2, 44100, 440, 12000), 2, 44100);
     return file;
 }
 

@@ -46,15 +46,21 @@ uint32_t ToU32(double value) {
     return static_cast<uint32_t>(value);
 }
 
-uint32_t Sum(uint32_t a, uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
+uint32_t Sum(uint32_t a, uint32_t b) {
+    return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b;
+}
 
 }  // namespace
 
-const platform::VorbisCallbacks& BinaryFileCallbacks() { return kCallbacks; }
+const platform::VorbisCallbacks& BinaryFileCallbacks() {
+    return kCallbacks;
+}
 
 // ---- CBinaryFile ---------------------------------------------------------------------
 
-CBinaryFile::~CBinaryFile() { Close(); }
+CBinaryFile::~CBinaryFile() {
+    Close();
+}
 
 bool CBinaryFile::Open(const std::string& name, const std::string& archive) {
     Close();
@@ -83,10 +89,17 @@ int CBinaryFile::Seek(int64_t offset, int origin) {
     if (!file_) return -1;
     int64_t target;
     switch (origin) {
-        case 0: target = offset; break;
-        case 1: target = static_cast<int64_t>(position_) + offset; break;
-        case 2: target = static_cast<int64_t>(size_) + offset; break;
-        default: return -1;
+        case 0:
+            target = offset;
+            break;
+        case 1:
+            target = static_cast<int64_t>(position_) + offset;
+            break;
+        case 2:
+            target = static_cast<int64_t>(size_) + offset;
+            break;
+        default:
+            return -1;
     }
     if (target < 0) target = 0;
     if (target > static_cast<int64_t>(size_)) return -1;
@@ -95,11 +108,15 @@ int CBinaryFile::Seek(int64_t offset, int origin) {
     return 0;
 }
 
-int64_t CBinaryFile::Tell() const { return file_ ? static_cast<int64_t>(position_) : -1; }
+int64_t CBinaryFile::Tell() const {
+    return file_ ? static_cast<int64_t>(position_) : -1;
+}
 
 // ---- COggFile ------------------------------------------------------------------------
 
-COggFile::~COggFile() { Close(); }
+COggFile::~COggFile() {
+    Close();
+}
 
 bool COggFile::Open(const std::string& name, const std::string& archive) {
     Close();
@@ -171,9 +188,13 @@ uint32_t COggFile::GetLengthMs() const {
     return ToU32(seconds_ * 1000.0 + 0.999);
 }
 
-int COggFile::GetChannels() { return open_ ? decoder_.Channels() : 0; }
+int COggFile::GetChannels() {
+    return open_ ? decoder_.Channels() : 0;
+}
 
-int COggFile::GetRate() { return open_ ? static_cast<int>(decoder_.Rate()) : 0; }
+int COggFile::GetRate() {
+    return open_ ? static_cast<int>(decoder_.Rate()) : 0;
+}
 
 uint32_t COggFile::GetPcmSize() {
     if (!open_) return 0;
@@ -185,13 +206,15 @@ uint32_t COggFile::GetPcmSize() {
 
 // ---- COggReader ----------------------------------------------------------------------
 
-COggReader::~COggReader() { Close(); }
-
-bool COggReader::Open(const std::string& intro, const std::string& loop,
-                      const std::string& outro, const std::string& archive) {
+COggReader::~COggReader() {
     Close();
-    const bool ok = (intro.empty() || intro_.Open(intro, archive)) &&
-                    loop_.Open(loop, archive) && (outro.empty() || outro_.Open(outro, archive));
+}
+
+bool COggReader::Open(const std::string& intro, const std::string& loop, const std::string& outro,
+                      const std::string& archive) {
+    Close();
+    const bool ok = (intro.empty() || intro_.Open(intro, archive)) && loop_.Open(loop, archive) &&
+                    (outro.empty() || outro_.Open(outro, archive));
     if (!ok) {
         Close();
         return false;
@@ -255,13 +278,19 @@ uint32_t COggReader::GetLengthMs() const {
     return Sum(Sum(intro_.GetLengthMs(), loop_.GetLengthMs()), outro_.GetLengthMs());
 }
 
-int COggReader::GetChannels() { return open_ ? loop_.GetChannels() : 0; }
+int COggReader::GetChannels() {
+    return open_ ? loop_.GetChannels() : 0;
+}
 
-int COggReader::GetRate() { return open_ ? loop_.GetRate() : 0; }
+int COggReader::GetRate() {
+    return open_ ? loop_.GetRate() : 0;
+}
 
 // ---- COggListReader ------------------------------------------------------------------
 
-COggListReader::~COggListReader() { Close(); }
+COggListReader::~COggListReader() {
+    Close();
+}
 
 bool COggListReader::Open(std::span<const std::string> names, const std::string& archive) {
     Close();

@@ -21,7 +21,9 @@ std::string StreamEventName(int32_t number) {
 StreamEvents::StreamEvents(StreamRefill refill, platform::MessageQueue* queue)
     : refill_(std::move(refill)), queue_(queue) {}
 
-StreamEvents::~StreamEvents() { RemoveStreamEvents(nullptr); }
+StreamEvents::~StreamEvents() {
+    RemoveStreamEvents(nullptr);
+}
 
 void StreamEvents::InitStreamEvents() {
     for (Entry& e : entries_) e = Entry{};

@@ -11,7 +11,9 @@ using testsupport::BuildRiff;
 using testsupport::RiffChunkSpec;
 using testsupport::WaveFormatRecord;
 
-std::vector<uint8_t> Fmt() { return WaveFormatRecord(1, 2, 44100, 176400, 4, 16); }
+std::vector<uint8_t> Fmt() {
+    return WaveFormatRecord(1, 2, 44100, 176400, 4, 16);
+}
 std::vector<uint8_t> Samples(size_t n) {
     std::vector<uint8_t> s(n);
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<uint8_t>(i * 3 + 1);
@@ -33,7 +35,8 @@ TEST(RiffReader, FindsFormatAndDataPastOtherChunksAndPadBytes) {
 }
 
 TEST(RiffReader, DescendAndAscendFollowTheFilePosition) {
-    const auto file = BuildRiff("WAVE", {{"fmt ", Fmt()}, {"odd ", Samples(5)}, {"data", Samples(4)}});
+    const auto file =
+        BuildRiff("WAVE", {{"fmt ", Fmt()}, {"odd ", Samples(5)}, {"data", Samples(4)}});
     RiffReader reader(file.data(), file.size());
     RiffChunk wave, odd, data, again;
     ASSERT_TRUE(reader.DescendRiff(FourCC('W', 'A', 'V', 'E'), &wave));
@@ -83,8 +86,9 @@ TEST(RiffReader, BrokenFilesAreNotWalked) {
          BuildRiff("WAVE", {{"fmt ", Fmt()}, {"data", Samples(40)}}, 40)},
         {"header cut short", cut_header},
         {"odd chunk without its pad byte",
-         BuildRiff("WAVE", {{"fmt ", Fmt()}, {"odd ", Samples(3), std::nullopt, false},
-                            {"data", Samples(4)}})},
+         BuildRiff(
+             "WAVE",
+             {{"fmt ", Fmt()}, {"odd ", Samples(3), std::nullopt, false}, {"data", Samples(4)}})},
     };
     for (const Case& c : cases) {
         WaveChunks chunks;
@@ -93,7 +97,8 @@ TEST(RiffReader, BrokenFilesAreNotWalked) {
 }
 
 TEST(RiffReader, EveryPrefixOfAFileIsWalkedSafely) {
-    const auto file = BuildRiff("WAVE", {{"fmt ", Fmt()}, {"LIST", Samples(7)}, {"data", Samples(9)}});
+    const auto file =
+        BuildRiff("WAVE", {{"fmt ", Fmt()}, {"LIST", Samples(7)}, {"data", Samples(9)}});
     for (size_t n = 0; n <= file.size(); ++n) {
         // A copy of exactly n bytes, so that any read past it is caught.
         std::vector<uint8_t> prefix(file.begin(), file.begin() + n);

@@ -16,7 +16,9 @@
 namespace platform {
 namespace {
 
-bool HaveSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+bool HaveSox() {
+    return std::system("command -v sox >/dev/null 2>&1") == 0;
+}
 
 // A two-tone test signal made by sox in the given encoding.
 std::filesystem::path MakeWithSox(const std::filesystem::path& folder, const std::string& name,
@@ -59,9 +61,9 @@ TEST(WaveDecoder, SoxFilesDecodeSampleForSampleAsTheCodecLibraryReadsThem) {
         int rate, channels;
     };
     const Case cases[] = {
-        {"ms-adpcm", 0x0002, 22050, 1},  {"ms-adpcm", 0x0002, 44100, 2},
-        {"ima-adpcm", 0x0011, 22050, 1}, {"ima-adpcm", 0x0011, 44100, 2},
-        {"a-law", 0x0006, 22050, 2},     {"u-law", 0x0007, 11025, 1},
+        {"ms-adpcm", 0x0002, 22050, 1},     {"ms-adpcm", 0x0002, 44100, 2},
+        {"ima-adpcm", 0x0011, 22050, 1},    {"ima-adpcm", 0x0011, 44100, 2},
+        {"a-law", 0x0006, 22050, 2},        {"u-law", 0x0007, 11025, 1},
         {"gsm-full-rate", 0x0031, 8000, 1},
     };
     testsupport::TempFolders temp;

@@ -149,11 +149,11 @@ TEST(COggReader, FailedOpenClosesEveryPart) {
     Parts parts;
     parts.files.Add("not_ogg.ogg", std::vector<uint8_t>(5000, 0x4F));
     COggReader reader;
-    for (const auto& names : std::vector<std::vector<std::string>>{
-             {"intro.ogg", "missing.ogg", "outro.ogg"},
-             {"intro.ogg", "loop.ogg", "not_ogg.ogg"},
-             {"missing.ogg", "loop.ogg", ""},
-             {"", "", ""}}) {
+    for (const auto& names :
+         std::vector<std::vector<std::string>>{{"intro.ogg", "missing.ogg", "outro.ogg"},
+                                               {"intro.ogg", "loop.ogg", "not_ogg.ogg"},
+                                               {"missing.ogg", "loop.ogg", ""},
+                                               {"", "", ""}}) {
         EXPECT_FALSE(reader.Open(names[0], names[1], names[2], "BGM.dat")) << names[1];
         EXPECT_FALSE(reader.IsOpen());
         EXPECT_EQ(parts.files.OpenNow(), 0);
@@ -224,9 +224,9 @@ TEST(CBinaryFile, SeekTellReadAndTheCloseCallback) {
         int64_t position;  // afterwards
     };
     const Case cases[] = {
-        {40, 0, 0, 40},  {-50, 0, 0, 0},   {100, 0, 0, 100}, {101, 0, -1, 100},
-        {-30, 2, 0, 70}, {10, 1, 0, 80},   {-500, 1, 0, 0},  {1, 2, -1, 0},
-        {5, 3, -1, 0},   {0, 2, 0, 100},   {INT64_MIN / 2, 1, 0, 0},
+        {40, 0, 0, 40},  {-50, 0, 0, 0}, {100, 0, 0, 100},         {101, 0, -1, 100},
+        {-30, 2, 0, 70}, {10, 1, 0, 80}, {-500, 1, 0, 0},          {1, 2, -1, 0},
+        {5, 3, -1, 0},   {0, 2, 0, 100}, {INT64_MIN / 2, 1, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(file.Seek(c.offset, c.origin), c.result) << c.offset << "/" << c.origin;

@@ -15,7 +15,9 @@ namespace {
 
 // Channels are only compared and handed back, never used.
 char g_channels[4];
-SoundStream* Channel(int i) { return reinterpret_cast<SoundStream*>(&g_channels[i]); }
+SoundStream* Channel(int i) {
+    return reinterpret_cast<SoundStream*>(&g_channels[i]);
+}
 
 struct Rig {
     platform::MessageQueue queue;
@@ -106,7 +108,7 @@ TEST(StreamEvents, FastTickCountsRegistrations) {
         uint32_t timeout;
         int32_t count;
     };
-    const Step steps[] = {{true, 100, 1}, {true, 100, 2}, {false, 100, 1},
+    const Step steps[] = {{true, 100, 1},  {true, 100, 2},  {false, 100, 1},
                           {false, 300, 0}, {false, 300, 0}, {true, 100, 1}};
     EXPECT_EQ(rig.events.WaitTimeoutMs(), 300u);
     for (const Step& s : steps) {
@@ -124,8 +126,7 @@ TEST(StreamEvents, WaitServesEveryRefillBeforeAMessage) {
     a[2]->Set();  // first channel, segment 0
     rig.queue.Post(0x500, 0, 0);
     EXPECT_EQ(rig.events.WaitStreamEvents(), 1);
-    const std::vector<std::pair<SoundStream*, int32_t>> expect = {{Channel(0), 0},
-                                                                  {Channel(1), 1}};
+    const std::vector<std::pair<SoundStream*, int32_t>> expect = {{Channel(0), 0}, {Channel(1), 1}};
     EXPECT_EQ(rig.refills, expect);
     EXPECT_TRUE(rig.queue.HasMessages());  // the message is the thread's to take
 }

@@ -3,9 +3,9 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 
 namespace testsupport {
 namespace {
@@ -40,7 +40,9 @@ int MemSeek(void* source, ogg_int64_t offset, int whence) {
     return 0;
 }
 
-long MemTell(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->position); }
+long MemTell(void* source) {
+    return static_cast<long>(static_cast<MemoryReader*>(source)->position);
+}
 
 }  // namespace
 

@@ -25,23 +25,28 @@ private:
 }  // namespace
 
 SoundMemoryFiles::SoundMemoryFiles()
-    : files_(std::make_shared<std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>>()) {
-    engine::SetSoundFileOpener([files = files_, opens = opens_, open_now = open_now_](
-                                   const std::string& name,
-                                   const std::string&) -> std::unique_ptr<engine::SoundFile> {
-        auto it = files->find(name);
-        if (it == files->end()) return nullptr;
-        ++*opens;
-        return std::make_unique<CountedFile>(engine::MakeMemorySoundFile(it->second), open_now);
-    });
+    : files_(
+          std::make_shared<std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>>>()) {
+    engine::SetSoundFileOpener(
+        [files = files_, opens = opens_, open_now = open_now_](
+            const std::string& name, const std::string&) -> std::unique_ptr<engine::SoundFile> {
+            auto it = files->find(name);
+            if (it == files->end()) return nullptr;
+            ++*opens;
+            return std::make_unique<CountedFile>(engine::MakeMemorySoundFile(it->second), open_now);
+        });
 }
 
-SoundMemoryFiles::~SoundMemoryFiles() { engine::SetSoundFileOpener(nullptr); }
+SoundMemoryFiles::~SoundMemoryFiles() {
+    engine::SetSoundFileOpener(nullptr);
+}
 
 void SoundMemoryFiles::Add(const std::string& name, std::vector<uint8_t> bytes) {
     (*files_)[name] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
 }
 
-int SoundMemoryFiles::OpenNow() const { return *open_now_; }
+int SoundMemoryFiles::OpenNow() const {
+    return *open_now_;
+}
 
 }  // namespace testsupport

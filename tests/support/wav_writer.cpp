@@ -46,9 +46,9 @@ std::vector<uint8_t> BuildRiff(const std::string& form, const std::vector<RiffCh
 std::vector<uint8_t> PcmWav(uint16_t channels, uint32_t rate, uint16_t bits,
                             const std::vector<uint8_t>& data) {
     const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
-    return BuildRiff("WAVE", {{"fmt ", WaveFormatRecord(1, channels, rate, rate * align, align,
-                                                        bits)},
-                              {"data", data}});
+    return BuildRiff(
+        "WAVE",
+        {{"fmt ", WaveFormatRecord(1, channels, rate, rate * align, align, bits)}, {"data", data}});
 }
 
 std::vector<uint8_t> SampleBytes(const std::vector<int16_t>& samples) {

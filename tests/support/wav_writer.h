@@ -13,13 +13,12 @@ namespace testsupport {
 struct RiffChunkSpec {
     RiffChunkSpec(std::string id_, std::vector<uint8_t> bytes_,
                   std::optional<uint32_t> declared_size_ = std::nullopt, bool pad_ = true)
-        : id(std::move(id_)), bytes(std::move(bytes_)), declared_size(declared_size_),
-          pad(pad_) {}
+        : id(std::move(id_)), bytes(std::move(bytes_)), declared_size(declared_size_), pad(pad_) {}
 
-    std::string id;                        // four characters
+    std::string id;  // four characters
     std::vector<uint8_t> bytes;
-    std::optional<uint32_t> declared_size; // the size written in the header, if not the real one
-    bool pad = true;                       // add the pad byte after odd-sized data
+    std::optional<uint32_t> declared_size;  // the size written in the header, if not the real one
+    bool pad = true;                        // add the pad byte after odd-sized data
 };
 
 // A "fmt " record; extra bytes (cbSize and what follows) are appended when given.

@@ -50,7 +50,8 @@ private:
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
             const uint64_t due = static_cast<uint64_t>(elapsed.count()) * kOutputRate / 1000000;
             while (frames_done < due) {
-                const size_t n = static_cast<size_t>(std::min<uint64_t>(due - frames_done, kMaxStep));
+                const size_t n =
+                    static_cast<size_t>(std::min<uint64_t>(due - frames_done, kMaxStep));
                 mixer_->Render(scratch.data(), n);
                 frames_done += n;
             }

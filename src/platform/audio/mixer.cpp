@@ -58,8 +58,7 @@ void MixRun(const MixerVoice& v, uint64_t position, StereoGain gain, float* acc,
     }
 }
 
-void MixRunFor(const MixerVoice& v, uint64_t position, StereoGain gain, float* acc,
-               size_t count) {
+void MixRunFor(const MixerVoice& v, uint64_t position, StereoGain gain, float* acc, size_t count) {
     const bool stereo = v.format.channels == 2;
     if (v.format.bits_per_sample == 8) {
         stereo ? MixRun<8, 2>(v, position, gain, acc, count)

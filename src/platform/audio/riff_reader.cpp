@@ -34,8 +34,7 @@ bool RiffReader::DescendRiff(uint32_t form, RiffChunk* out) {
     uint32_t id = 0, size = 0;
     while (HeaderAt(data_, at, size_, &id, &size)) {
         const size_t data_at = at + kHeaderBytes;
-        if (id == kRiff && size >= 4 && size_ - data_at >= 4 &&
-            ReadU32(data_ + data_at) == form) {
+        if (id == kRiff && size >= 4 && size_ - data_at >= 4 && ReadU32(data_ + data_at) == form) {
             // Writers often count the RIFF size a little long: it is cut to the memory.
             const size_t available = size_ - data_at;
             out->id = id;

@@ -21,10 +21,10 @@ constexpr uint32_t FourCC(char a, char b, char c, char d) {
 
 struct RiffChunk {
     uint32_t id = 0;
-    uint32_t size = 0;         // declared bytes of data, the form type included
-    uint32_t form = 0;         // form type of a RIFF or LIST chunk
-    size_t data_offset = 0;    // first byte of the data (after the form type for RIFF and LIST)
-    size_t end_offset = 0;     // one past the data, before any pad byte
+    uint32_t size = 0;       // declared bytes of data, the form type included
+    uint32_t form = 0;       // form type of a RIFF or LIST chunk
+    size_t data_offset = 0;  // first byte of the data (after the form type for RIFF and LIST)
+    size_t end_offset = 0;   // one past the data, before any pad byte
 };
 
 class RiffReader {

@@ -64,6 +64,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> MakeSdlAudioOutput() { return std::make_unique<SdlAudioOutput>(); }
+std::unique_ptr<AudioOutput> MakeSdlAudioOutput() {
+    return std::make_unique<SdlAudioOutput>();
+}
 
 }  // namespace platform

@@ -18,7 +18,9 @@ bool IsPlayableFormat(const WaveFormat& f) {
 }
 
 // 8-bit PCM is unsigned: its silence is 0x80.
-uint8_t SilenceByte(const WaveFormat& f) { return f.bits_per_sample == 8 ? 0x80 : 0x00; }
+uint8_t SilenceByte(const WaveFormat& f) {
+    return f.bits_per_sample == 8 ? 0x80 : 0x00;
+}
 
 }  // namespace
 
@@ -40,7 +42,9 @@ SoundBuffer::SoundBuffer(std::shared_ptr<Mixer> mixer, std::unique_ptr<MixerVoic
     mixer_->Add(voice_.get());
 }
 
-SoundBuffer::~SoundBuffer() { mixer_->Remove(voice_.get()); }
+SoundBuffer::~SoundBuffer() {
+    mixer_->Remove(voice_.get());
+}
 
 int32_t SoundBuffer::SetNotificationPositions(std::span<const NotifyPosition> positions) {
     if (!(voice_->flags & kBufferCapsCtrlPositionNotify)) return kSoundControlUnavailable;
@@ -182,7 +186,9 @@ int32_t PrimaryBuffer::GetStatus(uint32_t* status) {
     return kSoundOk;
 }
 
-int32_t PrimaryBuffer::Restore() { return device_->RestoreOutput() ? kSoundOk : kSoundGeneric; }
+int32_t PrimaryBuffer::Restore() {
+    return device_->RestoreOutput() ? kSoundOk : kSoundGeneric;
+}
 
 // ---- SoundDevice -------------------------------------------------------------------------
 
@@ -238,9 +244,13 @@ int32_t SoundDevice::CreateSoundBuffer(uint32_t flags, uint32_t bytes, const Wav
     return kSoundOk;
 }
 
-bool SoundDevice::IsOutputLost() const { return output_->IsLost(); }
+bool SoundDevice::IsOutputLost() const {
+    return output_->IsLost();
+}
 
-bool SoundDevice::IsSilent() const { return output_->IsSilent(); }
+bool SoundDevice::IsSilent() const {
+    return output_->IsSilent();
+}
 
 bool SoundDevice::RestoreOutput() {
     if (!output_->IsLost()) return true;

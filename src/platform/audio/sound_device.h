@@ -29,8 +29,8 @@ public:
     int32_t SetNotificationPositions(std::span<const NotifyPosition> positions);
     // Gives the bytes [offset, offset + bytes) of the buffer: the part up to the end in
     // (*p1, *n1) and the rest from the start in (*p2, *n2) when it wraps.
-    int32_t Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2,
-                 uint32_t* n2, uint32_t flags);
+    int32_t Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2,
+                 uint32_t flags);
     int32_t Unlock(void* p1, uint32_t n1, void* p2, uint32_t n2);
     // Starts playing from the cursor; on a playing buffer only the looping flag changes.
     int32_t Play(uint32_t reserved1, uint32_t priority, uint32_t flags);

@@ -32,7 +32,9 @@ VorbisDecoder::VorbisDecoder() : state_(std::make_unique<State>()) {
     std::memset(&state_->file, 0, sizeof(state_->file));
 }
 
-VorbisDecoder::~VorbisDecoder() { Clear(); }
+VorbisDecoder::~VorbisDecoder() {
+    Clear();
+}
 
 int VorbisDecoder::Test(void* source, const VorbisCallbacks& callbacks) {
     Clear();

@@ -12,7 +12,9 @@ namespace {
 // little-endian order of WAV data.
 static_assert(std::endian::native == std::endian::little);
 
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -34,7 +36,9 @@ struct MemoryFile {
     sf_count_t position = 0;
 };
 
-sf_count_t MemLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+sf_count_t MemLength(void* user) {
+    return static_cast<MemoryFile*>(user)->size;
+}
 
 sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
@@ -55,9 +59,13 @@ sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
     return n;
 }
 
-sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t MemWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+sf_count_t MemTell(void* user) {
+    return static_cast<MemoryFile*>(user)->position;
+}
 
 // An open codec-library reader over a memory file, closed with the object.
 class SndReader {
@@ -115,8 +123,7 @@ std::unique_ptr<WaveDecoder> WaveDecoder::Open(std::span<const uint8_t> format_r
     // The codec library must know the format: try it on an empty data chunk.
     const std::vector<uint8_t> probe = decoder->WrapAsFile({});
     SndReader reader(probe);
-    if (reader.handle() == nullptr || reader.info().channels != source.channels)
-        return nullptr;
+    if (reader.handle() == nullptr || reader.info().channels != source.channels) return nullptr;
     return decoder;
 }
 

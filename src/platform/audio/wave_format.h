@@ -33,7 +33,9 @@ enum SoundResult : int32_t {
     kSoundNoDriver = -6,
     kSoundGeneric = -7,
 };
-constexpr bool SoundSucceeded(int32_t result) { return result >= 0; }
+constexpr bool SoundSucceeded(int32_t result) {
+    return result >= 0;
+}
 
 // Creation flags of a sound buffer.
 constexpr uint32_t kBufferCapsPrimary = 0x00000001;
