@@ -47,7 +47,7 @@ std::unique_ptr<SoundFile> OpenSoundFile(const std::string& name, const std::str
         std::lock_guard lock(g_opener_mutex);
         opener = g_opener;
     }
-    if (!opener) return nullptr;
+    if (!opener) return OpenGameSoundFile(name, archive);
     return opener(name, archive);
 }
 

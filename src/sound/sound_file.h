@@ -19,13 +19,18 @@ public:
     virtual bool Seek(uint32_t position) = 0;
 };
 
+// Opens a file through the game-file layer, which looks in the loose folders and the archives;
+// null when no such file exists.
+std::unique_ptr<SoundFile> OpenGameSoundFile(const std::string& name, const std::string& archive);
+
 // Opens a file by name, with the archive it is looked for in by default; null when no such
 // file exists.
 using SoundFileOpener =
     std::function<std::unique_ptr<SoundFile>(const std::string& name, const std::string& archive)>;
 
 std::unique_ptr<SoundFile> OpenSoundFile(const std::string& name, const std::string& archive);
-// Replaces where the readers open their files (an empty function restores the default).
+// Replaces where the readers open their files (an empty function restores the game-file
+// layer).
 void SetSoundFileOpener(SoundFileOpener opener);
 
 // A file held in memory.
