@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 using testsupport::BuildRiff;
-using testsupport::RiffChunkSpec;
+using testsupport::RiffChunkFixture;
 using testsupport::WaveFormatRecord;
 
 std::vector<uint8_t> Fmt() {

@@ -28,10 +28,10 @@ std::vector<uint8_t> WaveFormatRecord(uint16_t tag, uint16_t channels, uint32_t 
     return r;
 }
 
-std::vector<uint8_t> BuildRiff(const std::string& form, const std::vector<RiffChunkSpec>& chunks,
+std::vector<uint8_t> BuildRiff(const std::string& form, const std::vector<RiffChunkFixture>& chunks,
                                std::optional<uint32_t> riff_size) {
     std::vector<uint8_t> body(form.begin(), form.end());
-    for (const RiffChunkSpec& c : chunks) {
+    for (const RiffChunkFixture& c : chunks) {
         body.insert(body.end(), c.id.begin(), c.id.end());
         Put32(body, c.declared_size.value_or(static_cast<uint32_t>(c.bytes.size())));
         body.insert(body.end(), c.bytes.begin(), c.bytes.end());

@@ -10,9 +10,9 @@
 
 namespace testsupport {
 
-struct RiffChunkSpec {
-    RiffChunkSpec(std::string id_, std::vector<uint8_t> bytes_,
-                  std::optional<uint32_t> declared_size_ = std::nullopt, bool pad_ = true)
+struct RiffChunkFixture {
+    RiffChunkFixture(std::string id_, std::vector<uint8_t> bytes_,
+                     std::optional<uint32_t> declared_size_ = std::nullopt, bool pad_ = true)
         : id(std::move(id_)), bytes(std::move(bytes_)), declared_size(declared_size_), pad(pad_) {}
 
     std::string id;  // four characters
@@ -27,7 +27,7 @@ std::vector<uint8_t> WaveFormatRecord(uint16_t tag, uint16_t channels, uint32_t 
                                       const std::vector<uint8_t>* extra = nullptr);
 
 // "RIFF" size form chunks...; riff_size replaces the computed size.
-std::vector<uint8_t> BuildRiff(const std::string& form, const std::vector<RiffChunkSpec>& chunks,
+std::vector<uint8_t> BuildRiff(const std::string& form, const std::vector<RiffChunkFixture>& chunks,
                                std::optional<uint32_t> riff_size = std::nullopt);
 
 // A plain PCM WAV file.
