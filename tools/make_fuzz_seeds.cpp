@@ -13,6 +13,8 @@
 
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
+#include "support/ogg_writer.h"
+#include "support/wav_writer.h"
 
 namespace {
 
@@ -82,6 +84,59 @@ Seeds StartupFileSeeds() {
     };
 }
 
+// Bytes that look like noise, the same on every run.
+Bytes Noise(size_t count, uint32_t seed) {
+    Bytes bytes(count);
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = uint8_t(seed >> 24);
+    }
+    return bytes;
+}
+
+Bytes LittleEndian16(std::initializer_list<int> values) {
+    Bytes bytes;
+    for (int v : values) {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(unsigned(v) >> 8));
+    }
+    return bytes;
+}
+
+Seeds WaveFileSeeds() {
+    using testsupport::BuildRiff;
+    using testsupport::WaveFormatRecord;
+    // cbSize, then samples per block (and for MS ADPCM its seven standard coefficient pairs).
+    const Bytes ima_extra = LittleEndian16({2, 505});
+    const Bytes gsm_extra = LittleEndian16({2, 320});
+    const Bytes ms_extra = LittleEndian16(
+        {32, 500, 7, 256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232});
+    auto wave = [](const Bytes& format, const Bytes& data) {
+        return BuildRiff("WAVE", {{"fmt ", format}, {"data", data}});
+    };
+    return {
+        {"pcm", testsupport::PcmWav(2, 22050, 16, Noise(64, 1))},
+        {"alaw", wave(WaveFormatRecord(6, 1, 8000, 8000, 1, 8), Noise(100, 2))},
+        {"mulaw", wave(WaveFormatRecord(7, 2, 8000, 16000, 2, 8), Noise(100, 3))},
+        {"ima_adpcm",
+         wave(WaveFormatRecord(0x11, 1, 22050, 11177, 256, 4, &ima_extra), Noise(512, 4))},
+        {"ms_adpcm", wave(WaveFormatRecord(2, 1, 22050, 11289, 256, 4, &ms_extra), Noise(512, 5))},
+        {"gsm", wave(WaveFormatRecord(0x31, 1, 8000, 1625, 65, 0, &gsm_extra), Noise(130, 6))},
+        {"chunks_between", BuildRiff("WAVE", {{"fmt ", WaveFormatRecord(7, 1, 8000, 8000, 1, 8)},
+                                              {"LIST", Noise(7, 7)},
+                                              {"data", Noise(33, 8)}})},
+    };
+}
+
+Seeds OggFileSeeds() {
+    using testsupport::EncodeOggVorbis;
+    using testsupport::Tone;
+    return {
+        {"mono", EncodeOggVorbis(Tone(1500, 1, 22050, 440, 8000), 1, 22050)},
+        {"stereo", EncodeOggVorbis(Tone(1000, 2, 44100, 300, 12000), 2, 44100)},
+    };
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -89,9 +144,9 @@ struct TargetSeeds {
 
 const std::vector<TargetSeeds>& AllTargets() {
     static const std::vector<TargetSeeds> targets = {
-        {"archive_fuzz", ArchiveSeeds},
-        {"definition_fuzz", DefinitionSeeds},
-        {"startup_files_fuzz", StartupFileSeeds},
+        {"archive_fuzz", ArchiveSeeds},           {"definition_fuzz", DefinitionSeeds},
+        {"startup_files_fuzz", StartupFileSeeds}, {"wave_file_fuzz", WaveFileSeeds},
+        {"ogg_file_fuzz", OggFileSeeds},
     };
     return targets;
 }
