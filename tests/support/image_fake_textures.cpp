@@ -1,5 +1,7 @@
 #include "support/image_fake_textures.h"
 
+#include <cstddef>
+
 namespace testsupport {
 
 namespace {
