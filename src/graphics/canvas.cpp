@@ -58,6 +58,33 @@ void CopyScreenCanvas(DibCanvas* dst, const DibCanvas* src) {
     std::memcpy(dst->pixels, src->pixels, screen * 4);
 }
 
+void CopyCanvasRectTo(DibCanvas* dst, const DibCanvas* src, const RECT& rect, int32_t x,
+                      int32_t y) {
+    if (!dst || !src || !dst->pixels || !src->pixels) return;
+    // Clip the source rectangle to the source, then its destination to the destination.
+    int64_t left = std::max<int64_t>(rect.left, 0), top = std::max<int64_t>(rect.top, 0);
+    int64_t right = std::min<int64_t>(rect.right, src->width);
+    int64_t bottom = std::min<int64_t>(rect.bottom, src->height);
+    int64_t dx = int64_t(x) + (left - rect.left), dy = int64_t(y) + (top - rect.top);
+    if (dx < 0) {
+        left -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        top -= dy;
+        dy = 0;
+    }
+    right = std::min<int64_t>(right, left + (dst->width - dx));
+    bottom = std::min<int64_t>(bottom, top + (dst->height - dy));
+    if (left >= right || top >= bottom) return;
+    CopyPixels(src->pixels + top * src->width + left, dst->pixels + dy * dst->width + dx,
+               int32_t(right - left), int32_t(bottom - top), src->width * 4, dst->width * 4);
+}
+
+void CopyCanvasRect(DibCanvas* dst, const DibCanvas* src, const RECT& rect) {
+    CopyCanvasRectTo(dst, src, rect, rect.left, rect.top);
+}
+
 void AlphaBlendPixels(const uint32_t* src, uint32_t* dst, int32_t w, int32_t h, int32_t src_pitch,
                       int32_t dst_pitch) {
     for (int32_t y = 0; y < h; ++y) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "app/shared_helpers.h"
+
 namespace engine {
 
 struct DibCanvas {
@@ -34,6 +36,12 @@ void ClearCanvas(DibCanvas* canvas);
 // Copies the 800 x 600 pixels of one screen canvas into another; nothing when either is
 // smaller than the screen.
 void CopyScreenCanvas(DibCanvas* dst, const DibCanvas* src);
+
+// Copies a rectangle of the source canvas to the same place, or to (x, y), of the destination.
+// Each canvas's rows advance by its own width, and the rectangle is clipped to both canvases.
+void CopyCanvasRect(DibCanvas* dst, const DibCanvas* src, const RECT& rect);
+void CopyCanvasRectTo(DibCanvas* dst, const DibCanvas* src, const RECT& rect, int32_t x,
+                      int32_t y);
 
 // Alpha-blends h rows of w pixels: each colour channel (s x a + d x (255 - a)) / 255 with a
 // the source alpha; the destination alpha byte becomes 0.

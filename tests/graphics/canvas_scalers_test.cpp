@@ -156,6 +156,29 @@ TEST(Canvas, MemoryCanvasAndCopies) {
     DestroyCanvas(small);
 }
 
+TEST(Canvas, RectangleCopiesBetweenCanvases) {
+    DibCanvas* src = CreateMemoryCanvas(0, 0, 4, 3);
+    DibCanvas* dst = CreateMemoryCanvas(0, 0, 4, 3);
+    DibCanvas* wide = CreateMemoryCanvas(0, 0, 6, 2);
+    for (int i = 0; i < 12; ++i) src->pixels[i] = uint32_t(i + 1);
+    CopyCanvasRect(dst, src, RECT{1, 1, 3, 3});
+    EXPECT_EQ(Pixels(dst->pixels, dst->pixels + 12),
+              (Pixels{0, 0, 0, 0, 0, 6, 7, 0, 0, 10, 11, 0}));
+    // To another place of a wider canvas: rows follow each canvas's own width, and what
+    // does not fit is cut off.
+    CopyCanvasRectTo(wide, src, RECT{0, 0, 4, 3}, 3, 1);
+    EXPECT_EQ(Pixels(wide->pixels, wide->pixels + 12),
+              (Pixels{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3}));
+    // Parts of the rectangle outside the source, or landing left of the destination, are cut.
+    CopyCanvasRectTo(wide, src, RECT{-2, 0, 2, 1}, 1, 0);
+    EXPECT_EQ(Pixels(wide->pixels, wide->pixels + 6), (Pixels{0, 0, 0, 1, 2, 0}));
+    CopyCanvasRectTo(wide, src, RECT{0, 0, 2, 1}, -1, 0);
+    EXPECT_EQ(wide->pixels[0], 2u);
+    DestroyCanvas(src);
+    DestroyCanvas(dst);
+    DestroyCanvas(wide);
+}
+
 TEST(Canvas, BlendAndCopyIntoCanvasClip) {
     DibCanvas* c = CreateMemoryCanvas(0, 0, 4, 3);
     for (int i = 0; i < 12; ++i) c->pixels[i] = Bgra(100, 100, 100, 9);
