@@ -19,7 +19,9 @@ const uint32_t* RowAt(const uint32_t* base, int32_t pitch, int64_t y) {
     return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(base) + pitch * y);
 }
 
-size_t PixelCount(const DibCanvas* c) { return size_t(c->width) * size_t(c->height); }
+size_t PixelCount(const DibCanvas* c) {
+    return size_t(c->width) * size_t(c->height);
+}
 
 }  // namespace
 
@@ -94,8 +96,8 @@ void AlphaBlendPixels(const uint32_t* src, uint32_t* dst, int32_t w, int32_t h, 
             const uint32_t a = s[x] >> 24;
             uint32_t out = 0;
             for (int shift = 0; shift < 24; shift += 8) {
-                uint32_t c = (((s[x] >> shift) & 0xFF) * a + ((d[x] >> shift) & 0xFF) * (255 - a)) /
-                             255;
+                uint32_t c =
+                    (((s[x] >> shift) & 0xFF) * a + ((d[x] >> shift) & 0xFF) * (255 - a)) / 255;
                 out |= std::min<uint32_t>(c, 255) << shift;
             }
             d[x] = out;
@@ -125,8 +127,8 @@ int BlendPixelsIntoCanvas(DibCanvas* canvas, const uint32_t* src, int32_t x, int
     return 1;
 }
 
-void CopyPixelsZeroFill(const uint32_t* src, uint32_t* dst, int32_t w, int32_t h,
-                        int32_t src_pitch, int32_t dst_pitch, int32_t fill, int32_t fill_rows) {
+void CopyPixelsZeroFill(const uint32_t* src, uint32_t* dst, int32_t w, int32_t h, int32_t src_pitch,
+                        int32_t dst_pitch, int32_t fill, int32_t fill_rows) {
     w = std::max(w, 0);
     fill = std::max(fill, 0);
     for (int32_t y = 0; y < h; ++y) {

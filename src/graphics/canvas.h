@@ -40,8 +40,7 @@ void CopyScreenCanvas(DibCanvas* dst, const DibCanvas* src);
 // Copies a rectangle of the source canvas to the same place, or to (x, y), of the destination.
 // Each canvas's rows advance by its own width, and the rectangle is clipped to both canvases.
 void CopyCanvasRect(DibCanvas* dst, const DibCanvas* src, const RECT& rect);
-void CopyCanvasRectTo(DibCanvas* dst, const DibCanvas* src, const RECT& rect, int32_t x,
-                      int32_t y);
+void CopyCanvasRectTo(DibCanvas* dst, const DibCanvas* src, const RECT& rect, int32_t x, int32_t y);
 
 // Alpha-blends h rows of w pixels: each colour channel (s x a + d x (255 - a)) / 255 with a
 // the source alpha; the destination alpha byte becomes 0.
@@ -56,8 +55,8 @@ int BlendPixelsIntoCanvas(DibCanvas* canvas, const uint32_t* src, int32_t x, int
 
 // Copies h rows of w pixels, writing fill zero pixels after each row, then fill_rows further
 // rows of w + fill zero pixels.
-void CopyPixelsZeroFill(const uint32_t* src, uint32_t* dst, int32_t w, int32_t h,
-                        int32_t src_pitch, int32_t dst_pitch, int32_t fill, int32_t fill_rows);
+void CopyPixelsZeroFill(const uint32_t* src, uint32_t* dst, int32_t w, int32_t h, int32_t src_pitch,
+                        int32_t dst_pitch, int32_t fill, int32_t fill_rows);
 
 // Copies the w x h block at (sx, sy) of a source of src_width x src_height pixels to (x, y) of
 // the canvas, clipped against both, and clears the canvas right of and below the copy. 0 for a

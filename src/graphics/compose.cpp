@@ -9,7 +9,9 @@ namespace engine {
 
 namespace {
 
-uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+uint32_t Channel(uint32_t p, int shift) {
+    return (p >> shift) & 0xFF;
+}
 
 uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return a << 24 | r << 16 | g << 8 | b;
@@ -23,14 +25,21 @@ T* RowAt(T* base, int32_t pitch, int32_t y) {
 
 uint32_t ComposeChannel(uint32_t d, uint32_t s, uint32_t mode) {
     switch (mode) {
-        case kComposeMulti: return d * s / 255;
-        case kComposeScreen: return std::min<uint32_t>(255, d + s - d * s / 255);
-        case kComposeDodge: return s == 255 ? 255 : std::min<uint32_t>(255, d * 255 / (255 - s));
-        case kComposeInvert: return 255 - d;
+        case kComposeMulti:
+            return d * s / 255;
+        case kComposeScreen:
+            return std::min<uint32_t>(255, d + s - d * s / 255);
+        case kComposeDodge:
+            return s == 255 ? 255 : std::min<uint32_t>(255, d * 255 / (255 - s));
+        case kComposeInvert:
+            return 255 - d;
         case kComposeAdd:
-        case kComposeTrueAdd: return std::min<uint32_t>(255, d + s);
-        case kComposeSub: return d > s ? d - s : 0;
-        default: return d;
+        case kComposeTrueAdd:
+            return std::min<uint32_t>(255, d + s);
+        case kComposeSub:
+            return d > s ? d - s : 0;
+        default:
+            return d;
     }
 }
 
@@ -137,7 +146,8 @@ void ConvertPixelsByColourMode(uint32_t colour_mode, uint32_t* pixels, int32_t w
 }
 
 uint32_t RgbToHsv(uint32_t colour) {
-    const int r = int(Channel(colour, 16)), g = int(Channel(colour, 8)), b = int(Channel(colour, 0));
+    const int r = int(Channel(colour, 16)), g = int(Channel(colour, 8)),
+              b = int(Channel(colour, 0));
     // The largest channel; ties go to green before red and to blue before both.
     enum { kRed, kGreen, kBlue } largest;
     if (r > g) {
@@ -172,12 +182,18 @@ uint32_t HsvToRgb(uint32_t hsv) {
     const uint32_t q = (255 - s * f / 360) * v / 255;
     const uint32_t t = (255 - (360 - f) * s / 360) * v / 255;
     switch (sector) {
-        case 0: return Pack(0, v, t, p);
-        case 1: return Pack(0, q, v, p);
-        case 2: return Pack(0, p, v, t);
-        case 3: return Pack(0, p, q, v);
-        case 4: return Pack(0, t, p, v);
-        default: return Pack(0, v, p, q);
+        case 0:
+            return Pack(0, v, t, p);
+        case 1:
+            return Pack(0, q, v, p);
+        case 2:
+            return Pack(0, p, v, t);
+        case 3:
+            return Pack(0, p, q, v);
+        case 4:
+            return Pack(0, t, p, v);
+        default:
+            return Pack(0, v, p, q);
     }
 }
 

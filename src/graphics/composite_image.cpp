@@ -144,17 +144,17 @@ void* LoadCompositeImage(uint32_t flags, const char* base_name, int32_t* width, 
     if (ImageCacheEntry* found = FindCachedImageByName(name)) {
         // Shared whatever its colour mode; a textured request needs a slot with textures.
         if (!(flags & IMAGE_TEXTURED) || found->textures) {
-            void* result = ImageLoadResult(found, flags, width, height, bits_per_pixel,
-                                           tile_count, tile_edge);
+            void* result =
+                ImageLoadResult(found, flags, width, height, bits_per_pixel, tile_count, tile_edge);
             if (!(flags & (IMAGE_TEXTURED | IMAGE_RETURN_ENTRY))) result = found->pixels;
             return result;
         }
         ReleaseCacheEntry(found);
     }
 
-    auto* base = static_cast<ImageCacheEntry*>(
-        LoadCachedImage(IMAGE_SHAREABLE | IMAGE_RETURN_ENTRY, base_name, nullptr, nullptr,
-                        nullptr, nullptr, nullptr, colour_mode));
+    auto* base = static_cast<ImageCacheEntry*>(LoadCachedImage(IMAGE_SHAREABLE | IMAGE_RETURN_ENTRY,
+                                                               base_name, nullptr, nullptr, nullptr,
+                                                               nullptr, nullptr, colour_mode));
     if (!base) return nullptr;
     ImageCacheEntry* composite = CloneCacheEntry(base);
     if (!composite) {

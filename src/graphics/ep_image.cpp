@@ -37,14 +37,20 @@ struct EpLayout {
 
 uint32_t PlaneCount(uint32_t pixel_type) {
     switch (pixel_type) {
-        case 0: return 1;
-        case 4: return 2;
-        case 1: return 3;
-        default: return 4;
+        case 0:
+            return 1;
+        case 4:
+            return 2;
+        case 1:
+            return 3;
+        default:
+            return 4;
     }
 }
 
-bool IsEightBit(uint32_t pixel_type) { return pixel_type == 0 || pixel_type == 4; }
+bool IsEightBit(uint32_t pixel_type) {
+    return pixel_type == 0 || pixel_type == 4;
+}
 
 int ParseLayout(const uint8_t* data, size_t size, EpLayout* layout) {
     std::memset(&layout->info, 0, sizeof(layout->info));
@@ -115,9 +121,9 @@ int DecompressEP(const uint8_t* in, size_t in_size, uint8_t* out, uint32_t width
     const size_t total = size_t(width) * rows;
     const int64_t w = width;
     // Back-reference distances by the high nibble of a token; 0 marks a literal run.
-    const int64_t distance[16] = {0,         1,         w,     w + 1, 2,         w - 1,
-                                  2 * w,     3,         2 * w + 2, w + 2, 2 * w + 1, 2 * w - 1,
-                                  2 * w - 2, w - 2,     3 * w, 4};
+    const int64_t distance[16] = {0,         1,     w,         w + 1, 2,         w - 1,
+                                  2 * w,     3,     2 * w + 2, w + 2, 2 * w + 1, 2 * w - 1,
+                                  2 * w - 2, w - 2, 3 * w,     4};
     size_t pos = 0;
     size_t ip = 0;
     while (pos < total && ip < in_size) {

@@ -13,11 +13,11 @@ namespace engine {
 
 // Results of the EP operations.
 constexpr int kEpOk = 0;
-constexpr int kEpNotEp = -1;         // the bytes do not start with "EP"
-constexpr int kEpBadVersion = -2;    // version byte is not 1
-constexpr int kEpBadKind = -3;       // kind or pixel type invalid (or not 24-bit for BMP output)
-constexpr int kEpNoMemory = -4;      // work buffer failed; for masks: not an 8-bit image
-constexpr int kEpBadLayout = -5;     // header, palette or size do not fit the file
+constexpr int kEpNotEp = -1;       // the bytes do not start with "EP"
+constexpr int kEpBadVersion = -2;  // version byte is not 1
+constexpr int kEpBadKind = -3;     // kind or pixel type invalid (or not 24-bit for BMP output)
+constexpr int kEpNoMemory = -4;    // work buffer failed; for masks: not an 8-bit image
+constexpr int kEpBadLayout = -5;   // header, palette or size do not fit the file
 
 // Header flags.
 constexpr uint32_t kEpAlphaPlane = 1;  // pixel type 4: indices plus an alpha plane

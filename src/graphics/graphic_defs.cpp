@@ -100,7 +100,8 @@ int LoadGraphicBin(const uint8_t* data, size_t size) {
     // The magic is not required; the count is held to the records the file really holds.
     count = uint32_t(std::min<size_t>(count, (size - kGraphicBinHeaderBytes) / kGraphicDefBytes));
     if (count == 0) return 1;
-    const size_t capacity = (size_t(count) + kGraphicDefGrowth - 1) & ~size_t(kGraphicDefGrowth - 1);
+    const size_t capacity =
+        (size_t(count) + kGraphicDefGrowth - 1) & ~size_t(kGraphicDefGrowth - 1);
     auto* table = static_cast<GraphicDef*>(std::calloc(capacity, sizeof(GraphicDef)));
     if (!table) return 0;
     for (uint32_t i = 0; i < count; ++i) {

@@ -64,7 +64,8 @@ bool MakeTextures(ImageCacheEntry* e, bool upload) {
     const int32_t edge = ChooseTileSize(e->width, e->height, &across, &down);
     e->tile_edge = uint32_t(edge);
     e->tile_count = uint32_t(across * down);
-    e->textures = static_cast<ImageTexture**>(std::calloc(e->tile_count + 1, sizeof(ImageTexture*)));
+    e->textures =
+        static_cast<ImageTexture**>(std::calloc(e->tile_count + 1, sizeof(ImageTexture*)));
     if (!e->textures) return false;
     TextureDevice& device = GetTextureDevice();
     for (uint32_t k = 0; k < e->tile_count; ++k) {
@@ -198,8 +199,7 @@ void* LoadCachedImage(uint32_t flags, const char* name, int32_t* width, int32_t*
         const bool same_texturing = (e.flags & IMAGE_TEXTURED) == textured;
         if (shareable && same_texturing) {
             ++e.ref_count;
-            return ImageLoadResult(&e, flags, width, height, bits_per_pixel, tile_count,
-                                   tile_edge);
+            return ImageLoadResult(&e, flags, width, height, bits_per_pixel, tile_count, tile_edge);
         }
         donor = &e;
         if (!shareable && same_texturing) break;

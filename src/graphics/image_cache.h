@@ -17,9 +17,9 @@
 namespace engine {
 
 // Request flags.
-constexpr uint32_t IMAGE_SHAREABLE = 1;      // may share and may be shared
-constexpr uint32_t IMAGE_TEXTURED = 2;       // wants texture tiles
-constexpr uint32_t IMAGE_MASK = 4;           // an 8-bit hit mask
+constexpr uint32_t IMAGE_SHAREABLE = 1;           // may share and may be shared
+constexpr uint32_t IMAGE_TEXTURED = 2;            // wants texture tiles
+constexpr uint32_t IMAGE_MASK = 4;                // an 8-bit hit mask
 constexpr uint32_t IMAGE_RETURN_ENTRY = 0x10000;  // return the slot (never stored)
 
 constexpr int kImageCacheSlots = 256;
@@ -37,8 +37,8 @@ struct ImageCacheEntry {
     uint32_t bits_per_pixel;
     uint32_t tile_count;
     uint32_t tile_edge;
-    ImageCacheEntry* base;     // composites: the base image, released with them
-    ImageTexture** textures;   // tile_count + 1 entries, the last null; null when not textured
+    ImageCacheEntry* base;    // composites: the base image, released with them
+    ImageTexture** textures;  // tile_count + 1 entries, the last null; null when not textured
 };
 
 extern ImageCacheEntry g_aImageCache[kImageCacheSlots];

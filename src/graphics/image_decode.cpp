@@ -12,8 +12,12 @@ namespace engine {
 
 namespace {
 
-uint32_t ReadU16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t ReadU32(const uint8_t* p) { return ReadU16(p) | ReadU16(p + 2) << 16; }
+uint32_t ReadU16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t ReadU32(const uint8_t* p) {
+    return ReadU16(p) | ReadU16(p + 2) << 16;
+}
 
 void Report(int32_t* width, int32_t* height, uint32_t* bpp, uint32_t w, uint32_t h, uint32_t d) {
     if (width) *width = int32_t(w);
@@ -88,8 +92,8 @@ uint32_t* DecodeRaster(const uint8_t* data, size_t size, RasterKind kind, int32_
     const size_t row_bytes = RowBytes(r);
     for (uint32_t row = 0; row < h; ++row) {
         const uint8_t* src = data + r.offset + row_bytes * row;
-        uint8_t* dst = reinterpret_cast<uint8_t*>(pixels) +
-                       size_t(r.top_down ? row : h - 1 - row) * w * 4;
+        uint8_t* dst =
+            reinterpret_cast<uint8_t*>(pixels) + size_t(r.top_down ? row : h - 1 - row) * w * 4;
         if (r.bits == 32) {
             std::memcpy(dst, src, size_t(w) * 4);
         } else {
@@ -119,8 +123,8 @@ uint32_t* MergeDifference(const uint32_t* patch, const EpImageInfo& info, int32_
     }
     uint32_t* pixels = AllocImage(base.width, base.height);
     if (!pixels) return nullptr;
-    if (DecodeEPImage(base_file.data(), base_file.size(),
-                      reinterpret_cast<uint8_t*>(pixels)) != kEpOk) {
+    if (DecodeEPImage(base_file.data(), base_file.size(), reinterpret_cast<uint8_t*>(pixels)) !=
+        kEpOk) {
         std::free(pixels);
         return nullptr;
     }

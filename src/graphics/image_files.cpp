@@ -11,8 +11,12 @@ namespace engine {
 
 namespace {
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsLeadByte(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Reads a file found through the game-file layer (default archive archive.dat) whole.
 bool ReadWholeGameFile(const std::string& path, std::vector<uint8_t>* bytes) {

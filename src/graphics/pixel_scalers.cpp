@@ -79,7 +79,8 @@ void EnlargeLine(const Line& in, int64_t n, const OutLine& out, int64_t m) {
         const uint32_t a = in.At(i), b = in.At(i + 1);
         uint32_t pixel = 0;
         for (int c = 0; c < 4; ++c) {
-            double v = double((a >> (8 * c)) & 0xFF) * (1.0 - f) + double((b >> (8 * c)) & 0xFF) * f;
+            double v =
+                double((a >> (8 * c)) & 0xFF) * (1.0 - f) + double((b >> (8 * c)) & 0xFF) * f;
             pixel |= uint32_t(v) << (8 * c);
         }
         out.At(j) = pixel;
@@ -175,8 +176,8 @@ void EnlargePixelsNearest(const uint32_t* src, int32_t src_width, int32_t src_he
 }
 
 void ResamplePixelsFiltered(const uint32_t* src, int32_t src_width, int32_t src_height,
-                            int32_t src_pitch, uint32_t* dst, int32_t dst_width,
-                            int32_t dst_height, int32_t dst_pitch) {
+                            int32_t src_pitch, uint32_t* dst, int32_t dst_width, int32_t dst_height,
+                            int32_t dst_pitch) {
     if (src_width < 1 || src_height < 1 || dst_width < 1 || dst_height < 1) return;
     std::unique_ptr<uint32_t, decltype(&std::free)> work(
         static_cast<uint32_t*>(std::calloc(size_t(dst_width) * src_height, 4)), &std::free);

@@ -28,7 +28,7 @@ void EnlargePixelsNearest(const uint32_t* src, int32_t src_width, int32_t src_he
 // Area-average reduction or linear enlargement, first along rows, then along columns; the
 // colour of a reduced axis is written with alpha 255. Nothing happens for an empty size.
 void ResamplePixelsFiltered(const uint32_t* src, int32_t src_width, int32_t src_height,
-                            int32_t src_pitch, uint32_t* dst, int32_t dst_width,
-                            int32_t dst_height, int32_t dst_pitch);
+                            int32_t src_pitch, uint32_t* dst, int32_t dst_width, int32_t dst_height,
+                            int32_t dst_pitch);
 
 }  // namespace engine

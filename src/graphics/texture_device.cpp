@@ -13,6 +13,8 @@ void SetTextureDevice(TextureDevice* device) {
     g_pTextureDevice = device ? device : &g_NullTextureDevice;
 }
 
-TextureDevice& GetTextureDevice() { return *g_pTextureDevice; }
+TextureDevice& GetTextureDevice() {
+    return *g_pTextureDevice;
+}
 
 }  // namespace engine

@@ -27,7 +27,12 @@ TEST(NearestScalers, ShrinkAndEnlargeWorkedExamples) {
         Pixels expected;
     };
     const Case cases[] = {
-        {"shrink 4x4 to 2x2 takes rows and columns 1 and 3", false, 4, 4, 2, 2,
+        {"shrink 4x4 to 2x2 takes rows and columns 1 and 3",
+         false,
+         4,
+         4,
+         2,
+         2,
          {0x11, 0x13, 0x31, 0x33}},
         {"shrink width 3 to 2 takes columns 0 and 2", false, 3, 1, 2, 1, {0x00, 0x02}},
         {"enlarge a, b to width 4", true, 2, 1, 4, 1, {0, 0, 1, 1}},
@@ -42,8 +47,7 @@ TEST(NearestScalers, ShrinkAndEnlargeWorkedExamples) {
             EnlargePixelsNearest(src.data(), c.sw, c.sh, c.sw * 4, dst.data(), c.dw, c.dh,
                                  c.dw * 4);
         } else {
-            ShrinkPixelsNearest(src.data(), c.sw, c.sh, c.sw * 4, dst.data(), c.dw, c.dh,
-                                c.dw * 4);
+            ShrinkPixelsNearest(src.data(), c.sw, c.sh, c.sw * 4, dst.data(), c.dw, c.dh, c.dw * 4);
         }
         EXPECT_EQ(dst, c.expected) << c.what;
     }

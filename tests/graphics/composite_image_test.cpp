@@ -92,12 +92,23 @@ TEST_F(CompositeImage, PartsOutsideTheBaseGrowTheComposite) {
     };
     const Case cases[] = {
         {"left of the base", {Part("face.epa", 0, -20, 0)}, 120, 80, 20, 0, {{0, 0}, {49, 39}}, {}},
-        {"past the bottom right", {Part("dot.epa", 0, 90, 70)}, 110, 90, 0, 0, {}, {{90, 70},
-                                                                                    {109, 89}}},
+        {"past the bottom right",
+         {Part("dot.epa", 0, 90, 70)},
+         110,
+         90,
+         0,
+         0,
+         {},
+         {{90, 70}, {109, 89}}},
         // Two growths to the left: every part keeps its place relative to the base.
         {"grown twice",
          {Part("face.epa", 0, -20, 0), Part("dot.epa", 0, -30, 0, 10, 10)},
-         130, 80, 30, 0, {{10, 10}, {59, 39}}, {{0, 0}, {9, 9}}},
+         130,
+         80,
+         30,
+         0,
+         {{10, 10}, {59, 39}},
+         {{0, 0}, {9, 9}}},
     };
     for (const Case& c : cases) {
         int32_t w = 0, h = 0;
@@ -136,8 +147,8 @@ TEST_F(CompositeImage, SepiaConvertsTheBaseTwice) {
 }
 
 TEST_F(CompositeImage, FailuresGiveBackEverything) {
-    EXPECT_EQ(LoadCompositeImage(IMAGE_SHAREABLE, "missing.epa", nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, 0, 0, nullptr),
+    EXPECT_EQ(LoadCompositeImage(IMAGE_SHAREABLE, "missing.epa", nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, 0, 0, nullptr),
               nullptr);
     // A part that cannot be read is left out; a source block outside the part too.
     void* p = Load({Part("missing.epa", 0, 0, 0), Part("dot.epa", 0, 0, 0, 30, 30)});
@@ -158,9 +169,9 @@ TEST_F(CompositeImage, FailuresGiveBackEverything) {
 }
 
 TEST_F(CompositeImage, GrowAndCloneEntries) {
-    auto* base = static_cast<ImageCacheEntry*>(LoadCachedImage(
-        IMAGE_SHAREABLE | IMAGE_RETURN_ENTRY, "dot.epa", nullptr, nullptr, nullptr, nullptr,
-        nullptr, kColourNormal));
+    auto* base = static_cast<ImageCacheEntry*>(LoadCachedImage(IMAGE_SHAREABLE | IMAGE_RETURN_ENTRY,
+                                                               "dot.epa", nullptr, nullptr, nullptr,
+                                                               nullptr, nullptr, kColourNormal));
     ASSERT_NE(base, nullptr);
     ImageCacheEntry* clone = CloneCacheEntry(base);
     ASSERT_NE(clone, nullptr);

@@ -60,7 +60,7 @@ TEST(EpStream, EveryDistanceFollowsTheWidth) {
     // Width 10: bytes 0..39 as literals, then one reference of length 1 per nibble: the byte
     // produced is 40 - distance.
     const int w = 10;
-    const int distances[16] = {0,  1,         w,         w + 1, 2,     w - 1,     2 * w, 3,
+    const int distances[16] = {0,         1,     w,         w + 1,     2,         w - 1, 2 * w, 3,
                                2 * w + 2, w + 2, 2 * w + 1, 2 * w - 1, 2 * w - 2, w - 2, 3 * w, 4};
     for (int nibble = 1; nibble < 16; ++nibble) {
         EpStream stream;
@@ -201,8 +201,8 @@ TEST(EpImage, RoundTripsThroughTheWriterForEveryPixelType) {
         indices[i] = bgra[4 * i] % 40;
         alpha[i] = bgra[4 * i + 3];
     }
-    for (uint8_t type : {testsupport::kEpIndexed, testsupport::kEpIndexedAlpha,
-                         testsupport::kEpRgb, testsupport::kEpRgba}) {
+    for (uint8_t type : {testsupport::kEpIndexed, testsupport::kEpIndexedAlpha, testsupport::kEpRgb,
+                         testsupport::kEpRgba}) {
         for (uint8_t kind : {1, 2}) {
             EpFile file;
             file.kind = kind;
@@ -289,9 +289,8 @@ TEST(EpImage, BitmapInfoAndBmpConversion) {
     ASSERT_EQ(engine::ConvertEPToBMP(ep.data(), ep.size(), bmp.data(), bmp.size() - 1),
               engine::kEpBadLayout);
     ASSERT_EQ(engine::ConvertEPToBMP(ep.data(), ep.size(), bmp.data(), bmp.size()), 0);
-    const Bytes header = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
-                          3,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 24, 0,
-                          0,   0};
+    const Bytes header = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,  0, 0, 3,
+                          0,   0,   0,  2, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  24, 0, 0, 0};
     EXPECT_EQ(Bytes(bmp.begin(), bmp.begin() + header.size()), header);
     // Bottom row first: pixels 3, 4, 5 of the planes, then three fill bytes.
     EXPECT_EQ(Bytes(bmp.begin() + 54, bmp.begin() + 66),

@@ -21,9 +21,13 @@ using testsupport::EpOfPixels;
 
 constexpr uint32_t kShared = IMAGE_SHAREABLE;
 
-uint32_t FirstPixel(const void* pixels) { return *static_cast<const uint32_t*>(pixels); }
+uint32_t FirstPixel(const void* pixels) {
+    return *static_cast<const uint32_t*>(pixels);
+}
 
-ImageCacheEntry* Entry(const void* pointer) { return FindCacheEntryByPointer(pointer); }
+ImageCacheEntry* Entry(const void* pointer) {
+    return FindCacheEntryByPointer(pointer);
+}
 
 int UsedSlots() {
     int n = 0;
@@ -249,8 +253,8 @@ TEST_F(ImageCache, CanvasesFillComposeAndShareByName) {
     void* flat = LoadCanvasImage(kShared, "flat", 2, 2, 0, nullptr, nullptr, 0, nullptr);
     EXPECT_NE(flat, static_cast<void*>(mask));
     EXPECT_EQ(LoadCanvasImage(0, "bad", 0, 5, 0, nullptr, nullptr, 0, nullptr), nullptr);
-    for (void* p : {static_cast<void*>(canvas), static_cast<void*>(canvas),
-                    static_cast<void*>(mask), flat}) {
+    for (void* p :
+         {static_cast<void*>(canvas), static_cast<void*>(canvas), static_cast<void*>(mask), flat}) {
         ReleaseImage(p);
     }
     EXPECT_EQ(UsedSlots(), 0);
@@ -281,9 +285,9 @@ TEST_F(ImageCache, ImagesFromPixelsAndFromFileData) {
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(w, 3);
     EXPECT_STREQ(Entry(decoded)->name, kFileDataImageName);
-    EXPECT_EQ(CreateImageFromFileData(0, file.data(), 10, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateImageFromFileData(0, file.data(), 10, nullptr, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_TRUE(IsRectInImage(decoded, 0, 0, 3, 1));
     EXPECT_FALSE(IsRectInImage(decoded, 1, 0, 3, 1));
     EXPECT_FALSE(IsRectInImage(decoded, -1, 0, 1, 1));

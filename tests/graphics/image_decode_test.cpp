@@ -233,9 +233,10 @@ protected:
     void ExpectSamePixels(const std::string& options, const std::string& format,
                           const std::string& file_name) {
         std::string path = (folders_.Root() / file_name).string();
-        std::string make = "convert -size 7x5 gradient:red-blue -alpha set -channel A -fx 'i/w' "
-                           "+channel -fill 'rgba(0,200,40,0.5)' -draw 'point 3,2' " +
-                           options + " " + format + ":'" + path + "' 2>&1";
+        std::string make =
+            "convert -size 7x5 gradient:red-blue -alpha set -channel A -fx 'i/w' "
+            "+channel -fill 'rgba(0,200,40,0.5)' -draw 'point 3,2' " +
+            options + " " + format + ":'" + path + "' 2>&1";
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
         // -auto-orient applies the file's own row order (a TGA's origin flag), as the engine
         // lays the rows.

@@ -39,8 +39,8 @@ TEST(DifferenceImages, PatchIsLaidIntoItsBase) {
     Bytes file = Patch("base.epa", 20, 30);
     int32_t w = 0, h = 0;
     uint32_t bpp = 0;
-    auto* pixels = reinterpret_cast<uint8_t*>(
-        engine::DecodeImageFile(file.data(), file.size(), &w, &h, &bpp));
+    auto* pixels =
+        reinterpret_cast<uint8_t*>(engine::DecodeImageFile(file.data(), file.size(), &w, &h, &bpp));
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(w, 100);
     EXPECT_EQ(h, 80);

@@ -13,9 +13,8 @@ void PutU32(std::vector<uint8_t>* out, uint32_t v) {
 }
 
 int64_t Distance(int nibble, int64_t w) {
-    const int64_t table[16] = {0,         1,     w,         w + 1,     2,         w - 1,
-                               2 * w,     3,     2 * w + 2, w + 2,     2 * w + 1, 2 * w - 1,
-                               2 * w - 2, w - 2, 3 * w,     4};
+    const int64_t table[16] = {0,         1,     w,         w + 1,     2,         w - 1, 2 * w, 3,
+                               2 * w + 2, w + 2, 2 * w + 1, 2 * w - 1, 2 * w - 2, w - 2, 3 * w, 4};
     return table[nibble];
 }
 
@@ -89,8 +88,14 @@ std::vector<uint8_t> CompressEpPlanes(const std::vector<uint8_t>& data, uint32_t
 }
 
 std::vector<uint8_t> WriteEpWithStream(const EpFile& file, const std::vector<uint8_t>& stream) {
-    std::vector<uint8_t> out = {'E', 'P', file.version, file.kind, file.pixel_type,
-                                file.colours_used, file.colours_important, 0};
+    std::vector<uint8_t> out = {'E',
+                                'P',
+                                file.version,
+                                file.kind,
+                                file.pixel_type,
+                                file.colours_used,
+                                file.colours_important,
+                                0};
     PutU32(&out, file.width);
     PutU32(&out, file.height);
     if (file.kind == 2) {

@@ -6,7 +6,9 @@ namespace testsupport {
 
 namespace {
 
-int IdOf(engine::ImageTexture* texture) { return *reinterpret_cast<int*>(texture); }
+int IdOf(engine::ImageTexture* texture) {
+    return *reinterpret_cast<int*>(texture);
+}
 
 }  // namespace
 
@@ -15,7 +17,9 @@ FakeTextureDevice::FakeTextureDevice() {
     engine::SetTextureDevice(this);
 }
 
-FakeTextureDevice::~FakeTextureDevice() { engine::SetTextureDevice(nullptr); }
+FakeTextureDevice::~FakeTextureDevice() {
+    engine::SetTextureDevice(nullptr);
+}
 
 engine::ImageTexture* FakeTextureDevice::CreateTexture(uint32_t width, uint32_t) {
     int id = int(created_edges.size());
@@ -33,9 +37,13 @@ bool FakeTextureDevice::UploadToTexture(const uint32_t* pixels, engine::ImageTex
     return true;
 }
 
-bool FakeTextureDevice::IsTextureLost(engine::ImageTexture*) { return false; }
+bool FakeTextureDevice::IsTextureLost(engine::ImageTexture*) {
+    return false;
+}
 
-bool FakeTextureDevice::RestoreTexture(engine::ImageTexture*) { return true; }
+bool FakeTextureDevice::RestoreTexture(engine::ImageTexture*) {
+    return true;
+}
 
 void FakeTextureDevice::ReleaseTexture(engine::ImageTexture* texture) {
     released.push_back(IdOf(texture));
