@@ -128,6 +128,24 @@ TEST_F(CompositeImage, PartsOutsideTheBaseGrowTheComposite) {
     EXPECT_EQ(UsedSlots(), 0);
 }
 
+TEST_F(CompositeImage, ATexturedRequestIsNotServedByAnUntexturedComposite) {
+    void* plain = Load({Part("dot.epa", 0, 0, 0)});
+    ASSERT_NE(plain, nullptr);
+    testsupport::FakeTextureDevice device;
+    uint32_t tiles = 0;
+    void* textured = LoadCompositeImage(
+        IMAGE_SHAREABLE | IMAGE_TEXTURED, "body.epa", nullptr, nullptr, nullptr, &tiles, nullptr,
+        kColourNormal, 1, std::vector<GraphicBlendEntry>{Part("dot.epa", 0, 0, 0)}.data());
+    ASSERT_NE(textured, nullptr);
+    EXPECT_NE(textured, plain);
+    EXPECT_GT(tiles, 0u);
+    EXPECT_EQ(FindCacheEntryByPointer(plain)->ref_count, 0);  // no reference left behind
+    ReleaseImage(textured);
+    ReleaseImage(plain);
+    EXPECT_EQ(UsedSlots(), 0);
+    EXPECT_EQ(device.Live(), 0);
+}
+
 TEST_F(CompositeImage, SepiaConvertsTheBaseTwice) {
     void* plain = LoadCachedImage(IMAGE_SHAREABLE, "body.epa", nullptr, nullptr, nullptr, nullptr,
                                   nullptr, kColourSepia);

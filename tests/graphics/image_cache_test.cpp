@@ -252,6 +252,15 @@ TEST_F(ImageCache, CanvasesFillComposeAndShareByName) {
     uint8_t* mask = LoadMaskImage(0x00010001, "flat", nullptr, nullptr);
     void* flat = LoadCanvasImage(kShared, "flat", 2, 2, 0, nullptr, nullptr, 0, nullptr);
     EXPECT_NE(flat, static_cast<void*>(mask));
+    // A textured request is not served by a slot without textures.
+    testsupport::FakeTextureDevice device;
+    uint32_t flat_tiles = 0;
+    void* flat_textured = LoadCanvasImage(kShared | IMAGE_TEXTURED, "flat", 2, 2, 0, &flat_tiles,
+                                          nullptr, 0, nullptr);
+    ASSERT_NE(flat_textured, nullptr);
+    EXPECT_EQ(flat_tiles, 1u);
+    EXPECT_EQ(GetImageOfTextures(flat_textured), FindCacheEntryByPointer(flat_textured)->pixels);
+    ReleaseImage(flat_textured);
     EXPECT_EQ(LoadCanvasImage(0, "bad", 0, 5, 0, nullptr, nullptr, 0, nullptr), nullptr);
     for (void* p :
          {static_cast<void*>(canvas), static_cast<void*>(canvas), static_cast<void*>(mask), flat}) {
