@@ -4,6 +4,7 @@
 // Usage: make_fuzz_seeds <out folder>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,9 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/def_records.h"
+#include "graphics/graphic_defs.h"
+#include "support/bmp_writer.h"
+#include "support/ep_writer.h"
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
 #include "support/ogg_writer.h"
+#include "support/tga_writer.h"
+#include "support/thum_writer.h"
 #include "support/wav_writer.h"
 
 namespace {
@@ -137,6 +144,92 @@ Seeds OggFileSeeds() {
     };
 }
 
+Bytes Pattern(size_t count, uint8_t first) {
+    Bytes bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = uint8_t(first + 7 * i);
+    return bytes;
+}
+
+Bytes EpImage(uint8_t pixel_type, uint32_t width, uint32_t height) {
+    testsupport::EpFile file;
+    file.pixel_type = pixel_type;
+    file.width = width;
+    file.height = height;
+    const Bytes bgra = Pattern(size_t(width) * height * 4, 3);
+    if (pixel_type == testsupport::kEpIndexed || pixel_type == testsupport::kEpIndexedAlpha) {
+        file.palette = Pattern(768, 9);
+        file.colours_used = 16;
+        file.planes = Pattern(size_t(width) * height * (pixel_type == 4 ? 2 : 1), 1);
+        for (uint8_t& b : file.planes) b &= 15;
+    } else {
+        file.planes = testsupport::PlanesFromPixels(bgra, pixel_type);
+    }
+    return testsupport::WriteEp(file);
+}
+
+Seeds ImageDecodeSeeds() {
+    testsupport::EpFile difference;
+    difference.kind = 2;
+    difference.pixel_type = testsupport::kEpRgba;
+    difference.width = 2;
+    difference.height = 2;
+    difference.x = 1;
+    difference.y = 1;
+    difference.base_name = "BASE";
+    difference.planes = testsupport::PlanesFromPixels(Pattern(16, 5), testsupport::kEpRgba);
+    return {
+        {"ep_rgba", EpImage(testsupport::kEpRgba, 5, 4)},
+        {"ep_rgb", EpImage(testsupport::kEpRgb, 6, 3)},
+        {"ep_indexed", EpImage(testsupport::kEpIndexed, 7, 2)},
+        {"ep_indexed_alpha", EpImage(testsupport::kEpIndexedAlpha, 4, 4)},
+        {"ep_difference", testsupport::WriteEp(difference)},
+        {"bmp24", testsupport::WriteBmp(3, 2, 24, Pattern(18, 1))},
+        {"bmp32", testsupport::WriteBmp(2, 3, 32, Pattern(24, 2))},
+        {"bmp8", testsupport::WriteBmp(5, 2, 8, Pattern(10, 3))},
+        {"tga24", testsupport::WriteTga(3, 2, 24, Pattern(18, 4))},
+        {"tga32", testsupport::WriteTga(2, 2, 32, Pattern(16, 5))},
+        {"tga8", testsupport::WriteTga(5, 3, 8, Pattern(15, 6))},
+        {"thum", testsupport::WriteThum(3, 2, Pattern(24, 7))},
+    };
+}
+
+// The stream target reads the width and the row count from its first two bytes.
+Seeds EpStreamSeeds() {
+    const Bytes planes = Pattern(16 * 8, 1);
+    Bytes compressed = testsupport::CompressEpPlanes(planes, 16);
+    Bytes hand = testsupport::EpStream()
+                     .Literal({1, 2, 3, 4, 5, 6, 7, 8})
+                     .Reference(1, 5)
+                     .Reference(4, 40, true)
+                     .Reference(15, 3)
+                     .Literal({9})
+                     .Bytes();
+    auto with_size = [](uint8_t width, uint8_t rows, const Bytes& stream) {
+        Bytes out = {uint8_t(width - 1), uint8_t(rows - 1)};
+        out.insert(out.end(), stream.begin(), stream.end());
+        return out;
+    };
+    return {{"compressed", with_size(16, 8, compressed)}, {"tokens", with_size(8, 8, hand)}};
+}
+
+Seeds GraphicBinSeeds() {
+    std::vector<std::pair<std::string, std::string>> sections = {
+        {"BG01", "type = 1\r\nsrc = BG01\r\nxpos = 10\r\nalpha = 128\r\n"},
+        {"CH01", "src = CH01\r\nchild = face, 3\r\npolygonmask = 3, 0, 0, 10, 0, 10, 10\r\n"},
+    };
+    Bytes file(engine::kGraphicBinMagic, engine::kGraphicBinMagic + 12);
+    for (int i = 0; i < 4; ++i) file.push_back(uint8_t(sections.size() >> (8 * i)));
+    for (const auto& [name, body] : sections) {
+        engine::GraphicDef def;
+        engine::ParseGraphicDef(body.c_str(), &def);
+        std::strncpy(def.szStoreName, name.c_str(), sizeof def.szStoreName - 1);
+        uint8_t record[engine::kGraphicDefBytes];
+        engine::SerializeGraphicDef(def, record);
+        file.insert(file.end(), record, record + sizeof record);
+    }
+    return {{"two_records", file}};
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -146,7 +239,8 @@ const std::vector<TargetSeeds>& AllTargets() {
     static const std::vector<TargetSeeds> targets = {
         {"archive_fuzz", ArchiveSeeds},           {"definition_fuzz", DefinitionSeeds},
         {"startup_files_fuzz", StartupFileSeeds}, {"wave_file_fuzz", WaveFileSeeds},
-        {"ogg_file_fuzz", OggFileSeeds},
+        {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
+        {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
     };
     return targets;
 }
