@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kPlainBodyStart = 16;
 constexpr size_t kDifferenceBodyStart = 56;
 constexpr size_t kPaletteBytes = 768;  // always 256 entries of blue, green, red
+// The longest back reference, two stream bytes long: no pair of stream bytes gives more.
+constexpr size_t kLongestReference = 2047;
 
 uint32_t ReadU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -93,6 +95,16 @@ int ParseEPHeader(const uint8_t* data, size_t size, EpImageInfo* info) {
     uint32_t width = ReadU32(data + 8);
     uint32_t height = ReadU32(data + 12);
     if (width == 0 || height == 0 || width > kMaxImageEdge || height > kMaxImageEdge) {
+        return kEpBadLayout;
+    }
+    // Planes no stream of this length can fill mean a damaged header: a few bytes must not
+    // make the decoder allocate and clear a gigabyte. A stream that ends early still decodes,
+    // with zeros for the rest.
+    size_t body = (difference ? kDifferenceBodyStart : kPlainBodyStart) +
+                  (IsEightBit(pixel_type) ? kPaletteBytes : 0);
+    size_t stream_size = size > body ? size - body : 0;
+    if (size_t(width) * height * PlaneCount(pixel_type) >
+        (stream_size / 2 + 1) * kLongestReference) {
         return kEpBadLayout;
     }
 

@@ -39,7 +39,9 @@ struct EpImageInfo {
     uint32_t y;
 };
 
-// Reads the header only. Fields the header does not set keep the caller's values.
+// Reads the header only. Fields the header does not set keep the caller's values. A file whose
+// stream is too short to fill the planes the header announces even with the longest back
+// references is kEpBadLayout.
 int ParseEPHeader(const uint8_t* data, size_t size, EpImageInfo* info);
 
 // Decodes any EP image into width x height 32-bit pixels (B, G, R, A; rows top-down). For a
