@@ -1,0 +1,31 @@
+#include "app/startup_wiring.h"
+
+#include <filesystem>
+
+#include "app/launch.h"
+#include "app/startup.h"
+#include "platform/fs/files.h"
+#include "platform/os/spawn.h"
+#include "platform/window/window.h"
+#include "script/game_thread.h"
+
+namespace engine {
+
+int RunProgram(const char* argv0, const std::vector<std::string>& args) {
+    const std::string executable = platform::HostExecutablePath(argv0);
+    SetExecutableHostPath(executable);
+    // The program folder is the folder of the executable as invoked.
+    platform::SetProgramFolderHost(std::filesystem::path(executable).parent_path().string());
+
+    StartupSteps steps;
+    steps.game_thread = [] { return GameThreadProc(); };
+    steps.run_on_exit = [] { RunOnExit(); };
+
+    auto windows = platform::CreateSdlWindowSystem();
+    const int code = RunEngine(args, steps, *windows);
+    if (GameThreadLeftRunning()) (void)windows.release();
+    platform::ReapChildren();
+    return code;
+}
+
+}  // namespace engine
