@@ -18,8 +18,14 @@ namespace {
 // Thrown by EndGameThread and caught only at the thread's entry.
 struct GameThreadEnd {};
 
-GameServices g_empty_services;
 std::atomic<GameServices*> g_services{nullptr};
+
+// The empty services are never destroyed: a thread may still be in them while the process
+// ends.
+GameServices& EmptyServices() {
+    static GameServices* empty = new GameServices;
+    return *empty;
+}
 std::atomic<bool> g_game_exited{false};
 
 constexpr uint32_t kSkipSources = 0xF;
@@ -104,7 +110,7 @@ void PaceAndPresent(GameServices& services, GameTurn& turn) {
 
 GameServices& Services() {
     GameServices* services = g_services.load();
-    return services ? *services : g_empty_services;
+    return services ? *services : EmptyServices();
 }
 
 void SetGameServices(GameServices* services) { g_services.store(services); }

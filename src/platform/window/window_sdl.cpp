@@ -87,6 +87,9 @@ public:
         if (!started_) return;
         started_ = false;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Whatever SDL brought up for the window (its bus connection) goes with it once
+        // nothing else of SDL is in use.
+        if (SDL_WasInit(0) == 0) SDL_Quit();
     }
 
     std::unique_ptr<HostWindow> CreateMainWindow(std::string_view title_sjis, int x, int y,
