@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/shutdown.h"
 #include "platform/window/display_modes.h"
@@ -23,6 +24,12 @@ constexpr uint32_t kWindowCallTimeoutMs = 10000;
 
 std::atomic<MainWindow*> g_main_window{nullptr};
 std::atomic<UiBridge*> g_ui_bridge{nullptr};
+
+// Threads that were left running keep their records here until the process ends.
+void KeepUntilExit(std::unique_ptr<Thread> thread) {
+    static auto* kept = new std::vector<std::unique_ptr<Thread>>;
+    kept->push_back(std::move(thread));
+}
 
 }  // namespace
 
@@ -293,7 +300,7 @@ void MainWindow::WaitForGameThread() {
         // A thread cannot be cut short here: it is left running, and what it may still use
         // stays in place until the process ends.
         game_thread_left_running_ = true;
-        game_thread_.release();  // its record must outlive it
+        KeepUntilExit(std::move(game_thread_));
     } else {
         game_thread_.reset();
     }
