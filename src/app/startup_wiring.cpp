@@ -5,6 +5,7 @@
 #include "app/launch.h"
 #include "app/startup.h"
 #include "platform/fs/files.h"
+#include "platform/os/instance_lock.h"
 #include "platform/os/spawn.h"
 #include "platform/window/window.h"
 #include "script/game_thread.h"
@@ -17,7 +18,20 @@ int RunProgram(const char* argv0, const std::vector<std::string>& args) {
     // The program folder is the folder of the executable as invoked.
     platform::SetProgramFolderHost(std::filesystem::path(executable).parent_path().string());
 
+    platform::InstanceLock instance_lock;
     StartupSteps steps;
+    steps.acquire_instance_lock = [&instance_lock] {
+        switch (instance_lock.Acquire()) {
+            case platform::InstanceLockResult::kAcquired:
+                return InstanceLockResult::kAcquired;
+            case platform::InstanceLockResult::kHeldByThisUser:
+                return InstanceLockResult::kAlreadyRunning;
+            case platform::InstanceLockResult::kUnavailable:
+                break;
+        }
+        return InstanceLockResult::kOtherUser;
+    };
+    steps.release_instance_lock = [&instance_lock] { instance_lock.Release(); };
     steps.game_thread = [] { return GameThreadProc(); };
     steps.run_on_exit = [] { RunOnExit(); };
 
