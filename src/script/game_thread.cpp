@@ -41,7 +41,9 @@ constexpr std::string_view kTextNoDirectX =
 void ShowDeviceTooWeak() {
     std::string text;
     platform::Utf8ToCp932(kTextNoDirectX, &text);
-    const std::string caption = GameTitle();
+    const std::string caption = GameTitle().empty()
+                                    ? std::string(platform::kDefaultMessageBoxCaption)
+                                    : GameTitle();
     CallOnUiThread("message-box", [&] {
         platform::GetMessageBoxes().Show(text, caption, platform::MessageBoxOwner::kMainWindow,
                                          platform::MessageBoxButtons::kOk);
