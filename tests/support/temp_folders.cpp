@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/fs/files.h"
+
 namespace testsupport {
 
 namespace fs = std::filesystem;
@@ -48,6 +50,11 @@ void TempFolders::WriteProgramFile(const std::string& relative, const std::strin
 std::vector<uint8_t> ReadHostFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void MapDrivesTo(const TempFolders& folders) {
+    platform::SetProgramFolderHost(folders.ProgramFolder().string());
+    platform::SetDataRootHost(folders.DataRoot().string());
 }
 
 }  // namespace testsupport

@@ -33,4 +33,8 @@ private:
 
 std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path);
 
+// Points the engine's file services at the folders: G:\ is the program folder and the other
+// drive letters live below the data root.
+void MapDrivesTo(const TempFolders& folders);
+
 }  // namespace testsupport
