@@ -13,10 +13,12 @@
 namespace engine {
 
 int RunProgram(const char* argv0, const std::vector<std::string>& args) {
-    const std::string executable = platform::HostExecutablePath(argv0);
-    SetExecutableHostPath(executable);
     // The program folder is the folder of the executable as invoked.
-    platform::SetProgramFolderHost(std::filesystem::path(executable).parent_path().string());
+    std::string folder, file_name;
+    if (platform::FindInvokedExecutable(argv0, &folder, &file_name)) {
+        platform::SetProgramFolderHost(folder);
+        SetExecutableHostPath((std::filesystem::path(folder) / file_name).string());
+    }
 
     platform::InstanceLock instance_lock;
     StartupSteps steps;

@@ -1,16 +1,12 @@
 #include "platform/os/spawn.h"
 
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 
 extern char** environ;
@@ -45,11 +41,6 @@ bool SpawnReal(const std::vector<std::string>& argv, bool wait) {
     return true;
 }
 
-bool IsExecutableFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 }  // namespace
 
 bool SpawnProcess(const std::vector<std::string>& argv, bool wait) {
@@ -82,37 +73,6 @@ bool RecordingSpawner::Spawn(const std::vector<std::string>& argv, bool) {
     }
     started.push_back(argv);
     return true;
-}
-
-std::string HostExecutablePath(const char* argv0) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (argv0 && *argv0) {
-        const std::string name = argv0;
-        if (name.find('/') != std::string::npos) {
-            fs::path path = fs::absolute(name, ec);
-            if (!ec) return path.lexically_normal().string();
-        } else if (const char* env_path = std::getenv("PATH")) {
-            std::string dirs = env_path;
-            size_t start = 0;
-            while (start <= dirs.size()) {
-                size_t end = dirs.find(':', start);
-                if (end == std::string::npos) end = dirs.size();
-                std::string dir = dirs.substr(start, end - start);
-                if (dir.empty()) dir = ".";
-                const std::string candidate = dir + "/" + name;
-                if (IsExecutableFile(candidate)) {
-                    fs::path path = fs::absolute(candidate, ec);
-                    if (!ec) return path.lexically_normal().string();
-                }
-                start = end + 1;
-            }
-        }
-    }
-    char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0) return std::string();
-    return std::string(buffer, static_cast<size_t>(length));
 }
 
 }  // namespace platform

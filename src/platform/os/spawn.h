@@ -35,10 +35,4 @@ public:
     std::vector<std::string> missing_programs;       // argv[0] values that fail to start
 };
 
-// The host path of the running executable as it was invoked (a symbolic link is kept, so a
-// link to the engine placed in a game folder names that folder): argv0 made absolute, or,
-// when argv0 holds no slash, the file found on PATH; the kernel's path of the executable
-// when neither works.
-std::string HostExecutablePath(const char* argv0);
-
 }  // namespace platform
