@@ -5,8 +5,7 @@
 namespace engine {
 
 DisplayMode::DisplayMode() {
-    CallOnUiThread("desktop-mode",
-                   [this] { platform::GetDisplayModes().GetDesktop(&desktop_); });
+    CallOnUiThread("desktop-mode", [this] { platform::GetDisplayModes().GetDesktop(&desktop_); });
 }
 
 DisplayMode::~DisplayMode() {

@@ -25,7 +25,9 @@ std::string g_executable_host_path;
 
 }  // namespace
 
-void SetExecutableHostPath(std::string path) { g_executable_host_path = std::move(path); }
+void SetExecutableHostPath(std::string path) {
+    g_executable_host_path = std::move(path);
+}
 
 void ClearRunOnExit() {
     std::memset(g_szRunOnExitName, 0, sizeof(g_szRunOnExitName));

@@ -36,8 +36,12 @@ void KeepUntilExit(std::unique_ptr<Thread> thread) {
 uint32_t PackWindowPos(int x, int y) {
     return (static_cast<uint32_t>(static_cast<uint16_t>(x)) << 16) | static_cast<uint16_t>(y);
 }
-int WindowPosX(uint32_t pos) { return static_cast<int16_t>(pos >> 16); }
-int WindowPosY(uint32_t pos) { return static_cast<int16_t>(pos & 0xFFFF); }
+int WindowPosX(uint32_t pos) {
+    return static_cast<int16_t>(pos >> 16);
+}
+int WindowPosY(uint32_t pos) {
+    return static_cast<int16_t>(pos & 0xFFFF);
+}
 
 MainWindow::MainWindow(std::unique_ptr<HostWindow> window, std::string title_sjis, Hooks hooks)
     : window_(std::move(window)), title_(std::move(title_sjis)), hooks_(std::move(hooks)) {}
@@ -327,8 +331,12 @@ void MainWindow::OnDestroy() {
     quit_posted_ = true;
 }
 
-void SetMainWindow(MainWindow* window) { g_main_window.store(window); }
-void SetUiBridge(UiBridge* bridge) { g_ui_bridge.store(bridge); }
+void SetMainWindow(MainWindow* window) {
+    g_main_window.store(window);
+}
+void SetUiBridge(UiBridge* bridge) {
+    g_ui_bridge.store(bridge);
+}
 
 bool SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     UiBridge* bridge = g_ui_bridge.load();

@@ -58,8 +58,8 @@ uint32_t ConfirmQuit(MainWindow& window) {
         platform::MessageBoxButtons::kOkCancel);
     // A question that could not be asked at all (no way to show a box here) lets the
     // player's request stand: otherwise the game could never be closed.
-    const bool quitting = answer == platform::MessageBoxResult::kOk ||
-                          answer == platform::MessageBoxResult::kFailed;
+    const bool quitting =
+        answer == platform::MessageBoxResult::kOk || answer == platform::MessageBoxResult::kFailed;
 
     // The resume is retried like the other posts, not without end: a game thread that has
     // gone would otherwise hold the UI thread here for ever.

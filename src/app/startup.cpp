@@ -83,9 +83,13 @@ void StartPosition(uint32_t saved, int right, int bottom, int* x, int* y, bool* 
     *changed = true;
 }
 
-const std::string& GameTitle() { return g_game_title; }
+const std::string& GameTitle() {
+    return g_game_title;
+}
 
-bool GameThreadLeftRunning() { return g_game_thread_left_running.load(); }
+bool GameThreadLeftRunning() {
+    return g_game_thread_left_running.load();
+}
 
 int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
               platform::WindowSystem& windows) {
@@ -161,8 +165,7 @@ int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
         platform::UiTaskQueue bridge([&windows] { windows.Wake(); });
         SetUiBridge(&bridge);
         auto window = std::make_unique<MainWindow>(
-            std::move(host), title,
-            MainWindow::Hooks{steps.game_thread, steps.release_game_files});
+            std::move(host), title, MainWindow::Hooks{steps.game_thread, steps.release_game_files});
         window->WndProc(platform::kWmCreate, 0, 0);
         if (window->Host()) window->Host()->Raise();
 

@@ -41,9 +41,8 @@ constexpr std::string_view kTextNoDirectX =
 void ShowDeviceTooWeak() {
     std::string text;
     platform::Utf8ToCp932(kTextNoDirectX, &text);
-    const std::string caption = GameTitle().empty()
-                                    ? std::string(platform::kDefaultMessageBoxCaption)
-                                    : GameTitle();
+    const std::string caption =
+        GameTitle().empty() ? std::string(platform::kDefaultMessageBoxCaption) : GameTitle();
     CallOnUiThread("message-box", [&] {
         platform::GetMessageBoxes().Show(text, caption, platform::MessageBoxOwner::kMainWindow,
                                          platform::MessageBoxButtons::kOk);
@@ -115,7 +114,9 @@ GameServices& Services() {
     return services ? *services : EmptyServices();
 }
 
-void SetGameServices(GameServices* services) { g_services.store(services); }
+void SetGameServices(GameServices* services) {
+    g_services.store(services);
+}
 
 bool InitGameThread() {
     GameServices& services = Services();

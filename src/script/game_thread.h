@@ -32,10 +32,10 @@ struct GameTurn {
     uint32_t ip = 0;  // scenario offset of the next command
     uint32_t dwGameMode = WAIT_NONE;
     uint32_t dwEffectMode = 0;
-    bool drawn = false;            // a frame was drawn in this turn
-    bool ran_command = false;      // a command ran in this turn
-    uint32_t last_present = 0;     // time of the last present
-    uint32_t pause_start = 0;      // when the game was paused
+    bool drawn = false;         // a frame was drawn in this turn
+    bool ran_command = false;   // a command ran in this turn
+    uint32_t last_present = 0;  // time of the last present
+    uint32_t pause_start = 0;   // when the game was paused
     bool paused_by_request = false;
     bool skip_indicator_on = false;
     bool auto_indicator_on = false;
@@ -52,7 +52,10 @@ public:
     virtual ~GameServices() = default;
 
     // Start-up.
-    virtual bool InitGraphics(uint32_t renderer) { (void)renderer; return true; }
+    virtual bool InitGraphics(uint32_t renderer) {
+        (void)renderer;
+        return true;
+    }
     virtual void InitTextEngine() {}
     virtual void InitSound() {}
     virtual void ApplyVolumes() {}
@@ -71,7 +74,8 @@ public:
                                                GameTurn& turn);
     // The input routing; false ends the draining early.
     virtual bool RouteInput(const platform::ThreadMessage& message, GameTurn& turn) {
-        (void)message; (void)turn;
+        (void)message;
+        (void)turn;
         return true;
     }
     // Whether the game is held: the display is lost, or the game is frozen.
@@ -84,16 +88,28 @@ public:
         return true;
     }
     // The level-0 close handler: true when it was entered (the game goes on in it).
-    virtual bool EnterCloseHandler(GameTurn& turn) { (void)turn; return false; }
-    virtual void ShowObjectsAtPriority(int priority, bool show) { (void)priority; (void)show; }
+    virtual bool EnterCloseHandler(GameTurn& turn) {
+        (void)turn;
+        return false;
+    }
+    virtual void ShowObjectsAtPriority(int priority, bool show) {
+        (void)priority;
+        (void)show;
+    }
     virtual void UpdateWaitGauge() {}
     // Ticks the shake timeline; true when it has ended.
-    virtual bool TickVibration(uint32_t now) { (void)now; return true; }
+    virtual bool TickVibration(uint32_t now) {
+        (void)now;
+        return true;
+    }
     // The work of the wait mode; sets turn.drawn when it drew a frame.
     virtual void RunWaitMode(GameTurn& turn) { (void)turn; }
     virtual void PresentToWindow() {}
     virtual bool PresentRect(int left, int top, int right, int bottom) {
-        (void)left; (void)top; (void)right; (void)bottom;
+        (void)left;
+        (void)top;
+        (void)right;
+        (void)bottom;
         return true;
     }
     virtual void ReleaseGraphicsDevice(bool full) { (void)full; }

@@ -54,7 +54,8 @@ MessageOutcome GameServices::HandleSystemMessage(const platform::ThreadMessage& 
             return MessageOutcome::kRoute;
         case platform::kWmPaint: {
             PaintRect rect;
-            if (TakeDirtyRect(&rect) && !PresentRect(rect.left, rect.top, rect.right, rect.bottom)) {
+            if (TakeDirtyRect(&rect) &&
+                !PresentRect(rect.left, rect.top, rect.right, rect.bottom)) {
                 ReleaseGraphicsDevice(false);
                 if (!RestoreGraphicsDevice()) {
                     g_bAppActive = 0;

@@ -39,8 +39,7 @@ TEST_F(DisplayModeTest, SwitchesTestsFirstAndGivesTheDesktopBackOnce) {
     }
     // Destroyed while changed: the desktop comes back.
     EXPECT_EQ(modes_.log, (std::vector<std::string>{"test 800x600", "apply 800x600", "restore",
-                                                    "test 800x600", "apply 800x600",
-                                                    "restore"}));
+                                                    "test 800x600", "apply 800x600", "restore"}));
     // Every switch went to the UI thread.
     EXPECT_EQ(bridge_.Calls(),
               (std::vector<std::string>{"desktop-mode", "display-mode", "restore-display-mode",

@@ -171,9 +171,8 @@ TEST_F(GameThreadTest, AScriptThatEndsAtOnceShutsDownInOrderAndAsksTheWindowToGo
     const std::vector<std::string> end(services_.calls.end() - 13, services_.calls.end());
     EXPECT_EQ(end, (std::vector<std::string>{
                        "weather", "timelines", "controls", "save system data", "term sound",
-                       "term text", "shutdown graphics", "free call stack",
-                       "free input handlers", "free script", "free system data",
-                       "free save image", "clear history"}));
+                       "term text", "shutdown graphics", "free call stack", "free input handlers",
+                       "free script", "free system data", "free save image", "clear history"}));
     EXPECT_EQ(bridge_.Calls(), (std::vector<std::string>{"post-message"}));
     // The end runs once, however often it is asked for.
     ExitGame();

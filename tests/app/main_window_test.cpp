@@ -126,8 +126,7 @@ TEST_F(MainWindowTest, InputBecomesTheGameThreadsMessagesWithParametersUnchanged
 
 TEST_F(MainWindowTest, TheClickThatActivatesTheWindowIsSwallowedAndTheNextOnePasses) {
     MainWindow& window = Make();
-    EXPECT_EQ(window.WndProc(kWmMouseActivate, kThisWindow, PackPoint(1, 1)),
-              kMouseActivateAndEat);
+    EXPECT_EQ(window.WndProc(kWmMouseActivate, kThisWindow, PackPoint(1, 1)), kMouseActivateAndEat);
     window.WndProc(kWmLButtonUp, 0, PackPoint(1, 1));
     EXPECT_TRUE(Posted().empty());
 
@@ -232,12 +231,8 @@ TEST_F(MainWindowTest, LeavingFullScreenKeepsAPositionPartlyOffTheLeftEdgeButCen
         int x, y;
         int want_x, want_y;
     } cases[] = {
-        {-500, 100, -500, 100},
-        {-800, 0, -800, 0},
-        {-801, 100, 112, 84},
-        {100, -1, 112, 84},
-        {1024, 100, 112, 84},
-        {1023, 767, 1023, 767},
+        {-500, 100, -500, 100}, {-800, 0, -800, 0},   {-801, 100, 112, 84},
+        {100, -1, 112, 84},     {1024, 100, 112, 84}, {1023, 767, 1023, 767},
     };
     MainWindow& window = Make(Borders{26, 3, 3, 3});
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "platform/os/clock.h"
+#include "platform/os/fake_clock.h"
 #include "platform/text/sjis.h"
 #include "platform/window/display_modes.h"
 #include "platform/window/message_box_fake.h"
@@ -92,10 +93,9 @@ TEST_F(ConfirmQuitTest, OkResumesAndThenAsksTheGameToClose) {
     Start(StubGameThread::Answers::kAll, "\x83\x65\x83\x58\x83\x67");  // a title in Shift-JIS
     boxes_->QueueAnswer(MessageBoxResult::kOk);
     EXPECT_EQ(ConfirmQuit(*window_), 1u);
-    EXPECT_EQ(Posted(), (PostList{{GM_PING, {0, 1}},
-                              {GM_PAUSE, {1, 1}},
-                              {GM_PAUSE, {0, 1}},
-                              {GM_CLOSE, {0, 0}}}));
+    EXPECT_EQ(
+        Posted(),
+        (PostList{{GM_PING, {0, 1}}, {GM_PAUSE, {1, 1}}, {GM_PAUSE, {0, 1}}, {GM_CLOSE, {0, 0}}}));
     EXPECT_EQ(Utf8(boxes_->Boxes().at(0).caption), "テスト");
 }
 
@@ -113,6 +113,16 @@ TEST_F(ConfirmQuitTest, AGameThreadThatHasEndedIsNotWaitedFor) {
     SleepMs(50);  // its queue closes as it ends
     EXPECT_EQ(ConfirmQuit(*window_), 0u);
     EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+TEST_F(ConfirmQuitTest, AGameThatEndsDuringTheQuestionDoesNotHoldTheWindowForEver) {
+    platform::ScopedFakeClock clock;  // the retries' sleeps pass at once
+    stub_.end_after_pause = true;
+    Start(StubGameThread::Answers::kAll);
+    boxes_->QueueAnswer(MessageBoxResult::kOk);
+    // The resume and the close cannot be posted any more: each gives up after its tries.
+    EXPECT_EQ(ConfirmQuit(*window_), 1u);
+    EXPECT_EQ(clock->TotalSleptMs(), 2u * 99u * 100u);
 }
 
 }  // namespace

@@ -123,10 +123,10 @@ public:
 TEST_F(StartupTest, RunsItsStepsInOrderAndEndsThroughTheQuitQuestion) {
     windows_.borders = Borders{20, 2, 2, 2};
     EXPECT_EQ(RunAndClose(), 0);
-    EXPECT_EQ(Order(), (std::vector<std::string>{
-                           "lock", "game files", "GAME.ini", "digests", "Install.ini",
-                           "system files", "game thread", "release game files", "free GAME.ini",
-                           "unlock", "run on exit"}));
+    EXPECT_EQ(Order(),
+              (std::vector<std::string>{"lock", "game files", "GAME.ini", "digests", "Install.ini",
+                                        "system files", "game thread", "release game files",
+                                        "free GAME.ini", "unlock", "run on exit"}));
     EXPECT_EQ(windows_.created_title, kTitleSjis);
     const auto log = windows_.Log().Lines();
     ASSERT_GE(log.size(), 3u);
@@ -155,18 +155,23 @@ TEST_F(StartupTest, EachFailureShowsItsMessageAndEndsBeforeTheWindow) {
         {"second instance",
          [](StartupTest& t) { t.lock_result_ = InstanceLockResult::kAlreadyRunning; }, "", "",
          MessageBoxOwner::kNone, false},
-        {"another user",
-         [](StartupTest& t) { t.lock_result_ = InstanceLockResult::kOtherUser; },
+        {"another user", [](StartupTest& t) { t.lock_result_ = InstanceLockResult::kOtherUser; },
          "別のユーザーが起動中です。ユーザーを切り替えて終了させてから起動して下さい。",
          "MOVRA.exe", MessageBoxOwner::kNone, false},
         {"digest mismatch", [](StartupTest& t) { t.digests_match_ = false; },
          "このアプリは『ＶＡＬＭＯＲＥ』専用です。", "テスト", MessageBoxOwner::kNone, true},
         {"system files", [](StartupTest& t) { t.script_data_loads_ = false; },
          "システムファイルの読み込みに失敗しました。", "MOVRA.exe", MessageBoxOwner::kNone, true},
-        {"24-bit desktop", [](StartupTest& t) { t.modes_.desktop = {1024, 768, 24}; },
+        {"24-bit desktop",
+         [](StartupTest& t) {
+             t.modes_.desktop = {1024, 768, 24};
+         },
          "画面をトゥルーカラーにして、再度実行して下さい。", "テスト", MessageBoxOwner::kDesktop,
          true},
-        {"desktop 800 x 599", [](StartupTest& t) { t.modes_.desktop = {800, 599, 32}; },
+        {"desktop 800 x 599",
+         [](StartupTest& t) {
+             t.modes_.desktop = {800, 599, 32};
+         },
          "画面を８００×６００以上に設定して、再度実行して下さい。", "テスト",
          MessageBoxOwner::kDesktop, true},
         {"window not made", [](StartupTest& t) { t.windows_.create_fails = true; },
@@ -236,12 +241,9 @@ TEST(StartPosition, KeepsAPositionOnTheDesktopAndCentresAnyOther) {
         int want_x, want_y;
         bool changed;
     } cases[] = {
-        {-5, 100, 1920, 1080, 560, 240, true},
-        {1920, 0, 1920, 1080, 560, 240, true},
-        {1919, 1079, 1920, 1080, 1919, 1079, false},
-        {0, 0, 1920, 1080, 0, 0, false},
-        {100, 100, 700, 500, 100, 100, false},
-        {-1, -1, 700, 500, 0, 0, true},
+        {-5, 100, 1920, 1080, 560, 240, true},       {1920, 0, 1920, 1080, 560, 240, true},
+        {1919, 1079, 1920, 1080, 1919, 1079, false}, {0, 0, 1920, 1080, 0, 0, false},
+        {100, 100, 700, 500, 100, 100, false},       {-1, -1, 700, 500, 0, 0, true},
         {5, 1080, 1920, 1080, 560, 240, true},
     };
     for (const auto& c : cases) {
@@ -259,7 +261,7 @@ TEST(CommandLine, TheSecondCharacterBOrLowerBAsksForTheSoftwareRenderer) {
         std::vector<std::string> args;
         bool software;
     } cases[] = {
-        {{"/B"}, true}, {{"-b"}, true}, {{"xB"}, true}, {{"/B", "more"}, true},
+        {{"/B"}, true}, {{"-b"}, true}, {{"xB"}, true},  {{"/B", "more"}, true},
         {{"B"}, false}, {{}, false},    {{"/C"}, false}, {{"B", "x"}, false},
     };
     for (const auto& c : cases) {

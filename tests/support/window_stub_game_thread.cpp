@@ -29,6 +29,9 @@ uint32_t StubGameThread::Run() {
             reinterpret_cast<platform::Event*>(message.lParam)->Set();
         }
         if (message.message == kStop) return 0;
+        if (message.message == engine::GM_PAUSE && message.wParam == 1 && end_after_pause) {
+            return 0;
+        }
         if (message.message == engine::GM_CLOSE && end_on_close) {
             engine::PostMainWindowMessage(engine::UM_GAME_THREAD_END, 0, 0);
             return 0;

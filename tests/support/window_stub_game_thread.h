@@ -21,6 +21,8 @@ public:
     Answers answers = Answers::kAll;
     // On GM_CLOSE: post UM_GAME_THREAD_END to the main window and end.
     bool end_on_close = true;
+    // End right after answering a pause request (as a game that ends during the question).
+    bool end_after_pause = false;
 
     // The entry to hand to the window.
     std::function<uint32_t()> Entry();

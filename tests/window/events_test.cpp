@@ -121,8 +121,8 @@ TEST(EventTranslation, WheelNotchesAreMultiplesOf120InTheHighWordWithScreenPosit
         int notches;
         bool flipped;
         int16_t delta;
-    } cases[] = {{1, false, 120}, {-1, false, -120}, {3, false, 360}, {1, true, -120},
-                 {-2, true, 240}};
+    } cases[] = {
+        {1, false, 120}, {-1, false, -120}, {3, false, 360}, {1, true, -120}, {-2, true, 240}};
     for (const auto& c : cases) {
         EventTranslator t = Focused();
         Feed(t, WindowEvent(SDL_WINDOWEVENT_MOVED, 100, 50));
@@ -169,11 +169,11 @@ TEST(EventTranslation, KeysBecomeTheVirtualKeyCodesTheEngineReads) {
         SDL_Keycode key;
         uint32_t vk;
     } cases[] = {
-        {SDLK_RETURN, 0x0D}, {SDLK_KP_ENTER, 0x0D}, {SDLK_SPACE, 0x20}, {SDLK_ESCAPE, 0x1B},
-        {SDLK_LEFT, 0x25},   {SDLK_UP, 0x26},       {SDLK_RIGHT, 0x27}, {SDLK_DOWN, 0x28},
-        {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23},   {SDLK_HOME, 0x24},
-        {SDLK_F1, 0x70},     {SDLK_F4, 0x73},       {SDLK_F12, 0x7B},   {SDLK_a, 0x41},
-        {SDLK_z, 0x5A},      {SDLK_0, 0x30},        {SDLK_9, 0x39},     {SDLK_LCTRL, 0x11},
+        {SDLK_RETURN, 0x0D}, {SDLK_KP_ENTER, 0x0D}, {SDLK_SPACE, 0x20},     {SDLK_ESCAPE, 0x1B},
+        {SDLK_LEFT, 0x25},   {SDLK_UP, 0x26},       {SDLK_RIGHT, 0x27},     {SDLK_DOWN, 0x28},
+        {SDLK_PAGEUP, 0x21}, {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23},       {SDLK_HOME, 0x24},
+        {SDLK_F1, 0x70},     {SDLK_F4, 0x73},       {SDLK_F12, 0x7B},       {SDLK_a, 0x41},
+        {SDLK_z, 0x5A},      {SDLK_0, 0x30},        {SDLK_9, 0x39},         {SDLK_LCTRL, 0x11},
         {SDLK_RCTRL, 0x11},  {SDLK_LSHIFT, 0x10},   {SDLK_BACKSPACE, 0x08},
     };
     for (const auto& c : cases) {
@@ -219,10 +219,12 @@ TEST(EventTranslation, AltKeysAreSystemKeysButAltGrIsNot) {
 TEST(EventTranslation, WindowEventsBecomeMoveFocusPaintCloseAndMaximise) {
     EventTranslator t;
     auto out = Feed(t, WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-    EXPECT_EQ(out, (std::vector<WindowMessage>{{kWmActivateApp, 1, 0}, {kWmActivate, kWaActive, 0}}));
+    EXPECT_EQ(out,
+              (std::vector<WindowMessage>{{kWmActivateApp, 1, 0}, {kWmActivate, kWaActive, 0}}));
     EXPECT_TRUE(t.Focused());
     out = Feed(t, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
-    EXPECT_EQ(out, (std::vector<WindowMessage>{{kWmActivate, kWaInactive, 0}, {kWmActivateApp, 0, 0}}));
+    EXPECT_EQ(out,
+              (std::vector<WindowMessage>{{kWmActivate, kWaInactive, 0}, {kWmActivateApp, 0, 0}}));
     out = Feed(t, WindowEvent(SDL_WINDOWEVENT_MOVED, -30, 40));
     EXPECT_EQ(out, (std::vector<WindowMessage>{{kWmMove, 0, PackPoint(-30, 40)}}));
     EXPECT_EQ(Feed(t, WindowEvent(SDL_WINDOWEVENT_EXPOSED))[0].message, kWmPaint);

@@ -18,7 +18,8 @@ TEST(UiBridge, CallRunsOnTheUiThreadAndWaitsForIt) {
     const auto ui = std::this_thread::get_id();
     std::thread::id ran_on;
     auto caller = std::async(std::launch::async, [&] {
-        return bridge.Call("t", [&] { ran_on = std::this_thread::get_id(); }, 5000);
+        return bridge.Call(
+            "t", [&] { ran_on = std::this_thread::get_id(); }, 5000);
     });
     while (wakes.load() == 0) std::this_thread::sleep_for(1ms);
     bridge.RunPending();
@@ -27,15 +28,18 @@ TEST(UiBridge, CallRunsOnTheUiThreadAndWaitsForIt) {
 
     // On the UI thread itself a call runs at once.
     bool inline_ran = false;
-    EXPECT_TRUE(bridge.Call("t", [&] { inline_ran = true; }, 0));
+    EXPECT_TRUE(bridge.Call(
+        "t", [&] { inline_ran = true; }, 0));
     EXPECT_TRUE(inline_ran);
 }
 
 TEST(UiBridge, ACallNotTakenInTimeFailsAndNeverRunsLater) {
     UiTaskQueue bridge(nullptr);
     bool ran = false;
-    auto caller =
-        std::async(std::launch::async, [&] { return bridge.Call("t", [&] { ran = true; }, 50); });
+    auto caller = std::async(std::launch::async, [&] {
+        return bridge.Call(
+            "t", [&] { ran = true; }, 50);
+    });
     EXPECT_FALSE(caller.get());
     bridge.RunPending();
     EXPECT_FALSE(ran);
@@ -46,7 +50,8 @@ TEST(UiBridge, AfterTheUiLoopEndsWaitingAndNewCallsFailAtOnce) {
     UiTaskQueue bridge([&] { ++wakes; });
     bool ran = false;
     auto waiting = std::async(std::launch::async, [&] {
-        return bridge.Call("t", [&] { ran = true; }, 60000);
+        return bridge.Call(
+            "t", [&] { ran = true; }, 60000);
     });
     while (wakes.load() == 0) std::this_thread::sleep_for(1ms);
     const auto start = std::chrono::steady_clock::now();
@@ -55,7 +60,8 @@ TEST(UiBridge, AfterTheUiLoopEndsWaitingAndNewCallsFailAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
     auto late = std::async(std::launch::async, [&] {
-        const bool called = bridge.Call("t", [&] { ran = true; }, 60000);
+        const bool called = bridge.Call(
+            "t", [&] { ran = true; }, 60000);
         const bool posted = bridge.Post("t", [&] { ran = true; });
         return called || posted;
     });

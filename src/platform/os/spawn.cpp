@@ -62,7 +62,9 @@ size_t UnreapedChildCount() {
     return g_children.size();
 }
 
-void SetSpawnerForTesting(Spawner* spawner) { g_spawner_for_testing.store(spawner); }
+void SetSpawnerForTesting(Spawner* spawner) {
+    g_spawner_for_testing.store(spawner);
+}
 
 bool RecordingSpawner::Spawn(const std::vector<std::string>& argv, bool) {
     attempts.push_back(argv);

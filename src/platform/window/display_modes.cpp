@@ -71,7 +71,9 @@ DisplayModes& GetDisplayModes() {
     return modes ? *modes : g_sdl_modes;
 }
 
-void SetDisplayModesForTesting(DisplayModes* modes) { g_modes_for_testing.store(modes); }
+void SetDisplayModesForTesting(DisplayModes* modes) {
+    g_modes_for_testing.store(modes);
+}
 
 bool FakeDisplayModes::GetDesktop(DisplayModeInfo* mode) {
     if (!desktop_known) return false;
@@ -94,6 +96,8 @@ int32_t FakeDisplayModes::ChangeMode(int width, int height, bool test_only) {
     return kDisplayChangeSuccessful;
 }
 
-void FakeDisplayModes::RestoreDesktopMode() { log.push_back("restore"); }
+void FakeDisplayModes::RestoreDesktopMode() {
+    log.push_back("restore");
+}
 
 }  // namespace platform

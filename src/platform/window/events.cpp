@@ -3,13 +3,17 @@
 namespace platform {
 
 intptr_t PackPoint(int x, int y) {
-    const uint32_t packed = (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
-                            static_cast<uint16_t>(x);
+    const uint32_t packed =
+        (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) | static_cast<uint16_t>(x);
     return static_cast<intptr_t>(packed);
 }
 
-int PointX(intptr_t lParam) { return static_cast<int16_t>(static_cast<uint32_t>(lParam) & 0xFFFF); }
-int PointY(intptr_t lParam) { return static_cast<int16_t>(static_cast<uint32_t>(lParam) >> 16); }
+int PointX(intptr_t lParam) {
+    return static_cast<int16_t>(static_cast<uint32_t>(lParam) & 0xFFFF);
+}
+int PointY(intptr_t lParam) {
+    return static_cast<int16_t>(static_cast<uint32_t>(lParam) >> 16);
+}
 
 uint32_t VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return kVkA + static_cast<uint32_t>(key - SDLK_a);
@@ -23,10 +27,14 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
         case SDLK_KP_ENTER:
         case SDLK_RETURN2:
             return kVkReturn;
-        case SDLK_SPACE: return kVkSpace;
-        case SDLK_ESCAPE: return kVkEscape;
-        case SDLK_BACKSPACE: return kVkBack;
-        case SDLK_TAB: return kVkTab;
+        case SDLK_SPACE:
+            return kVkSpace;
+        case SDLK_ESCAPE:
+            return kVkEscape;
+        case SDLK_BACKSPACE:
+            return kVkBack;
+        case SDLK_TAB:
+            return kVkTab;
         case SDLK_LSHIFT:
         case SDLK_RSHIFT:
             return kVkShift;
@@ -36,19 +44,32 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
         case SDLK_LALT:
         case SDLK_RALT:
             return kVkMenu;
-        case SDLK_PAUSE: return kVkPause;
-        case SDLK_PAGEUP: return kVkPrior;
-        case SDLK_PAGEDOWN: return kVkNext;
-        case SDLK_END: return kVkEnd;
-        case SDLK_HOME: return kVkHome;
-        case SDLK_LEFT: return kVkLeft;
-        case SDLK_UP: return kVkUp;
-        case SDLK_RIGHT: return kVkRight;
-        case SDLK_DOWN: return kVkDown;
-        case SDLK_INSERT: return kVkInsert;
-        case SDLK_DELETE: return kVkDelete;
-        case SDLK_KP_0: return kVkNumpad0;
-        default: return 0;
+        case SDLK_PAUSE:
+            return kVkPause;
+        case SDLK_PAGEUP:
+            return kVkPrior;
+        case SDLK_PAGEDOWN:
+            return kVkNext;
+        case SDLK_END:
+            return kVkEnd;
+        case SDLK_HOME:
+            return kVkHome;
+        case SDLK_LEFT:
+            return kVkLeft;
+        case SDLK_UP:
+            return kVkUp;
+        case SDLK_RIGHT:
+            return kVkRight;
+        case SDLK_DOWN:
+            return kVkDown;
+        case SDLK_INSERT:
+            return kVkInsert;
+        case SDLK_DELETE:
+            return kVkDelete;
+        case SDLK_KP_0:
+            return kVkNumpad0;
+        default:
+            return 0;
     }
 }
 
@@ -56,12 +77,18 @@ namespace {
 
 uint32_t ButtonBit(uint8_t button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return kMkLButton;
-        case SDL_BUTTON_RIGHT: return kMkRButton;
-        case SDL_BUTTON_MIDDLE: return kMkMButton;
-        case SDL_BUTTON_X1: return kMkXButton1;
-        case SDL_BUTTON_X2: return kMkXButton2;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return kMkLButton;
+        case SDL_BUTTON_RIGHT:
+            return kMkRButton;
+        case SDL_BUTTON_MIDDLE:
+            return kMkMButton;
+        case SDL_BUTTON_X1:
+            return kMkXButton1;
+        case SDL_BUTTON_X2:
+            return kMkXButton2;
+        default:
+            return 0;
     }
 }
 

@@ -51,8 +51,8 @@ public:
                 break;
         }
         SDL_MessageBoxData box = {};
-        box.flags = buttons == MessageBoxButtons::kOk ? SDL_MESSAGEBOX_ERROR
-                                                      : SDL_MESSAGEBOX_INFORMATION;
+        box.flags =
+            buttons == MessageBoxButtons::kOk ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         box.window = owner == MessageBoxOwner::kMainWindow ? MainSdlWindow() : nullptr;
         box.title = caption.c_str();
         box.message = text.c_str();
@@ -76,6 +76,8 @@ MessageBoxes& GetMessageBoxes() {
     return boxes ? *boxes : g_sdl_boxes;
 }
 
-void SetMessageBoxesForTesting(MessageBoxes* boxes) { g_boxes_for_testing.store(boxes); }
+void SetMessageBoxesForTesting(MessageBoxes* boxes) {
+    g_boxes_for_testing.store(boxes);
+}
 
 }  // namespace platform

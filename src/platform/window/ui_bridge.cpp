@@ -13,7 +13,9 @@ struct UiTaskQueue::Task {
 UiTaskQueue::UiTaskQueue(std::function<void()> wake)
     : wake_(std::move(wake)), ui_thread_(std::this_thread::get_id()) {}
 
-UiTaskQueue::~UiTaskQueue() { Shutdown(); }
+UiTaskQueue::~UiTaskQueue() {
+    Shutdown();
+}
 
 bool UiTaskQueue::Enqueue(const std::shared_ptr<Task>& task) {
     {

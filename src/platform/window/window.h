@@ -48,8 +48,8 @@ public:
     virtual void Stop() = 0;
     // Creates the main window, shown, with its client area at (x, y) and the given size;
     // null when it cannot be made. The title is Shift-JIS.
-    virtual std::unique_ptr<HostWindow> CreateMainWindow(std::string_view title_sjis, int x,
-                                                         int y, int width, int height) = 0;
+    virtual std::unique_ptr<HostWindow> CreateMainWindow(std::string_view title_sjis, int x, int y,
+                                                         int width, int height) = 0;
     // Waits until the window has events or Wake is called, then appends the messages of every
     // waiting event.
     virtual void WaitMessages(std::vector<WindowMessage>* out) = 0;

@@ -25,27 +25,45 @@ void WindowLog::Clear() {
     lines_.clear();
 }
 
-FakeHostWindow::~FakeHostWindow() { log_->Add("destroyed"); }
-void FakeHostWindow::SetWindowedStyle() { log_->Add("windowed style"); }
-void FakeHostWindow::SetFullScreenStyle() { log_->Add("full-screen style"); }
+FakeHostWindow::~FakeHostWindow() {
+    log_->Add("destroyed");
+}
+void FakeHostWindow::SetWindowedStyle() {
+    log_->Add("windowed style");
+}
+void FakeHostWindow::SetFullScreenStyle() {
+    log_->Add("full-screen style");
+}
 
 void FakeHostWindow::SetClientRect(int x, int y, int width, int height) {
     log_->Add("client " + std::to_string(x) + "," + std::to_string(y) + " " +
               std::to_string(width) + "x" + std::to_string(height));
 }
 
-void FakeHostWindow::Raise() { log_->Add("raise"); }
-void FakeHostWindow::Minimize() { log_->Add("minimize"); }
-void FakeHostWindow::Restore() { log_->Add("restore"); }
-void FakeHostWindow::CaptureMouse(bool capture) { log_->Add(capture ? "capture" : "release"); }
-void FakeHostWindow::DisableTextInput() { log_->Add("text input off"); }
+void FakeHostWindow::Raise() {
+    log_->Add("raise");
+}
+void FakeHostWindow::Minimize() {
+    log_->Add("minimize");
+}
+void FakeHostWindow::Restore() {
+    log_->Add("restore");
+}
+void FakeHostWindow::CaptureMouse(bool capture) {
+    log_->Add(capture ? "capture" : "release");
+}
+void FakeHostWindow::DisableTextInput() {
+    log_->Add("text input off");
+}
 
 bool FakeWindowSystem::Start() {
     log_->Add("start");
     return !start_fails;
 }
 
-void FakeWindowSystem::Stop() { log_->Add("stop"); }
+void FakeWindowSystem::Stop() {
+    log_->Add("stop");
+}
 
 std::unique_ptr<HostWindow> FakeWindowSystem::CreateMainWindow(std::string_view title_sjis, int x,
                                                                int y, int width, int height) {

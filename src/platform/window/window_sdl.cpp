@@ -97,8 +97,7 @@ public:
         if (!started_) return nullptr;
         std::string title;
         if (!Cp932ToUtf8(title_sjis, &title)) title.clear();
-        SDL_Window* window =
-            SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
+        SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
         if (!window) return nullptr;
         translator_.SetFocused((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0);
         return std::make_unique<SdlHostWindow>(window);
@@ -129,7 +128,9 @@ private:
 
 }  // namespace
 
-SDL_Window* MainSdlWindow() { return g_main_sdl_window; }
+SDL_Window* MainSdlWindow() {
+    return g_main_sdl_window;
+}
 
 std::unique_ptr<WindowSystem> CreateSdlWindowSystem() {
     return std::make_unique<SdlWindowSystem>();
