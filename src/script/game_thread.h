@@ -67,7 +67,7 @@ public:
     virtual void ResetSkipAndAuto() {}
 
     // A turn.
-    virtual bool IsControlHeld() { return false; }
+    virtual bool IsControlHeld();
     // The handling of the system messages (close, full-screen switch, pause, ping, movie,
     // paint, activation).
     virtual MessageOutcome HandleSystemMessage(const platform::ThreadMessage& message,

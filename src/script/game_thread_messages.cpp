@@ -34,6 +34,8 @@ void SwitchScreenMode(GameServices& services) {
 
 }  // namespace
 
+bool GameServices::IsControlHeld() { return platform::IsControlKeyHeld(); }
+
 MessageOutcome GameServices::HandleSystemMessage(const platform::ThreadMessage& message,
                                                  GameTurn& turn) {
     switch (message.message) {

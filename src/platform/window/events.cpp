@@ -73,6 +73,8 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     }
 }
 
+bool IsControlKeyHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+
 namespace {
 
 uint32_t ButtonBit(uint8_t button) {

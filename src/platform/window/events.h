@@ -106,6 +106,10 @@ int PointY(intptr_t lParam);
 // The virtual-key code of an SDL key; 0 for keys the engine has no code for.
 uint32_t VirtualKeyOf(SDL_Keycode key);
 
+// Whether a Ctrl key is held now. Any thread: a moment's race with the UI thread's event
+// handling only shifts the answer by one event.
+bool IsControlKeyHeld();
+
 // Turns the SDL events of one window into window messages. It keeps what the events alone do
 // not say: which buttons are held, whether the window has the focus, where it and the pointer
 // are. No display is needed: the events can be made by hand.
