@@ -1,10 +1,10 @@
 // A private program folder and save folder for one test, removed when the test ends.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 namespace testsupport {
 
