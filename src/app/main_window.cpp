@@ -55,21 +55,17 @@ bool MainWindow::PostToGameThread(uint32_t message, uintptr_t wParam, intptr_t l
     return PostThreadMessage(game_thread_id_, message, wParam, lParam);
 }
 
-void MainWindow::AddDirtyRect(const PaintRect& rect) {
+void MainWindow::AddDirtyRect(const RECT& rect) {
     std::lock_guard lock(paint_lock_);
     if (!dirty_set_) {
         dirty_ = rect;
         dirty_set_ = true;
         return;
     }
-    // The union takes empty rectangles in too.
-    dirty_.left = std::min(dirty_.left, rect.left);
-    dirty_.top = std::min(dirty_.top, rect.top);
-    dirty_.right = std::max(dirty_.right, rect.right);
-    dirty_.bottom = std::max(dirty_.bottom, rect.bottom);
+    GetRectUnion(dirty_, rect, &dirty_);
 }
 
-bool MainWindow::TakeDirtyRect(PaintRect* out) {
+bool MainWindow::TakeDirtyRect(RECT* out) {
     std::lock_guard lock(paint_lock_);
     if (!dirty_set_) return false;
     *out = dirty_;
@@ -235,7 +231,7 @@ intptr_t MainWindow::OnCreate() {
     stop_event_ = CreateNamedEvent("MOVRASTOP");
     {
         std::lock_guard lock(paint_lock_);
-        dirty_ = PaintRect{};
+        dirty_ = RECT{0, 0, 0, 0};
         dirty_set_ = false;
     }
     if (hooks_.game_thread) {
@@ -381,7 +377,7 @@ bool CallOnUiThread(const char* what, const std::function<void()>& task) {
     return bridge->Call(what, task, kWindowCallTimeoutMs);
 }
 
-bool TakeDirtyRect(PaintRect* out) {
+bool TakeDirtyRect(RECT* out) {
     MainWindow* window = g_main_window.load();
     return window && window->TakeDirtyRect(out);
 }

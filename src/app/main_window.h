@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/shared_helpers.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
 #include "platform/window/events.h"
@@ -64,12 +65,6 @@ extern std::atomic<uint32_t> g_dwWindowPos;      // x high half, y low half, eac
 extern std::atomic<uint32_t> g_dwDisplayOption;  // non-zero: full screen covers the desktop
 extern std::atomic<uint32_t> g_dwInputFlags;     // the UI sets bit 1 (a skip source)
 
-// A rectangle in client pixels.
-struct PaintRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const PaintRect&) const = default;
-};
-
 // Packs and unpacks the window position word.
 uint32_t PackWindowPos(int x, int y);
 int WindowPosX(uint32_t pos);
@@ -111,8 +106,8 @@ public:
     bool PostToGameThread(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     // Paint-rectangle store.
-    void AddDirtyRect(const PaintRect& rect);
-    bool TakeDirtyRect(PaintRect* out);  // game thread
+    void AddDirtyRect(const RECT& rect);
+    bool TakeDirtyRect(RECT* out);  // game thread
 
 private:
     intptr_t OnCreate();
@@ -139,7 +134,7 @@ private:
     bool game_thread_left_running_ = false;
 
     std::mutex paint_lock_;
-    PaintRect dirty_;
+    RECT dirty_{0, 0, 0, 0};
     bool dirty_set_ = false;
 };
 
@@ -158,6 +153,6 @@ bool MinimizeMainWindow();
 // in this process) it runs at once on the calling thread. False when it did not run.
 bool CallOnUiThread(const char* what, const std::function<void()>& task);
 // Game thread: takes the area to repaint, when there is one.
-bool TakeDirtyRect(PaintRect* out);
+bool TakeDirtyRect(RECT* out);
 
 }  // namespace engine

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 
+#include "app/data_digest.h"
+#include "app/game_file.h"
 #include "app/launch.h"
 #include "app/startup.h"
+#include "app/startup_config.h"
 #include "platform/fs/files.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/spawn.h"
@@ -34,6 +37,16 @@ int RunProgram(const char* argv0, const std::vector<std::string>& args) {
         return InstanceLockResult::kOtherUser;
     };
     steps.release_instance_lock = [&instance_lock] { instance_lock.Release(); };
+    steps.init_game_files = [] { InitGameFileIndexes(); };
+    steps.release_game_files = [] { DestroyGameFileIndexes(); };
+    steps.load_game_ini = [](std::string* title) {
+        if (!LoadGameIni(&g_GameIni)) return false;
+        *title = g_GameIni.title ? g_GameIni.title : "";
+        return true;
+    };
+    steps.free_game_ini = [] { FreeGameIni(&g_GameIni); };
+    steps.check_data_files = [] { return CheckDataFiles(); };
+    steps.load_save_folder = [] { LoadSaveFolder(); };
     steps.game_thread = [] { return GameThreadProc(); };
     steps.run_on_exit = [] { RunOnExit(); };
 

@@ -55,7 +55,7 @@ MessageOutcome GameServices::HandleSystemMessage(const platform::ThreadMessage& 
             SwitchScreenMode(*this);
             return MessageOutcome::kRoute;
         case platform::kWmPaint: {
-            PaintRect rect;
+            RECT rect;
             if (TakeDirtyRect(&rect) &&
                 !PresentRect(rect.left, rect.top, rect.right, rect.bottom)) {
                 ReleaseGraphicsDevice(false);

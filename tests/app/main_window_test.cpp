@@ -8,6 +8,12 @@
 #include "platform/window/window_fake.h"
 #include "support/window_stub_game_thread.h"
 
+namespace engine {
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+}  // namespace engine
+
 namespace {
 
 using namespace engine;
@@ -169,19 +175,19 @@ TEST_F(MainWindowTest, PaintsAddUpInTheStoreWithOnePostEach) {
     auto posted = Posted();
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0].message, kWmPaint);
-    PaintRect rect;
+    RECT rect;
     ASSERT_TRUE(TakeDirtyRect(&rect));
-    EXPECT_EQ(rect, (PaintRect{0, 0, 800, 600}));
-    PaintRect untouched{1, 2, 3, 4};
+    EXPECT_EQ(rect, (RECT{0, 0, 800, 600}));
+    RECT untouched{1, 2, 3, 4};
     EXPECT_FALSE(TakeDirtyRect(&untouched));
-    EXPECT_EQ(untouched, (PaintRect{1, 2, 3, 4}));
+    EXPECT_EQ(untouched, (RECT{1, 2, 3, 4}));
 
     // The union takes in every rectangle added before the game thread takes the store.
     window.AddDirtyRect({10, 20, 30, 40});
     window.AddDirtyRect({5, 25, 15, 50});
     window.AddDirtyRect({0, 0, 0, 0});  // empty, but part of the union all the same
     ASSERT_TRUE(window.TakeDirtyRect(&rect));
-    EXPECT_EQ(rect, (PaintRect{0, 0, 30, 50}));
+    EXPECT_EQ(rect, (RECT{0, 0, 30, 50}));
 }
 
 TEST_F(MainWindowTest, TheSkipCommandSetsASkipSource) {

@@ -67,7 +67,7 @@ sleep 0.2
 xdotool key Escape
 box=
 for _ in $(seq 200); do
-  box=$(xwininfo -root -tree | awk -v t="\"$caption\":" '$2 == t {print $1}' |
+  box=$(xwininfo -root -tree | grep -F " \"$caption\": " | awk '{print $1}' |
         while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1)
   [ -n "$box" ] && break
   sleep 0.05
