@@ -52,10 +52,7 @@ public:
     virtual ~GameServices() = default;
 
     // Start-up.
-    virtual bool InitGraphics(uint32_t renderer) {
-        (void)renderer;
-        return true;
-    }
+    virtual bool InitGraphics(uint32_t /*renderer*/) { return true; }
     virtual void InitTextEngine() {}
     virtual void InitSound() {}
     virtual void ApplyVolumes() {}
@@ -73,9 +70,7 @@ public:
     virtual MessageOutcome HandleSystemMessage(const platform::ThreadMessage& message,
                                                GameTurn& turn);
     // The input routing; false ends the draining early.
-    virtual bool RouteInput(const platform::ThreadMessage& message, GameTurn& turn) {
-        (void)message;
-        (void)turn;
+    virtual bool RouteInput(const platform::ThreadMessage& /*message*/, GameTurn& /*turn*/) {
         return true;
     }
     // Whether the game is held: the display is lost, or the game is frozen.
@@ -88,33 +83,20 @@ public:
         return true;
     }
     // The level-0 close handler: true when it was entered (the game goes on in it).
-    virtual bool EnterCloseHandler(GameTurn& turn) {
-        (void)turn;
-        return false;
-    }
-    virtual void ShowObjectsAtPriority(int priority, bool show) {
-        (void)priority;
-        (void)show;
-    }
+    virtual bool EnterCloseHandler(GameTurn& /*turn*/) { return false; }
+    virtual void ShowObjectsAtPriority(int /*priority*/, bool /*show*/) {}
     virtual void UpdateWaitGauge() {}
     // Ticks the shake timeline; true when it has ended.
-    virtual bool TickVibration(uint32_t now) {
-        (void)now;
-        return true;
-    }
+    virtual bool TickVibration(uint32_t /*now*/) { return true; }
     // The work of the wait mode; sets turn.drawn when it drew a frame.
-    virtual void RunWaitMode(GameTurn& turn) { (void)turn; }
+    virtual void RunWaitMode(GameTurn& /*turn*/) {}
     virtual void PresentToWindow() {}
-    virtual bool PresentRect(int left, int top, int right, int bottom) {
-        (void)left;
-        (void)top;
-        (void)right;
-        (void)bottom;
+    virtual bool PresentRect(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
         return true;
     }
-    virtual void ReleaseGraphicsDevice(bool full) { (void)full; }
+    virtual void ReleaseGraphicsDevice(bool /*full*/) {}
     virtual bool RestoreGraphicsDevice() { return true; }
-    virtual void PauseGame(bool pause) { (void)pause; }
+    virtual void PauseGame(bool /*pause*/) {}
 
     // The end, in this order.
     virtual void ClearWeather() {}
