@@ -34,7 +34,9 @@ void SwitchScreenMode(GameServices& services) {
 
 }  // namespace
 
-bool GameServices::IsControlHeld() { return platform::IsControlKeyHeld(); }
+bool GameServices::IsControlHeld() {
+    return platform::IsControlKeyHeld();
+}
 
 MessageOutcome GameServices::HandleSystemMessage(const platform::ThreadMessage& message,
                                                  GameTurn& turn) {

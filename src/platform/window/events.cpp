@@ -73,7 +73,9 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     }
 }
 
-bool IsControlKeyHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+bool IsControlKeyHeld() {
+    return (SDL_GetModState() & KMOD_CTRL) != 0;
+}
 
 namespace {
 
