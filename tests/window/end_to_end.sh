@@ -16,20 +16,23 @@ done
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-display=
-for n in $(seq 120 220); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Private places for this run: the X server picks a free display itself, and the engine's
+# single-instance lock lives in a runtime folder of its own.
+private=$(mktemp -d)
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$private/display" 2>/dev/null &
 xvfb=$!
 engine_pid=
 cleanup() {
   [ -n "$engine_pid" ] && kill -9 "$engine_pid" 2>/dev/null
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
+  rm -rf "$private"
 }
 trap cleanup EXIT
+for _ in $(seq 200); do [ -s "$private/display" ] && break; sleep 0.05; done
+[ -s "$private/display" ] || fail "the X server did not start"
+display=:$(head -1 "$private/display")
+export XDG_RUNTIME_DIR=$private
 export DISPLAY=$display SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS=suppressions=$here/end_to_end.supp:print_suppressions=0
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
