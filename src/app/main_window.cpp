@@ -23,7 +23,6 @@ constexpr uint32_t kGameThreadEndWaitMs = 3000;
 constexpr uint32_t kWindowCallTimeoutMs = 10000;
 
 std::atomic<MainWindow*> g_main_window{nullptr};
-std::atomic<UiBridge*> g_ui_bridge{nullptr};
 
 // Threads that were left running keep their records here until the process ends.
 void KeepUntilExit(std::unique_ptr<Thread> thread) {
@@ -331,11 +330,11 @@ void SetMainWindow(MainWindow* window) {
     g_main_window.store(window);
 }
 void SetUiBridge(UiBridge* bridge) {
-    g_ui_bridge.store(bridge);
+    SetCurrentUiBridge(bridge);
 }
 
 bool SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    UiBridge* bridge = g_ui_bridge.load();
+    UiBridge* bridge = CurrentUiBridge();
     if (!bridge) return false;
     bool handled = false;
     const bool ran = bridge->Call(
@@ -351,7 +350,7 @@ bool SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) 
 }
 
 bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    UiBridge* bridge = g_ui_bridge.load();
+    UiBridge* bridge = CurrentUiBridge();
     if (!bridge) return false;
     return bridge->Post("post-message", [message, wParam, lParam] {
         if (MainWindow* window = g_main_window.load()) window->WndProc(message, wParam, lParam);
@@ -359,7 +358,7 @@ bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) 
 }
 
 bool MinimizeMainWindow() {
-    UiBridge* bridge = g_ui_bridge.load();
+    UiBridge* bridge = CurrentUiBridge();
     if (!bridge) return false;
     return bridge->Post("minimize", [] {
         if (MainWindow* window = g_main_window.load()) {
@@ -369,7 +368,7 @@ bool MinimizeMainWindow() {
 }
 
 bool CallOnUiThread(const char* what, const std::function<void()>& task) {
-    UiBridge* bridge = g_ui_bridge.load();
+    UiBridge* bridge = CurrentUiBridge();
     if (!bridge) {
         task();
         return true;

@@ -1,8 +1,19 @@
 #include "platform/window/ui_bridge.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace platform {
+namespace {
+std::atomic<UiBridge*> g_current_bridge{nullptr};
+}  // namespace
+
+UiBridge* CurrentUiBridge() {
+    return g_current_bridge.load();
+}
+void SetCurrentUiBridge(UiBridge* bridge) {
+    g_current_bridge.store(bridge);
+}
 
 struct UiTaskQueue::Task {
     enum class State { kQueued, kRunning, kDone, kDropped };

@@ -28,6 +28,11 @@ public:
     virtual bool Post(const char* what, std::function<void()> task) = 0;
 };
 
+// The bridge of the running UI loop, null while there is none. Pieces of the window layer that
+// other threads use (the presenter) reach the UI thread through it.
+UiBridge* CurrentUiBridge();
+void SetCurrentUiBridge(UiBridge* bridge);
+
 // The bridge of the running program: tasks queue up until the UI loop runs them.
 class UiTaskQueue : public UiBridge {
 public:
