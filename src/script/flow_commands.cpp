@@ -3,6 +3,7 @@
 // program launching.
 #include <cstring>
 
+#include "platform/os/clock.h"
 #include "script/call_stack.h"
 #include "script/flow_control.h"
 #include "script/game_messages.h"
@@ -26,8 +27,6 @@ void ResetFlowControlState() {
 namespace {
 
 constexpr uint32_t kLevelPriorityBand = 30;
-
-uint32_t Now(CommandCursor& c) { return c.Host().NowMs(); }
 
 // Continues at the frame just popped. Frames hold positions the engine pushed or a loaded game
 // restored; one that does not lie in the code, or names no level, ends the script.
@@ -71,7 +70,7 @@ const uint32_t* StartWait(CommandCursor& c, uint32_t mode) {
     const int32_t ms = c.Value();
     if (!c.Ok()) return c.Reject();
     c.GameMode() = mode;
-    g_adwWaitStart[g_iLevel] = Now(c);
+    g_adwWaitStart[g_iLevel] = platform::TimeMs();
     g_adwWaitLength[g_iLevel] = static_cast<uint32_t>(ms);
     return c.Next();
 }
@@ -94,7 +93,7 @@ const uint32_t* IfNot(CommandCursor& c) {
 }
 
 const uint32_t* StopwatchStart(CommandCursor& c) {
-    g_adwStopwatch[g_iLevel] = Now(c);
+    g_adwStopwatch[g_iLevel] = platform::TimeMs();
     return c.Next();
 }
 
@@ -231,7 +230,7 @@ const uint32_t* Random(CommandCursor& c) {
 const uint32_t* TimedClick(CommandCursor& c) {
     // Compared as a difference, so that a time set just before the clock wraps is not taken
     // as long past.
-    if (static_cast<int32_t>(Now(c) - g_dwTimedClickTime) >= 0) {
+    if (static_cast<int32_t>(platform::TimeMs() - g_dwTimedClickTime) >= 0) {
         c.Host().PostToGameThread(GM_LBUTTONUP, 0, -1);
     }
     return c.Next();
@@ -240,7 +239,7 @@ const uint32_t* TimedClick(CommandCursor& c) {
 const uint32_t* SetTimedClick(CommandCursor& c) {
     const int32_t ms = c.Value();
     if (!c.Ok()) return c.Reject();
-    g_dwTimedClickTime = Now(c) + static_cast<uint32_t>(ms);
+    g_dwTimedClickTime = platform::TimeMs() + static_cast<uint32_t>(ms);
     return c.Next();
 }
 
@@ -295,7 +294,7 @@ const uint32_t* StopwatchElapsed(CommandCursor& c) {
     if (!c.Ok()) return c.Reject();
     const int64_t level = int64_t(g_iLevel) + distance;
     if (level >= 0 && level < kScriptLevels) {
-        g_iResult = static_cast<int32_t>(Now(c) - g_adwStopwatch[level]);
+        g_iResult = static_cast<int32_t>(platform::TimeMs() - g_adwStopwatch[level]);
     }
     return c.Next();
 }

@@ -1,6 +1,5 @@
-// What the interpreter's commands need from the rest of the engine: the clock, random numbers,
-// the game thread's own queue, and the controls, objects and programs that other subsystems
-// own. The game thread installs the engine's implementation when it starts; tests install a
+// What the interpreter's commands need from the rest of the engine: random numbers, the game
+// thread's own queue, and the controls, objects and programs that other subsystems own. The game thread installs the engine's implementation when it starts; tests install a
 // recording one.
 #pragma once
 
@@ -12,8 +11,6 @@ class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
 
-    // Milliseconds of the engine clock (u32, wrapping).
-    virtual uint32_t NowMs() = 0;
     // A random number below n (n > 0).
     virtual uint32_t GetRandom(uint32_t n) = 0;
     // Posts a message to the game thread's own queue; false when the queue refuses it.
@@ -42,8 +39,8 @@ public:
     virtual void OpenVolumeControl() = 0;
 };
 
-// Installs the host the commands use (null: none; commands that need one then do nothing and
-// read the time as 0).
+// Installs the host the commands use (null: none; the commands then leave the other subsystems
+// alone).
 void SetScriptHost(ScriptHost* host);
 ScriptHost& CurrentScriptHost();
 

@@ -10,20 +10,17 @@
 
 namespace testsupport {
 
-// Records every call as a line of text ("DeleteObjectsFromPriority 30") and serves a clock
-// that the test sets.
+// Records every call as a line of text ("DeleteObjectsFromPriority 30").
 class RecordingScriptHost : public engine::ScriptHost {
 public:
     RecordingScriptHost() { engine::SetScriptHost(this); }
     ~RecordingScriptHost() override { engine::SetScriptHost(nullptr); }
 
-    uint32_t now = 0;
     uint32_t random_value = 0;
     uint32_t click_mark_file = 0xFFFFFFFFu;
     bool queue_accepts = true;
     std::vector<std::string> calls;
 
-    uint32_t NowMs() override { return now; }
     uint32_t GetRandom(uint32_t n) override;
     bool PostToGameThread(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     uint32_t ClickMarkFile() override { return click_mark_file; }
