@@ -30,10 +30,20 @@ static_assert(sizeof(g_aiExtraVar) == 1024);
 // The bank a snapshot kind names, with its size in bytes.
 bool BankOfKind(int32_t kind, void** bank, size_t* bytes) {
     switch (kind) {
-        case 1: *bank = g_aiGameVar; *bytes = sizeof(g_aiGameVar); return true;
-        case 2: *bank = g_aiSystemVar; *bytes = sizeof(g_aiSystemVar); return true;
-        case 3: *bank = g_aiExtraVar; *bytes = sizeof(g_aiExtraVar); return true;
-        default: return false;
+        case 1:
+            *bank = g_aiGameVar;
+            *bytes = sizeof(g_aiGameVar);
+            return true;
+        case 2:
+            *bank = g_aiSystemVar;
+            *bytes = sizeof(g_aiSystemVar);
+            return true;
+        case 3:
+            *bank = g_aiExtraVar;
+            *bytes = sizeof(g_aiExtraVar);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -51,7 +61,9 @@ void FreeCallStack() {
     g_varSnapshots.clear();
 }
 
-void ClearCallStack() { FreeCallStack(); }
+void ClearCallStack() {
+    FreeCallStack();
+}
 
 bool PushCallStack(uint32_t offset, uint32_t tag, uint32_t level) {
     if (g_callStack.depth >= kMaxCallDepth) return false;
@@ -82,7 +94,9 @@ bool ReplaceCallStackTag(uint32_t old_tag, uint32_t new_tag) {
     return false;
 }
 
-uint32_t CallStackDepth() { return g_callStack.depth; }
+uint32_t CallStackDepth() {
+    return g_callStack.depth;
+}
 
 CallFrame CallStackFrame(uint32_t index) {
     if (index >= g_callStack.depth) return CallFrame{};
@@ -114,7 +128,9 @@ bool PopVariables(int32_t kind) {
     return true;
 }
 
-uint32_t VarSnapshotCount() { return static_cast<uint32_t>(g_varSnapshots.size()); }
+uint32_t VarSnapshotCount() {
+    return static_cast<uint32_t>(g_varSnapshots.size());
+}
 
 const uint8_t* VarSnapshot(uint32_t index) {
     if (index >= g_varSnapshots.size()) return nullptr;

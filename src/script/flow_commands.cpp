@@ -46,7 +46,9 @@ const uint32_t* Halt(CommandCursor& c) {
     return c.Next();
 }
 
-const uint32_t* Jump(CommandCursor& c) { return ScriptAt(c.Raw()); }
+const uint32_t* Jump(CommandCursor& c) {
+    return ScriptAt(c.Raw());
+}
 
 const uint32_t* Call(CommandCursor& c) {
     const uint32_t* target = ScriptAt(c.Raw());
@@ -75,7 +77,9 @@ const uint32_t* StartWait(CommandCursor& c, uint32_t mode) {
     return c.Next();
 }
 
-const uint32_t* WaitTime(CommandCursor& c) { return StartWait(c, WAIT_TIME); }
+const uint32_t* WaitTime(CommandCursor& c) {
+    return StartWait(c, WAIT_TIME);
+}
 
 const uint32_t* WaitClick(CommandCursor& c) {
     const uint32_t* next = StartWait(c, WAIT_CLICK);
@@ -97,7 +101,9 @@ const uint32_t* StopwatchStart(CommandCursor& c) {
     return c.Next();
 }
 
-const uint32_t* Nop(CommandCursor& c) { return c.Next(); }
+const uint32_t* Nop(CommandCursor& c) {
+    return c.Next();
+}
 
 const uint32_t* WaitStopwatch(CommandCursor& c) {
     const int32_t ms = c.Value();
@@ -138,9 +144,15 @@ const uint32_t* SetCalendar(CommandCursor& c, uint32_t first, uint32_t count) {
     return c.Next();
 }
 
-const uint32_t* SetDate(CommandCursor& c) { return SetCalendar(c, 0, 3); }
-const uint32_t* SetWeekday(CommandCursor& c) { return SetCalendar(c, 3, 1); }
-const uint32_t* SetTime(CommandCursor& c) { return SetCalendar(c, 4, 3); }
+const uint32_t* SetDate(CommandCursor& c) {
+    return SetCalendar(c, 0, 3);
+}
+const uint32_t* SetWeekday(CommandCursor& c) {
+    return SetCalendar(c, 3, 1);
+}
+const uint32_t* SetTime(CommandCursor& c) {
+    return SetCalendar(c, 4, 3);
+}
 
 const uint32_t* SetInputHandler(CommandCursor& c) {
     const int32_t event = c.Value();
@@ -355,6 +367,8 @@ constexpr CommandRegistration kFlowControlCommands[] = {
 
 }  // namespace
 
-std::span<const CommandRegistration> FlowControlCommands() { return kFlowControlCommands; }
+std::span<const CommandRegistration> FlowControlCommands() {
+    return kFlowControlCommands;
+}
 
 }  // namespace engine

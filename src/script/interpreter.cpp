@@ -29,7 +29,9 @@ struct DispatchSlot {
 constexpr uint32_t kDispatchBits = 11;
 constexpr uint32_t kDispatchSize = 1u << kDispatchBits;
 
-uint32_t DispatchHash(uint32_t word) { return (word * 0x9E3779B1u) >> (32 - kDispatchBits); }
+uint32_t DispatchHash(uint32_t word) {
+    return (word * 0x9E3779B1u) >> (32 - kDispatchBits);
+}
 
 class DispatchTable {
 public:
@@ -137,6 +139,8 @@ bool HasCommandHandler(uint32_t word) {
     return slot != nullptr && slot->handler != nullptr;
 }
 
-void SetOperandTraceForTesting(std::string* trace) { g_operandTrace = trace; }
+void SetOperandTraceForTesting(std::string* trace) {
+    g_operandTrace = trace;
+}
 
 }  // namespace engine

@@ -14,8 +14,7 @@ namespace engine {
 // a target outside the code, a full call stack where the command needs a frame): the caller
 // then ends the game. Commands set the wait mode through dwGameMode and the running-effect
 // bits through dwEffectMode.
-const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode,
-                                  uint32_t* dwEffectMode);
+const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode, uint32_t* dwEffectMode);
 
 // The operands of the command being executed, read in the order they are stored.
 class CommandCursor {

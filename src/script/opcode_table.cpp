@@ -461,7 +461,9 @@ const std::array<OpcodeInfo, kOpcodeCount>& Sorted() {
 
 }  // namespace
 
-std::span<const OpcodeInfo> AllOpcodes() { return Sorted(); }
+std::span<const OpcodeInfo> AllOpcodes() {
+    return Sorted();
+}
 
 const OpcodeInfo* FindOpcode(uint32_t word) {
     const auto& table = Sorted();

@@ -39,6 +39,8 @@ const OpcodeInfo* FindOpcode(uint32_t word);
 // known word, else the length byte. 0 means the word cannot be stepped over.
 uint32_t CommandLengthInWords(uint32_t word);
 
-inline constexpr uint32_t LengthByte(uint32_t word) { return word & 0xFFu; }
+inline constexpr uint32_t LengthByte(uint32_t word) {
+    return word & 0xFFu;
+}
 
 }  // namespace engine

@@ -15,12 +15,12 @@ constexpr size_t kImageTailWords = 4;
 constexpr size_t kMaxScenarioBytes = size_t(1) << 30;
 
 struct ScriptData {
-    std::vector<uint32_t> image;     // the scenario image as words
-    size_t file_bytes = 0;           // size of scenario.dat
-    uint32_t message_count = 0;      // header word 3 of scenario.dat
-    std::vector<char> file_names;    // filename.dat plus a terminating zero byte
-    uint32_t file_count = 0;         // header word 3 of filename.dat
-    std::vector<char> text;          // the plain text data plus a terminating zero byte
+    std::vector<uint32_t> image;   // the scenario image as words
+    size_t file_bytes = 0;         // size of scenario.dat
+    uint32_t message_count = 0;    // header word 3 of scenario.dat
+    std::vector<char> file_names;  // filename.dat plus a terminating zero byte
+    uint32_t file_count = 0;       // header word 3 of filename.dat
+    std::vector<char> text;        // the plain text data plus a terminating zero byte
 };
 
 ScriptData g_script;
@@ -68,18 +68,26 @@ void SetTextData(const uint8_t* data, size_t size) {
     g_script.text = std::move(text);
 }
 
-void FreeScriptData() { g_script = ScriptData{}; }
+void FreeScriptData() {
+    g_script = ScriptData{};
+}
 
-const uint32_t* ScriptImageBase() { return g_script.image.data(); }
+const uint32_t* ScriptImageBase() {
+    return g_script.image.data();
+}
 
-const uint32_t* ScriptImageLimit() { return g_script.image.data() + g_script.image.size(); }
+const uint32_t* ScriptImageLimit() {
+    return g_script.image.data() + g_script.image.size();
+}
 
 const uint32_t* ScriptEndWord() {
     if (g_script.image.empty()) return nullptr;
     return g_script.image.data() + g_script.file_bytes / 4;
 }
 
-size_t ScriptImageBytes() { return g_script.image.size() * 4; }
+size_t ScriptImageBytes() {
+    return g_script.image.size() * 4;
+}
 
 const uint32_t* GetScriptStart() {
     if (g_script.image.empty()) return nullptr;
@@ -99,11 +107,12 @@ uint32_t ScriptOffsetOf(const uint32_t* position) {
 
 const char* GetFileName(int32_t n) {
     if (n <= 0 || uint32_t(n) > g_script.file_count) return nullptr;
-    return g_script.file_names.data() + kFileNameHeaderBytes +
-           size_t(n - 1) * kFileNameEntryBytes;
+    return g_script.file_names.data() + kFileNameHeaderBytes + size_t(n - 1) * kFileNameEntryBytes;
 }
 
-uint32_t FileNameCount() { return g_script.file_count; }
+uint32_t FileNameCount() {
+    return g_script.file_count;
+}
 
 const char* GetTextData(uint32_t offset) {
     // The last byte of the buffer is the added terminator, not text.
@@ -111,7 +120,9 @@ const char* GetTextData(uint32_t offset) {
     return g_script.text.data() + offset;
 }
 
-size_t TextDataSize() { return g_script.text.empty() ? 0 : g_script.text.size() - 1; }
+size_t TextDataSize() {
+    return g_script.text.empty() ? 0 : g_script.text.size() - 1;
+}
 
 SystemDataSizes ScriptSystemDataSizes() {
     return SystemDataSizes{kSystemVariableCount, g_script.message_count, g_script.file_count};
@@ -176,8 +187,7 @@ bool LoadScriptData(ScriptFileSource& source) {
     bool have_converted = false;
     if (source.ReadGameFile("textdata.dat", &plain)) {
         ScrambleTextData(plain.data(), plain.size(), kTextDataKey);
-        have_converted =
-            !source.WriteProgramFile("textdata.bin", plain.data(), plain.size());
+        have_converted = !source.WriteProgramFile("textdata.bin", plain.data(), plain.size());
         if (have_converted) text = std::move(plain);
     }
     if (!have_converted && !source.ReadGameFile("textdata.bin", &text)) return false;

@@ -31,8 +31,12 @@ ScriptHost* g_host = nullptr;
 
 }  // namespace
 
-void SetScriptHost(ScriptHost* host) { g_host = host; }
+void SetScriptHost(ScriptHost* host) {
+    g_host = host;
+}
 
-ScriptHost& CurrentScriptHost() { return g_host != nullptr ? *g_host : g_noHost; }
+ScriptHost& CurrentScriptHost() {
+    return g_host != nullptr ? *g_host : g_noHost;
+}
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 // What the interpreter's commands need from the rest of the engine: random numbers, the game
-// thread's own queue, and the controls, objects and programs that other subsystems own. The game thread installs the engine's implementation when it starts; tests install a
-// recording one.
+// thread's own queue, and the controls, objects and programs that other subsystems own. The game
+// thread installs the engine's implementation when it starts; tests install a recording one.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,9 @@ public:
     virtual void DeleteChoiceList() = 0;
     virtual void DeleteTimeline() = 0;
     virtual void SetInBacklog(bool in_backlog) = 0;
-    virtual void ResetChoiceHighlight() = 0;   // only while the choice list is shown
-    virtual void ResetButtonHovers() = 0;      // every active button group
-    virtual void CancelSliderHovers() = 0;     // every active slider
+    virtual void ResetChoiceHighlight() = 0;  // only while the choice list is shown
+    virtual void ResetButtonHovers() = 0;     // every active button group
+    virtual void CancelSliderHovers() = 0;    // every active slider
 
     // Programs started for the script.
     virtual void SetRunOnExit(const char* file_name, bool flag) = 0;

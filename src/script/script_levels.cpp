@@ -45,11 +45,16 @@ uint32_t KeyEntry(uint32_t key) {
         case 13:  // Enter
         case 32:  // Space
             return kHandlerClick;
-        case 37: return kHandlerLeft;
-        case 38: return kHandlerUp;
-        case 39: return kHandlerRight;
-        case 40: return kHandlerDown;
-        default: return kNoEntry;
+        case 37:
+            return kHandlerLeft;
+        case 38:
+            return kHandlerUp;
+        case 39:
+            return kHandlerRight;
+        case 40:
+            return kHandlerDown;
+        default:
+            return kNoEntry;
     }
 }
 
@@ -61,24 +66,30 @@ uint32_t WheelEntry(uint32_t wParam) {
 
 uint32_t EntryForMessage(uint32_t msg, uint32_t wParam, uint32_t from_queue) {
     switch (msg) {
-        case GM_TOGGLE_FULLSCREEN: return kHandlerFullScreenSwitch;
-        case GM_LBUTTONUP: return kHandlerClick;
-        case GM_MBUTTONUP: return kHandlerMiddleClick;
-        case GM_RBUTTONUP: return kHandlerRightClick;
-        case GM_KEYDOWN: return KeyEntry(wParam);
-        case GM_MOUSEWHEEL: return from_queue != 0 ? WheelEntry(wParam) : kNoEntry;
+        case GM_TOGGLE_FULLSCREEN:
+            return kHandlerFullScreenSwitch;
+        case GM_LBUTTONUP:
+            return kHandlerClick;
+        case GM_MBUTTONUP:
+            return kHandlerMiddleClick;
+        case GM_RBUTTONUP:
+            return kHandlerRightClick;
+        case GM_KEYDOWN:
+            return KeyEntry(wParam);
+        case GM_MOUSEWHEEL:
+            return from_queue != 0 ? WheelEntry(wParam) : kNoEntry;
         case GM_XBUTTONUP:
             if (wParam == 0x10000) return kHandlerXButton1;
             if (wParam == 0x20000) return kHandlerXButton2;
             return kNoEntry;
-        default: return kNoEntry;
+        default:
+            return kNoEntry;
     }
 }
 
 }  // namespace
 
-uint32_t GetInputHandler(uint32_t msg, uint32_t wParam, uint32_t /*lParam*/,
-                         uint32_t from_queue) {
+uint32_t GetInputHandler(uint32_t msg, uint32_t wParam, uint32_t /*lParam*/, uint32_t from_queue) {
     if (msg == GM_CLOSE) {
         return wParam == 0xFFFFFFFFu ? g_aInputHandlers[0][kHandlerClose] : 0;
     }

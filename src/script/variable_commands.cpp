@@ -14,14 +14,23 @@ const uint32_t* CommandWordOf(CommandCursor& c, uint32_t operands_read) {
     return c.Next() - operands_read - 1;
 }
 
-const uint32_t* Finish(CommandCursor& c, bool ok) { return ok ? c.Next() : nullptr; }
+const uint32_t* Finish(CommandCursor& c, bool ok) {
+    return ok ? c.Next() : nullptr;
+}
 
 const uint32_t* ClearBank(CommandCursor& c) {
     switch (c.Raw()) {
-        case 1: std::memset(g_aiGameVar, 0, sizeof(g_aiGameVar)); break;
-        case 2: std::memset(g_aiSystemVar, 0, sizeof(g_aiSystemVar)); break;
-        case 3: std::memset(g_aiExtraVar, 0, sizeof(g_aiExtraVar)); break;
-        default: break;
+        case 1:
+            std::memset(g_aiGameVar, 0, sizeof(g_aiGameVar));
+            break;
+        case 2:
+            std::memset(g_aiSystemVar, 0, sizeof(g_aiSystemVar));
+            break;
+        case 3:
+            std::memset(g_aiExtraVar, 0, sizeof(g_aiExtraVar));
+            break;
+        default:
+            break;
     }
     return c.Next();
 }
@@ -116,6 +125,8 @@ constexpr CommandRegistration kVariableCommands[] = {
 
 }  // namespace
 
-std::span<const CommandRegistration> VariableCommands() { return kVariableCommands; }
+std::span<const CommandRegistration> VariableCommands() {
+    return kVariableCommands;
+}
 
 }  // namespace engine

@@ -21,8 +21,7 @@ int32_t* BankWord(uint32_t kind, int32_t index) {
             return index >= 0 && uint32_t(index) < kSystemVarCount ? &g_aiSystemVar[index]
                                                                    : nullptr;
         case kOperandExtraVar:
-            return index >= 0 && uint32_t(index) < kExtraVarCount ? &g_aiExtraVar[index]
-                                                                  : nullptr;
+            return index >= 0 && uint32_t(index) < kExtraVarCount ? &g_aiExtraVar[index] : nullptr;
         case kOperandResult:
             return &g_iResult;
         default:
@@ -30,7 +29,9 @@ int32_t* BankWord(uint32_t kind, int32_t index) {
     }
 }
 
-bool IsDestinationKind(uint32_t kind) { return kind >= kOperandGameVar && kind <= kOperandResult; }
+bool IsDestinationKind(uint32_t kind) {
+    return kind >= kOperandGameVar && kind <= kOperandResult;
+}
 
 // Arithmetic in 32-bit two's complement, wrapping. Division and remainder truncate toward
 // zero; by zero they give no result. The most negative value divided by -1 wraps to itself,
@@ -39,10 +40,18 @@ bool Apply(uint32_t operation, int32_t dest, int32_t src, int32_t* result) {
     const uint32_t a = static_cast<uint32_t>(dest);
     const uint32_t b = static_cast<uint32_t>(src);
     switch (operation) {
-        case 0x01: *result = src; return true;
-        case 0x02: *result = static_cast<int32_t>(a + b); return true;
-        case 0x03: *result = static_cast<int32_t>(a - b); return true;
-        case 0x04: *result = static_cast<int32_t>(a * b); return true;
+        case 0x01:
+            *result = src;
+            return true;
+        case 0x02:
+            *result = static_cast<int32_t>(a + b);
+            return true;
+        case 0x03:
+            *result = static_cast<int32_t>(a - b);
+            return true;
+        case 0x04:
+            *result = static_cast<int32_t>(a * b);
+            return true;
         case 0x05:
             if (src == 0) return false;
             if (dest == std::numeric_limits<int32_t>::min() && src == -1) {
@@ -55,38 +64,71 @@ bool Apply(uint32_t operation, int32_t dest, int32_t src, int32_t* result) {
             if (src == 0) return false;
             *result = src == -1 ? 0 : dest % src;
             return true;
-        case 0x09: *result = static_cast<int32_t>(a & b); return true;
-        case 0x0A: *result = static_cast<int32_t>(a | b); return true;
-        default: return false;
+        case 0x09:
+            *result = static_cast<int32_t>(a & b);
+            return true;
+        case 0x0A:
+            *result = static_cast<int32_t>(a | b);
+            return true;
+        default:
+            return false;
     }
 }
 
 bool ApplyUnary(uint32_t operation, int32_t dest, int32_t* result) {
     const uint32_t a = static_cast<uint32_t>(dest);
     switch (operation) {
-        case 0x07: *result = static_cast<int32_t>(a + 1); return true;
-        case 0x08: *result = static_cast<int32_t>(a - 1); return true;
-        case 0x0B: *result = static_cast<int32_t>(~a); return true;
-        default: return false;
+        case 0x07:
+            *result = static_cast<int32_t>(a + 1);
+            return true;
+        case 0x08:
+            *result = static_cast<int32_t>(a - 1);
+            return true;
+        case 0x0B:
+            *result = static_cast<int32_t>(~a);
+            return true;
+        default:
+            return false;
     }
 }
 
 bool Compare(uint32_t operation, int32_t dest, int32_t src, int32_t* result) {
     switch (operation) {
-        case 0x00: *result = dest == src; return true;
-        case 0x01: *result = dest < src; return true;
-        case 0x02: *result = dest > src; return true;
-        case 0x03: *result = dest <= src; return true;
-        case 0x04: *result = dest >= src; return true;
-        case 0x05: *result = dest != 0 && src != 0; return true;
-        case 0x06: *result = dest != 0 || src != 0; return true;
-        case 0x07: *result = dest != src; return true;
-        default: return false;
+        case 0x00:
+            *result = dest == src;
+            return true;
+        case 0x01:
+            *result = dest < src;
+            return true;
+        case 0x02:
+            *result = dest > src;
+            return true;
+        case 0x03:
+            *result = dest <= src;
+            return true;
+        case 0x04:
+            *result = dest >= src;
+            return true;
+        case 0x05:
+            *result = dest != 0 && src != 0;
+            return true;
+        case 0x06:
+            *result = dest != 0 || src != 0;
+            return true;
+        case 0x07:
+            *result = dest != src;
+            return true;
+        default:
+            return false;
     }
 }
 
-uint32_t CommandNumber(uint32_t command) { return (command >> 8) & 0xFF; }
-uint32_t CommandGroup(uint32_t command) { return command >> 16; }
+uint32_t CommandNumber(uint32_t command) {
+    return (command >> 8) & 0xFF;
+}
+uint32_t CommandGroup(uint32_t command) {
+    return command >> 16;
+}
 
 // Writes src into the destination word after the operation, where the destination is already
 // resolved to a kind and an index.
@@ -105,10 +147,22 @@ bool StoreTwoOperand(uint32_t command, uint32_t dest_kind, int32_t dest_index, i
 
 bool IsTwoOperandCommand(uint32_t command) {
     switch (command) {
-        case 0x02000103: case 0x02000203: case 0x02000303: case 0x02000403:
-        case 0x02000503: case 0x02000603: case 0x02000903: case 0x02000A03:
-        case 0x02010003: case 0x02010103: case 0x02010203: case 0x02010303:
-        case 0x02010403: case 0x02010503: case 0x02010603: case 0x02010703:
+        case 0x02000103:
+        case 0x02000203:
+        case 0x02000303:
+        case 0x02000403:
+        case 0x02000503:
+        case 0x02000603:
+        case 0x02000903:
+        case 0x02000A03:
+        case 0x02010003:
+        case 0x02010103:
+        case 0x02010203:
+        case 0x02010303:
+        case 0x02010403:
+        case 0x02010503:
+        case 0x02010603:
+        case 0x02010703:
             return true;
         default:
             return false;
@@ -117,8 +171,14 @@ bool IsTwoOperandCommand(uint32_t command) {
 
 bool IsTwoOperandIndexedCommand(uint32_t command) {
     switch (command) {
-        case 0x02001105: case 0x02001205: case 0x02001305: case 0x02001405:
-        case 0x02001505: case 0x02001605: case 0x02001905: case 0x02001A05:
+        case 0x02001105:
+        case 0x02001205:
+        case 0x02001305:
+        case 0x02001405:
+        case 0x02001505:
+        case 0x02001605:
+        case 0x02001905:
+        case 0x02001A05:
             return true;
         default:
             return false;

@@ -24,7 +24,9 @@ inline constexpr uint32_t kOperandSystemVar = 2;
 inline constexpr uint32_t kOperandExtraVar = 3;
 inline constexpr uint32_t kOperandResult = 4;
 
-constexpr uint32_t OperandKind(uint32_t word) { return word >> 28; }
+constexpr uint32_t OperandKind(uint32_t word) {
+    return word >> 28;
+}
 constexpr int32_t OperandValue(uint32_t word) {
     return static_cast<int32_t>(word << 4) >> 4;  // sign-extend from bit 27
 }

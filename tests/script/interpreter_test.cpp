@@ -33,8 +33,8 @@ struct InterpreterTest : ::testing::Test {
 
 TEST_F(InterpreterTest, WordsWithoutHandlersAreSteppedOverByTheirTrueLength) {
     ScenarioAssembler code;
-    code.Words({0x7F123403, 0x50000000, 0x50000000})     // no such command, length 3
-        .Emit(0x80000202, {0, Imm(100)})                 // no handler yet; reads 2 operands
+    code.Words({0x7F123403, 0x50000000, 0x50000000})  // no such command, length 3
+        .Emit(0x80000202, {0, Imm(100)})              // no handler yet; reads 2 operands
         .Emit(0x04020408, {1, 2, 3, 4, 5, 6, 7, 8})
         .Emit(0x80030B14, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0})
         .Emit(0x01000B02, {Imm(42)})
@@ -310,10 +310,9 @@ TEST_F(InterpreterTest, ClearAndResetLevels) {
     EXPECT_EQ(CallStackDepth(), 0u);
     EXPECT_EQ(VarSnapshotCount(), 0u);
     EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"DeleteButtonGroupsFromLevel 1",
-                                        "DeleteObjectsFromPriority 30", "SetInBacklog 0",
-                                        "DeleteTimeline", "DeleteButtonGroup 0",
-                                        "DeleteChoiceList"}));
+              (std::vector<std::string>{
+                  "DeleteButtonGroupsFromLevel 1", "DeleteObjectsFromPriority 30", "SetInBacklog 0",
+                  "DeleteTimeline", "DeleteButtonGroup 0", "DeleteChoiceList"}));
 }
 
 TEST_F(InterpreterTest, CommentIsCopiedAndBounded) {
@@ -321,10 +320,15 @@ TEST_F(InterpreterTest, CommentIsCopiedAndBounded) {
     const uint32_t short_text = text.Add("\x82\xa0 note");
     const uint32_t long_text = text.Add(std::string(300, 'x'));
     ScenarioAssembler code;
-    code.Emit(0x01000D02, {short_text}).Emit(0x01002501)
-        .Emit(0x01000D02, {long_text}).Emit(0x01002501)
-        .Emit(0x01000D02, {0}).Emit(0x01002501)
-        .Emit(0x01000D02, {0xFFFFFF}).Emit(0x01002501).Halt();
+    code.Emit(0x01000D02, {short_text})
+        .Emit(0x01002501)
+        .Emit(0x01000D02, {long_text})
+        .Emit(0x01002501)
+        .Emit(0x01000D02, {0})
+        .Emit(0x01002501)
+        .Emit(0x01000D02, {0xFFFFFF})
+        .Emit(0x01002501)
+        .Halt();
     testsupport::LoadScript(code.Build(), testsupport::FileNameTableWriter().Build(),
                             text.BuildPlain());
     uint32_t mode = 0, effects = 0;
@@ -377,11 +381,10 @@ TEST_F(InterpreterTest, RandomLaunchFolderAndHovers) {
     RunScript();
     EXPECT_EQ(g_iResult, 4);
     EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"GetRandom 6", "SetRunOnExit next.exe 1",
-                                        "SetRunOnExit next.exe 0", "RunOnExit", "ClearRunOnExit",
-                                        "ClearRunOnExit", "OpenFolder next.exe manual",
-                                        "OpenVolumeControl", "ResetChoiceHighlight",
-                                        "CancelSliderHovers"}));
+              (std::vector<std::string>{
+                  "GetRandom 6", "SetRunOnExit next.exe 1", "SetRunOnExit next.exe 0", "RunOnExit",
+                  "ClearRunOnExit", "ClearRunOnExit", "OpenFolder next.exe manual",
+                  "OpenVolumeControl", "ResetChoiceHighlight", "CancelSliderHovers"}));
 
     // No number lies below 0: the result is 0 and nothing is drawn.
     testsupport::LoadScript(ScenarioAssembler().Emit(0x01001702, {Imm(0)}).Halt().Build());
@@ -394,10 +397,8 @@ TEST_F(InterpreterTest, RandomLaunchFolderAndHovers) {
 
 TEST_F(InterpreterTest, InvalidOperandKindsEndTheScriptBeforeAnyEffect) {
     const std::vector<std::vector<uint32_t>> commands = {
-        {0x01000502, 0x50000000},
-        {0x01000E04, Imm(1), Imm(2), 0x60000000},
-        {0x01001302, 0x50000000},
-        {0x01001A04, 1, Imm(0), 0x50000000},
+        {0x01000502, 0x50000000}, {0x01000E04, Imm(1), Imm(2), 0x60000000},
+        {0x01001302, 0x50000000}, {0x01001A04, 1, Imm(0), 0x50000000},
         {0x01002701, 0xF0000000},
     };
     for (const auto& command : commands) {

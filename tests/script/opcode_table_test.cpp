@@ -17,8 +17,7 @@ using engine::AllOpcodes;
 using engine::OpcodeInfo;
 
 // The words whose handlers read one operand more than the length byte counts.
-const std::set<uint32_t> kLongerThanLengthByte = {0x01002701, 0x80000202, 0x80030B14,
-                                                  0x04020408};
+const std::set<uint32_t> kLongerThanLengthByte = {0x01002701, 0x80000202, 0x80030B14, 0x04020408};
 
 TEST(OpcodeTable, Holds398DistinctWordsWithTheirTrueLengths) {
     std::set<uint32_t> words;
@@ -28,8 +27,8 @@ TEST(OpcodeTable, Holds398DistinctWordsWithTheirTrueLengths) {
         EXPECT_GT(info.word, previous) << "sorted";
         previous = info.word;
         const uint32_t length_byte = engine::LengthByte(info.word);
-        const uint32_t expected = kLongerThanLengthByte.count(info.word) ? length_byte + 1
-                                                                         : length_byte;
+        const uint32_t expected =
+            kLongerThanLengthByte.count(info.word) ? length_byte + 1 : length_byte;
         EXPECT_EQ(info.true_length, expected) << std::hex << info.word;
         EXPECT_EQ(engine::CommandLengthInWords(info.word), info.true_length);
         for (const char* k = info.operands; *k; ++k) {

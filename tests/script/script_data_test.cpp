@@ -36,7 +36,7 @@ TEST(ScriptImage, ScriptAtAcceptsOnlyWordPositionsInTheCode) {
     testsupport::LoadScript(ScenarioAssembler().End().Build());  // 36 bytes, image 52
     EXPECT_EQ(engine::ScriptAt(32), engine::GetScriptStart());
     EXPECT_EQ(engine::ScriptAt(36), engine::ScriptEndWord());
-    EXPECT_NE(engine::ScriptAt(48), nullptr);   // the last zero word of the image
+    EXPECT_NE(engine::ScriptAt(48), nullptr);  // the last zero word of the image
     for (uint32_t bad : {0u, 28u, 33u, 52u, 0xFFFFFFFCu}) {
         EXPECT_EQ(engine::ScriptAt(bad), nullptr) << bad;
     }
@@ -130,19 +130,23 @@ TEST(ResumePoint, WalkFindsSavePointsAndMessagesByTrueLength) {
         {"cancel hovers", [](ScenarioAssembler& a) { a.Emit(0x01002701, {Imm(2)}); }},
         {"cancel hovers, flags 0", [](ScenarioAssembler& a) { a.Emit(0x01002701, {Imm(0)}); }},
         {"click wait with limit",
-         [](ScenarioAssembler& a) { a.Emit(0x80000202, {0x01030D02, 9}); }},
+         [](ScenarioAssembler& a) {
+             a.Emit(0x80000202, {0x01030D02, 9});
+         }},
         {"backlog layout of 19",
          [](ScenarioAssembler& a) {
-             a.Emit(0x80030B14, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                 0x01030D02});
+             a.Emit(0x80030B14, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                 11, 12, 13, 14, 15, 16, 17, 18, 19, 0x01030D02});
          }},
         {"rain with every setting",
-         [](ScenarioAssembler& a) { a.Emit(0x04020408, {3, 10, 0, 0, 200, 0x01030D02, 9, 0}); }},
+         [](ScenarioAssembler& a) {
+             a.Emit(0x04020408, {3, 10, 0, 0, 200, 0x01030D02, 9, 0});
+         }},
     };
     for (const Case& c : cases) {
         ScenarioAssembler code;
         c.before(code);
-        code.Emit(0x80000406, {0, 0, 0, 0, Imm(0)});   // the six-word form is no resume point
+        code.Emit(0x80000406, {0, 0, 0, 0, Imm(0)});  // the six-word form is no resume point
         const uint32_t message = code.Offset();
         code.Message(0, 0, 0, 9, 0, Imm(0));
         const uint32_t save_point = code.Offset();
@@ -191,7 +195,8 @@ public:
 
 struct LoaderFixture : ::testing::Test {
     void SetUp() override {
-        source.files["scenario.dat"] = ScenarioAssembler().Message(0, 0, 0, 6, 0, Imm(0)).End().Build();
+        source.files["scenario.dat"] =
+            ScenarioAssembler().Message(0, 0, 0, 6, 0, Imm(0)).End().Build();
         FileNameTableWriter names;
         names.Add("bg.epa");
         source.files["filename.dat"] = names.Build();

@@ -104,13 +104,14 @@ TEST_F(VariablesTest, ArithmeticAndComparisonsWrapAndTruncateTowardZero) {
         g_aiGameVar[3] = c.dest;
         g_iResult = c.src;
         EXPECT_TRUE(Run(c.word, {GameVar(3), ResultReg()})) << std::hex << c.word;
-        EXPECT_EQ(g_aiGameVar[3], c.expected) << std::hex << c.word << " " << c.dest << " " << c.src;
+        EXPECT_EQ(g_aiGameVar[3], c.expected)
+            << std::hex << c.word << " " << c.dest << " " << c.src;
     }
     struct Unary {
         uint32_t word;
         int32_t dest, expected;
-    } unary[] = {{0x02000702, INT_MAX, INT_MIN}, {0x02000802, INT_MIN, INT_MAX},
-                 {0x02000B02, 0, -1}};
+    } unary[] = {
+        {0x02000702, INT_MAX, INT_MIN}, {0x02000802, INT_MIN, INT_MAX}, {0x02000B02, 0, -1}};
     for (const Unary& c : unary) {
         g_iResult = c.dest;  // the result register is a destination too
         EXPECT_TRUE(Run(c.word, {ResultReg()}));
@@ -140,9 +141,9 @@ TEST_F(VariablesTest, InvalidKindsFailWithoutAnyChange) {
         uint32_t word;
         std::vector<uint32_t> operands;
     } cases[] = {
-        {0x02000103, {Imm(3), Imm(7)}},               // immediate destination
-        {0x02000103, {0x50000003, Imm(7)}},           // invalid destination kind
-        {0x02000203, {GameVar(3), 0x60000000}},       // invalid source after a valid destination
+        {0x02000103, {Imm(3), Imm(7)}},          // immediate destination
+        {0x02000103, {0x50000003, Imm(7)}},      // invalid destination kind
+        {0x02000203, {GameVar(3), 0x60000000}},  // invalid source after a valid destination
         {0x02000702, {Imm(3)}},
         {0x02001105, {GameVar(0), Imm(3), 0x70000000, Imm(0)}},
         {0x02001105, {GameVar(0), 0x50000000, Imm(0), Imm(1)}},

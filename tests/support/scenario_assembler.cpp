@@ -35,8 +35,8 @@ ScenarioAssembler& ScenarioAssembler::Label(const std::string& name) {
 
 ScenarioAssembler& ScenarioAssembler::Emit(uint32_t word, std::initializer_list<Operand> operands) {
     const engine::OpcodeInfo* info = engine::FindOpcode(word);
-    const size_t expected =
-        info != nullptr ? info->true_length - 1u : std::max<uint32_t>(engine::LengthByte(word), 1) - 1;
+    const size_t expected = info != nullptr ? info->true_length - 1u
+                                            : std::max<uint32_t>(engine::LengthByte(word), 1) - 1;
     if (operands.size() != expected) {
         std::ostringstream what;
         what << "command 0x" << std::hex << word << " takes " << std::dec << expected
@@ -63,8 +63,8 @@ ScenarioAssembler& ScenarioAssembler::SavePoint(uint32_t id) {
 }
 
 ScenarioAssembler& ScenarioAssembler::Message(uint32_t voice_file, uint32_t name_text,
-                                              uint32_t message_text, uint32_t id,
-                                              uint32_t flags, uint32_t slot) {
+                                              uint32_t message_text, uint32_t id, uint32_t flags,
+                                              uint32_t slot) {
     message_ids_end_ = std::max(message_ids_end_, id + 1);
     return Emit(engine::kMessageWord, {voice_file, name_text, message_text, id, flags, slot});
 }
@@ -80,11 +80,12 @@ std::vector<uint8_t> ScenarioAssembler::Build(std::optional<uint32_t> message_co
     for (const Fixup& fixup : fixups_) {
         auto it = labels_.find(fixup.label);
         Require(it != labels_.end(), "undefined label: " + fixup.label);
-        code[fixup.word_index] = fixup.immediate ? Imm(static_cast<int32_t>(it->second))
-                                                 : it->second;
+        code[fixup.word_index] =
+            fixup.immediate ? Imm(static_cast<int32_t>(it->second)) : it->second;
     }
     std::vector<uint8_t> bytes;
-    for (uint32_t i = 0; i < 8; ++i) PutLe32(&bytes, i == 3 ? message_count.value_or(message_ids_end_) : 0);
+    for (uint32_t i = 0; i < 8; ++i)
+        PutLe32(&bytes, i == 3 ? message_count.value_or(message_ids_end_) : 0);
     for (uint32_t word : code) PutLe32(&bytes, word);
     return bytes;
 }
@@ -126,7 +127,8 @@ std::vector<uint8_t> TextDataWriter::BuildScrambled() const {
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     Require(out.good(), "cannot write " + path.string());
 }
 

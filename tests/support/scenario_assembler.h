@@ -18,11 +18,21 @@
 namespace testsupport {
 
 // Operand words.
-constexpr uint32_t Imm(int32_t value) { return static_cast<uint32_t>(value) & 0x0FFFFFFFu; }
-constexpr uint32_t GameVar(uint32_t index) { return 0x10000000u | (index & 0x0FFFFFFFu); }
-constexpr uint32_t SystemVar(uint32_t index) { return 0x20000000u | (index & 0x0FFFFFFFu); }
-constexpr uint32_t ExtraVar(uint32_t index) { return 0x30000000u | (index & 0x0FFFFFFFu); }
-constexpr uint32_t ResultReg() { return 0x40000000u; }
+constexpr uint32_t Imm(int32_t value) {
+    return static_cast<uint32_t>(value) & 0x0FFFFFFFu;
+}
+constexpr uint32_t GameVar(uint32_t index) {
+    return 0x10000000u | (index & 0x0FFFFFFFu);
+}
+constexpr uint32_t SystemVar(uint32_t index) {
+    return 0x20000000u | (index & 0x0FFFFFFFu);
+}
+constexpr uint32_t ExtraVar(uint32_t index) {
+    return 0x30000000u | (index & 0x0FFFFFFFu);
+}
+constexpr uint32_t ResultReg() {
+    return 0x40000000u;
+}
 
 // One operand of Emit: a word as it stands, or the byte offset of a label, stored raw or as a
 // 28-bit immediate (for the commands that resolve their target).
@@ -54,8 +64,12 @@ public:
     // Common forms.
     ScenarioAssembler& End() { return Emit(0x01000001); }
     ScenarioAssembler& Halt() { return Emit(0x01000101); }
-    ScenarioAssembler& Jump(const std::string& label) { return Emit(0x01000202, {Operand::Label(label)}); }
-    ScenarioAssembler& Call(const std::string& label) { return Emit(0x01000302, {Operand::Label(label)}); }
+    ScenarioAssembler& Jump(const std::string& label) {
+        return Emit(0x01000202, {Operand::Label(label)});
+    }
+    ScenarioAssembler& Call(const std::string& label) {
+        return Emit(0x01000302, {Operand::Label(label)});
+    }
     ScenarioAssembler& Return() { return Emit(0x01000401); }
     ScenarioAssembler& IfNot(uint32_t condition, const std::string& label) {
         return Emit(0x01000703, {condition, Operand::Label(label)});

@@ -30,12 +30,18 @@ uint32_t LoadLe32(const uint8_t* p) {
 std::string FormatValueOperand(uint32_t word) {
     const int32_t value = engine::OperandValue(word);
     switch (engine::OperandKind(word)) {
-        case engine::kOperandImmediate: return "#" + std::to_string(value);
-        case engine::kOperandGameVar: return "g[" + std::to_string(value) + "]";
-        case engine::kOperandSystemVar: return "s[" + std::to_string(value) + "]";
-        case engine::kOperandExtraVar: return "x[" + std::to_string(value) + "]";
-        case engine::kOperandResult: return "result";
-        default: return "bad(" + Hex(word) + ")";
+        case engine::kOperandImmediate:
+            return "#" + std::to_string(value);
+        case engine::kOperandGameVar:
+            return "g[" + std::to_string(value) + "]";
+        case engine::kOperandSystemVar:
+            return "s[" + std::to_string(value) + "]";
+        case engine::kOperandExtraVar:
+            return "x[" + std::to_string(value) + "]";
+        case engine::kOperandResult:
+            return "result";
+        default:
+            return "bad(" + Hex(word) + ")";
     }
 }
 

@@ -12,7 +12,9 @@
 namespace testsupport {
 
 namespace {
-std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }
+std::string Text(const char* text) {
+    return text != nullptr ? text : "(null)";
+}
 }  // namespace
 
 uint32_t RecordingScriptHost::GetRandom(uint32_t n) {
@@ -38,23 +40,39 @@ void RecordingScriptHost::DeleteButtonGroup(uint32_t slot) {
 void RecordingScriptHost::DeleteObjectsFromPriority(uint32_t priority) {
     calls.push_back("DeleteObjectsFromPriority " + std::to_string(priority));
 }
-void RecordingScriptHost::DeleteChoiceList() { calls.push_back("DeleteChoiceList"); }
-void RecordingScriptHost::DeleteTimeline() { calls.push_back("DeleteTimeline"); }
+void RecordingScriptHost::DeleteChoiceList() {
+    calls.push_back("DeleteChoiceList");
+}
+void RecordingScriptHost::DeleteTimeline() {
+    calls.push_back("DeleteTimeline");
+}
 void RecordingScriptHost::SetInBacklog(bool in_backlog) {
     calls.push_back("SetInBacklog " + std::to_string(in_backlog));
 }
-void RecordingScriptHost::ResetChoiceHighlight() { calls.push_back("ResetChoiceHighlight"); }
-void RecordingScriptHost::ResetButtonHovers() { calls.push_back("ResetButtonHovers"); }
-void RecordingScriptHost::CancelSliderHovers() { calls.push_back("CancelSliderHovers"); }
+void RecordingScriptHost::ResetChoiceHighlight() {
+    calls.push_back("ResetChoiceHighlight");
+}
+void RecordingScriptHost::ResetButtonHovers() {
+    calls.push_back("ResetButtonHovers");
+}
+void RecordingScriptHost::CancelSliderHovers() {
+    calls.push_back("CancelSliderHovers");
+}
 void RecordingScriptHost::SetRunOnExit(const char* file_name, bool flag) {
     calls.push_back("SetRunOnExit " + Text(file_name) + " " + std::to_string(flag));
 }
-void RecordingScriptHost::RunOnExit() { calls.push_back("RunOnExit"); }
-void RecordingScriptHost::ClearRunOnExit() { calls.push_back("ClearRunOnExit"); }
+void RecordingScriptHost::RunOnExit() {
+    calls.push_back("RunOnExit");
+}
+void RecordingScriptHost::ClearRunOnExit() {
+    calls.push_back("ClearRunOnExit");
+}
 void RecordingScriptHost::OpenFolderInExplorer(const char* file_name, const char* sub_path) {
     calls.push_back("OpenFolder " + Text(file_name) + " " + Text(sub_path));
 }
-void RecordingScriptHost::OpenVolumeControl() { calls.push_back("OpenVolumeControl"); }
+void RecordingScriptHost::OpenVolumeControl() {
+    calls.push_back("OpenVolumeControl");
+}
 
 void LoadScript(const std::vector<uint8_t>& scenario, const std::vector<uint8_t>& file_names,
                 const std::vector<uint8_t>& text) {
@@ -72,7 +90,9 @@ void LoadScript(const std::vector<uint8_t>& scenario, const std::vector<uint8_t>
     engine::SetTextData(text.data(), text.size());
 }
 
-const uint32_t* At(uint32_t offset) { return engine::ScriptImageBase() + offset / 4; }
+const uint32_t* At(uint32_t offset) {
+    return engine::ScriptImageBase() + offset / 4;
+}
 
 RunResult RunScript(uint32_t max_steps, const uint32_t* from, uint32_t mode) {
     RunResult result;

@@ -60,7 +60,6 @@ struct RunResult {
     uint32_t steps = 0;
     uint32_t offset = 0;  // of ip, when not null
 };
-RunResult RunScript(uint32_t max_steps = 10000, const uint32_t* from = nullptr,
-                    uint32_t mode = 0);
+RunResult RunScript(uint32_t max_steps = 10000, const uint32_t* from = nullptr, uint32_t mode = 0);
 
 }  // namespace testsupport
