@@ -67,4 +67,26 @@ TEST(OpcodeTable, BuiltHandlersReadWhatTheTableSays) {
     EXPECT_EQ(handlers, 40u + 35u) << "flow control and variables";
 }
 
+// Words whose family is not built yet are stepped over by their true length, never by a
+// length byte that undercounts, and do nothing else.
+TEST(OpcodeTable, WordsWithoutHandlersAreSkippedByTheirTrueLength) {
+    testsupport::RecordingScriptHost host;
+    uint32_t skipped = 0;
+    for (const OpcodeInfo& info : AllOpcodes()) {
+        if (engine::HasCommandHandler(info.word)) continue;
+        ++skipped;
+        testsupport::ScenarioAssembler code;
+        code.Words({info.word});
+        for (uint32_t i = 1; i < info.true_length; ++i) code.Words({0x50000000});
+        testsupport::LoadScript(code.End().Build());
+        uint32_t mode = 0, effects = 0;
+        EXPECT_EQ(engine::ExecScriptCommand(engine::GetScriptStart(), &mode, &effects),
+                  engine::GetScriptStart() + info.true_length)
+            << info.mnemonic;
+        EXPECT_EQ(mode, 0u);
+        EXPECT_TRUE(host.calls.empty());
+    }
+    EXPECT_EQ(skipped, 398u - 75u);
+}
+
 }  // namespace
