@@ -177,20 +177,20 @@ void ScrambleTextData(uint8_t* buffer, size_t size, uint8_t key) {
 
 bool LoadScriptData(ScriptFileSource& source) {
     std::vector<uint8_t> scenario, names, text;
-    if (!source.ReadGameFile("scenario.dat", &scenario)) return false;
-    if (!source.ReadGameFile("filename.dat", &names)) return false;
+    if (!source.ReadFile("scenario.dat", &scenario)) return false;
+    if (!source.ReadFile("filename.dat", &names)) return false;
 
     // A plain textdata.dat is converted into textdata.bin, which is then read back. When the
     // converted file cannot be written (a read-only program folder), the converted bytes are
     // used as they are: reading back an older textdata.bin would show stale text.
     std::vector<uint8_t> plain;
     bool have_converted = false;
-    if (source.ReadGameFile("textdata.dat", &plain)) {
+    if (source.ReadFile("textdata.dat", &plain)) {
         ScrambleTextData(plain.data(), plain.size(), kTextDataKey);
         have_converted = !source.WriteProgramFile("textdata.bin", plain.data(), plain.size());
         if (have_converted) text = std::move(plain);
     }
-    if (!have_converted && !source.ReadGameFile("textdata.bin", &text)) return false;
+    if (!have_converted && !source.ReadFile("textdata.bin", &text)) return false;
     ScrambleTextData(text.data(), text.size(), kTextDataKey);
 
     // Check everything before anything loaded is replaced.

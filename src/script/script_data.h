@@ -84,7 +84,7 @@ public:
     virtual ~ScriptFileSource() = default;
     // Reads a whole game file by name: a plain file of the program folder first, then a member
     // of the default archive archive.dat. False when it does not open or read.
-    virtual bool ReadGameFile(std::string_view name, std::vector<uint8_t>* bytes) = 0;
+    virtual bool ReadFile(std::string_view name, std::vector<uint8_t>* bytes) = 0;
     // Writes a file of the program folder atomically. False when it could not be written.
     virtual bool WriteProgramFile(std::string_view name, const uint8_t* data, size_t size) = 0;
 };

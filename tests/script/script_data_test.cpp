@@ -179,7 +179,7 @@ public:
     bool writable = true;
     int writes = 0;
 
-    bool ReadGameFile(std::string_view name, std::vector<uint8_t>* bytes) override {
+    bool ReadFile(std::string_view name, std::vector<uint8_t>* bytes) override {
         auto it = files.find(std::string(name));
         if (it == files.end()) return false;
         *bytes = it->second;
