@@ -1,5 +1,6 @@
-// The scenario loader and the interpreter on arbitrary bytes: the input is taken as
-// scenario.dat, searched for resume points and run for a bounded number of commands.
+// The scenario loaders and the interpreter on arbitrary bytes: the input is taken as
+// filename.dat and looked up, then as scenario.dat, searched for resume points and run for a
+// bounded number of commands.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::FreeScriptData();
+    if (engine::ParseFileNameTable(data, size)) {
+        for (int32_t n = -1; n <= 3; ++n) engine::GetFileName(n);
+        engine::GetFileName(static_cast<int32_t>(engine::FileNameCount()));
+    }
+    engine::SetTextData(data, size);
     if (!engine::ParseScenario(data, size)) return 0;
     engine::ResetVariables();
     engine::InitCallStack();

@@ -81,7 +81,15 @@ TEST_F(InterpreterTest, JumpsOnlyToPositionsInTheCode) {
         uint32_t mode = 0;
         const uint32_t* next = Step(&mode);
         EXPECT_EQ(next, target == 32 ? GetScriptStart() : nullptr) << target;
+        testsupport::LoadScript(ScenarioAssembler().Emit(0x01000302, {target}).Halt().Build());
+        EXPECT_EQ(Step(&mode), target == 32 ? GetScriptStart() : nullptr) << target;
+        EXPECT_EQ(CallStackDepth(), target == 32 ? 1u : 0u);
     }
+    // A frame that does not point into the code (a damaged saved game) ends the script too.
+    testsupport::LoadScript(ScenarioAssembler().Return().Build());
+    PushCallStack(0x10000, 0, 0);
+    uint32_t mode = 0;
+    EXPECT_EQ(Step(&mode), nullptr);
 }
 
 TEST_F(InterpreterTest, IfNotJumpsOnZeroOnly) {
