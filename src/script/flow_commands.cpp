@@ -3,6 +3,7 @@
 // program launching.
 #include <cstring>
 
+#include "app/shared_helpers.h"
 #include "platform/os/clock.h"
 #include "script/call_stack.h"
 #include "script/flow_control.h"
@@ -235,7 +236,7 @@ const uint32_t* Random(CommandCursor& c) {
     const int32_t n = c.Value();
     if (!c.Ok()) return c.Reject();
     // No number lies below 0.
-    g_iResult = n == 0 ? 0 : static_cast<int32_t>(c.Host().GetRandom(static_cast<uint32_t>(n)));
+    g_iResult = n == 0 ? 0 : static_cast<int32_t>(GetRandom(static_cast<uint32_t>(n)));
     return c.Next();
 }
 

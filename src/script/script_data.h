@@ -94,4 +94,8 @@ public:
 // before stay as they were.
 bool LoadScriptData(ScriptFileSource& source);
 
+// The same from the program folder, through the game-file layer (plain files before
+// archive.dat); textdata.bin is written into the program folder.
+bool LoadScriptData();
+
 }  // namespace engine

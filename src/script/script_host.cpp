@@ -6,7 +6,6 @@ namespace {
 // Used while no host is installed: nothing outside the script is touched.
 class NoScriptHost final : public ScriptHost {
 public:
-    uint32_t GetRandom(uint32_t) override { return 0; }
     bool PostToGameThread(uint32_t, uintptr_t, intptr_t) override { return false; }
     uint32_t ClickMarkFile() override { return 0xFFFFFFFFu; }
     void ReloadClickMark(int) override {}

@@ -1,6 +1,6 @@
-// What the interpreter's commands need from the rest of the engine: random numbers, the game
-// thread's own queue, and the controls, objects and programs that other subsystems own. The game
-// thread installs the engine's implementation when it starts; tests install a recording one.
+// What the interpreter's commands need from the rest of the engine: the game thread's own queue,
+// and the controls, objects and programs that other subsystems own. The game thread installs the
+// engine's implementation when it starts; tests install a recording one.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,6 @@ class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
 
-    // A random number below n (n > 0).
-    virtual uint32_t GetRandom(uint32_t n) = 0;
     // Posts a message to the game thread's own queue; false when the queue refuses it.
     virtual bool PostToGameThread(uint32_t msg, uintptr_t wParam, intptr_t lParam) = 0;
 

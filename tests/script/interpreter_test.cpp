@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/shared_helpers.h"
+#include "platform/os/arith.h"
 #include "platform/os/fake_clock.h"
 #include "script/call_stack.h"
 #include "script/flow_control.h"
@@ -385,22 +387,24 @@ TEST_F(InterpreterTest, RandomLaunchFolderAndHovers) {
         .Emit(0x01002701, {Imm(5)})
         .Halt();
     testsupport::LoadScript(code.Build(), names.Build(), text.BuildPlain());
-    host.random_value = 4;
+    // The number the shared generator gives for the same clock and call count.
+    ResetRandomCounter();
+    platform::CrtRandReset();
+    const int32_t expected = static_cast<int32_t>(GetRandom(6));
+    ResetRandomCounter();
+    platform::CrtRandReset();
     RunScript();
-    EXPECT_EQ(g_iResult, 4);
-    EXPECT_EQ(host.calls,
-              (std::vector<std::string>{
-                  "GetRandom 6", "SetRunOnExit next.exe 1", "SetRunOnExit next.exe 0", "RunOnExit",
-                  "ClearRunOnExit", "ClearRunOnExit", "OpenFolder next.exe manual",
-                  "OpenVolumeControl", "ResetChoiceHighlight", "CancelSliderHovers"}));
+    EXPECT_EQ(g_iResult, expected);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{
+                              "SetRunOnExit next.exe 1", "SetRunOnExit next.exe 0", "RunOnExit",
+                              "ClearRunOnExit", "ClearRunOnExit", "OpenFolder next.exe manual",
+                              "OpenVolumeControl", "ResetChoiceHighlight", "CancelSliderHovers"}));
 
-    // No number lies below 0: the result is 0 and nothing is drawn.
+    // No number lies below 0: the result is 0.
     testsupport::LoadScript(ScenarioAssembler().Emit(0x01001702, {Imm(0)}).Halt().Build());
-    host.calls.clear();
     g_iResult = 3;
     RunScript();
     EXPECT_EQ(g_iResult, 0);
-    EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(InterpreterTest, InvalidOperandKindsEndTheScriptBeforeAnyEffect) {

@@ -17,11 +17,6 @@ std::string Text(const char* text) {
 }
 }  // namespace
 
-uint32_t RecordingScriptHost::GetRandom(uint32_t n) {
-    calls.push_back("GetRandom " + std::to_string(n));
-    return random_value;
-}
-
 bool RecordingScriptHost::PostToGameThread(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     calls.push_back("Post " + std::to_string(msg) + " " + std::to_string(wParam) + " " +
                     std::to_string(lParam));

@@ -16,12 +16,10 @@ public:
     RecordingScriptHost() { engine::SetScriptHost(this); }
     ~RecordingScriptHost() override { engine::SetScriptHost(nullptr); }
 
-    uint32_t random_value = 0;
     uint32_t click_mark_file = 0xFFFFFFFFu;
     bool queue_accepts = true;
     std::vector<std::string> calls;
 
-    uint32_t GetRandom(uint32_t n) override;
     bool PostToGameThread(uint32_t msg, uintptr_t wParam, intptr_t lParam) override;
     uint32_t ClickMarkFile() override { return click_mark_file; }
     void ReloadClickMark(int show) override;
