@@ -1,5 +1,4 @@
-// Messages posted to the game thread, with the layouts of their window-message origins, and
-// the wait modes of the game thread.
+// Messages posted to the game thread, with the layouts of their window-message origins.
 #pragma once
 
 #include <cstdint>
@@ -20,24 +19,5 @@ inline constexpr uint32_t GM_RBUTTONUP = 0x516;
 inline constexpr uint32_t GM_KEYDOWN = 0x517;
 inline constexpr uint32_t GM_MOUSEWHEEL = 0x518;
 inline constexpr uint32_t GM_XBUTTONUP = 0x519;
-
-// Values of dwGameMode: 0 while the interpreter runs, else what the game thread waits for.
-inline constexpr uint32_t WAIT_NONE = 0;
-inline constexpr uint32_t WAIT_CLICK = 1;
-inline constexpr uint32_t WAIT_TIME = 2;
-inline constexpr uint32_t WAIT_TEXT = 3;
-inline constexpr uint32_t WAIT_TEXT_CLICK = 4;
-inline constexpr uint32_t WAIT_TIMELINE = 5;
-inline constexpr uint32_t WAIT_END = 6;
-inline constexpr uint32_t WAIT_HALT = 7;
-inline constexpr uint32_t WAIT_DRAW = 8;
-inline constexpr uint32_t WAIT_PRESENT = 9;
-inline constexpr uint32_t WAIT_TRANSITION = 10;
-inline constexpr uint32_t WAIT_CHOICE = 11;
-inline constexpr uint32_t WAIT_STOPWATCH = 12;
-inline constexpr uint32_t WAIT_BUTTON = 15;
-inline constexpr uint32_t WAIT_BUTTON_ANIM = 17;
-inline constexpr uint32_t WAIT_WINDOW_FADE = 18;
-inline constexpr uint32_t WAIT_CHOICE_HIDDEN = 19;
 
 }  // namespace engine
