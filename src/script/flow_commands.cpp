@@ -8,11 +8,11 @@
 #include "script/call_stack.h"
 #include "script/flow_control.h"
 #include "script/game_messages.h"
-#include "script/wait_modes.h"
 #include "script/interpreter.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/variables.h"
+#include "script/wait_modes.h"
 
 namespace engine {
 
