@@ -28,21 +28,29 @@ uint32_t LoadLe32(const uint8_t* p) {
 }  // namespace
 
 std::string FormatValueOperand(uint32_t word) {
+    // Formatted with snprintf: string concatenation here trips a false overlap warning of g++ 12.
     const int32_t value = engine::OperandValue(word);
+    char text[32];
     switch (engine::OperandKind(word)) {
         case engine::kOperandImmediate:
-            return "#" + std::to_string(value);
+            std::snprintf(text, sizeof(text), "#%d", value);
+            break;
         case engine::kOperandGameVar:
-            return "g[" + std::to_string(value) + "]";
+            std::snprintf(text, sizeof(text), "g[%d]", value);
+            break;
         case engine::kOperandSystemVar:
-            return "s[" + std::to_string(value) + "]";
+            std::snprintf(text, sizeof(text), "s[%d]", value);
+            break;
         case engine::kOperandExtraVar:
-            return "x[" + std::to_string(value) + "]";
+            std::snprintf(text, sizeof(text), "x[%d]", value);
+            break;
         case engine::kOperandResult:
             return "result";
         default:
-            return "bad(" + Hex(word) + ")";
+            std::snprintf(text, sizeof(text), "bad(0x%X)", word);
+            break;
     }
+    return text;
 }
 
 std::vector<std::string> DisassembleScenario(const uint8_t* data, size_t size) {
