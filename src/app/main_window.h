@@ -18,25 +18,14 @@
 #include "platform/window/events.h"
 #include "platform/window/ui_bridge.h"
 #include "platform/window/window.h"
+#include "script/game_messages.h"
 
 namespace engine {
 
 // Messages posted to the game thread (wParam and lParam those of the window message unless
-// noted).
-constexpr uint32_t GM_CLOSE = 0x500;
-constexpr uint32_t GM_TOGGLE_FULLSCREEN = 0x501;
-constexpr uint32_t GM_PAUSE = 0x502;  // wParam 1 pause, 0 resume; lParam event to signal
-constexpr uint32_t GM_PING = 0x505;   // lParam event to signal
-constexpr uint32_t GM_MOUSEMOVE = 0x510;
-constexpr uint32_t GM_LBUTTONDOWN = 0x511;
-constexpr uint32_t GM_LBUTTONUP = 0x512;
-constexpr uint32_t GM_MBUTTONDOWN = 0x513;
-constexpr uint32_t GM_MBUTTONUP = 0x514;
-constexpr uint32_t GM_RBUTTONDOWN = 0x515;
-constexpr uint32_t GM_RBUTTONUP = 0x516;
-constexpr uint32_t GM_KEYDOWN = 0x517;
-constexpr uint32_t GM_MOUSEWHEEL = 0x518;
-constexpr uint32_t GM_XBUTTONUP = 0x519;
+// noted): the input messages, GM_CLOSE, GM_TOGGLE_FULLSCREEN, GM_PAUSE (wParam 1 pause, 0
+// resume; lParam the event to signal) and GM_PING (lParam the event to signal) are in
+// script/game_messages.h; the movie graph's notification is passed on as:
 constexpr uint32_t GM_MOVIE_EVENT = 0x8001;
 
 // Messages to the main window.

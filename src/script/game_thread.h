@@ -8,13 +8,9 @@
 #include <cstdint>
 
 #include "platform/os/message_queue.h"
+#include "script/wait_modes.h"
 
 namespace engine {
-
-// Wait modes (the values the interpreter sets).
-constexpr uint32_t WAIT_NONE = 0;
-constexpr uint32_t WAIT_END = 6;
-constexpr uint32_t WAIT_HALT = 7;
 
 // Effect bit: the endless shake timeline runs.
 constexpr uint32_t EFFECT_SHAKE = 1;
