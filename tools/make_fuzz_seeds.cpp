@@ -16,9 +16,11 @@
 #include "graphics/graphic_defs.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
+#include "support/fuzz_scenario_input.h"
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
 #include "support/ogg_writer.h"
+#include "support/scenario_assembler.h"
 #include "support/tga_writer.h"
 #include "support/thum_writer.h"
 #include "support/wav_writer.h"
@@ -230,6 +232,79 @@ Seeds GraphicBinSeeds() {
     return {{"two_records", file}};
 }
 
+// The three scenario files packed as the scenario target splits them.
+Bytes ScenarioInput(const testsupport::ScenarioAssembler& code,
+                    const testsupport::FileNameTableWriter& names,
+                    const testsupport::TextDataWriter& text) {
+    testsupport::ScenarioFuzzFiles files;
+    files.scenario = code.Build();
+    files.file_names = names.Build();
+    files.text = text.BuildPlain();
+    return testsupport::PackScenarioFuzzInput(files);
+}
+
+Seeds ScenarioSeeds() {
+    using testsupport::GameVar;
+    using testsupport::Imm;
+    using testsupport::ResultReg;
+    using testsupport::SystemVar;
+    testsupport::FileNameTableWriter names;
+    const uint32_t program = names.Add("setup.exe");
+    const uint32_t folder = names.Add("save");
+    testsupport::TextDataWriter text;
+    const uint32_t hello = text.Add("Hello");
+    const uint32_t name = text.Add("\x83\x65\x83\x58\x83\x67");  // two-byte characters
+
+    testsupport::ScenarioAssembler flow;
+    flow.Emit(0x02000103, {GameVar(0), Imm(3)})
+        .Label("loop")
+        .Emit(0x02000802, {GameVar(0)})
+        .Emit(0x02010203, {GameVar(0), Imm(0)})
+        .IfNot(ResultReg(), "done")
+        .Jump("loop")
+        .Label("done")
+        .Call("sub")
+        .Emit(0x01000502, {Imm(500)})
+        .Emit(0x01000801)
+        .Emit(0x01000A02, {Imm(70)})
+        .Emit(0x01000D02, {hello})
+        .Emit(0x01002501)
+        .Emit(0x01001A04, {program, Imm(0), Imm(1)})
+        .Emit(0x01002303, {program, folder})
+        .SavePoint(1)
+        .Message(program, name, hello, 0, 0, Imm(0))
+        .End()
+        .Label("sub")
+        .Emit(0x01001702, {Imm(6)})
+        .Emit(0x02000503, {GameVar(1), Imm(0)})
+        .Emit(0x02000603, {GameVar(1), ResultReg()})
+        .Return();
+
+    testsupport::ScenarioAssembler levels;
+    levels.EnterLevel("level")
+        .SetInputHandler(1, "handler")
+        .Emit(0x01000602, {Imm(0)})
+        .Emit(0x01001001)
+        .End()
+        .Label("level")
+        .Emit(0x01000C03, {Imm(10), Imm(-5)})
+        .Emit(0x02001105, {GameVar(10), Imm(2), SystemVar(0), Imm(1)})
+        .Emit(0x02001703, {GameVar(10), GameVar(0)})
+        .Emit(0x01001102, {Imm(1)})
+        .Emit(0x01001201)
+        .Emit(0x01001401)
+        .End()
+        .Label("handler")
+        .Emit(0x01002602, {Imm(0)})
+        .Emit(0x01001604, {Imm(13), Imm(5), Imm(9)})
+        .Return();
+
+    return {
+        {"flow", ScenarioInput(flow, names, text)},
+        {"levels", ScenarioInput(levels, names, text)},
+    };
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -241,6 +316,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"startup_files_fuzz", StartupFileSeeds}, {"wave_file_fuzz", WaveFileSeeds},
         {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
         {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
+        {"scenario_fuzz", ScenarioSeeds},
     };
     return targets;
 }
