@@ -1,0 +1,518 @@
+#include "platform/d3d/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform::d3d {
+namespace {
+
+// Vertex positions are snapped to 1/256 pixel before anything else.
+constexpr int64_t kSubpixel = 256;
+// Coordinates beyond a million pixels are refused: they would overflow the 64-bit edge and
+// plane arithmetic, and no picture of the engine needs them.
+constexpr double kMaxCoordinate = 1048576.0;
+constexpr int kColorFracBits = 16;
+// Limits on the fixed-point planes so that c + i * dx + j * dy never overflows for pixel
+// indices below 2^14.
+constexpr double kMaxPlaneStep = 17592186044416.0;        // 2^44
+constexpr double kMaxPlaneConstant = 1152921504606846976.0;  // 2^60
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }  // b > 0
+
+struct Plane {
+    int64_t c = 0, dx = 0, dy = 0;
+    int64_t At(int64_t i, int64_t j) const { return c + i * dx + j * dy; }
+    bool operator==(const Plane&) const = default;
+};
+
+bool ToFixedPlane(double c, double dx, double dy, int fracBits, Plane* out) {
+    double scale = std::ldexp(1.0, fracBits);
+    double sc = c * scale, sx = dx * scale, sy = dy * scale;
+    if (!std::isfinite(sc) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
+    if (std::fabs(sx) > kMaxPlaneStep || std::fabs(sy) > kMaxPlaneStep ||
+        std::fabs(sc) > kMaxPlaneConstant) {
+        return false;
+    }
+    out->c = std::llround(sc);
+    out->dx = std::llround(sx);
+    out->dy = std::llround(sy);
+    return true;
+}
+
+bool SnapPosition(float f, int64_t* out) {
+    if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) return false;
+    *out = std::llround(static_cast<double>(f) * kSubpixel);
+    return true;
+}
+
+bool TextureCoordinatesFinite(const TLVertex& v) { return std::isfinite(v.u) && std::isfinite(v.v); }
+
+uint32_t Channel16(int64_t v) {
+    int64_t c = (v + (int64_t{1} << (kColorFracBits - 1))) >> kColorFracBits;
+    return static_cast<uint32_t>(std::clamp<int64_t>(c, 0, 255));
+}
+
+bool OpUsesTexture(TextureOp op, TextureArg a1, TextureArg a2) {
+    switch (op) {
+        case TextureOp::Disable: return false;
+        case TextureOp::SelectArg1: return a1 == TextureArg::Texture;
+        case TextureOp::Modulate: return a1 == TextureArg::Texture || a2 == TextureArg::Texture;
+    }
+    return false;
+}
+
+bool StageUsesTexture(const StageState0& s) {
+    return OpUsesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
+           OpUsesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2);
+}
+
+// What the fast path knows about a primitive's source colours.
+enum class SourceKind : uint8_t {
+    Generic,   // evaluated pixel by pixel
+    Constant,  // one colour for the whole primitive
+    TexelRow,  // one texel per pixel, stepping one texel to the right, constant diffuse
+};
+
+// The interpolated values of one primitive, as planes over pixel indices (i, j).
+struct Attributes {
+    Plane color[4];  // a, r, g, b; kColorFracBits fractional bits
+    Plane s, t;      // u * width and v * height; kTexelFracBits fractional bits
+    bool sampleTexture = false;  // a texture is bound and the stage reads it
+    TextureFilter filter = TextureFilter::Point;
+    SourceKind kind = SourceKind::Generic;
+    uint32_t constant = 0;      // SourceKind::Constant
+    uint32_t diffuse = 0;       // SourceKind::TexelRow
+    bool texelIdentity = false;  // SourceKind::TexelRow: the stage passes the texel unchanged
+
+    bool SamePlanes(const Attributes& o) const {
+        return std::equal(color, color + 4, o.color) && s == o.s && t == o.t &&
+               sampleTexture == o.sampleTexture && filter == o.filter;
+    }
+};
+
+uint32_t ShadeSource(const Attributes& a, const DrawState& st, int64_t i, int64_t j) {
+    uint32_t diffuse = PackArgb(Channel16(a.color[0].At(i, j)), Channel16(a.color[1].At(i, j)),
+                                Channel16(a.color[2].At(i, j)), Channel16(a.color[3].At(i, j)));
+    uint32_t texel = 0xFFFFFFFFu;
+    if (a.sampleTexture) {
+        const StageState0& s = st.stage;
+        texel = a.filter == TextureFilter::Point
+                    ? SamplePoint(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV)
+                    : SampleLinear(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU,
+                                   s.addressV);
+    }
+    return CombineStage(st.stage, diffuse, texel);
+}
+
+// Magnification or minification, chosen once per primitive from the texel steps.
+TextureFilter ChooseFilter(const Attributes& a, const StageState0& s) {
+    constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
+    int64_t step = std::max({std::llabs(a.s.dx), std::llabs(a.s.dy), std::llabs(a.t.dx),
+                             std::llabs(a.t.dy)});
+    return step > kOneTexel ? s.minFilter : s.magFilter;
+}
+
+bool IdentityForTexel(const StageState0& s, uint32_t diffuse) {
+    auto passes = [](TextureOp op, TextureArg a1, TextureArg a2, uint32_t d) {
+        if (op == TextureOp::SelectArg1) return a1 == TextureArg::Texture;
+        if (op == TextureOp::Modulate) {
+            bool t1 = a1 == TextureArg::Texture, t2 = a2 == TextureArg::Texture;
+            return t1 != t2 && d == 255;
+        }
+        return false;
+    };
+    return passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelR(diffuse)) &&
+           passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelG(diffuse)) &&
+           passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelB(diffuse)) &&
+           passes(s.alphaOp, s.alphaArg1, s.alphaArg2, ChannelA(diffuse));
+}
+
+// Fills in the choices the fast path makes from the planes alone.
+void ClassifySource(const DrawState& st, Attributes* a) {
+    bool diffuseConstant = true;
+    for (const Plane& p : a->color) diffuseConstant = diffuseConstant && p.dx == 0 && p.dy == 0;
+    a->kind = SourceKind::Generic;
+    if (!diffuseConstant) return;
+    if (!a->sampleTexture) {
+        a->kind = SourceKind::Constant;
+        a->constant = ShadeSource(*a, st, 0, 0);
+        return;
+    }
+    if (a->s.dx == (int64_t{1} << kTexelFracBits) && a->t.dx == 0) {
+        a->kind = SourceKind::TexelRow;
+        a->diffuse = PackArgb(Channel16(a->color[0].c), Channel16(a->color[1].c),
+                              Channel16(a->color[2].c), Channel16(a->color[3].c));
+        a->texelIdentity = !st.texture.opaque && IdentityForTexel(st.stage, a->diffuse);
+    }
+}
+
+// Planes from three vertices at (px, py) in pixels, with twice the signed area area2.
+bool PlaneFromTriangle(const double px[3], const double py[3], double area2, const double val[3],
+                       int fracBits, Plane* out) {
+    double x10 = px[1] - px[0], y10 = py[1] - py[0];
+    double x20 = px[2] - px[0], y20 = py[2] - py[0];
+    double a10 = val[1] - val[0], a20 = val[2] - val[0];
+    double dx = (a10 * y20 - a20 * y10) / area2;
+    double dy = (a20 * x10 - a10 * x20) / area2;
+    double c = val[0] - dx * px[0] - dy * py[0];
+    return ToFixedPlane(c, dx, dy, fracBits, out);
+}
+
+bool SetUpAttributes(const TLVertex* const v[3], const double px[3], const double py[3],
+                     double area2, const DrawState& st, Attributes* a) {
+    for (int ch = 0; ch < 4; ++ch) {
+        int shift = 24 - 8 * ch;
+        double val[3];
+        for (int k = 0; k < 3; ++k) val[k] = static_cast<double>((v[k]->diffuse >> shift) & 0xFF);
+        if (!PlaneFromTriangle(px, py, area2, val, kColorFracBits, &a->color[ch])) return false;
+    }
+    a->sampleTexture = st.texture.pixels != nullptr && StageUsesTexture(st.stage);
+    if (a->sampleTexture) {
+        double su[3], tv[3];
+        for (int k = 0; k < 3; ++k) {
+            su[k] = static_cast<double>(v[k]->u) * st.texture.width;
+            tv[k] = static_cast<double>(v[k]->v) * st.texture.height;
+        }
+        if (!PlaneFromTriangle(px, py, area2, su, kTexelFracBits, &a->s) ||
+            !PlaneFromTriangle(px, py, area2, tv, kTexelFracBits, &a->t)) {
+            return false;
+        }
+        a->filter = ChooseFilter(*a, st.stage);
+    }
+    ClassifySource(st, a);
+    return true;
+}
+
+// An edge function over pixel indices: E(i, j) = c + a * i + b * j; inside when E >= 0.
+struct Edge {
+    int64_t a = 0, b = 0, c = 0;
+    int64_t At(int64_t i, int64_t j) const { return c + a * i + b * j; }
+};
+
+struct Triangle {
+    Edge edge[3];
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // pixel bounds, inclusive, clipped
+    Attributes attr;
+    bool Empty() const { return x0 > x1 || y0 > y1; }
+};
+
+enum class SetupResult : uint8_t { Draw, Nothing, Refused };
+
+SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
+                          const Rect& clip, const DrawState& st, Triangle* tri) {
+    const TLVertex* v[3] = {&v0, &v1, &v2};
+    int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k]) ||
+            !TextureCoordinatesFinite(*v[k])) {
+            return SetupResult::Refused;
+        }
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return SetupResult::Nothing;
+    if (area < 0) {  // culling is off: turn the triangle so that its inside is positive
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+    for (int k = 0; k < 3; ++k) {
+        int a = k, b = (k + 1) % 3;
+        int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+        Edge& e = tri->edge[k];
+        e.a = -dy * kSubpixel;
+        e.b = dx * kSubpixel;
+        e.c = dy * X[a] - dx * Y[a];
+        // Top-left rule: a centre exactly on an edge belongs to the triangle only when the
+        // edge is a top edge (horizontal, inside below) or a left edge (inside to its right).
+        bool topLeft = (dy == 0 && dx > 0) || dy < 0;
+        if (!topLeft) e.c -= 1;
+    }
+    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    int64_t x0 = std::max<int64_t>(CeilDiv(minX, kSubpixel), clip.left);
+    int64_t x1 = std::min<int64_t>(FloorDiv(maxX, kSubpixel), clip.right - 1);
+    int64_t y0 = std::max<int64_t>(CeilDiv(minY, kSubpixel), clip.top);
+    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, kSubpixel), clip.bottom - 1);
+    if (x0 > x1 || y0 > y1) return SetupResult::Nothing;
+    tri->x0 = static_cast<int32_t>(x0);
+    tri->x1 = static_cast<int32_t>(x1);
+    tri->y0 = static_cast<int32_t>(y0);
+    tri->y1 = static_cast<int32_t>(y1);
+
+    double px[3], py[3];
+    for (int k = 0; k < 3; ++k) {
+        px[k] = static_cast<double>(X[k]) / kSubpixel;
+        py[k] = static_cast<double>(Y[k]) / kSubpixel;
+    }
+    double area2 = static_cast<double>(area) / (kSubpixel * kSubpixel);
+    if (!SetUpAttributes(v, px, py, area2, st, &tri->attr)) return SetupResult::Refused;
+    return SetupResult::Draw;
+}
+
+uint32_t* Row(const RenderTarget& t, int64_t j) { return t.pixels + j * t.pitch; }
+
+void DrawTriangleReference(const RenderTarget& target, const DrawState& st, const Triangle& t) {
+    for (int64_t j = t.y0; j <= t.y1; ++j) {
+        uint32_t* row = Row(target, j);
+        for (int64_t i = t.x0; i <= t.x1; ++i) {
+            if (t.edge[0].At(i, j) < 0 || t.edge[1].At(i, j) < 0 || t.edge[2].At(i, j) < 0) {
+                continue;
+            }
+            row[i] = BlendPixel(st.blend, ShadeSource(t.attr, st, i, j), row[i]);
+        }
+    }
+}
+
+// The covered pixels of row j, from the three edge functions solved for i.
+bool RowSpan(const Triangle& t, int64_t j, int32_t* lo, int32_t* hi) {
+    if (j < t.y0 || j > t.y1) return false;
+    int64_t l = t.x0, h = t.x1;
+    for (const Edge& e : t.edge) {
+        int64_t base = e.c + e.b * j;  // E at i = 0
+        if (e.a > 0) {
+            l = std::max(l, CeilDiv(-base, e.a));
+        } else if (e.a < 0) {
+            h = std::min(h, FloorDiv(base, -e.a));
+        } else if (base < 0) {
+            return false;
+        }
+    }
+    if (l > h) return false;
+    *lo = static_cast<int32_t>(l);
+    *hi = static_cast<int32_t>(h);
+    return true;
+}
+
+// The source colours of pixels lo..lo+n-1 of row j: either a pointer straight into the
+// texture, or scratch filled in.
+const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                              int32_t n, uint32_t* scratch) {
+    if (a.kind == SourceKind::Constant) {
+        std::fill(scratch, scratch + n, a.constant);
+        return scratch;
+    }
+    if (a.kind == SourceKind::TexelRow) {
+        int64_t s = a.s.At(lo, j), t = a.t.At(lo, j);
+        int64_t x, y;
+        bool exact = true;
+        if (a.filter == TextureFilter::Point) {
+            x = s >> kTexelFracBits;
+            y = t >> kTexelFracBits;
+        } else {
+            // Linear sampling that lands exactly on texel centres reads one texel.
+            int64_t ps = LinearPosition(s), pt = LinearPosition(t);
+            exact = (ps & 255) == 0 && (pt & 255) == 0;
+            x = ps >> 8;
+            y = pt >> 8;
+        }
+        const TextureView& tex = st.texture;
+        if (exact && y >= 0 && y < tex.height && x >= 0 && x + n <= tex.width) {
+            const uint32_t* texels = tex.pixels + y * tex.pitch + x;
+            if (a.texelIdentity) return texels;
+            for (int32_t k = 0; k < n; ++k) {
+                uint32_t texel = tex.opaque ? (texels[k] | 0xFF000000u) : texels[k];
+                scratch[k] = CombineStage(st.stage, a.diffuse, texel);
+            }
+            return scratch;
+        }
+    }
+    for (int32_t k = 0; k < n; ++k) scratch[k] = ShadeSource(a, st, lo + k, j);
+    return scratch;
+}
+
+void BlendSpan(const BlendState& b, const uint32_t* src, uint32_t* dst, int32_t n) {
+    if (!b.enabled) {
+        std::memmove(dst, src, static_cast<size_t>(n) * 4);
+    } else if (b.src == BlendFactor::SrcAlpha && b.dst == BlendFactor::InvSrcAlpha) {
+        BlendOverSpan(src, dst, n);
+    } else {
+        for (int32_t k = 0; k < n; ++k) dst[k] = BlendPixel(b, src[k], dst[k]);
+    }
+}
+
+void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes& a, int64_t j,
+               int32_t lo, int32_t hi, std::vector<uint32_t>& scratch) {
+    int32_t n = hi - lo + 1;
+    if (scratch.size() < static_cast<size_t>(n)) scratch.resize(n);
+    const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch.data());
+    BlendSpan(st.blend, src, Row(target, j) + lo, n);
+}
+
+void DrawTriangleFast(const RenderTarget& target, const DrawState& st, const Triangle& t,
+                      std::vector<uint32_t>& scratch) {
+    for (int64_t j = t.y0; j <= t.y1; ++j) {
+        int32_t lo, hi;
+        if (RowSpan(t, j, &lo, &hi)) ShadeSpan(target, st, t.attr, j, lo, hi, scratch);
+    }
+}
+
+// Both halves of a quad row by row. Each pixel still sees the first half before the second,
+// so the result is that of drawing the halves one after the other; when the halves share
+// their planes and their spans touch, one span covers both.
+void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangle* a,
+                  const Triangle* b, std::vector<uint32_t>& scratch) {
+    int32_t y0 = std::min(a ? a->y0 : INT32_MAX, b ? b->y0 : INT32_MAX);
+    int32_t y1 = std::max(a ? a->y1 : INT32_MIN, b ? b->y1 : INT32_MIN);
+    bool samePlanes = a && b && a->attr.SamePlanes(b->attr);
+    for (int64_t j = y0; j <= y1; ++j) {
+        int32_t alo, ahi, blo, bhi;
+        bool hasA = a && RowSpan(*a, j, &alo, &ahi);
+        bool hasB = b && RowSpan(*b, j, &blo, &bhi);
+        if (hasA && hasB && samePlanes && (ahi + 1 == blo || bhi + 1 == alo)) {
+            ShadeSpan(target, st, a->attr, j, std::min(alo, blo), std::max(ahi, bhi), scratch);
+            continue;
+        }
+        if (hasA) ShadeSpan(target, st, a->attr, j, alo, ahi, scratch);
+        if (hasB) ShadeSpan(target, st, b->attr, j, blo, bhi, scratch);
+    }
+}
+
+}  // namespace
+
+bool Rasterizer::DrawTriangle(const RenderTarget& target, const Rect& clip,
+                              const DrawState& state, const TLVertex& v0, const TLVertex& v1,
+                              const TLVertex& v2, RasterPath path) {
+    Triangle t;
+    SetupResult r = SetUpTriangle(v0, v1, v2, clip, state, &t);
+    if (r != SetupResult::Draw) return r != SetupResult::Refused;
+    if (path == RasterPath::Reference) {
+        DrawTriangleReference(target, state, t);
+    } else {
+        DrawTriangleFast(target, state, t, scratch_);
+    }
+    return true;
+}
+
+bool Rasterizer::DrawQuad(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                          const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
+                          const TLVertex& v3, RasterPath path) {
+    if (path == RasterPath::Reference) {
+        bool first = DrawTriangle(target, clip, state, v0, v1, v2, path);
+        bool second = DrawTriangle(target, clip, state, v2, v1, v3, path);
+        return first && second;
+    }
+    Triangle a, b;
+    SetupResult ra = SetUpTriangle(v0, v1, v2, clip, state, &a);
+    SetupResult rb = SetUpTriangle(v2, v1, v3, clip, state, &b);
+    DrawQuadFast(target, state, ra == SetupResult::Draw ? &a : nullptr,
+                 rb == SetupResult::Draw ? &b : nullptr, scratch_);
+    return ra != SetupResult::Refused && rb != SetupResult::Refused;
+}
+
+bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& st,
+                          const TLVertex& v0, const TLVertex& v1) {
+    int64_t X0, Y0, X1, Y1;
+    if (!SnapPosition(v0.x, &X0) || !SnapPosition(v0.y, &Y0) || !SnapPosition(v1.x, &X1) ||
+        !SnapPosition(v1.y, &Y1) || !TextureCoordinatesFinite(v0) ||
+        !TextureCoordinatesFinite(v1)) {
+        return false;
+    }
+    int64_t dX = X1 - X0, dY = Y1 - Y0;
+    if (dX == 0 && dY == 0) return true;
+    bool xMajor = std::llabs(dX) >= std::llabs(dY);
+    int64_t M0 = xMajor ? X0 : Y0, M1 = xMajor ? X1 : Y1;
+    int64_t m0 = xMajor ? Y0 : X0, m1 = xMajor ? Y1 : X1;
+    // Centres from the start (included) to the end (excluded) in the direction of travel.
+    int64_t first, last;
+    if (M0 <= M1) {
+        first = CeilDiv(M0, kSubpixel);
+        last = CeilDiv(M1, kSubpixel) - 1;
+    } else {
+        first = FloorDiv(M1, kSubpixel) + 1;
+        last = FloorDiv(M0, kSubpixel);
+    }
+    int64_t majorLo = xMajor ? clip.left : clip.top, majorHi = (xMajor ? clip.right : clip.bottom) - 1;
+    first = std::max(first, majorLo);
+    last = std::min(last, majorHi);
+    if (first > last) return true;
+
+    // Attributes vary along the major axis only.
+    Attributes a;
+    double dM = static_cast<double>(M1 - M0) / kSubpixel;
+    double startM = static_cast<double>(M0) / kSubpixel;
+    auto linePlane = [&](double val0, double val1, int fracBits, Plane* out) {
+        double step = (val1 - val0) / dM;
+        double c = val0 - step * startM;
+        return ToFixedPlane(c, xMajor ? step : 0.0, xMajor ? 0.0 : step, fracBits, out);
+    };
+    for (int ch = 0; ch < 4; ++ch) {
+        int shift = 24 - 8 * ch;
+        if (!linePlane((v0.diffuse >> shift) & 0xFF, (v1.diffuse >> shift) & 0xFF, kColorFracBits,
+                       &a.color[ch])) {
+            return false;
+        }
+    }
+    a.sampleTexture = st.texture.pixels != nullptr && StageUsesTexture(st.stage);
+    if (a.sampleTexture) {
+        double w = st.texture.width, h = st.texture.height;
+        if (!linePlane(v0.u * w, v1.u * w, kTexelFracBits, &a.s) ||
+            !linePlane(v0.v * h, v1.v * h, kTexelFracBits, &a.t)) {
+            return false;
+        }
+        a.filter = ChooseFilter(a, st.stage);
+    }
+
+    // The minor coordinate at a centre k, rounded as floor(value + 0.5), exactly:
+    // floor((m0 * dM + (k * 256 - M0) * dm + 128 * dM) / (256 * dM)).
+    int64_t den = M1 - M0, dm = m1 - m0;
+    int64_t sign = den < 0 ? -1 : 1;
+    int64_t minorLo = xMajor ? clip.top : clip.left, minorHi = (xMajor ? clip.bottom : clip.right) - 1;
+    for (int64_t k = first; k <= last; ++k) {
+        int64_t num = m0 * den + (k * kSubpixel - M0) * dm + (kSubpixel / 2) * den;
+        int64_t minor = FloorDiv(num * sign, kSubpixel * den * sign);
+        if (minor < minorLo || minor > minorHi) continue;
+        int64_t i = xMajor ? k : minor, j = xMajor ? minor : k;
+        uint32_t* px = Row(target, j) + i;
+        *px = BlendPixel(st.blend, ShadeSource(a, st, i, j), *px);
+    }
+    return true;
+}
+
+void BlendOverSpanPlain(const uint32_t* src, uint32_t* dst, int32_t count) {
+    const BlendState over{true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
+    for (int32_t k = 0; k < count; ++k) dst[k] = BlendPixel(over, src[k], dst[k]);
+}
+
+void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto blendHalf = [&](__m128i s, __m128i d) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(c255, a)));
+        __m128i t = _mm_add_epi16(x, c128);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; k + 4 <= count; k += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        __m128i alpha = _mm_and_si128(s, alphaMask);
+        int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
+        if (opaque == 0xFFFF) {  // every source alpha 255: the source itself
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // all 0
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
+        __m128i lo = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    BlendOverSpanPlain(src + k, dst + k, count - k);
+}
+
+}  // namespace platform::d3d
