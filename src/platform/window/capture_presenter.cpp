@@ -43,7 +43,10 @@ bool CapturePresenter::EnterFullscreen(const ScreenMode& mode) {
                m.bitsPerPixel == mode.bitsPerPixel;
     };
     if (std::any_of(refused_.begin(), refused_.end(), same)) return false;
-    bool listed = std::any_of(modes_.begin(), modes_.end(), same) ||
+    auto sameSize = [&](const ScreenMode& m) {
+        return m.width == mode.width && m.height == mode.height;
+    };
+    bool listed = std::any_of(modes_.begin(), modes_.end(), sameSize) ||
                   (desktop_.width == mode.width && desktop_.height == mode.height);
     if (!listed) return false;
     current_ = mode;

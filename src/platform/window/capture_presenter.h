@@ -21,7 +21,8 @@ public:
     bool EnterFullscreen(const ScreenMode& mode) override;
     void LeaveFullscreen() override;
 
-    // What the test sets: the listed modes, the desktop, and modes to refuse.
+    // What the test sets: the listed modes, the desktop, and modes to refuse. A mode is
+    // entered when its size is listed (at any depth) or is the desktop's, unless refused.
     void SetModes(std::vector<ScreenMode> modes);
     void SetDesktopMode(const ScreenMode& mode);
     void RefuseMode(const ScreenMode& mode);
