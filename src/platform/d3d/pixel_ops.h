@@ -76,14 +76,16 @@ inline int64_t LinearPosition(int64_t s) {
     return (s - kHalfTexel + (int64_t{1} << (kShift - 1))) >> kShift;
 }
 
-// Blends two pixels by weight w/256 of the second, per channel, rounding to nearest.
+// Blends two pixels by weight w/256 of the second: (c0 * (256 - w) + c1 * w + 128) >> 8 per
+// channel. Two channels are worked at once; each 16-bit lane holds at most 255 * 256 + 128,
+// so no lane carries into the next.
 inline uint32_t Lerp256(uint32_t p0, uint32_t p1, uint32_t w) {
     uint32_t iw = 256 - w;
-    uint32_t a = (ChannelA(p0) * iw + ChannelA(p1) * w + 128) >> 8;
-    uint32_t r = (ChannelR(p0) * iw + ChannelR(p1) * w + 128) >> 8;
-    uint32_t g = (ChannelG(p0) * iw + ChannelG(p1) * w + 128) >> 8;
-    uint32_t b = (ChannelB(p0) * iw + ChannelB(p1) * w + 128) >> 8;
-    return PackArgb(a, r, g, b);
+    uint32_t rb = (((p0 & 0x00FF00FFu) * iw + (p1 & 0x00FF00FFu) * w + 0x00800080u) >> 8) &
+                  0x00FF00FFu;
+    uint32_t ag = (((p0 >> 8) & 0x00FF00FFu) * iw + ((p1 >> 8) & 0x00FF00FFu) * w + 0x00800080u) &
+                  0xFF00FF00u;
+    return rb | ag;
 }
 
 // Bilinear: the two rows are blended horizontally first, then the results vertically.

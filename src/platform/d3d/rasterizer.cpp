@@ -81,6 +81,14 @@ enum class SourceKind : uint8_t {
     Generic,   // evaluated pixel by pixel
     Constant,  // one colour for the whole primitive
     TexelRow,  // one texel per pixel, stepping one texel to the right, constant diffuse
+    LinearRow, // linear sampling along a row of constant v, constant diffuse
+};
+
+// How the stage turns a texel into the source colour when the diffuse colour is constant.
+enum class CombineKind : uint8_t {
+    Generic,               // CombineStage
+    Texel,                 // the texel itself
+    TexelRgbDiffuseAlpha,  // the texel's colour with the diffuse alpha
 };
 
 // The interpolated values of one primitive, as planes over pixel indices (i, j).
@@ -91,8 +99,8 @@ struct Attributes {
     TextureFilter filter = TextureFilter::Point;
     SourceKind kind = SourceKind::Generic;
     uint32_t constant = 0;      // SourceKind::Constant
-    uint32_t diffuse = 0;       // SourceKind::TexelRow
-    bool texelIdentity = false;  // SourceKind::TexelRow: the stage passes the texel unchanged
+    uint32_t diffuse = 0;       // TexelRow, LinearRow
+    CombineKind combine = CombineKind::Generic;  // TexelRow, LinearRow
 
     bool SamePlanes(const Attributes& o) const {
         return std::equal(color, color + 4, o.color) && s == o.s && t == o.t &&
@@ -122,7 +130,9 @@ TextureFilter ChooseFilter(const Attributes& a, const StageState0& s) {
     return step > kOneTexel ? s.minFilter : s.magFilter;
 }
 
-bool IdentityForTexel(const StageState0& s, uint32_t diffuse) {
+CombineKind ClassifyCombine(const StageState0& s, uint32_t diffuse) {
+    // Whether an operation hands on the texel's channel unchanged, given the diffuse value
+    // d of that channel (MODULATE by 255 is exact).
     auto passes = [](TextureOp op, TextureArg a1, TextureArg a2, uint32_t d) {
         if (op == TextureOp::SelectArg1) return a1 == TextureArg::Texture;
         if (op == TextureOp::Modulate) {
@@ -131,10 +141,24 @@ bool IdentityForTexel(const StageState0& s, uint32_t diffuse) {
         }
         return false;
     };
-    return passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelR(diffuse)) &&
-           passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelG(diffuse)) &&
-           passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelB(diffuse)) &&
-           passes(s.alphaOp, s.alphaArg1, s.alphaArg2, ChannelA(diffuse));
+    bool colorPasses = passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelR(diffuse)) &&
+                       passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelG(diffuse)) &&
+                       passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelB(diffuse));
+    if (!colorPasses) return CombineKind::Generic;
+    if (passes(s.alphaOp, s.alphaArg1, s.alphaArg2, ChannelA(diffuse))) return CombineKind::Texel;
+    bool alphaIsDiffuse = s.alphaOp == TextureOp::Disable ||
+                          (s.alphaOp == TextureOp::SelectArg1 && s.alphaArg1 != TextureArg::Texture);
+    return alphaIsDiffuse ? CombineKind::TexelRgbDiffuseAlpha : CombineKind::Generic;
+}
+
+uint32_t CombineConstantDiffuse(CombineKind kind, const StageState0& st, uint32_t diffuse,
+                                uint32_t texel) {
+    switch (kind) {
+        case CombineKind::Texel: return texel;
+        case CombineKind::TexelRgbDiffuseAlpha: return (texel & 0x00FFFFFFu) | (diffuse & 0xFF000000u);
+        case CombineKind::Generic: break;
+    }
+    return CombineStage(st, diffuse, texel);
 }
 
 // Fills in the choices the fast path makes from the planes alone.
@@ -148,11 +172,14 @@ void ClassifySource(const DrawState& st, Attributes* a) {
         a->constant = ShadeSource(*a, st, 0, 0);
         return;
     }
-    if (a->s.dx == (int64_t{1} << kTexelFracBits) && a->t.dx == 0) {
+    if (a->t.dx != 0) return;
+    a->diffuse = PackArgb(Channel16(a->color[0].c), Channel16(a->color[1].c),
+                          Channel16(a->color[2].c), Channel16(a->color[3].c));
+    a->combine = ClassifyCombine(st.stage, a->diffuse);
+    if (a->s.dx == (int64_t{1} << kTexelFracBits)) {
         a->kind = SourceKind::TexelRow;
-        a->diffuse = PackArgb(Channel16(a->color[0].c), Channel16(a->color[1].c),
-                              Channel16(a->color[2].c), Channel16(a->color[3].c));
-        a->texelIdentity = !st.texture.opaque && IdentityForTexel(st.stage, a->diffuse);
+    } else if (a->filter == TextureFilter::Linear) {
+        a->kind = SourceKind::LinearRow;
     }
 }
 
@@ -319,13 +346,34 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
         const TextureView& tex = st.texture;
         if (exact && y >= 0 && y < tex.height && x >= 0 && x + n <= tex.width) {
             const uint32_t* texels = tex.pixels + y * tex.pitch + x;
-            if (a.texelIdentity) return texels;
+            if (a.combine == CombineKind::Texel && !tex.opaque) return texels;
+            uint32_t fill = tex.opaque ? 0xFF000000u : 0;
             for (int32_t k = 0; k < n; ++k) {
-                uint32_t texel = tex.opaque ? (texels[k] | 0xFF000000u) : texels[k];
-                scratch[k] = CombineStage(st.stage, a.diffuse, texel);
+                scratch[k] = CombineConstantDiffuse(a.combine, st.stage, a.diffuse, texels[k] | fill);
             }
             return scratch;
         }
+    }
+    if (a.kind == SourceKind::LinearRow) {
+        // As SampleLinear, with the row's v worked out once: t does not change along a row.
+        const TextureView& tex = st.texture;
+        const StageState0& ss = st.stage;
+        int64_t pt = LinearPosition(a.t.At(lo, j));
+        uint32_t fy = static_cast<uint32_t>(pt & 255);
+        const uint32_t* row0 = tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
+        const uint32_t* row1 = tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
+        uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+        int64_t s = a.s.At(lo, j);
+        for (int32_t k = 0; k < n; ++k, s += a.s.dx) {
+            int64_t ps = LinearPosition(s);
+            int32_t x0 = AddressTexel(ps >> 8, tex.width, ss.addressU);
+            int32_t x1 = AddressTexel((ps >> 8) + 1, tex.width, ss.addressU);
+            uint32_t fx = static_cast<uint32_t>(ps & 255);
+            uint32_t texel = Bilinear(row0[x0] | fill, row0[x1] | fill, row1[x0] | fill,
+                                      row1[x1] | fill, fx, fy);
+            scratch[k] = CombineConstantDiffuse(a.combine, ss, a.diffuse, texel);
+        }
+        return scratch;
     }
     for (int32_t k = 0; k < n; ++k) scratch[k] = ShadeSource(a, st, lo + k, j);
     return scratch;
