@@ -72,9 +72,15 @@ Result Device::Clear(uint32_t flags, uint32_t argb, float z) {
     Log(DeviceCall::Kind::Clear, flags, argb);
     Rect r = ViewportRect();
     if (flags & kClearTarget) {
+        bool bytesAlike = argb == (argb & 0xFFu) * 0x01010101u;
         for (int32_t y = r.top; y < r.bottom; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(target_->Bits() + int64_t{y} * target_->Pitch());
-            std::fill(row + r.left, row + r.right, argb);
+            if (bytesAlike) {
+                std::memset(row + r.left, static_cast<int>(argb & 0xFFu),
+                            static_cast<size_t>(r.right - r.left) * 4);
+            } else {
+                std::fill(row + r.left, row + r.right, argb);
+            }
         }
     }
     Surface* zb = target_->AttachedZBuffer();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,23 +36,32 @@ struct Plane {
     bool operator==(const Plane&) const = default;
 };
 
+// Rounds half away from zero, for |x| below 2^62 (checked by the callers).
+int64_t RoundToInt(double x) {
+    auto t = static_cast<int64_t>(x);  // toward zero
+    double rest = x - static_cast<double>(t);
+    if (rest >= 0.5) return t + 1;
+    if (rest <= -0.5) return t - 1;
+    return t;
+}
+
 bool ToFixedPlane(double c, double dx, double dy, int fracBits, Plane* out) {
-    double scale = std::ldexp(1.0, fracBits);
+    double scale = static_cast<double>(int64_t{1} << fracBits);
     double sc = c * scale, sx = dx * scale, sy = dy * scale;
     if (!std::isfinite(sc) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
     if (std::fabs(sx) > kMaxPlaneStep || std::fabs(sy) > kMaxPlaneStep ||
         std::fabs(sc) > kMaxPlaneConstant) {
         return false;
     }
-    out->c = std::llround(sc);
-    out->dx = std::llround(sx);
-    out->dy = std::llround(sy);
+    out->c = RoundToInt(sc);
+    out->dx = RoundToInt(sx);
+    out->dy = RoundToInt(sy);
     return true;
 }
 
 bool SnapPosition(float f, int64_t* out) {
     if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) return false;
-    *out = std::llround(static_cast<double>(f) * kSubpixel);
+    *out = RoundToInt(static_cast<double>(f) * kSubpixel);
     return true;
 }
 
@@ -89,6 +99,7 @@ enum class CombineKind : uint8_t {
     Generic,               // CombineStage
     Texel,                 // the texel itself
     TexelRgbDiffuseAlpha,  // the texel's colour with the diffuse alpha
+    DiffuseRgbTexelAlpha,  // the diffuse colour with the texel's alpha
 };
 
 // The interpolated values of one primitive, as planes over pixel indices (i, j).
@@ -144,8 +155,14 @@ CombineKind ClassifyCombine(const StageState0& s, uint32_t diffuse) {
     bool colorPasses = passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelR(diffuse)) &&
                        passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelG(diffuse)) &&
                        passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelB(diffuse));
-    if (!colorPasses) return CombineKind::Generic;
-    if (passes(s.alphaOp, s.alphaArg1, s.alphaArg2, ChannelA(diffuse))) return CombineKind::Texel;
+    bool alphaPasses = passes(s.alphaOp, s.alphaArg1, s.alphaArg2, ChannelA(diffuse));
+    if (!colorPasses) {
+        bool colorIsDiffuse = s.colorOp == TextureOp::Disable ||
+                              (s.colorOp == TextureOp::SelectArg1 && s.colorArg1 != TextureArg::Texture);
+        return colorIsDiffuse && alphaPasses ? CombineKind::DiffuseRgbTexelAlpha
+                                             : CombineKind::Generic;
+    }
+    if (alphaPasses) return CombineKind::Texel;
     bool alphaIsDiffuse = s.alphaOp == TextureOp::Disable ||
                           (s.alphaOp == TextureOp::SelectArg1 && s.alphaArg1 != TextureArg::Texture);
     return alphaIsDiffuse ? CombineKind::TexelRgbDiffuseAlpha : CombineKind::Generic;
@@ -156,6 +173,7 @@ uint32_t CombineConstantDiffuse(CombineKind kind, const StageState0& st, uint32_
     switch (kind) {
         case CombineKind::Texel: return texel;
         case CombineKind::TexelRgbDiffuseAlpha: return (texel & 0x00FFFFFFu) | (diffuse & 0xFF000000u);
+        case CombineKind::DiffuseRgbTexelAlpha: return (diffuse & 0x00FFFFFFu) | (texel & 0xFF000000u);
         case CombineKind::Generic: break;
     }
     return CombineStage(st, diffuse, texel);
@@ -186,6 +204,10 @@ void ClassifySource(const DrawState& st, Attributes* a) {
 // Planes from three vertices at (px, py) in pixels, with twice the signed area area2.
 bool PlaneFromTriangle(const double px[3], const double py[3], double area2, const double val[3],
                        int fracBits, Plane* out) {
+    if (val[0] == val[1] && val[0] == val[2]) {
+        // What the formula below gives for equal values, without its arithmetic.
+        return ToFixedPlane(val[0], 0.0, 0.0, fracBits, out);
+    }
     double x10 = px[1] - px[0], y10 = py[1] - py[0];
     double x20 = px[2] - px[0], y20 = py[2] - py[0];
     double a10 = val[1] - val[0], a20 = val[2] - val[0];
@@ -301,25 +323,69 @@ void DrawTriangleReference(const RenderTarget& target, const DrawState& st, cons
     }
 }
 
-// The covered pixels of row j, from the three edge functions solved for i.
-bool RowSpan(const Triangle& t, int64_t j, int32_t* lo, int32_t* hi) {
-    if (j < t.y0 || j > t.y1) return false;
-    int64_t l = t.x0, h = t.x1;
-    for (const Edge& e : t.edge) {
-        int64_t base = e.c + e.b * j;  // E at i = 0
-        if (e.a > 0) {
-            l = std::max(l, CeilDiv(-base, e.a));
-        } else if (e.a < 0) {
-            h = std::min(h, FloorDiv(base, -e.a));
-        } else if (base < 0) {
-            return false;
+// Walks the covered span of a triangle row by row, from a start row downwards. Each edge
+// bounds i by floor(base / |a|) with base = c + b * j (E(i, j) = base + a * i >= 0): an upper
+// bound when a < 0, and the lower bound -floor(base / a) = ceil(-base / a) when a > 0. The
+// quotient and remainder of base are carried from row to row, so no row divides.
+class SpanWalker {
+public:
+    SpanWalker(const Triangle& t, int64_t firstRow) : t_(t), j_(firstRow) {
+        for (int k = 0; k < 3; ++k) {
+            const Edge& e = t.edge[k];
+            Walk& w = walk_[k];
+            w.a = e.a;
+            int64_t base = e.c + e.b * firstRow;
+            if (e.a == 0) {
+                w.base = base;
+                w.stepB = e.b;
+                continue;
+            }
+            w.div = e.a < 0 ? -e.a : e.a;
+            w.q = FloorDiv(base, w.div);
+            w.r = base - w.q * w.div;
+            w.stepQ = FloorDiv(e.b, w.div);
+            w.stepR = e.b - w.stepQ * w.div;
         }
     }
-    if (l > h) return false;
-    *lo = static_cast<int32_t>(l);
-    *hi = static_cast<int32_t>(h);
-    return true;
-}
+
+    // The span of the current row (false when empty); then moves to the next row.
+    bool Next(int32_t* lo, int32_t* hi) {
+        int64_t l = t_.x0, h = t_.x1;
+        bool inside = j_ >= t_.y0 && j_ <= t_.y1;
+        for (Walk& w : walk_) {
+            if (w.a > 0) {
+                l = std::max(l, -w.q);
+            } else if (w.a < 0) {
+                h = std::min(h, w.q);
+            } else {
+                inside = inside && w.base >= 0;
+                w.base += w.stepB;
+                continue;
+            }
+            w.q += w.stepQ;
+            w.r += w.stepR;
+            if (w.r >= w.div) {
+                w.r -= w.div;
+                ++w.q;
+            }
+        }
+        ++j_;
+        if (!inside || l > h) return false;
+        *lo = static_cast<int32_t>(l);
+        *hi = static_cast<int32_t>(h);
+        return true;
+    }
+
+private:
+    struct Walk {
+        int64_t a = 0;
+        int64_t div = 1, q = 0, r = 0, stepQ = 0, stepR = 0;  // a != 0
+        int64_t base = 0, stepB = 0;                          // a == 0
+    };
+    const Triangle& t_;
+    int64_t j_;
+    Walk walk_[3];
+};
 
 // The source colours of pixels lo..lo+n-1 of row j: either a pointer straight into the
 // texture, or scratch filled in.
@@ -348,6 +414,11 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
             const uint32_t* texels = tex.pixels + y * tex.pitch + x;
             if (a.combine == CombineKind::Texel && !tex.opaque) return texels;
             uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+            if (a.combine == CombineKind::DiffuseRgbTexelAlpha) {  // glyphs: one loop of its own
+                uint32_t rgb = a.diffuse & 0x00FFFFFFu;
+                for (int32_t k = 0; k < n; ++k) scratch[k] = ((texels[k] | fill) & 0xFF000000u) | rgb;
+                return scratch;
+            }
             for (int32_t k = 0; k < n; ++k) {
                 scratch[k] = CombineConstantDiffuse(a.combine, st.stage, a.diffuse, texels[k] | fill);
             }
@@ -399,24 +470,55 @@ void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes
 
 void DrawTriangleFast(const RenderTarget& target, const DrawState& st, const Triangle& t,
                       std::vector<uint32_t>& scratch) {
+    SpanWalker walker(t, t.y0);
     for (int64_t j = t.y0; j <= t.y1; ++j) {
         int32_t lo, hi;
-        if (RowSpan(t, j, &lo, &hi)) ShadeSpan(target, st, t.attr, j, lo, hi, scratch);
+        if (walker.Next(&lo, &hi)) ShadeSpan(target, st, t.attr, j, lo, hi, scratch);
     }
 }
 
 // Both halves of a quad row by row. Each pixel still sees the first half before the second,
 // so the result is that of drawing the halves one after the other; when the halves share
 // their planes and their spans touch, one span covers both.
+// The pixels of an axis-aligned rectangle quad (corners in strip order), clipped: centres
+// from the left and top edges (included) to the right and bottom edges (excluded), exactly
+// the pixels its two halves cover together. False when the quad is not such a rectangle.
+bool RectanglePixels(const TLVertex* const v[4], const Rect& clip, Rect* out) {
+    int64_t X[4], Y[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k])) return false;
+    }
+    bool rows = Y[0] == Y[1] && Y[2] == Y[3] && X[0] == X[2] && X[1] == X[3];
+    if (!rows || X[0] == X[1] || Y[0] == Y[2]) return false;
+    int64_t xl = std::min(X[0], X[1]), xr = std::max(X[0], X[1]);
+    int64_t yt = std::min(Y[0], Y[2]), yb = std::max(Y[0], Y[2]);
+    out->left = static_cast<int32_t>(std::max<int64_t>(CeilDiv(xl, kSubpixel), clip.left));
+    out->right = static_cast<int32_t>(std::min<int64_t>(CeilDiv(xr, kSubpixel), clip.right));
+    out->top = static_cast<int32_t>(std::max<int64_t>(CeilDiv(yt, kSubpixel), clip.top));
+    out->bottom = static_cast<int32_t>(std::min<int64_t>(CeilDiv(yb, kSubpixel), clip.bottom));
+    return true;
+}
+
 void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangle* a,
-                  const Triangle* b, std::vector<uint32_t>& scratch) {
+                  const Triangle* b, const Rect* rectangle, std::vector<uint32_t>& scratch) {
+    if (rectangle && a && b && a->attr.SamePlanes(b->attr)) {
+        for (int64_t j = rectangle->top; j < rectangle->bottom; ++j) {
+            if (rectangle->left < rectangle->right) {
+                ShadeSpan(target, st, a->attr, j, rectangle->left, rectangle->right - 1, scratch);
+            }
+        }
+        return;
+    }
     int32_t y0 = std::min(a ? a->y0 : INT32_MAX, b ? b->y0 : INT32_MAX);
     int32_t y1 = std::max(a ? a->y1 : INT32_MIN, b ? b->y1 : INT32_MIN);
     bool samePlanes = a && b && a->attr.SamePlanes(b->attr);
+    std::optional<SpanWalker> walkA, walkB;
+    if (a) walkA.emplace(*a, y0);
+    if (b) walkB.emplace(*b, y0);
     for (int64_t j = y0; j <= y1; ++j) {
-        int32_t alo, ahi, blo, bhi;
-        bool hasA = a && RowSpan(*a, j, &alo, &ahi);
-        bool hasB = b && RowSpan(*b, j, &blo, &bhi);
+        int32_t alo = 0, ahi = -1, blo = 0, bhi = -1;
+        bool hasA = a && walkA->Next(&alo, &ahi);
+        bool hasB = b && walkB->Next(&blo, &bhi);
         if (hasA && hasB && samePlanes && (ahi + 1 == blo || bhi + 1 == alo)) {
             ShadeSpan(target, st, a->attr, j, std::min(alo, blo), std::max(ahi, bhi), scratch);
             continue;
@@ -453,8 +555,12 @@ bool Rasterizer::DrawQuad(const RenderTarget& target, const Rect& clip, const Dr
     Triangle a, b;
     SetupResult ra = SetUpTriangle(v0, v1, v2, clip, state, &a);
     SetupResult rb = SetUpTriangle(v2, v1, v3, clip, state, &b);
+    const TLVertex* corners[4] = {&v0, &v1, &v2, &v3};
+    Rect rectangle;
+    bool isRectangle = RectanglePixels(corners, clip, &rectangle);
     DrawQuadFast(target, state, ra == SetupResult::Draw ? &a : nullptr,
-                 rb == SetupResult::Draw ? &b : nullptr, scratch_);
+                 rb == SetupResult::Draw ? &b : nullptr, isRectangle ? &rectangle : nullptr,
+                 scratch_);
     return ra != SetupResult::Refused && rb != SetupResult::Refused;
 }
 
