@@ -175,6 +175,26 @@ TEST(FastPath, VectorOverBlendMatchesThePlainOne) {
     }
 }
 
+TEST(FastPath, VectorLerpsMatchThePlainOnes) {
+    std::mt19937 rng(11);
+    for (int run = 0; run < 500; ++run) {
+        int n = static_cast<int>(rng() % 23);
+        std::vector<uint32_t> a(n), b(n), w(n), fast(n), plain(n);
+        for (int k = 0; k < n; ++k) {
+            a[k] = rng();
+            b[k] = rng();
+            w[k] = rng() % 256;
+        }
+        LerpSpan(a.data(), b.data(), w.data(), fast.data(), n);
+        LerpSpanPlain(a.data(), b.data(), w.data(), plain.data(), n);
+        ASSERT_EQ(fast, plain) << "run " << run;
+        uint32_t one = rng() % 256;
+        LerpSpanConstant(a.data(), b.data(), one, fast.data(), n);
+        LerpSpanConstantPlain(a.data(), b.data(), one, plain.data(), n);
+        ASSERT_EQ(fast, plain) << "run " << run;
+    }
+}
+
 TEST(FastPath, DivisionFreeRoundingEqualsRoundedDivisionOverItsWholeRange) {
     for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(Div255Round(x), (x + 127) / 255) << x;
 }

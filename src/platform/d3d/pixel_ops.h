@@ -88,10 +88,11 @@ inline uint32_t Lerp256(uint32_t p0, uint32_t p1, uint32_t w) {
     return rb | ag;
 }
 
-// Bilinear: the two rows are blended horizontally first, then the results vertically.
+// Bilinear: each column's two texels are blended vertically first, then the two results
+// horizontally.
 inline uint32_t Bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx,
                          uint32_t fy) {
-    return Lerp256(Lerp256(c00, c10, fx), Lerp256(c01, c11, fx), fy);
+    return Lerp256(Lerp256(c00, c01, fy), Lerp256(c10, c11, fy), fx);
 }
 
 inline uint32_t SampleLinear(const TextureView& t, int64_t s, int64_t tt, TextureAddress au,

@@ -389,8 +389,12 @@ private:
 
 // The source colours of pixels lo..lo+n-1 of row j: either a pointer straight into the
 // texture, or scratch filled in.
+const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                                int32_t n, SpanBuffers& buf);
+
 const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
-                              int32_t n, uint32_t* scratch) {
+                              int32_t n, SpanBuffers& buf) {
+    uint32_t* scratch = buf.source.data();
     if (a.kind == SourceKind::Constant) {
         std::fill(scratch, scratch + n, a.constant);
         return scratch;
@@ -426,28 +430,70 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
         }
     }
     if (a.kind == SourceKind::LinearRow) {
-        // As SampleLinear, with the row's v worked out once: t does not change along a row.
-        const TextureView& tex = st.texture;
-        const StageState0& ss = st.stage;
-        int64_t pt = LinearPosition(a.t.At(lo, j));
-        uint32_t fy = static_cast<uint32_t>(pt & 255);
-        const uint32_t* row0 = tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
-        const uint32_t* row1 = tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
-        uint32_t fill = tex.opaque ? 0xFF000000u : 0;
-        int64_t s = a.s.At(lo, j);
-        for (int32_t k = 0; k < n; ++k, s += a.s.dx) {
-            int64_t ps = LinearPosition(s);
-            int32_t x0 = AddressTexel(ps >> 8, tex.width, ss.addressU);
-            int32_t x1 = AddressTexel((ps >> 8) + 1, tex.width, ss.addressU);
-            uint32_t fx = static_cast<uint32_t>(ps & 255);
-            uint32_t texel = Bilinear(row0[x0] | fill, row0[x1] | fill, row1[x0] | fill,
-                                      row1[x1] | fill, fx, fy);
-            scratch[k] = CombineConstantDiffuse(a.combine, ss, a.diffuse, texel);
-        }
-        return scratch;
+        if (const uint32_t* src = LinearRowSource(a, st, j, lo, n, buf)) return src;
     }
     for (int32_t k = 0; k < n; ++k) scratch[k] = ShadeSource(a, st, lo + k, j);
     return scratch;
+}
+
+// Linear sampling along a row whose v is constant: the two texel rows are blended once per
+// texel column, then each pixel blends its two columns. This is SampleLinear's arithmetic
+// (rows first, then columns) in another order of work. Returns null when the row reaches
+// over too many texels for it to pay (strong minification); the caller then samples pixel
+// by pixel.
+const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                                int32_t n, SpanBuffers& buf) {
+    const TextureView& tex = st.texture;
+    const StageState0& ss = st.stage;
+    int64_t sFirst = a.s.At(lo, j), sLast = sFirst + (n - 1) * a.s.dx;
+    int64_t xFirst = std::min(LinearPosition(sFirst), LinearPosition(sLast)) >> 8;
+    int64_t xLast = (std::max(LinearPosition(sFirst), LinearPosition(sLast)) >> 8) + 1;
+    int64_t columns = xLast - xFirst + 1;
+    if (columns > 2 * int64_t{n} + 8) return nullptr;
+    auto count = static_cast<int32_t>(columns);
+    if (buf.columns.size() < static_cast<size_t>(count)) buf.columns.resize(count);
+    if (buf.left.size() < static_cast<size_t>(n)) {
+        buf.left.resize(n);
+        buf.right.resize(n);
+        buf.weights.resize(n);
+    }
+
+    int64_t pt = LinearPosition(a.t.At(lo, j));
+    uint32_t fy = static_cast<uint32_t>(pt & 255);
+    const uint32_t* row0 = tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
+    const uint32_t* row1 = tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
+    uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+    uint32_t* col = buf.columns.data();
+    if (xFirst >= 0 && xLast < tex.width && fill == 0) {
+        LerpSpanConstant(row0 + xFirst, row1 + xFirst, fy, col, count);
+    } else {
+        for (int32_t c = 0; c < count; ++c) {
+            int32_t x = AddressTexel(xFirst + c, tex.width, ss.addressU);
+            col[c] = Lerp256(row0[x] | fill, row1[x] | fill, fy);
+        }
+    }
+
+    int64_t s = sFirst;
+    for (int32_t k = 0; k < n; ++k, s += a.s.dx) {
+        int64_t ps = LinearPosition(s);
+        int64_t c = (ps >> 8) - xFirst;
+        buf.left[k] = col[c];
+        buf.right[k] = col[c + 1];
+        buf.weights[k] = static_cast<uint32_t>(ps & 255);
+    }
+    uint32_t* out = buf.source.data();
+    LerpSpan(buf.left.data(), buf.right.data(), buf.weights.data(), out, n);
+    switch (a.combine) {
+        case CombineKind::Texel: break;
+        case CombineKind::TexelRgbDiffuseAlpha: {
+            uint32_t alpha = a.diffuse & 0xFF000000u;
+            for (int32_t k = 0; k < n; ++k) out[k] = (out[k] & 0x00FFFFFFu) | alpha;
+            break;
+        }
+        default:
+            for (int32_t k = 0; k < n; ++k) out[k] = CombineConstantDiffuse(a.combine, ss, a.diffuse, out[k]);
+    }
+    return out;
 }
 
 void BlendSpan(const BlendState& b, const uint32_t* src, uint32_t* dst, int32_t n) {
@@ -461,15 +507,15 @@ void BlendSpan(const BlendState& b, const uint32_t* src, uint32_t* dst, int32_t 
 }
 
 void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes& a, int64_t j,
-               int32_t lo, int32_t hi, std::vector<uint32_t>& scratch) {
+               int32_t lo, int32_t hi, SpanBuffers& scratch) {
     int32_t n = hi - lo + 1;
-    if (scratch.size() < static_cast<size_t>(n)) scratch.resize(n);
-    const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch.data());
+    if (scratch.source.size() < static_cast<size_t>(n)) scratch.source.resize(n);
+    const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch);
     BlendSpan(st.blend, src, Row(target, j) + lo, n);
 }
 
 void DrawTriangleFast(const RenderTarget& target, const DrawState& st, const Triangle& t,
-                      std::vector<uint32_t>& scratch) {
+                      SpanBuffers& scratch) {
     SpanWalker walker(t, t.y0);
     for (int64_t j = t.y0; j <= t.y1; ++j) {
         int32_t lo, hi;
@@ -500,7 +546,7 @@ bool RectanglePixels(const TLVertex* const v[4], const Rect& clip, Rect* out) {
 }
 
 void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangle* a,
-                  const Triangle* b, const Rect* rectangle, std::vector<uint32_t>& scratch) {
+                  const Triangle* b, const Rect* rectangle, SpanBuffers& scratch) {
     if (rectangle && a && b && a->attr.SamePlanes(b->attr)) {
         for (int64_t j = rectangle->top; j < rectangle->bottom; ++j) {
             if (rectangle->left < rectangle->right) {
@@ -667,6 +713,66 @@ void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
     }
 #endif
     BlendOverSpanPlain(src + k, dst + k, count - k);
+}
+
+void LerpSpanPlain(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t* out,
+                   int32_t count) {
+    for (int32_t k = 0; k < count; ++k) out[k] = Lerp256(a[k], b[k], w[k]);
+}
+
+void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                           int32_t count) {
+    for (int32_t k = 0; k < count; ++k) out[k] = Lerp256(a[k], b[k], w);
+}
+
+#if defined(__SSE2__)
+namespace {
+// (a * (256 - w) + b * w + 128) >> 8 on 16-bit lanes: each lane stays below 65536.
+inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
+    const __m128i c256 = _mm_set1_epi16(256), c128 = _mm_set1_epi16(128);
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(c256, w)), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(x, c128), 8);
+}
+
+inline __m128i LerpFour(__m128i a, __m128i b, __m128i wLo, __m128i wHi) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = LerpLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wLo);
+    __m128i hi = LerpLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wHi);
+    return _mm_packus_epi16(lo, hi);
+}
+}  // namespace
+#endif
+
+void LerpSpan(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t* out,
+              int32_t count) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        // Each pixel's weight across its four 16-bit channel lanes.
+        __m128i wLo = _mm_set_epi16(short(w[k + 1]), short(w[k + 1]), short(w[k + 1]), short(w[k + 1]),
+                                    short(w[k]), short(w[k]), short(w[k]), short(w[k]));
+        __m128i wHi = _mm_set_epi16(short(w[k + 3]), short(w[k + 3]), short(w[k + 3]), short(w[k + 3]),
+                                    short(w[k + 2]), short(w[k + 2]), short(w[k + 2]), short(w[k + 2]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(va, vb, wLo, wHi));
+    }
+#endif
+    LerpSpanPlain(a + k, b + k, w + k, out + k, count - k);
+}
+
+void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                      int32_t count) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    __m128i vw = _mm_set1_epi16(static_cast<short>(w));
+    for (; k + 4 <= count; k += 4) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(va, vb, vw, vw));
+    }
+#endif
+    LerpSpanConstantPlain(a + k, b + k, w, out + k, count - k);
 }
 
 }  // namespace platform::d3d

@@ -39,6 +39,13 @@ struct DrawState {
     TextureView texture;  // pixels == nullptr: no texture bound
 };
 
+// Working rows of the fast path, kept between draws.
+struct SpanBuffers {
+    std::vector<uint32_t> source;   // the source colours of a span
+    std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
+    std::vector<uint32_t> left, right, weights;  // linear rows: the pairs of each pixel
+};
+
 class Rasterizer {
 public:
     // clip is the part of the target that may be written (viewport within the target).
@@ -55,12 +62,23 @@ public:
                   const TLVertex& v0, const TLVertex& v1);
 
 private:
-    std::vector<uint32_t> scratch_;
+    SpanBuffers scratch_;
 };
 
 // Blends a run of source pixels over a run of destination pixels with the factors
 // SRCALPHA / INVSRCALPHA. The vector version and the plain one give the same bytes.
 void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count);
 void BlendOverSpanPlain(const uint32_t* src, uint32_t* dst, int32_t count);
+
+// out[k] = Lerp256(a[k], b[k], w[k]) (w[k] in 0..256); vector and plain versions. The
+// constant-weight form blends two rows by one weight.
+void LerpSpan(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t* out,
+              int32_t count);
+void LerpSpanPlain(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t* out,
+                   int32_t count);
+void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                      int32_t count);
+void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                           int32_t count);
 
 }  // namespace platform::d3d
