@@ -464,13 +464,19 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     const uint32_t* row1 = tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
     uint32_t fill = tex.opaque ? 0xFF000000u : 0;
     uint32_t* col = buf.columns.data();
-    if (xFirst >= 0 && xLast < tex.width && fill == 0) {
-        LerpSpanConstant(row0 + xFirst, row1 + xFirst, fy, col, count);
-    } else {
-        for (int32_t c = 0; c < count; ++c) {
-            int32_t x = AddressTexel(xFirst + c, tex.width, ss.addressU);
-            col[c] = Lerp256(row0[x] | fill, row1[x] | fill, fy);
+    // Columns inside the texture are blended straight from its rows; those outside (a clamped
+    // or wrapped edge) one by one.
+    int64_t inFirst = std::max<int64_t>(xFirst, 0), inLast = std::min<int64_t>(xLast, tex.width - 1);
+    if (fill != 0) inFirst = inLast + 1;
+    for (int64_t x = xFirst; x <= xLast; ++x) {
+        if (x == inFirst && inFirst <= inLast) {
+            LerpSpanConstant(row0 + inFirst, row1 + inFirst, fy, col + (inFirst - xFirst),
+                             static_cast<int32_t>(inLast - inFirst + 1));
+            x = inLast;
+            continue;
         }
+        int32_t ax = AddressTexel(x, tex.width, ss.addressU);
+        col[x - xFirst] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
     }
 
     int64_t s = sFirst;
