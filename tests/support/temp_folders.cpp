@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/fs/files.h"
+
 namespace testsupport {
 
 namespace fs = std::filesystem;
@@ -37,7 +39,8 @@ void TempFolders::WriteProgramFile(const std::string& relative,
     fs::path path = program_ / relative;
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -47,7 +50,13 @@ void TempFolders::WriteProgramFile(const std::string& relative, const std::strin
 
 std::vector<uint8_t> ReadHostFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+}
+
+void MapDrivesTo(const TempFolders& folders) {
+    platform::SetProgramFolderHost(folders.ProgramFolder().string());
+    platform::SetDataRootHost(folders.DataRoot().string());
 }
 
 }  // namespace testsupport

@@ -1,10 +1,10 @@
 // A private program folder and save folder for one test, removed when the test ends.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 namespace testsupport {
 
@@ -32,5 +32,9 @@ private:
 };
 
 std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path);
+
+// Points the engine's file services at the folders: G:\ is the program folder and the other
+// drive letters live below the data root.
+void MapDrivesTo(const TempFolders& folders);
 
 }  // namespace testsupport

@@ -18,13 +18,19 @@
 namespace platform {
 
 // Host folders behind the drives. Call before any other file service (start-up, or a test).
+// Without SetDataRootHost the data root is $XDG_DATA_HOME/movra, else ~/.local/share/movra.
 void SetProgramFolderHost(const std::string& host_folder);
 void SetDataRootHost(const std::string& host_folder);
 const std::string& ProgramFolderHost();
 
+// The executable as invoked (argv[0]), split into its host folder (the one behind G:\) and
+// its file name. Links are not resolved, so a link to the engine placed in a game folder runs
+// that game; a bare name is looked up on PATH. False when no such executable is found.
+bool FindInvokedExecutable(const char* argv0, std::string* host_folder, std::string* file_name);
+
 // The host path an engine path names, resolving existing components without regard to case;
 // components that do not exist are appended as given (converted to UTF-8). False when the path
-// cannot be mapped (unconvertible name, unmapped drive, too long).
+// cannot be mapped (unconvertible name, unmapped drive, longer than the engine's 259 bytes).
 bool ResolveHostPath(std::string_view engine_path, std::string* host_path);
 
 // A file open for reading (regular files only) or writing.
@@ -50,7 +56,8 @@ private:
     int fd_;
 };
 
-// Opens an existing regular file; null when missing, a folder, or unreadable.
+// Opens an existing regular file; null when missing, a folder (or anything else that is not a
+// regular file), or unreadable.
 std::unique_ptr<HostFile> OpenFileForRead(std::string_view engine_path);
 
 // Reads a whole regular file (at most max_size bytes; larger files fail).
@@ -61,10 +68,13 @@ bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>* bytes,
 // old one. On failure the old file stays as it was. The folder must exist.
 bool WriteFileAtomic(std::string_view engine_path, const void* data, size_t size);
 
+// Appends to a regular file, creating it when missing. The folder must exist.
+bool AppendToFile(std::string_view engine_path, const void* data, size_t size);
+
 // Creates a folder and any missing parents; true when it exists afterwards.
 bool CreateFolders(std::string_view engine_path);
 
-bool FileExists(std::string_view engine_path);   // a regular file
+bool FileExists(std::string_view engine_path);  // a regular file
 bool FolderExists(std::string_view engine_path);
 bool DeleteFileAt(std::string_view engine_path);
 
@@ -72,7 +82,8 @@ struct FolderEntry {
     std::string name;  // Shift-JIS when the host name converts, else the raw host bytes
     bool is_folder = false;
     uint64_t size = 0;
-    int64_t modified_unix = 0;  // seconds since 1970, UTC
+    int64_t modified_unix = 0;         // seconds since 1970, UTC
+    int32_t modified_nanoseconds = 0;  // within that second, so that close writes still order
 };
 
 // The entries of a folder whose names match a pattern ('*' any run, '?' one character,
@@ -83,5 +94,7 @@ bool ListFolder(std::string_view engine_path, std::string_view pattern,
 
 // Last-modified time of a file, in seconds since 1970 (UTC).
 bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds);
+// The same with the nanoseconds within that second (0..999999999).
+bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds, int32_t* nanoseconds);
 
 }  // namespace platform

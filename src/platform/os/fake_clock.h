@@ -27,7 +27,9 @@ private:
 // Installs a fake clock for the lifetime of this object.
 class ScopedFakeClock {
 public:
-    explicit ScopedFakeClock(uint32_t start_ms = 0) : clock_(start_ms) { SetClockForTesting(&clock_); }
+    explicit ScopedFakeClock(uint32_t start_ms = 0) : clock_(start_ms) {
+        SetClockForTesting(&clock_);
+    }
     ~ScopedFakeClock() { SetClockForTesting(nullptr); }
     FakeClock& operator*() { return clock_; }
     FakeClock* operator->() { return &clock_; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -38,6 +39,7 @@ public:
     bool IsClosed() const;
 
 private:
+    // A combined wait (event.h) attaches itself here to be woken by the next Post.
     friend class Waiter;
     void Attach(Waiter* waiter);
     void Detach(Waiter* waiter);
@@ -45,7 +47,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<ThreadMessage> messages_;
-    Waiter* waiter_ = nullptr;
+    std::vector<Waiter*> waiters_;
     bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/os/event.h"  // kWaitInfinite
 #include "platform/os/message_queue.h"
 
 namespace platform {
@@ -34,6 +35,7 @@ public:
     // Waits at most timeout_ms (kWaitInfinite for no limit); true when the thread has ended.
     bool Join(uint32_t timeout_ms);
     bool HasEnded() const;
+    // The entry's result once the thread has ended; 0 before.
     uint32_t ExitCode() const;
 
 private:

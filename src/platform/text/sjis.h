@@ -28,13 +28,16 @@ size_t FindLastSeparator(std::string_view path);
 std::vector<std::string_view> SplitPath(std::string_view path);
 
 // The one case fold used on both sides of every name comparison: ASCII a-z to A-Z at
-// character boundaries only, trail bytes untouched.
+// character boundaries only, trail bytes untouched; full-width Latin, Greek and Cyrillic small
+// letters to their capitals, as the Japanese code page's upper-casing does.
 std::string FoldName(std::string_view name);
 bool NamesEqualFolded(std::string_view a, std::string_view b);
 // <0, 0, >0 like strcmp, on the folded names.
 int CompareNamesFolded(std::string_view a, std::string_view b);
 
 // Conversions through iconv; false (output unspecified) when the input does not convert.
+// UTF-8 text converts only when it converts back to itself: characters that the code page
+// only approximates (the yen sign would become 0x5C, a separator) make the text fail.
 bool Cp932ToUtf8(std::string_view cp932, std::string* utf8);
 bool Utf8ToCp932(std::string_view utf8, std::string* cp932);
 

@@ -1,0 +1,254 @@
+// Opening, reading and writing files on engine paths.
+#include "platform/fs/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+#include <string>
+
+#include "platform/fs/host_paths.h"
+
+namespace platform {
+
+using fs_detail::HostPath;
+using fs_detail::ResolveEnginePath;
+
+namespace {
+
+// Writes everything or fails.
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Opens without blocking (a FIFO would wait for a writer) and keeps the descriptor only when
+// it is a regular file; then makes it blocking again.
+int OpenRegular(const std::string& host, int flags, mode_t mode = 0) {
+    const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool StatHost(std::string_view engine_path, struct stat* info) {
+    HostPath path;
+    if (!ResolveEnginePath(engine_path, &path)) return false;
+    return stat(path.Full().c_str(), info) == 0;
+}
+
+// A name for the temporary file beside the target; unique per process and call.
+std::string TemporaryName(const std::string& target_name) {
+    static std::atomic<uint32_t> counter{0};
+    thread_local std::mt19937 random(std::random_device{}());
+    std::string name(1, '.');
+    name.append(target_name, 0, 64);
+    for (const uint64_t number :
+         {uint64_t(getpid()), uint64_t(counter.fetch_add(1)), uint64_t(random() % 1000000)}) {
+        name.append(1, '.').append(std::to_string(number));
+    }
+    return name.append(".tmp");
+}
+
+void SyncFolder(const std::string& host_folder) {
+    const int fd = open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+HostFile::HostFile(int fd) : fd_(fd) {}
+
+HostFile::~HostFile() {
+    close(fd_);
+}
+
+int64_t HostFile::Read(void* buffer, size_t size) {
+    char* bytes = static_cast<char*>(buffer);
+    size_t total = 0;
+    while (total < size) {
+        const ssize_t count = read(fd_, bytes + total, size - total);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (count == 0) break;
+        total += static_cast<size_t>(count);
+    }
+    return static_cast<int64_t>(total);
+}
+
+int64_t HostFile::ReadAt(void* buffer, size_t size, uint64_t offset) {
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return -1;
+    char* bytes = static_cast<char*>(buffer);
+    size_t total = 0;
+    while (total < size) {
+        const ssize_t count =
+            pread(fd_, bytes + total, size - total, static_cast<off_t>(offset + total));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (count == 0) break;
+        total += static_cast<size_t>(count);
+    }
+    return static_cast<int64_t>(total);
+}
+
+int64_t HostFile::Write(const void* buffer, size_t size) {
+    if (!WriteAll(fd_, buffer, size)) return -1;
+    return static_cast<int64_t>(size);
+}
+
+int64_t HostFile::Seek(int64_t offset, int origin) {
+    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (origin < 0 || origin > 2) return -1;
+    return lseek(fd_, static_cast<off_t>(offset), kWhence[origin]);
+}
+
+int64_t HostFile::Size() const {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return -1;
+    return info.st_size;
+}
+
+std::unique_ptr<HostFile> OpenFileForRead(std::string_view engine_path) {
+    HostPath path;
+    if (!ResolveEnginePath(engine_path, &path) || !path.all_exist) return nullptr;
+    const int fd = OpenRegular(path.Full(), O_RDONLY);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<HostFile>(new HostFile(fd));
+}
+
+bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>* bytes, size_t max_size) {
+    std::unique_ptr<HostFile> file = OpenFileForRead(engine_path);
+    if (file == nullptr) return false;
+    const int64_t size = file->Size();
+    if (size < 0 || static_cast<uint64_t>(size) > max_size) return false;
+    // Read one byte more than expected so that a file that grew meanwhile is noticed.
+    std::vector<uint8_t> data(static_cast<size_t>(size) + 1);
+    const int64_t count = file->Read(data.data(), data.size());
+    if (count < 0 || static_cast<uint64_t>(count) > max_size) return false;
+    data.resize(static_cast<size_t>(count));
+    *bytes = std::move(data);
+    return true;
+}
+
+bool WriteFileAtomic(std::string_view engine_path, const void* data, size_t size) {
+    HostPath path;
+    if (!ResolveEnginePath(engine_path, &path) || path.parts.empty()) return false;
+    const std::string folder = path.Parent();
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = folder + "/" + TemporaryName(path.parts.back());
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool written = WriteAll(fd, data, size) && fsync(fd) == 0;
+    written = (close(fd) == 0) && written;
+    if (!written || rename(temporary.c_str(), path.Full().c_str()) != 0) {
+        unlink(temporary.c_str());
+        fs_detail::ForgetFolderListing(folder);
+        return false;
+    }
+    SyncFolder(folder);
+    fs_detail::ForgetFolderListing(folder);
+    return true;
+}
+
+bool AppendToFile(std::string_view engine_path, const void* data, size_t size) {
+    HostPath path;
+    if (!ResolveEnginePath(engine_path, &path) || path.parts.empty()) return false;
+    const int fd = OpenRegular(path.Full(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (!path.all_exist) fs_detail::ForgetFolderListing(path.Parent());
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, data, size);
+    return (close(fd) == 0) && written;
+}
+
+bool CreateFolders(std::string_view engine_path) {
+    HostPath path;
+    if (!ResolveEnginePath(engine_path, &path, /*create_drive_root=*/true)) return false;
+    std::string folder = path.drive_root;
+    for (const std::string& part : path.parts) {
+        const std::string parent = folder;
+        folder += "/" + part;
+        if (mkdir(folder.c_str(), 0777) == 0) {
+            fs_detail::ForgetFolderListing(parent);
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FileExists(std::string_view engine_path) {
+    struct stat info;
+    return StatHost(engine_path, &info) && S_ISREG(info.st_mode);
+}
+
+bool FolderExists(std::string_view engine_path) {
+    struct stat info;
+    return StatHost(engine_path, &info) && S_ISDIR(info.st_mode);
+}
+
+bool DeleteFileAt(std::string_view engine_path) {
+    HostPath path;
+    if (!ResolveEnginePath(engine_path, &path) || path.parts.empty() || !path.all_exist) {
+        return false;
+    }
+    struct stat info;
+    const std::string host = path.Full();
+    if (lstat(host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    const bool deleted = unlink(host.c_str()) == 0;
+    fs_detail::ForgetFolderListing(path.Parent());
+    return deleted;
+}
+
+bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds,
+                         int32_t* nanoseconds) {
+    struct stat info;
+    if (!StatHost(engine_path, &info)) return false;
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
+    *unix_seconds = info.st_mtim.tv_sec;
+    *nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+    return true;
+}
+
+bool GetFileModifiedTime(std::string_view engine_path, int64_t* unix_seconds) {
+    int32_t nanoseconds = 0;
+    return GetFileModifiedTime(engine_path, unix_seconds, &nanoseconds);
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+// Cached, sorted listings of host folders.
+//
+// A listing is reused while the folder's identity and modification time are unchanged. A
+// folder changed within the same clock tick as our reading of it would keep the same time, so
+// a listing taken less than a second after the folder's last change is never trusted again;
+// our own creates and deletes drop the listing at once.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/fs/host_paths.h"
+#include "platform/text/sjis.h"
+
+namespace platform::fs_detail {
+
+namespace {
+
+constexpr size_t kMaxCachedFolders = 512;
+
+std::mutex g_cache_mutex;
+std::unordered_map<std::string, std::shared_ptr<const FolderListing>> g_cache;
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool StillValid(const FolderListing& listing, const struct stat& now) {
+    if (listing.device != now.st_dev || listing.inode != now.st_ino) return false;
+    if (!SameTime(listing.modified, now.st_mtim)) return false;
+    // Racy when the change and our reading fell into one tick of the file system's clock.
+    return listing.taken.tv_sec > listing.modified.tv_sec + 1;
+}
+
+// How the engine spells a host name; false for names it cannot address.
+bool EngineNameOf(const std::string& host, std::string* engine) {
+    if (!Utf8ToCp932(host, engine)) *engine = host;  // not UTF-8 (or not CP932): raw bytes
+    return FindLastSeparator(*engine) == std::string::npos;
+}
+
+std::shared_ptr<const FolderListing> ReadFolder(const std::string& host_folder,
+                                                const struct stat& info) {
+    auto listing = std::make_shared<FolderListing>();
+    listing->device = info.st_dev;
+    listing->inode = info.st_ino;
+    listing->modified = info.st_mtim;
+    clock_gettime(CLOCK_REALTIME, &listing->taken);
+
+    DIR* dir = opendir(host_folder.c_str());
+    if (dir == nullptr) return nullptr;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string host = entry->d_name;
+        if (host == "." || host == "..") continue;
+        ListedName name;
+        if (!EngineNameOf(host, &name.engine)) continue;
+        name.folded = FoldName(name.engine);
+        name.host = host;
+        listing->names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(listing->names.begin(), listing->names.end(),
+              [](const ListedName& a, const ListedName& b) {
+                  if (a.folded != b.folded) return a.folded < b.folded;
+                  return a.host < b.host;
+              });
+    return listing;
+}
+
+}  // namespace
+
+std::shared_ptr<const FolderListing> ListHostFolder(const std::string& host_folder) {
+    struct stat info;
+    if (stat(host_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_cache_mutex);
+        auto found = g_cache.find(host_folder);
+        if (found != g_cache.end() && StillValid(*found->second, info)) return found->second;
+    }
+    // Read without the lock: another thread may read the same folder meanwhile, which costs
+    // time but gives the same answer.
+    std::shared_ptr<const FolderListing> listing = ReadFolder(host_folder, info);
+    if (listing == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    if (g_cache.size() >= kMaxCachedFolders) g_cache.clear();
+    g_cache[host_folder] = listing;
+    return listing;
+}
+
+void ForgetFolderListing(const std::string& host_folder) {
+    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    g_cache.erase(host_folder);
+}
+
+void ForgetAllFolderListings() {
+    std::lock_guard<std::mutex> lock(g_cache_mutex);
+    g_cache.clear();
+}
+
+}  // namespace platform::fs_detail
