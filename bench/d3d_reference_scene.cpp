@@ -33,8 +33,8 @@ Picture Background() {
     Picture p{800, 600, std::vector<uint32_t>(800 * 600)};
     for (int y = 0; y < 600; ++y) {
         for (int x = 0; x < 800; ++x) {
-            p.pixels[y * 800 + x] = 0xFF000000u | ((x * 255 / 799) << 16) |
-                                    ((y * 255 / 599) << 8) | ((x ^ y) & 0xFF);
+            p.pixels[y * 800 + x] =
+                0xFF000000u | ((x * 255 / 799) << 16) | ((y * 255 / 599) << 8) | ((x ^ y) & 0xFF);
         }
     }
     return p;
@@ -84,7 +84,9 @@ struct Placed {
 const Placed kSprites[] = {{0, 0}, {200, 0}, {400, 0}};
 const Placed kWindowAt{0, 450};
 
-Placed GlyphAt(int k) { return {20 + (k % 20) * 38, 470 + (k / 20) * 40}; }
+Placed GlyphAt(int k) {
+    return {20 + (k % 20) * 38, 470 + (k / 20) * 40};
+}
 
 TLVertex V(float x, float y, uint32_t diffuse, float u, float v) {
     return TLVertex{x, y, 0, 1, diffuse, 0, u, v};
@@ -93,7 +95,7 @@ TLVertex V(float x, float y, uint32_t diffuse, float u, float v) {
 // The device side: textures cut from the pictures, and the frame drawn as the graphics code
 // draws it.
 class DeviceScene {
-public:
+  public:
     explicit DeviceScene(RasterPath path) {
         SetDeviceConfig(DeviceConfig{});
         SetFaultPlan(FaultPlan{});
@@ -110,11 +112,13 @@ public:
         device_->SetRasterPathForTesting(path);
 
         AddImage(Background(), 0, 0);
-        for (int k = 0; k < 3; ++k) AddImage(Sprite(0x3060A0u + k * 0x402000u), kSprites[k].x, kSprites[k].y);
+        for (int k = 0; k < 3; ++k)
+            AddImage(Sprite(0x3060A0u + k * 0x402000u), kSprites[k].x, kSprites[k].y);
         AddImage(Window(), kWindowAt.x, kWindowAt.y);
         std::vector<uint8_t> coverage = GlyphCoverage();
         std::vector<uint32_t> atlas(kTile * kTile);
-        for (int i = 0; i < kTile * kTile; ++i) atlas[i] = (uint32_t{coverage[i]} << 24) | 0xFFFFFFu;
+        for (int i = 0; i < kTile * kTile; ++i)
+            atlas[i] = (uint32_t{coverage[i]} << 24) | 0xFFFFFFu;
         atlas_ = MakeTexture(atlas.data(), kTile, kTile, kTile);
     }
 
@@ -137,8 +141,8 @@ public:
             float u1 = float(t.w) / kTile, v1 = float(t.h) / kTile;
             TLVertex q[4] = {V(x0, y0, ~0u, 0, 0), V(x1, y0, ~0u, u1, 0), V(x0, y1, ~0u, 0, v1),
                              V(x1, y1, ~0u, u1, v1)};
-            device_->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, kFvfTLVertex, q, 4,
-                                          kStrip, 4, 0);
+            device_->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, kFvfTLVertex, q, 4, kStrip,
+                                          4, 0);
         }
         SetGroup(false);
         device_->SetTexture(0, atlas_);
@@ -150,8 +154,8 @@ public:
             float x0 = p.x - 0.5f, y0 = p.y - 0.5f, x1 = x0 + 28, y1 = y0 + 28;
             TLVertex q[4] = {V(x0, y0, 0xFFFFFFFFu, u0, v0), V(x1, y0, 0xFFFFFFFFu, u1, v0),
                              V(x0, y1, 0xFFFFFFFFu, u0, v1), V(x1, y1, 0xFFFFFFFFu, u1, v1)};
-            device_->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, kFvfTLVertex, q, 4,
-                                          kStrip, 4, 0);
+            device_->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, kFvfTLVertex, q, 4, kStrip,
+                                          4, 0);
         }
         device_->SetTexture(0, nullptr);
         device_->EndScene();
@@ -159,7 +163,7 @@ public:
 
     const uint8_t* Bits() const { return target_->Bits(); }
 
-private:
+  private:
     struct Tile {
         Surface* texture;
         int x, y, w, h;
@@ -175,7 +179,8 @@ private:
         desc.format = kFormatArgb32;
         Surface* t = nullptr;
         dd_->CreateSurface(desc, &t);
-        for (int y = 0; y < h; ++y) std::memcpy(t->Bits() + y * t->Pitch(), pixels + y * pitch, w * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(t->Bits() + y * t->Pitch(), pixels + y * pitch, w * 4);
         return t;
     }
 
@@ -217,7 +222,7 @@ private:
 
 // The pixman side.
 class PixmanScene {
-public:
+  public:
     PixmanScene() : frame_(800 * 600) {
         dest_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, frame_.data(), 800 * 4);
         background_ = MakeImage(Background());
@@ -231,8 +236,8 @@ public:
     }
 
     ~PixmanScene() {
-        for (pixman_image_t* i : {dest_, background_, sprites_[0], sprites_[1], sprites_[2],
-                                  window_, atlas_, white_}) {
+        for (pixman_image_t* i :
+             {dest_, background_, sprites_[0], sprites_[1], sprites_[2], window_, atlas_, white_}) {
             pixman_image_unref(i);
         }
     }
@@ -241,28 +246,30 @@ public:
         pixman_color_t clear{0, 0, 0, 0};
         pixman_rectangle16_t all{0, 0, 800, 600};
         pixman_image_fill_rectangles(PIXMAN_OP_SRC, dest_, &clear, 1, &all);
-        pixman_image_composite32(PIXMAN_OP_OVER, background_, nullptr, dest_, 0, 0, 0, 0, 0, 0,
-                                 800, 600);
+        pixman_image_composite32(PIXMAN_OP_OVER, background_, nullptr, dest_, 0, 0, 0, 0, 0, 0, 800,
+                                 600);
         for (int k = 0; k < 3; ++k) {
             pixman_image_composite32(PIXMAN_OP_OVER, sprites_[k], nullptr, dest_, 0, 0, 0, 0,
                                      kSprites[k].x, kSprites[k].y, 400, 600);
         }
-        pixman_image_composite32(PIXMAN_OP_OVER, window_, nullptr, dest_, 0, 0, 0, 0,
-                                 kWindowAt.x, kWindowAt.y, 800, 150);
+        pixman_image_composite32(PIXMAN_OP_OVER, window_, nullptr, dest_, 0, 0, 0, 0, kWindowAt.x,
+                                 kWindowAt.y, 800, 150);
         for (int k = 0; k < 60; ++k) {
             Placed p = GlyphAt(k);
             int cell = k % 64;
-            pixman_image_composite32(PIXMAN_OP_OVER, white_, atlas_, dest_, 0, 0,
-                                     (cell % 8) * 29, (cell / 8) * 29, p.x, p.y, 28, 28);
+            pixman_image_composite32(PIXMAN_OP_OVER, white_, atlas_, dest_, 0, 0, (cell % 8) * 29,
+                                     (cell / 8) * 29, p.x, p.y, 28, 28);
         }
     }
 
-private:
+  private:
     pixman_image_t* MakeImage(const Picture& p) {
         auto& store = stores_.emplace_back(p.pixels);
         for (uint32_t& px : store) {  // pixman wants premultiplied alpha
             uint32_t a = px >> 24;
-            auto mul = [&](int shift) { return ((((px >> shift) & 0xFF) * a + 127) / 255) << shift; };
+            auto mul = [&](int shift) {
+                return ((((px >> shift) & 0xFF) * a + 127) / 255) << shift;
+            };
             px = (a << 24) | mul(16) | mul(8) | mul(0);
         }
         return pixman_image_create_bits(PIXMAN_a8r8g8b8, p.width, p.height, store.data(),

@@ -21,7 +21,7 @@ TLVertex V(float x, float y, float u, float v) {
 }
 
 class ScaleScene {
-public:
+  public:
     ScaleScene() {
         SetDeviceConfig(DeviceConfig{});
         SetFaultPlan(FaultPlan{});
@@ -62,16 +62,18 @@ public:
         device_->BeginScene();
         device_->SetTexture(0, scale_);
         const float u = 800.0f / 1024, v = 600.0f / 1024;
-        TLVertex q[4] = {V(240, 0, 0, 0), V(1680, 0, u, 0), V(240, 1080, 0, v), V(1680, 1080, u, v)};
+        TLVertex q[4] = {V(240, 0, 0, 0), V(1680, 0, u, 0), V(240, 1080, 0, v),
+                         V(1680, 1080, u, v)};
         const uint16_t strip[4] = {0, 1, 2, 3};
-        device_->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, kFvfTLVertex, q, 4, strip, 4, 0);
+        device_->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, kFvfTLVertex, q, 4, strip, 4,
+                                      0);
         device_->SetTexture(0, nullptr);
         device_->EndScene();
     }
 
     const uint8_t* Bits() const { return back_->Bits(); }
 
-private:
+  private:
     Surface* Make(uint32_t w, uint32_t h, uint32_t caps) {
         SurfaceDesc desc;
         desc.caps = caps;
@@ -97,19 +99,22 @@ void BM_ScaleTo1440x1080_Device(benchmark::State& state) {
         scene.Draw();
         benchmark::DoNotOptimize(scene.Bits());
     }
-    state.counters["Mpixel/s"] = benchmark::Counter(1440.0 * 1080, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(1440.0 * 1080, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ScaleTo1440x1080_Device)->Unit(benchmark::kMillisecond);
 
 void BM_ScaleTo1440x1080_Pixman(benchmark::State& state) {
     std::vector<uint32_t> src(800 * 600), dst(1920 * 1080);
     for (int y = 0; y < 600; ++y) {
-        for (int x = 0; x < 800; ++x) src[y * 800 + x] = 0xFF000000u | (x * 0x0103u + y * 0x050000u);
+        for (int x = 0; x < 800; ++x)
+            src[y * 800 + x] = 0xFF000000u | (x * 0x0103u + y * 0x050000u);
     }
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, src.data(), 800 * 4);
     pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1920, 1080, dst.data(), 1920 * 4);
     pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(800.0 / 1440), pixman_double_to_fixed(600.0 / 1080));
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(800.0 / 1440),
+                                pixman_double_to_fixed(600.0 / 1080));
     pixman_image_set_transform(s, &t);
     pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);

@@ -35,8 +35,7 @@ TEST(Stage, EachGroupCombinesTexelAndDiffuseAsItSays) {
         h.UseGroup(c.group);
         h.device->SetRenderState(RenderState::AlphaBlendEnable, 0);
         h.device->SetTexture(0, h.MakeTexture(1, 1, {texel}));
-        ASSERT_EQ(h.Draw(PrimitiveType::TriangleStrip, QuadStrip(0, 0, 2, 2, diffuse)),
-                  Result::Ok);
+        ASSERT_EQ(h.Draw(PrimitiveType::TriangleStrip, QuadStrip(0, 0, 2, 2, diffuse)), Result::Ok);
         EXPECT_EQ(h.Pixel(1, 1), c.want) << static_cast<int>(c.group);
     }
 }
@@ -45,14 +44,22 @@ TEST(Stage, EachGroupCombinesTexelAndDiffuseAsItSays) {
 // definitions in floating point: sat(round((S * Fs + D * Fd) / 255)) per channel.
 double Factor(BlendFactor f, double s, double sa, double d) {
     switch (f) {
-        case BlendFactor::Zero: return 0;
-        case BlendFactor::One: return 255;
-        case BlendFactor::SrcColor: return s;
-        case BlendFactor::InvSrcColor: return 255 - s;
-        case BlendFactor::SrcAlpha: return sa;
-        case BlendFactor::InvSrcAlpha: return 255 - sa;
-        case BlendFactor::DestColor: return d;
-        case BlendFactor::InvDestColor: return 255 - d;
+        case BlendFactor::Zero:
+            return 0;
+        case BlendFactor::One:
+            return 255;
+        case BlendFactor::SrcColor:
+            return s;
+        case BlendFactor::InvSrcColor:
+            return 255 - s;
+        case BlendFactor::SrcAlpha:
+            return sa;
+        case BlendFactor::InvSrcAlpha:
+            return 255 - sa;
+        case BlendFactor::DestColor:
+            return d;
+        case BlendFactor::InvDestColor:
+            return 255 - d;
     }
     return 0;
 }
@@ -71,10 +78,10 @@ uint32_t Expected(BlendFactor fs, BlendFactor fd, uint32_t src, uint32_t dst) {
 TEST(Blend, EveryFactorPairOfTheGraphicsCodeOnEveryChannelAlphaIncluded) {
     using F = BlendFactor;
     const std::pair<F, F> pairs[] = {
-        {F::SrcAlpha, F::InvSrcAlpha}, {F::Zero, F::SrcColor},
-        {F::InvDestColor, F::One},     {F::DestColor, F::One},
+        {F::SrcAlpha, F::InvSrcAlpha},     {F::Zero, F::SrcColor},
+        {F::InvDestColor, F::One},         {F::DestColor, F::One},
         {F::InvDestColor, F::InvSrcColor}, {F::One, F::InvSrcColor},
-        {F::Zero, F::InvSrcColor},     {F::One, F::One},
+        {F::Zero, F::InvSrcColor},         {F::One, F::One},
         {F::SrcColor, F::DestColor},
     };
     const uint32_t sources[] = {0x80C04020u, 0xFFFFFFFFu, 0x00FF00FFu, 0x7F010203u};
@@ -89,8 +96,8 @@ TEST(Blend, EveryFactorPairOfTheGraphicsCodeOnEveryChannelAlphaIncluded) {
                 ASSERT_EQ(h.Draw(PrimitiveType::TriangleStrip, QuadStrip(0, 0, 1, 1, s)),
                           Result::Ok);
                 EXPECT_EQ(h.Pixel(0, 0), Expected(fs, fd, s, d))
-                    << std::hex << "factors " << static_cast<int>(fs) << "/"
-                    << static_cast<int>(fd) << " S " << s << " D " << d;
+                    << std::hex << "factors " << static_cast<int>(fs) << "/" << static_cast<int>(fd)
+                    << " S " << s << " D " << d;
             }
         }
     }

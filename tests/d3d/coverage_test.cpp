@@ -33,9 +33,9 @@ TEST(Coverage, AxisAlignedQuadCoversCentresFromLeftIncludedToRightExcluded) {
         {2, 3, 6, 7},              // on whole pixels: edges on centres
         {1.5f, 2.5f, 5.5f, 6.5f},  // shifted by half a pixel: the same pixels
         {2.25f, 3.75f, 5.75f, 6.25f},
-        {0, 0, 16, 16},            // the whole target
-        {-3, -3, 2, 1},            // partly outside
-        {3, 3, 3, 9},              // no width
+        {0, 0, 16, 16},  // the whole target
+        {-3, -3, 2, 1},  // partly outside
+        {3, 3, 3, 9},    // no width
     };
     for (const RectCase& c : cases) {
         D3DHarness h;
@@ -46,8 +46,8 @@ TEST(Coverage, AxisAlignedQuadCoversCentresFromLeftIncludedToRightExcluded) {
             for (int x = 0; x < 16; ++x) {
                 bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
                 ASSERT_EQ(h.Pixel(x, y), inside ? kMark : 0u)
-                    << "quad " << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1
-                    << " pixel " << x << "," << y;
+                    << "quad " << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1 << " pixel "
+                    << x << "," << y;
             }
         }
     }
@@ -116,13 +116,13 @@ TEST(Coverage, LinesLightTheMajorAxisFromStartToEndAndRoundTheMinorAxis) {
     for (const LineCase& c : cases) {
         D3DHarness h;
         UseCounting(h);
-        ASSERT_EQ(h.Draw(PrimitiveType::LineList,
-                         {Vertex(c.x0, c.y0, kMark), Vertex(c.x1, c.y1, kMark)}),
-                  Result::Ok);
+        ASSERT_EQ(
+            h.Draw(PrimitiveType::LineList, {Vertex(c.x0, c.y0, kMark), Vertex(c.x1, c.y1, kMark)}),
+            Result::Ok);
         std::vector<uint32_t> want(16 * 16, 0);
         for (auto [x, y] : c.lit) want[y * 16 + x] = kMark;
-        EXPECT_EQ(h.Pixels(), want) << "line " << c.x0 << "," << c.y0 << " - " << c.x1 << ","
-                                    << c.y1;
+        EXPECT_EQ(h.Pixels(), want)
+            << "line " << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1;
     }
 }
 

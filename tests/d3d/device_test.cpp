@@ -141,8 +141,12 @@ TEST(Device, PrimitivesWithNonFiniteOrHugeValuesAreSkippedAndReported) {
             std::vector<testsupport::d3d::TLVertex> v;
             if (type == PrimitiveType::TriangleList) {
                 // The bad triangle first, then a good one over the bottom-right corner.
-                v = {Vertex(c.x, c.y, 0xFFFFFFFFu, c.u), Vertex(8, 0), Vertex(0, 8),
-                     Vertex(8, 4), Vertex(8, 8), Vertex(4, 8)};
+                v = {Vertex(c.x, c.y, 0xFFFFFFFFu, c.u),
+                     Vertex(8, 0),
+                     Vertex(0, 8),
+                     Vertex(8, 4),
+                     Vertex(8, 8),
+                     Vertex(4, 8)};
             } else {
                 v = {Vertex(c.x, c.y, 0xFFFFFFFFu, c.u), Vertex(8, 1), Vertex(0, 6.5f),
                      Vertex(8, 6.5f)};

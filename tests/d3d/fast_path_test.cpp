@@ -21,9 +21,12 @@ using testsupport::Vertex;
 uint32_t RandomPixel(std::mt19937& rng) {
     uint32_t p = rng();
     switch (rng() % 4) {  // favour the alphas that take shortcuts
-        case 0: return p | 0xFF000000u;
-        case 1: return p & 0x00FFFFFFu;
-        default: return p;
+        case 0:
+            return p | 0xFF000000u;
+        case 1:
+            return p & 0x00FFFFFFu;
+        default:
+            return p;
     }
 }
 
@@ -56,7 +59,8 @@ std::vector<TLVertex> RandomQuad(std::mt19937& rng, const Scene& s) {
         float shift = kind == 0 ? -0.5f : 0.0f;
         int x = static_cast<int>(rng() % 60) - 10, y = static_cast<int>(rng() % 50) - 10;
         int w = 1 + static_cast<int>(rng() % s.texW), h = 1 + static_cast<int>(rng() % s.texH);
-        int tx = static_cast<int>(rng() % (s.texW - w + 1)), ty = static_cast<int>(rng() % (s.texH - h + 1));
+        int tx = static_cast<int>(rng() % (s.texW - w + 1)),
+            ty = static_cast<int>(rng() % (s.texH - h + 1));
         if (rng() % 4 == 0) tx -= static_cast<int>(rng() % 3);  // reach outside: clamp / wrap
         float u0 = static_cast<float>(tx) / s.texW, u1 = static_cast<float>(tx + w) / s.texW;
         float v0 = static_cast<float>(ty) / s.texH, v1 = static_cast<float>(ty + h) / s.texH;

@@ -30,7 +30,7 @@ TEST(Presenter, FrameFillsTheOutputWithItsAspectRatioKeptAndCentred) {
         {800, 600, 1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
         {800, 600, 1280, 1024, {0, 32, 1280, 960}},    // tall: bars above and below
         {800, 600, 1024, 768, {0, 0, 1024, 768}},
-        {800, 600, 801, 600, {0, 0, 800, 600}},        // one pixel too wide: centred, rounded down
+        {800, 600, 801, 600, {0, 0, 800, 600}},  // one pixel too wide: centred, rounded down
         {1920, 1080, 800, 600, {0, 75, 800, 450}},
     };
     for (const Case& c : cases) {
@@ -50,7 +50,8 @@ TEST(Presenter, CaptureKeepsACopyOfTheLastFrameRowByRow) {
     p.PresentFrame(frame.data(), 3, 2, 16);
     frame[0] = 99;  // the presenter holds its own copy
     EXPECT_EQ(p.FrameCount(), 1u);
-    EXPECT_EQ(p.LastFrame(), (std::vector<uint32_t>{1, 0xEEEEEEEEu, 0xEEEEEEEEu, 2, 0xEEEEEEEEu, 3}));
+    EXPECT_EQ(p.LastFrame(),
+              (std::vector<uint32_t>{1, 0xEEEEEEEEu, 0xEEEEEEEEu, 2, 0xEEEEEEEEu, 3}));
     p.PresentFrame(frame.data(), 3, 2, 8);  // pitch shorter than a row: refused
     EXPECT_EQ(p.FrameCount(), 1u);
 }

@@ -60,13 +60,29 @@ TEST(Sampling, PointAndLinearWithClampAndWrap) {
     // Eight pixels wide. With u from -0.5 to 1.5 over a 4-texel row, pixel i samples u*4 at
     // i - 1.5; with u 0..1 over a 2-texel row, linear reads position (i - 1.5) / 4.
     const std::vector<Case> cases = {
-        {TextureFilter::Point, TextureAddress::Wrap, {A, B, C, D}, -0.5f, 1.5f,
+        {TextureFilter::Point,
+         TextureAddress::Wrap,
+         {A, B, C, D},
+         -0.5f,
+         1.5f,
          {C, D, A, B, C, D, A, B}},
-        {TextureFilter::Point, TextureAddress::Clamp, {A, B, C, D}, -0.5f, 1.5f,
+        {TextureFilter::Point,
+         TextureAddress::Clamp,
+         {A, B, C, D},
+         -0.5f,
+         1.5f,
          {A, A, A, B, C, D, D, D}},
-        {TextureFilter::Linear, TextureAddress::Clamp, {black, 0xFFFFFFFFu}, 0.0f, 1.0f,
+        {TextureFilter::Linear,
+         TextureAddress::Clamp,
+         {black, 0xFFFFFFFFu},
+         0.0f,
+         1.0f,
          {black, black, grey(32), grey(96), grey(159), grey(223), grey(255), grey(255)}},
-        {TextureFilter::Linear, TextureAddress::Wrap, {black, 0xFFFFFFFFu}, 0.0f, 1.0f,
+        {TextureFilter::Linear,
+         TextureAddress::Wrap,
+         {black, 0xFFFFFFFFu},
+         0.0f,
+         1.0f,
          {grey(96), grey(32), grey(32), grey(96), grey(159), grey(223), grey(223), grey(159)}},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@ TLVertex Vertex(float x, float y, uint32_t diffuse, float u, float v) {
     return TLVertex{x, y, 0.0f, 1.0f, diffuse, 0, u, v};
 }
 
-std::vector<TLVertex> QuadStrip(float x0, float y0, float x1, float y1, uint32_t diffuse,
-                                float u0, float v0, float u1, float v1) {
+std::vector<TLVertex> QuadStrip(float x0, float y0, float x1, float y1, uint32_t diffuse, float u0,
+                                float v0, float u1, float v1) {
     return {Vertex(x0, y0, diffuse, u0, v0), Vertex(x1, y0, diffuse, u1, v0),
             Vertex(x0, y1, diffuse, u0, v1), Vertex(x1, y1, diffuse, u1, v1)};
 }
@@ -69,7 +69,9 @@ Surface* D3DHarness::MakeTexture(uint32_t width, uint32_t height,
     return t;
 }
 
-void D3DHarness::FillTarget(uint32_t argb) { device->Clear(kClearTarget, argb, 1.0f); }
+void D3DHarness::FillTarget(uint32_t argb) {
+    device->Clear(kClearTarget, argb, 1.0f);
+}
 
 uint32_t D3DHarness::Pixel(int32_t x, int32_t y) const {
     uint32_t v;
@@ -92,12 +94,12 @@ void D3DHarness::UseGroup(StageGroup group) {
     };
     bool colorFromTexture = group == StageGroup::TextureColorDiffuseAlpha ||
                             group == StageGroup::TextureColorDiffuseAlphaLinear;
-    ss(StageState::ColorOp, group == StageGroup::TextureTimesDiffuse ? TextureOp::Modulate
-                                                                     : TextureOp::SelectArg1);
+    ss(StageState::ColorOp,
+       group == StageGroup::TextureTimesDiffuse ? TextureOp::Modulate : TextureOp::SelectArg1);
     ss(StageState::ColorArg1, colorFromTexture ? TextureArg::Texture : TextureArg::Diffuse);
     ss(StageState::ColorArg2, TextureArg::Texture);
-    bool alphaTimesTexture = group == StageGroup::TextureTimesDiffuse ||
-                             group == StageGroup::DiffuseColorTextureAlpha;
+    bool alphaTimesTexture =
+        group == StageGroup::TextureTimesDiffuse || group == StageGroup::DiffuseColorTextureAlpha;
     ss(StageState::AlphaOp, alphaTimesTexture ? TextureOp::Modulate : TextureOp::SelectArg1);
     ss(StageState::AlphaArg1, TextureArg::Diffuse);
     ss(StageState::AlphaArg2, TextureArg::Texture);
@@ -124,8 +126,7 @@ Result D3DHarness::Draw(PrimitiveType type, const std::vector<TLVertex>& vertice
                         const std::vector<uint16_t>& indices) {
     device->BeginScene();
     Result r = device->DrawIndexedPrimitive(type, kFvfTLVertex, vertices.data(),
-                                            static_cast<uint32_t>(vertices.size()),
-                                            indices.data(),
+                                            static_cast<uint32_t>(vertices.size()), indices.data(),
                                             static_cast<uint32_t>(indices.size()), kWait);
     device->EndScene();
     return r;

@@ -26,15 +26,15 @@ std::vector<d3d::TLVertex> QuadStrip(float x0, float y0, float x1, float y1,
 
 // The texture stage groups of the graphics code.
 enum class StageGroup {
-    TextureTimesDiffuse,        // colour T*V, alpha T*V, linear, clamp
-    Diffuse,                    // colour V, alpha V, point, wrap
-    DiffuseColorTextureAlpha,   // colour V, alpha T*V, point, wrap
-    TextureColorDiffuseAlpha,   // colour T, alpha V, point, clamp
+    TextureTimesDiffuse,             // colour T*V, alpha T*V, linear, clamp
+    Diffuse,                         // colour V, alpha V, point, wrap
+    DiffuseColorTextureAlpha,        // colour V, alpha T*V, point, wrap
+    TextureColorDiffuseAlpha,        // colour T, alpha V, point, clamp
     TextureColorDiffuseAlphaLinear,  // colour T, alpha V, linear, clamp
 };
 
 class D3DHarness {
-public:
+  public:
     explicit D3DHarness(uint32_t width = 16, uint32_t height = 16);
     ~D3DHarness();
     D3DHarness(const D3DHarness&) = delete;
@@ -62,7 +62,7 @@ public:
     d3d::Result Draw(d3d::PrimitiveType type, const std::vector<d3d::TLVertex>& vertices,
                      const std::vector<uint16_t>& indices);
 
-private:
+  private:
     std::vector<d3d::Surface*> textures_;
 };
 

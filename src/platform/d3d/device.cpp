@@ -16,7 +16,9 @@ bool ToEnum(uint32_t value, E last, E* out) {
     return true;
 }
 
-bool IsHardware(DeviceType t) { return t == DeviceType::TnLHal || t == DeviceType::Hal; }
+bool IsHardware(DeviceType t) {
+    return t == DeviceType::TnLHal || t == DeviceType::Hal;
+}
 
 }  // namespace
 
@@ -31,8 +33,8 @@ void Device::Log(DeviceCall::Kind kind, uint32_t state, uint32_t value) {
 Result Device::GetCaps(DeviceCaps* out) const {
     if (out == nullptr) return Result::InvalidParams;
     const DeviceConfig& config = CurrentDeviceConfig();
-    *out = DeviceCaps{config.render32, false, config.maxTextureWidth, config.maxTextureHeight,
-                      type_, IsHardware(type_)};
+    *out = DeviceCaps{config.render32,         false, config.maxTextureWidth,
+                      config.maxTextureHeight, type_, IsHardware(type_)};
     return Result::Ok;
 }
 
@@ -45,8 +47,7 @@ Result Device::EnumTextureFormats(const std::function<bool(const PixelFormat&)>&
 
 Result Device::SetViewport(const Viewport& v) {
     uint64_t right = uint64_t{v.x} + v.width, bottom = uint64_t{v.y} + v.height;
-    if (v.width == 0 || v.height == 0 || right > target_->Width() ||
-        bottom > target_->Height()) {
+    if (v.width == 0 || v.height == 0 || right > target_->Width() || bottom > target_->Height()) {
         return Result::InvalidParams;
     }
     viewport_ = v;
@@ -69,12 +70,14 @@ Result Device::Clear(uint32_t flags, uint32_t argb, float z) {
     if ((flags & (kClearTarget | kClearZBuffer)) == 0) return Result::InvalidParams;
     if ((flags & kClearZBuffer) && !std::isfinite(z)) return Result::InvalidParams;
     if (target_->IsLost() != Result::Ok) return Result::SurfaceLost;
+    if (!target_->Usable()) return Result::StillDrawing;  // locked
     Log(DeviceCall::Kind::Clear, flags, argb);
     Rect r = ViewportRect();
     if (flags & kClearTarget) {
         bool bytesAlike = argb == (argb & 0xFFu) * 0x01010101u;
         for (int32_t y = r.top; y < r.bottom; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(target_->Bits() + int64_t{y} * target_->Pitch());
+            auto* row =
+                reinterpret_cast<uint32_t*>(target_->Bits() + int64_t{y} * target_->Pitch());
             if (bytesAlike) {
                 std::memset(row + r.left, static_cast<int>(argb & 0xFFu),
                             static_cast<size_t>(r.right - r.left) * 4);
@@ -116,10 +119,12 @@ Result Device::EndScene() {
 Result Device::SetRenderState(RenderState state, uint32_t value) {
     Log(DeviceCall::Kind::RenderState, static_cast<uint32_t>(state), value);
     switch (state) {
-        case RenderState::CullMode: return value == kCullNone ? Result::Ok : Result::Unsupported;
+        case RenderState::CullMode:
+            return value == kCullNone ? Result::Ok : Result::Unsupported;
         case RenderState::SpecularEnable:
         case RenderState::Lighting:
-        case RenderState::ZEnable: return value == 0 ? Result::Ok : Result::Unsupported;
+        case RenderState::ZEnable:
+            return value == 0 ? Result::Ok : Result::Unsupported;
         case RenderState::Antialias:
             // Edge antialiasing is not offered (the caps say so); the value changes nothing.
             return value == kAntialiasNone || value == kAntialiasSortIndependent
@@ -147,12 +152,24 @@ Result Device::SetTextureStageState(uint32_t stage, StageState state, uint32_t v
     StageState0& s = draw_.stage;
     bool ok = false;
     switch (state) {
-        case StageState::ColorOp: ok = ToEnum(value, TextureOp::Modulate, &s.colorOp); break;
-        case StageState::ColorArg1: ok = ToEnum(value, TextureArg::Texture, &s.colorArg1); break;
-        case StageState::ColorArg2: ok = ToEnum(value, TextureArg::Texture, &s.colorArg2); break;
-        case StageState::AlphaOp: ok = ToEnum(value, TextureOp::Modulate, &s.alphaOp); break;
-        case StageState::AlphaArg1: ok = ToEnum(value, TextureArg::Texture, &s.alphaArg1); break;
-        case StageState::AlphaArg2: ok = ToEnum(value, TextureArg::Texture, &s.alphaArg2); break;
+        case StageState::ColorOp:
+            ok = ToEnum(value, TextureOp::Modulate, &s.colorOp);
+            break;
+        case StageState::ColorArg1:
+            ok = ToEnum(value, TextureArg::Texture, &s.colorArg1);
+            break;
+        case StageState::ColorArg2:
+            ok = ToEnum(value, TextureArg::Texture, &s.colorArg2);
+            break;
+        case StageState::AlphaOp:
+            ok = ToEnum(value, TextureOp::Modulate, &s.alphaOp);
+            break;
+        case StageState::AlphaArg1:
+            ok = ToEnum(value, TextureArg::Texture, &s.alphaArg1);
+            break;
+        case StageState::AlphaArg2:
+            ok = ToEnum(value, TextureArg::Texture, &s.alphaArg2);
+            break;
         case StageState::MagFilter:
             ok = ToEnum(value, TextureFilter::Linear, &s.magFilter);
             break;
@@ -177,9 +194,9 @@ Result Device::SetTexture(uint32_t stage, Surface* texture) {
     Log(DeviceCall::Kind::SetTexture, stage,
         static_cast<uint32_t>(reinterpret_cast<uintptr_t>(texture)));
     if (stage != 0) return Result::Unsupported;
-    if (texture != nullptr && ((texture->Caps() & kCapsTexture) == 0 ||
-                               (texture->Format().flags & kPfRgb) == 0 ||
-                               texture->Format().bitCount != 32)) {
+    if (texture != nullptr &&
+        ((texture->Caps() & kCapsTexture) == 0 || (texture->Format().flags & kPfRgb) == 0 ||
+         texture->Format().bitCount != 32)) {
         return Result::InvalidParams;
     }
     texture_ = Ref<Surface>(texture);

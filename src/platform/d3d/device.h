@@ -28,7 +28,7 @@ struct DeviceCall {
 };
 
 class Device : public RefCounted {
-public:
+  public:
     Result GetCaps(DeviceCaps* out) const;
     Result EnumTextureFormats(const std::function<bool(const PixelFormat&)>& visit) const;
 
@@ -51,15 +51,15 @@ public:
     // target or the bound texture is lost. A primitive with a non-finite or absurdly large
     // value is skipped and the call reports Result::InvalidParams after drawing the rest.
     Result DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVertex* vertices,
-                                uint32_t vertexCount, const uint16_t* indices,
-                                uint32_t indexCount, uint32_t flags);
+                                uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                uint32_t flags);
 
     // Tests: draw with the plain rasteriser instead of the fast one; log calls.
     void SetRasterPathForTesting(RasterPath path) { path_ = path; }
     void SetCallLogForTesting(std::vector<DeviceCall>* log) { log_ = log; }
     Surface* RenderTargetForTesting() const { return target_.get(); }
 
-private:
+  private:
     friend class Direct3D;
     Device(DeviceType type, Surface* target);
 

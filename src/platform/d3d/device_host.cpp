@@ -23,16 +23,30 @@ Host& TheHost() {
 
 }  // namespace
 
-void SetPresenter(Presenter* presenter) { TheHost().presenter = presenter; }
-Presenter* CurrentPresenter() { return TheHost().presenter; }
+void SetPresenter(Presenter* presenter) {
+    TheHost().presenter = presenter;
+}
+Presenter* CurrentPresenter() {
+    return TheHost().presenter;
+}
 
-void SetDeviceConfig(const DeviceConfig& config) { TheHost().config = config; }
-const DeviceConfig& CurrentDeviceConfig() { return TheHost().config; }
+void SetDeviceConfig(const DeviceConfig& config) {
+    TheHost().config = config;
+}
+const DeviceConfig& CurrentDeviceConfig() {
+    return TheHost().config;
+}
 
-void SetFaultPlan(const FaultPlan& plan) { TheHost().faults = plan; }
-FaultPlan& CurrentFaultPlan() { return TheHost().faults; }
+void SetFaultPlan(const FaultPlan& plan) {
+    TheHost().faults = plan;
+}
+FaultPlan& CurrentFaultPlan() {
+    return TheHost().faults;
+}
 
-void RegisterSurface(Surface* surface) { TheHost().surfaces.push_back(surface); }
+void RegisterSurface(Surface* surface) {
+    TheHost().surfaces.push_back(surface);
+}
 
 void UnregisterSurface(Surface* surface) {
     auto& all = TheHost().surfaces;

@@ -23,8 +23,8 @@ namespace platform::d3d {
 struct DeviceConfig {
     std::vector<DeviceType> deviceTypes{DeviceType::TnLHal, DeviceType::Hal, DeviceType::Mmx,
                                         DeviceType::Rgb};
-    std::vector<DeviceType> zBufferDeviceTypes{DeviceType::TnLHal, DeviceType::Hal,
-                                               DeviceType::Mmx, DeviceType::Rgb};
+    std::vector<DeviceType> zBufferDeviceTypes{DeviceType::TnLHal, DeviceType::Hal, DeviceType::Mmx,
+                                               DeviceType::Rgb};
     // A format with stencil comes first: callers that want a plain z-buffer pass over it.
     std::vector<PixelFormat> zBufferFormats{kFormatZ24S8, kFormatZ16};
     std::vector<PixelFormat> textureFormats{kFormatRgb565, kFormatXrgb32, kFormatArgb32};

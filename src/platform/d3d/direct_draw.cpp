@@ -89,7 +89,9 @@ Result DirectDraw::RestoreDisplayMode() {
     return Result::Ok;
 }
 
-Result DirectDraw::WaitForVerticalBlank() { return Result::Ok; }
+Result DirectDraw::WaitForVerticalBlank() {
+    return Result::Ok;
+}
 
 void DirectDraw::PrimarySize(uint32_t* width, uint32_t* height) const {
     if (display_->coop == DisplayCoop::FullscreenExclusive && display_->modeSet) {
@@ -122,8 +124,8 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out) {
         PrimarySize(&w, &h);
         // Every render target of this layer is 32-bit with a live alpha channel, whatever
         // depth the display mode was set at.
-        auto* front = new Surface(display_, caps | kCapsVideoMemory, w, h, kFormatArgb32,
-                                  MemoryKind::Video);
+        auto* front =
+            new Surface(display_, caps | kCapsVideoMemory, w, h, kFormatArgb32, MemoryKind::Video);
         front->storage_.assign(static_cast<size_t>(w) * h * 4, 0);
         front->bits_ = front->storage_.data();
         front->pitch_ = static_cast<int32_t>(w * 4);

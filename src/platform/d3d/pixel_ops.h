@@ -13,10 +13,18 @@
 
 namespace platform::d3d {
 
-inline uint32_t ChannelA(uint32_t p) { return p >> 24; }
-inline uint32_t ChannelR(uint32_t p) { return (p >> 16) & 0xFF; }
-inline uint32_t ChannelG(uint32_t p) { return (p >> 8) & 0xFF; }
-inline uint32_t ChannelB(uint32_t p) { return p & 0xFF; }
+inline uint32_t ChannelA(uint32_t p) {
+    return p >> 24;
+}
+inline uint32_t ChannelR(uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+inline uint32_t ChannelG(uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
+inline uint32_t ChannelB(uint32_t p) {
+    return p & 0xFF;
+}
 inline uint32_t PackArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
@@ -28,7 +36,9 @@ inline uint32_t Div255Round(uint32_t x) {
 }
 
 // The stage's MODULATE: round(a * b / 255).
-inline uint32_t Mul255(uint32_t a, uint32_t b) { return Div255Round(a * b); }
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+    return Div255Round(a * b);
+}
 
 // ---- texture sampling --------------------------------------------------------------------
 
@@ -81,8 +91,8 @@ inline int64_t LinearPosition(int64_t s) {
 // so no lane carries into the next.
 inline uint32_t Lerp256(uint32_t p0, uint32_t p1, uint32_t w) {
     uint32_t iw = 256 - w;
-    uint32_t rb = (((p0 & 0x00FF00FFu) * iw + (p1 & 0x00FF00FFu) * w + 0x00800080u) >> 8) &
-                  0x00FF00FFu;
+    uint32_t rb =
+        (((p0 & 0x00FF00FFu) * iw + (p1 & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
     uint32_t ag = (((p0 >> 8) & 0x00FF00FFu) * iw + ((p1 >> 8) & 0x00FF00FFu) * w + 0x00800080u) &
                   0xFF00FF00u;
     return rb | ag;
@@ -130,9 +140,12 @@ inline uint32_t StageArg(TextureArg arg, uint32_t diffuse, uint32_t texel) {
 inline uint32_t StageOp(TextureOp op, uint32_t a1, uint32_t a2, uint32_t diffuse, int shift) {
     uint32_t x1 = (a1 >> shift) & 0xFF, x2 = (a2 >> shift) & 0xFF;
     switch (op) {
-        case TextureOp::Disable: return (diffuse >> shift) & 0xFF;
-        case TextureOp::SelectArg1: return x1;
-        case TextureOp::Modulate: return Mul255(x1, x2);
+        case TextureOp::Disable:
+            return (diffuse >> shift) & 0xFF;
+        case TextureOp::SelectArg1:
+            return x1;
+        case TextureOp::Modulate:
+            return Mul255(x1, x2);
     }
     return 0;
 }
@@ -161,14 +174,22 @@ struct BlendState {
 // The factor for one channel; for the alpha channel the "colour" factors take alpha.
 inline uint32_t FactorValue(BlendFactor f, uint32_t sc, uint32_t sa, uint32_t dc) {
     switch (f) {
-        case BlendFactor::Zero: return 0;
-        case BlendFactor::One: return 255;
-        case BlendFactor::SrcColor: return sc;
-        case BlendFactor::InvSrcColor: return 255 - sc;
-        case BlendFactor::SrcAlpha: return sa;
-        case BlendFactor::InvSrcAlpha: return 255 - sa;
-        case BlendFactor::DestColor: return dc;
-        case BlendFactor::InvDestColor: return 255 - dc;
+        case BlendFactor::Zero:
+            return 0;
+        case BlendFactor::One:
+            return 255;
+        case BlendFactor::SrcColor:
+            return sc;
+        case BlendFactor::InvSrcColor:
+            return 255 - sc;
+        case BlendFactor::SrcAlpha:
+            return sa;
+        case BlendFactor::InvSrcAlpha:
+            return 255 - sa;
+        case BlendFactor::DestColor:
+            return dc;
+        case BlendFactor::InvDestColor:
+            return 255 - dc;
     }
     return 0;
 }

@@ -20,7 +20,7 @@ constexpr double kMaxCoordinate = 1048576.0;
 constexpr int kColorFracBits = 16;
 // Limits on the fixed-point planes so that c + i * dx + j * dy never overflows for pixel
 // indices below 2^14.
-constexpr double kMaxPlaneStep = 17592186044416.0;        // 2^44
+constexpr double kMaxPlaneStep = 17592186044416.0;           // 2^44
 constexpr double kMaxPlaneConstant = 1152921504606846976.0;  // 2^60
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
@@ -28,7 +28,9 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     if ((a % b) != 0 && a < 0) --q;
     return q;
 }
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }  // b > 0
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return -FloorDiv(-a, b);
+}  // b > 0
 
 struct Plane {
     int64_t c = 0, dx = 0, dy = 0;
@@ -65,7 +67,9 @@ bool SnapPosition(float f, int64_t* out) {
     return true;
 }
 
-bool TextureCoordinatesFinite(const TLVertex& v) { return std::isfinite(v.u) && std::isfinite(v.v); }
+bool TextureCoordinatesFinite(const TLVertex& v) {
+    return std::isfinite(v.u) && std::isfinite(v.v);
+}
 
 uint32_t Channel16(int64_t v) {
     int64_t c = (v + (int64_t{1} << (kColorFracBits - 1))) >> kColorFracBits;
@@ -74,9 +78,12 @@ uint32_t Channel16(int64_t v) {
 
 bool OpUsesTexture(TextureOp op, TextureArg a1, TextureArg a2) {
     switch (op) {
-        case TextureOp::Disable: return false;
-        case TextureOp::SelectArg1: return a1 == TextureArg::Texture;
-        case TextureOp::Modulate: return a1 == TextureArg::Texture || a2 == TextureArg::Texture;
+        case TextureOp::Disable:
+            return false;
+        case TextureOp::SelectArg1:
+            return a1 == TextureArg::Texture;
+        case TextureOp::Modulate:
+            return a1 == TextureArg::Texture || a2 == TextureArg::Texture;
     }
     return false;
 }
@@ -88,10 +95,10 @@ bool StageUsesTexture(const StageState0& s) {
 
 // What the fast path knows about a primitive's source colours.
 enum class SourceKind : uint8_t {
-    Generic,   // evaluated pixel by pixel
-    Constant,  // one colour for the whole primitive
-    TexelRow,  // one texel per pixel, stepping one texel to the right, constant diffuse
-    LinearRow, // linear sampling along a row of constant v, constant diffuse
+    Generic,    // evaluated pixel by pixel
+    Constant,   // one colour for the whole primitive
+    TexelRow,   // one texel per pixel, stepping one texel to the right, constant diffuse
+    LinearRow,  // linear sampling along a row of constant v, constant diffuse
 };
 
 // How the stage turns a texel into the source colour when the diffuse colour is constant.
@@ -104,13 +111,13 @@ enum class CombineKind : uint8_t {
 
 // The interpolated values of one primitive, as planes over pixel indices (i, j).
 struct Attributes {
-    Plane color[4];  // a, r, g, b; kColorFracBits fractional bits
-    Plane s, t;      // u * width and v * height; kTexelFracBits fractional bits
+    Plane color[4];              // a, r, g, b; kColorFracBits fractional bits
+    Plane s, t;                  // u * width and v * height; kTexelFracBits fractional bits
     bool sampleTexture = false;  // a texture is bound and the stage reads it
     TextureFilter filter = TextureFilter::Point;
     SourceKind kind = SourceKind::Generic;
-    uint32_t constant = 0;      // SourceKind::Constant
-    uint32_t diffuse = 0;       // TexelRow, LinearRow
+    uint32_t constant = 0;                       // SourceKind::Constant
+    uint32_t diffuse = 0;                        // TexelRow, LinearRow
     CombineKind combine = CombineKind::Generic;  // TexelRow, LinearRow
 
     bool SamePlanes(const Attributes& o) const {
@@ -127,8 +134,7 @@ uint32_t ShadeSource(const Attributes& a, const DrawState& st, int64_t i, int64_
         const StageState0& s = st.stage;
         texel = a.filter == TextureFilter::Point
                     ? SamplePoint(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV)
-                    : SampleLinear(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU,
-                                   s.addressV);
+                    : SampleLinear(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV);
     }
     return CombineStage(st.stage, diffuse, texel);
 }
@@ -136,8 +142,8 @@ uint32_t ShadeSource(const Attributes& a, const DrawState& st, int64_t i, int64_
 // Magnification or minification, chosen once per primitive from the texel steps.
 TextureFilter ChooseFilter(const Attributes& a, const StageState0& s) {
     constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
-    int64_t step = std::max({std::llabs(a.s.dx), std::llabs(a.s.dy), std::llabs(a.t.dx),
-                             std::llabs(a.t.dy)});
+    int64_t step =
+        std::max({std::llabs(a.s.dx), std::llabs(a.s.dy), std::llabs(a.t.dx), std::llabs(a.t.dy)});
     return step > kOneTexel ? s.minFilter : s.magFilter;
 }
 
@@ -157,24 +163,29 @@ CombineKind ClassifyCombine(const StageState0& s, uint32_t diffuse) {
                        passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelB(diffuse));
     bool alphaPasses = passes(s.alphaOp, s.alphaArg1, s.alphaArg2, ChannelA(diffuse));
     if (!colorPasses) {
-        bool colorIsDiffuse = s.colorOp == TextureOp::Disable ||
-                              (s.colorOp == TextureOp::SelectArg1 && s.colorArg1 != TextureArg::Texture);
+        bool colorIsDiffuse =
+            s.colorOp == TextureOp::Disable ||
+            (s.colorOp == TextureOp::SelectArg1 && s.colorArg1 != TextureArg::Texture);
         return colorIsDiffuse && alphaPasses ? CombineKind::DiffuseRgbTexelAlpha
                                              : CombineKind::Generic;
     }
     if (alphaPasses) return CombineKind::Texel;
-    bool alphaIsDiffuse = s.alphaOp == TextureOp::Disable ||
-                          (s.alphaOp == TextureOp::SelectArg1 && s.alphaArg1 != TextureArg::Texture);
+    bool alphaIsDiffuse = s.alphaOp == TextureOp::Disable || (s.alphaOp == TextureOp::SelectArg1 &&
+                                                              s.alphaArg1 != TextureArg::Texture);
     return alphaIsDiffuse ? CombineKind::TexelRgbDiffuseAlpha : CombineKind::Generic;
 }
 
 uint32_t CombineConstantDiffuse(CombineKind kind, const StageState0& st, uint32_t diffuse,
                                 uint32_t texel) {
     switch (kind) {
-        case CombineKind::Texel: return texel;
-        case CombineKind::TexelRgbDiffuseAlpha: return (texel & 0x00FFFFFFu) | (diffuse & 0xFF000000u);
-        case CombineKind::DiffuseRgbTexelAlpha: return (diffuse & 0x00FFFFFFu) | (texel & 0xFF000000u);
-        case CombineKind::Generic: break;
+        case CombineKind::Texel:
+            return texel;
+        case CombineKind::TexelRgbDiffuseAlpha:
+            return (texel & 0x00FFFFFFu) | (diffuse & 0xFF000000u);
+        case CombineKind::DiffuseRgbTexelAlpha:
+            return (diffuse & 0x00FFFFFFu) | (texel & 0xFF000000u);
+        case CombineKind::Generic:
+            break;
     }
     return CombineStage(st, diffuse, texel);
 }
@@ -309,7 +320,9 @@ SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex
     return SetupResult::Draw;
 }
 
-uint32_t* Row(const RenderTarget& t, int64_t j) { return t.pixels + j * t.pitch; }
+uint32_t* Row(const RenderTarget& t, int64_t j) {
+    return t.pixels + j * t.pitch;
+}
 
 void DrawTriangleReference(const RenderTarget& target, const DrawState& st, const Triangle& t) {
     for (int64_t j = t.y0; j <= t.y1; ++j) {
@@ -328,7 +341,7 @@ void DrawTriangleReference(const RenderTarget& target, const DrawState& st, cons
 // bound when a < 0, and the lower bound -floor(base / a) = ceil(-base / a) when a > 0. The
 // quotient and remainder of base are carried from row to row, so no row divides.
 class SpanWalker {
-public:
+  public:
     SpanWalker(const Triangle& t, int64_t firstRow) : t_(t), j_(firstRow) {
         for (int k = 0; k < 3; ++k) {
             const Edge& e = t.edge[k];
@@ -376,7 +389,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Walk {
         int64_t a = 0;
         int64_t div = 1, q = 0, r = 0, stepQ = 0, stepR = 0;  // a != 0
@@ -420,11 +433,13 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
             uint32_t fill = tex.opaque ? 0xFF000000u : 0;
             if (a.combine == CombineKind::DiffuseRgbTexelAlpha) {  // glyphs: one loop of its own
                 uint32_t rgb = a.diffuse & 0x00FFFFFFu;
-                for (int32_t k = 0; k < n; ++k) scratch[k] = ((texels[k] | fill) & 0xFF000000u) | rgb;
+                for (int32_t k = 0; k < n; ++k)
+                    scratch[k] = ((texels[k] | fill) & 0xFF000000u) | rgb;
                 return scratch;
             }
             for (int32_t k = 0; k < n; ++k) {
-                scratch[k] = CombineConstantDiffuse(a.combine, st.stage, a.diffuse, texels[k] | fill);
+                scratch[k] =
+                    CombineConstantDiffuse(a.combine, st.stage, a.diffuse, texels[k] | fill);
             }
             return scratch;
         }
@@ -460,13 +475,16 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
 
     int64_t pt = LinearPosition(a.t.At(lo, j));
     uint32_t fy = static_cast<uint32_t>(pt & 255);
-    const uint32_t* row0 = tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
-    const uint32_t* row1 = tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
+    const uint32_t* row0 =
+        tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
+    const uint32_t* row1 =
+        tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
     uint32_t fill = tex.opaque ? 0xFF000000u : 0;
     uint32_t* col = buf.columns.data();
     // Columns inside the texture are blended straight from its rows; those outside (a clamped
     // or wrapped edge) one by one.
-    int64_t inFirst = std::max<int64_t>(xFirst, 0), inLast = std::min<int64_t>(xLast, tex.width - 1);
+    int64_t inFirst = std::max<int64_t>(xFirst, 0),
+            inLast = std::min<int64_t>(xLast, tex.width - 1);
     if (fill != 0) inFirst = inLast + 1;
     for (int64_t x = xFirst; x <= xLast; ++x) {
         if (x == inFirst && inFirst <= inLast) {
@@ -490,14 +508,16 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     uint32_t* out = buf.source.data();
     LerpSpan(buf.left.data(), buf.right.data(), buf.weights.data(), out, n);
     switch (a.combine) {
-        case CombineKind::Texel: break;
+        case CombineKind::Texel:
+            break;
         case CombineKind::TexelRgbDiffuseAlpha: {
             uint32_t alpha = a.diffuse & 0xFF000000u;
             for (int32_t k = 0; k < n; ++k) out[k] = (out[k] & 0x00FFFFFFu) | alpha;
             break;
         }
         default:
-            for (int32_t k = 0; k < n; ++k) out[k] = CombineConstantDiffuse(a.combine, ss, a.diffuse, out[k]);
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = CombineConstantDiffuse(a.combine, ss, a.diffuse, out[k]);
     }
     return out;
 }
@@ -582,9 +602,9 @@ void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangl
 
 }  // namespace
 
-bool Rasterizer::DrawTriangle(const RenderTarget& target, const Rect& clip,
-                              const DrawState& state, const TLVertex& v0, const TLVertex& v1,
-                              const TLVertex& v2, RasterPath path) {
+bool Rasterizer::DrawTriangle(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                              const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
+                              RasterPath path) {
     Triangle t;
     SetupResult r = SetUpTriangle(v0, v1, v2, clip, state, &t);
     if (r != SetupResult::Draw) return r != SetupResult::Refused;
@@ -638,7 +658,8 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
         first = FloorDiv(M1, kSubpixel) + 1;
         last = FloorDiv(M0, kSubpixel);
     }
-    int64_t majorLo = xMajor ? clip.left : clip.top, majorHi = (xMajor ? clip.right : clip.bottom) - 1;
+    int64_t majorLo = xMajor ? clip.left : clip.top,
+            majorHi = (xMajor ? clip.right : clip.bottom) - 1;
     first = std::max(first, majorLo);
     last = std::min(last, majorHi);
     if (first > last) return true;
@@ -673,7 +694,8 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
     // floor((m0 * dM + (k * 256 - M0) * dm + 128 * dM) / (256 * dM)).
     int64_t den = M1 - M0, dm = m1 - m0;
     int64_t sign = den < 0 ? -1 : 1;
-    int64_t minorLo = xMajor ? clip.top : clip.left, minorHi = (xMajor ? clip.bottom : clip.right) - 1;
+    int64_t minorLo = xMajor ? clip.top : clip.left,
+            minorHi = (xMajor ? clip.bottom : clip.right) - 1;
     for (int64_t k = first; k <= last; ++k) {
         int64_t num = m0 * den + (k * kSubpixel - M0) * dm + (kSubpixel / 2) * den;
         int64_t minor = FloorDiv(num * sign, kSubpixel * den * sign);
@@ -699,7 +721,8 @@ void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     auto blendHalf = [&](__m128i s, __m128i d) {
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-        __m128i x = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(c255, a)));
+        __m128i x =
+            _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(c255, a)));
         __m128i t = _mm_add_epi16(x, c128);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
@@ -757,10 +780,12 @@ void LerpSpan(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t*
         __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
         __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
         // Each pixel's weight across its four 16-bit channel lanes.
-        __m128i wLo = _mm_set_epi16(short(w[k + 1]), short(w[k + 1]), short(w[k + 1]), short(w[k + 1]),
-                                    short(w[k]), short(w[k]), short(w[k]), short(w[k]));
-        __m128i wHi = _mm_set_epi16(short(w[k + 3]), short(w[k + 3]), short(w[k + 3]), short(w[k + 3]),
-                                    short(w[k + 2]), short(w[k + 2]), short(w[k + 2]), short(w[k + 2]));
+        __m128i wLo =
+            _mm_set_epi16(short(w[k + 1]), short(w[k + 1]), short(w[k + 1]), short(w[k + 1]),
+                          short(w[k]), short(w[k]), short(w[k]), short(w[k]));
+        __m128i wHi =
+            _mm_set_epi16(short(w[k + 3]), short(w[k + 3]), short(w[k + 3]), short(w[k + 3]),
+                          short(w[k + 2]), short(w[k + 2]), short(w[k + 2]), short(w[k + 2]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(va, vb, wLo, wHi));
     }
 #endif

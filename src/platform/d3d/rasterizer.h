@@ -41,18 +41,17 @@ struct DrawState {
 
 // Working rows of the fast path, kept between draws.
 struct SpanBuffers {
-    std::vector<uint32_t> source;   // the source colours of a span
-    std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
+    std::vector<uint32_t> source;                // the source colours of a span
+    std::vector<uint32_t> columns;               // linear rows: texels blended between the two rows
     std::vector<uint32_t> left, right, weights;  // linear rows: the pairs of each pixel
 };
 
 class Rasterizer {
-public:
+  public:
     // clip is the part of the target that may be written (viewport within the target).
     // Each call returns false when the primitive was refused and nothing was drawn.
     bool DrawTriangle(const RenderTarget& target, const Rect& clip, const DrawState& state,
-                      const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
-                      RasterPath path);
+                      const TLVertex& v0, const TLVertex& v1, const TLVertex& v2, RasterPath path);
     // Two triangles (v0, v1, v2) and (v2, v1, v3), drawn in this order: the two halves of a
     // strip of four. Returns false when either half was refused.
     bool DrawQuad(const RenderTarget& target, const Rect& clip, const DrawState& state,
@@ -61,7 +60,7 @@ public:
     bool DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& state,
                   const TLVertex& v0, const TLVertex& v1);
 
-private:
+  private:
     SpanBuffers scratch_;
 };
 

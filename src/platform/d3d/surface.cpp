@@ -11,9 +11,13 @@
 namespace platform::d3d {
 namespace {
 
-uint32_t BytesPerPixel(const PixelFormat& f) { return f.bitCount / 8; }
+uint32_t BytesPerPixel(const PixelFormat& f) {
+    return f.bitCount / 8;
+}
 
-bool IsColorFormat(const PixelFormat& f) { return (f.flags & kPfRgb) != 0; }
+bool IsColorFormat(const PixelFormat& f) {
+    return (f.flags & kPfRgb) != 0;
+}
 
 bool RectInside(const Rect& r, uint32_t width, uint32_t height) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
@@ -35,7 +39,9 @@ uint32_t ReadPixel(const uint8_t* p, uint32_t bytes) {
     return 0xFF000000u | p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
 }
 
-void WritePixel(uint8_t* p, uint32_t bytes, uint32_t v) { std::memcpy(p, &v, bytes); }
+void WritePixel(uint8_t* p, uint32_t bytes, uint32_t v) {
+    std::memcpy(p, &v, bytes);
+}
 
 }  // namespace
 
@@ -67,7 +73,9 @@ Result Surface::IsLost() const {
     return (lost_ || !display_->alive) ? Result::SurfaceLost : Result::Ok;
 }
 
-void Surface::LoseForTesting() { lost_ = true; }
+void Surface::LoseForTesting() {
+    lost_ = true;
+}
 
 Result Surface::Restore() {
     if (!display_->alive) return Result::NoDirectDraw;
@@ -135,8 +143,7 @@ Result Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t
     if (locked_ || src->locked_) return Result::StillDrawing;
     Rect d = dst ? *dst : WholeRect(*this);
     Rect s = srcRect ? *srcRect : WholeRect(*src);
-    if (d.Width() != s.Width() || d.Height() != s.Height() || d.Width() <= 0 ||
-        d.Height() <= 0) {
+    if (d.Width() != s.Width() || d.Height() != s.Height() || d.Width() <= 0 || d.Height() <= 0) {
         return Result::InvalidRect;
     }
     if (clipper_) {

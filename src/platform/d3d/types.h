@@ -13,19 +13,21 @@ namespace platform::d3d {
 
 enum class Result : uint32_t {
     Ok = 0,
-    SurfaceLost = 0x887601C2u,     // the surface's memory is gone until Restore
-    StillDrawing = 0x80D30001u,    // busy: try again later
-    InvalidRect = 0x80D30002u,     // a rectangle outside a surface, or sizes that differ
-    InvalidParams = 0x80D30003u,   // a bad argument (null pointer, bad index, bad vertex)
+    SurfaceLost = 0x887601C2u,    // the surface's memory is gone until Restore
+    StillDrawing = 0x80D30001u,   // busy: try again later
+    InvalidRect = 0x80D30002u,    // a rectangle outside a surface, or sizes that differ
+    InvalidParams = 0x80D30003u,  // a bad argument (null pointer, bad index, bad vertex)
     OutOfVideoMemory = 0x80D30004u,
-    NotInScene = 0x80D30005u,      // a draw outside BeginScene/EndScene, or scenes mis-nested
-    Unsupported = 0x80D30006u,     // a state or format this device does not implement
+    NotInScene = 0x80D30005u,   // a draw outside BeginScene/EndScene, or scenes mis-nested
+    Unsupported = 0x80D30006u,  // a state or format this device does not implement
     Generic = 0x80D30007u,
-    WrongMode = 0x80D30008u,       // a restore refused because the display changed
-    NoDirectDraw = 0x80D30009u,    // the DirectDraw object that made the surface is gone
+    WrongMode = 0x80D30008u,     // a restore refused because the display changed
+    NoDirectDraw = 0x80D30009u,  // the DirectDraw object that made the surface is gone
 };
 
-inline bool Failed(Result r) { return r != Result::Ok; }
+inline bool Failed(Result r) {
+    return r != Result::Ok;
+}
 
 // The device types, in the order the set-up tries them.
 enum class DeviceType : uint8_t { TnLHal = 1, Hal = 2, Mmx = 3, Rgb = 4 };
@@ -46,8 +48,8 @@ struct PixelFormat {
 };
 
 // 32-bit B,G,R,A in memory: the format of every render target and texture of the engine.
-constexpr PixelFormat kFormatArgb32{kPfRgb | kPfAlphaPixels, 32, 0x00FF0000u, 0x0000FF00u,
-                                    0x000000FFu, 0xFF000000u, 0, 0};
+constexpr PixelFormat kFormatArgb32{
+    kPfRgb | kPfAlphaPixels, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0, 0};
 constexpr PixelFormat kFormatXrgb32{kPfRgb, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0, 0, 0};
 constexpr PixelFormat kFormatRgb24{kPfRgb, 24, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0, 0, 0};
 constexpr PixelFormat kFormatRgb565{kPfRgb, 16, 0xF800u, 0x07E0u, 0x001Fu, 0, 0, 0};
@@ -116,11 +118,11 @@ struct DisplayModeInfo {
 };
 
 struct DeviceCaps {
-    bool render32 = true;                  // can render into 32-bit targets
+    bool render32 = true;                   // can render into 32-bit targets
     bool antialiasSortIndependent = false;  // never offered: edges are not antialiased
     uint32_t maxTextureWidth = 2048, maxTextureHeight = 2048;
     DeviceType type = DeviceType::TnLHal;
-    bool hardware = true;                  // TnLHal and Hal count as hardware devices
+    bool hardware = true;  // TnLHal and Hal count as hardware devices
 };
 
 struct Viewport {

@@ -6,9 +6,8 @@
 namespace platform {
 
 CapturePresenter::CapturePresenter()
-    : modes_{{640, 480, 32, 60},  {640, 480, 24, 60},  {800, 600, 32, 60},
-             {800, 600, 24, 60},  {1024, 768, 32, 60}, {1024, 768, 24, 60},
-             {1920, 1080, 32, 60}, {1920, 1080, 24, 60}},
+    : modes_{{640, 480, 32, 60},  {640, 480, 24, 60},  {800, 600, 32, 60},   {800, 600, 24, 60},
+             {1024, 768, 32, 60}, {1024, 768, 24, 60}, {1920, 1080, 32, 60}, {1920, 1080, 24, 60}},
       desktop_{1920, 1080, 32, 60} {}
 
 void CapturePresenter::PresentFrame(const uint32_t* pixels, int32_t width, int32_t height,
@@ -18,8 +17,8 @@ void CapturePresenter::PresentFrame(const uint32_t* pixels, int32_t width, int32
     frame_.resize(static_cast<size_t>(width) * height);
     const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
     for (int32_t y = 0; y < height; ++y) {
-        std::memcpy(&frame_[static_cast<size_t>(y) * width], bytes + static_cast<size_t>(y) * pitchBytes,
-                    static_cast<size_t>(width) * 4);
+        std::memcpy(&frame_[static_cast<size_t>(y) * width],
+                    bytes + static_cast<size_t>(y) * pitchBytes, static_cast<size_t>(width) * 4);
     }
     width_ = width;
     height_ = height;

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-SdlPresenter::SdlPresenter(SDL_Window* window) : window_(window), uiThread_(std::this_thread::get_id()) {
+SdlPresenter::SdlPresenter(SDL_Window* window)
+    : window_(window), uiThread_(std::this_thread::get_id()) {
     wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ == static_cast<uint32_t>(-1)) wakeEvent_ = 0;
     if (window_ != nullptr) {
@@ -48,7 +49,8 @@ void SdlPresenter::PresentFrame(const uint32_t* pixels, int32_t width, int32_t h
         const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
         for (int32_t y = 0; y < height; ++y) {
             std::memcpy(&pending_[static_cast<size_t>(y) * width],
-                        bytes + static_cast<size_t>(y) * pitchBytes, static_cast<size_t>(width) * 4);
+                        bytes + static_cast<size_t>(y) * pitchBytes,
+                        static_cast<size_t>(width) * 4);
         }
         pendingWidth_ = width;
         pendingHeight_ = height;
@@ -205,6 +207,8 @@ bool SdlPresenter::EnterFullscreen(const ScreenMode& mode) {
     return RunOnUiThread(r);
 }
 
-void SdlPresenter::LeaveFullscreen() { RunOnUiThread(std::make_shared<Request>()); }
+void SdlPresenter::LeaveFullscreen() {
+    RunOnUiThread(std::make_shared<Request>());
+}
 
 }  // namespace platform
