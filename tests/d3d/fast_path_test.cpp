@@ -20,11 +20,15 @@ using testsupport::Vertex;
 
 uint32_t RandomPixel(std::mt19937& rng) {
     uint32_t p = rng();
-    switch (rng() % 4) {  // favour the alphas that take shortcuts
+    switch (rng() % 6) {  // favour the alphas that take shortcuts, and their neighbours
         case 0:
             return p | 0xFF000000u;
         case 1:
             return p & 0x00FFFFFFu;
+        case 2:
+            return (p & 0x00FFFFFFu) | 0xFE000000u;
+        case 3:
+            return (p & 0x00FFFFFFu) | 0x01000000u;
         default:
             return p;
     }
@@ -183,18 +187,30 @@ TEST(FastPath, VectorLerpsMatchThePlainOnes) {
     std::mt19937 rng(11);
     for (int run = 0; run < 500; ++run) {
         int n = static_cast<int>(rng() % 23);
-        std::vector<uint32_t> a(n), b(n), w(n), fast(n), plain(n);
+        std::vector<uint32_t> a(n), b(n), fast(n), plain(n);
         for (int k = 0; k < n; ++k) {
             a[k] = rng();
             b[k] = rng();
-            w[k] = rng() % 256;
         }
-        LerpSpan(a.data(), b.data(), w.data(), fast.data(), n);
-        LerpSpanPlain(a.data(), b.data(), w.data(), plain.data(), n);
+        uint32_t w = rng() % 256;
+        LerpSpanConstant(a.data(), b.data(), w, fast.data(), n);
+        LerpSpanConstantPlain(a.data(), b.data(), w, plain.data(), n);
         ASSERT_EQ(fast, plain) << "run " << run;
-        uint32_t one = rng() % 256;
-        LerpSpanConstant(a.data(), b.data(), one, fast.data(), n);
-        LerpSpanConstantPlain(a.data(), b.data(), one, plain.data(), n);
+
+        // Columns read at a random start and step, forwards or backwards.
+        std::vector<uint32_t> columns(4 * n + 8);
+        for (uint32_t& c : columns) c = rng();
+        int64_t step = static_cast<int64_t>(rng() % (int64_t{3} << kTexelFracBits));
+        bool backwards = rng() % 2 == 0;
+        int64_t start =
+            (int64_t{1} << kTexelFracBits) * 2 + static_cast<int64_t>(rng() % (1 << 20));
+        if (backwards) {
+            start += step * n;
+            step = -step;
+        }
+        int64_t first = -1;
+        LerpColumns(columns.data(), start, step, first, fast.data(), n);
+        LerpColumnsPlain(columns.data(), start, step, first, plain.data(), n);
         ASSERT_EQ(fast, plain) << "run " << run;
     }
 }

@@ -28,7 +28,7 @@ struct DeviceCall {
 };
 
 class Device : public RefCounted {
-  public:
+public:
     Result GetCaps(DeviceCaps* out) const;
     Result EnumTextureFormats(const std::function<bool(const PixelFormat&)>& visit) const;
 
@@ -59,7 +59,7 @@ class Device : public RefCounted {
     void SetCallLogForTesting(std::vector<DeviceCall>* log) { log_ = log; }
     Surface* RenderTargetForTesting() const { return target_.get(); }
 
-  private:
+private:
     friend class Direct3D;
     Device(DeviceType type, Surface* target);
 

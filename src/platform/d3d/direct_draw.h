@@ -26,7 +26,7 @@ struct DisplayContext {
 };
 
 class DirectDraw : public RefCounted {
-  public:
+public:
     static Result Create(DirectDraw** out);
 
     Result SetCooperativeLevel(DisplayCoop coop);
@@ -44,7 +44,7 @@ class DirectDraw : public RefCounted {
     // The size of a primary created now.
     void PrimarySize(uint32_t* width, uint32_t* height) const;
 
-  private:
+private:
     DirectDraw();
     ~DirectDraw() override;
     void LoseVideoSurfaces();
@@ -53,14 +53,14 @@ class DirectDraw : public RefCounted {
 };
 
 class Direct3D : public RefCounted {
-  public:
+public:
     // Calls visit for each z-buffer format of the device type until it returns false.
     Result EnumZBufferFormats(DeviceType type,
                               const std::function<bool(const PixelFormat&)>& visit);
     // A device of the type that renders into target (a 32-bit 3D-capable surface).
     Result CreateDevice(DeviceType type, Surface* target, Device** out);
 
-  private:
+private:
     friend class DirectDraw;
     explicit Direct3D(std::shared_ptr<DisplayContext> display);
     std::shared_ptr<DisplayContext> display_;

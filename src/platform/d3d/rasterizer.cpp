@@ -119,6 +119,7 @@ struct Attributes {
     uint32_t constant = 0;                       // SourceKind::Constant
     uint32_t diffuse = 0;                        // TexelRow, LinearRow
     CombineKind combine = CombineKind::Generic;  // TexelRow, LinearRow
+    bool opaqueSource = false;                   // every source colour has alpha 255
 
     bool SamePlanes(const Attributes& o) const {
         return std::equal(color, color + 4, o.color) && s == o.s && t == o.t &&
@@ -199,12 +200,15 @@ void ClassifySource(const DrawState& st, Attributes* a) {
     if (!a->sampleTexture) {
         a->kind = SourceKind::Constant;
         a->constant = ShadeSource(*a, st, 0, 0);
+        a->opaqueSource = ChannelA(a->constant) == 255;
         return;
     }
     if (a->t.dx != 0) return;
     a->diffuse = PackArgb(Channel16(a->color[0].c), Channel16(a->color[1].c),
                           Channel16(a->color[2].c), Channel16(a->color[3].c));
     a->combine = ClassifyCombine(st.stage, a->diffuse);
+    a->opaqueSource =
+        a->combine == CombineKind::TexelRgbDiffuseAlpha && ChannelA(a->diffuse) == 255;
     if (a->s.dx == (int64_t{1} << kTexelFracBits)) {
         a->kind = SourceKind::TexelRow;
     } else if (a->filter == TextureFilter::Linear) {
@@ -341,7 +345,7 @@ void DrawTriangleReference(const RenderTarget& target, const DrawState& st, cons
 // bound when a < 0, and the lower bound -floor(base / a) = ceil(-base / a) when a > 0. The
 // quotient and remainder of base are carried from row to row, so no row divides.
 class SpanWalker {
-  public:
+public:
     SpanWalker(const Triangle& t, int64_t firstRow) : t_(t), j_(firstRow) {
         for (int k = 0; k < 3; ++k) {
             const Edge& e = t.edge[k];
@@ -389,7 +393,7 @@ class SpanWalker {
         return true;
     }
 
-  private:
+private:
     struct Walk {
         int64_t a = 0;
         int64_t div = 1, q = 0, r = 0, stepQ = 0, stepR = 0;  // a != 0
@@ -403,11 +407,10 @@ class SpanWalker {
 // The source colours of pixels lo..lo+n-1 of row j: either a pointer straight into the
 // texture, or scratch filled in.
 const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
-                                int32_t n, SpanBuffers& buf);
+                                int32_t n, SpanBuffers& buf, uint32_t* out);
 
 const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
-                              int32_t n, SpanBuffers& buf) {
-    uint32_t* scratch = buf.source.data();
+                              int32_t n, SpanBuffers& buf, uint32_t* scratch) {
     if (a.kind == SourceKind::Constant) {
         std::fill(scratch, scratch + n, a.constant);
         return scratch;
@@ -445,7 +448,7 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
         }
     }
     if (a.kind == SourceKind::LinearRow) {
-        if (const uint32_t* src = LinearRowSource(a, st, j, lo, n, buf)) return src;
+        if (const uint32_t* src = LinearRowSource(a, st, j, lo, n, buf, scratch)) return src;
     }
     for (int32_t k = 0; k < n; ++k) scratch[k] = ShadeSource(a, st, lo + k, j);
     return scratch;
@@ -457,7 +460,7 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
 // over too many texels for it to pay (strong minification); the caller then samples pixel
 // by pixel.
 const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
-                                int32_t n, SpanBuffers& buf) {
+                                int32_t n, SpanBuffers& buf, uint32_t* out) {
     const TextureView& tex = st.texture;
     const StageState0& ss = st.stage;
     int64_t sFirst = a.s.At(lo, j), sLast = sFirst + (n - 1) * a.s.dx;
@@ -467,11 +470,6 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     if (columns > 2 * int64_t{n} + 8) return nullptr;
     auto count = static_cast<int32_t>(columns);
     if (buf.columns.size() < static_cast<size_t>(count)) buf.columns.resize(count);
-    if (buf.left.size() < static_cast<size_t>(n)) {
-        buf.left.resize(n);
-        buf.right.resize(n);
-        buf.weights.resize(n);
-    }
 
     int64_t pt = LinearPosition(a.t.At(lo, j));
     uint32_t fy = static_cast<uint32_t>(pt & 255);
@@ -497,16 +495,7 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
         col[x - xFirst] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
     }
 
-    int64_t s = sFirst;
-    for (int32_t k = 0; k < n; ++k, s += a.s.dx) {
-        int64_t ps = LinearPosition(s);
-        int64_t c = (ps >> 8) - xFirst;
-        buf.left[k] = col[c];
-        buf.right[k] = col[c + 1];
-        buf.weights[k] = static_cast<uint32_t>(ps & 255);
-    }
-    uint32_t* out = buf.source.data();
-    LerpSpan(buf.left.data(), buf.right.data(), buf.weights.data(), out, n);
+    LerpColumns(col, sFirst, a.s.dx, xFirst, out, n);
     switch (a.combine) {
         case CombineKind::Texel:
             break;
@@ -522,6 +511,12 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     return out;
 }
 
+// Blends that give the source itself wherever the source alpha is 255.
+bool CopiesOpaqueSource(const BlendState& b) {
+    return !b.enabled || (b.src == BlendFactor::SrcAlpha && b.dst == BlendFactor::InvSrcAlpha) ||
+           (b.src == BlendFactor::One && b.dst == BlendFactor::Zero);
+}
+
 void BlendSpan(const BlendState& b, const uint32_t* src, uint32_t* dst, int32_t n) {
     if (!b.enabled) {
         std::memmove(dst, src, static_cast<size_t>(n) * 4);
@@ -535,9 +530,16 @@ void BlendSpan(const BlendState& b, const uint32_t* src, uint32_t* dst, int32_t 
 void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes& a, int64_t j,
                int32_t lo, int32_t hi, SpanBuffers& scratch) {
     int32_t n = hi - lo + 1;
+    uint32_t* dst = Row(target, j) + lo;
+    if (a.opaqueSource && CopiesOpaqueSource(st.blend)) {
+        // Every source pixel is opaque and the blend keeps it as it is: write it in place.
+        const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch, dst);
+        if (src != dst) std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+        return;
+    }
     if (scratch.source.size() < static_cast<size_t>(n)) scratch.source.resize(n);
-    const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch);
-    BlendSpan(st.blend, src, Row(target, j) + lo, n);
+    const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch, scratch.source.data());
+    BlendSpan(st.blend, src, dst, n);
 }
 
 void DrawTriangleFast(const RenderTarget& target, const DrawState& st, const Triangle& t,
@@ -744,11 +746,6 @@ void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
     BlendOverSpanPlain(src + k, dst + k, count - k);
 }
 
-void LerpSpanPlain(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t* out,
-                   int32_t count) {
-    for (int32_t k = 0; k < count; ++k) out[k] = Lerp256(a[k], b[k], w[k]);
-}
-
 void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
                            int32_t count) {
     for (int32_t k = 0; k < count; ++k) out[k] = Lerp256(a[k], b[k], w);
@@ -772,26 +769,6 @@ inline __m128i LerpFour(__m128i a, __m128i b, __m128i wLo, __m128i wHi) {
 }  // namespace
 #endif
 
-void LerpSpan(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t* out,
-              int32_t count) {
-    int32_t k = 0;
-#if defined(__SSE2__)
-    for (; k + 4 <= count; k += 4) {
-        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
-        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-        // Each pixel's weight across its four 16-bit channel lanes.
-        __m128i wLo =
-            _mm_set_epi16(short(w[k + 1]), short(w[k + 1]), short(w[k + 1]), short(w[k + 1]),
-                          short(w[k]), short(w[k]), short(w[k]), short(w[k]));
-        __m128i wHi =
-            _mm_set_epi16(short(w[k + 3]), short(w[k + 3]), short(w[k + 3]), short(w[k + 3]),
-                          short(w[k + 2]), short(w[k + 2]), short(w[k + 2]), short(w[k + 2]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(va, vb, wLo, wHi));
-    }
-#endif
-    LerpSpanPlain(a + k, b + k, w + k, out + k, count - k);
-}
-
 void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
                       int32_t count) {
     int32_t k = 0;
@@ -804,6 +781,37 @@ void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t
     }
 #endif
     LerpSpanConstantPlain(a + k, b + k, w, out + k, count - k);
+}
+
+void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      uint32_t* out, int32_t count) {
+    for (int32_t k = 0; k < count; ++k, s += step) {
+        int64_t ps = LinearPosition(s);
+        int64_t c = (ps >> 8) - first;
+        out[k] = Lerp256(columns[c], columns[c + 1], static_cast<uint32_t>(ps & 255));
+    }
+}
+
+void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
+                 int32_t count) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4) {
+        int64_t p[4];
+        for (int m = 0; m < 4; ++m, s += step) p[m] = LinearPosition(s);
+        const uint32_t* c0 = columns + ((p[0] >> 8) - first);
+        const uint32_t* c1 = columns + ((p[1] >> 8) - first);
+        const uint32_t* c2 = columns + ((p[2] >> 8) - first);
+        const uint32_t* c3 = columns + ((p[3] >> 8) - first);
+        __m128i left = _mm_set_epi32(int(c3[0]), int(c2[0]), int(c1[0]), int(c0[0]));
+        __m128i right = _mm_set_epi32(int(c3[1]), int(c2[1]), int(c1[1]), int(c0[1]));
+        auto w = [&](int m) { return static_cast<short>(p[m] & 255); };
+        __m128i wLo = _mm_set_epi16(w(1), w(1), w(1), w(1), w(0), w(0), w(0), w(0));
+        __m128i wHi = _mm_set_epi16(w(3), w(3), w(3), w(3), w(2), w(2), w(2), w(2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(left, right, wLo, wHi));
+    }
+#endif
+    LerpColumnsPlain(columns, s, step, first, out + k, count - k);
 }
 
 }  // namespace platform::d3d

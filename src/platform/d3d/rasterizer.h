@@ -41,13 +41,12 @@ struct DrawState {
 
 // Working rows of the fast path, kept between draws.
 struct SpanBuffers {
-    std::vector<uint32_t> source;                // the source colours of a span
-    std::vector<uint32_t> columns;               // linear rows: texels blended between the two rows
-    std::vector<uint32_t> left, right, weights;  // linear rows: the pairs of each pixel
+    std::vector<uint32_t> source;   // the source colours of a span
+    std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
 };
 
 class Rasterizer {
-  public:
+public:
     // clip is the part of the target that may be written (viewport within the target).
     // Each call returns false when the primitive was refused and nothing was drawn.
     bool DrawTriangle(const RenderTarget& target, const Rect& clip, const DrawState& state,
@@ -60,7 +59,7 @@ class Rasterizer {
     bool DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& state,
                   const TLVertex& v0, const TLVertex& v1);
 
-  private:
+private:
     SpanBuffers scratch_;
 };
 
@@ -69,15 +68,18 @@ class Rasterizer {
 void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count);
 void BlendOverSpanPlain(const uint32_t* src, uint32_t* dst, int32_t count);
 
-// out[k] = Lerp256(a[k], b[k], w[k]) (w[k] in 0..256); vector and plain versions. The
-// constant-weight form blends two rows by one weight.
-void LerpSpan(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t* out,
-              int32_t count);
-void LerpSpanPlain(const uint32_t* a, const uint32_t* b, const uint32_t* w, uint32_t* out,
-                   int32_t count);
+// out[k] = Lerp256(a[k], b[k], w): two rows blended by one weight; vector and plain versions.
 void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
                       int32_t count);
 void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
                            int32_t count);
+
+// Linear sampling along a row from texel columns already blended between the two texel
+// rows: pixel k reads position LinearPosition(s + k * step), whose integer part less first
+// indexes columns. Vector and plain versions.
+void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
+                 int32_t count);
+void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      uint32_t* out, int32_t count);
 
 }  // namespace platform::d3d

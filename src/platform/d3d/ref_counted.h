@@ -10,7 +10,7 @@
 namespace platform::d3d {
 
 class RefCounted {
-  public:
+public:
     RefCounted(const RefCounted&) = delete;
     RefCounted& operator=(const RefCounted&) = delete;
 
@@ -18,11 +18,11 @@ class RefCounted {
     // Drops one reference; the object is destroyed when none is left. Returns the count left.
     uint32_t Release();
 
-  protected:
+protected:
     RefCounted();
     virtual ~RefCounted();
 
-  private:
+private:
     std::atomic<uint32_t> refs_{1};
 };
 
@@ -32,7 +32,7 @@ size_t LiveObjectCount();
 // A holding reference for the layer's own use (a device's render target, a bound texture).
 template <class T>
 class Ref {
-  public:
+public:
     Ref() = default;
     explicit Ref(T* p) : p_(p) {
         if (p_) p_->AddRef();
@@ -51,7 +51,7 @@ class Ref {
     explicit operator bool() const { return p_ != nullptr; }
     void reset() { *this = Ref(); }
 
-  private:
+private:
     T* p_ = nullptr;
 };
 

@@ -19,12 +19,12 @@ namespace platform::d3d {
 struct DisplayContext;
 
 class Clipper : public RefCounted {
-  public:
+public:
     // Clips copies into the primary to the main window's client area.
     Result SetWindow();
     bool HasWindow() const { return hasWindow_; }
 
-  private:
+private:
     friend class DirectDraw;
     Clipper() = default;
     bool hasWindow_ = false;
@@ -33,7 +33,7 @@ class Clipper : public RefCounted {
 enum class MemoryKind : uint8_t { Video, Managed, System, Client };
 
 class Surface : public RefCounted {
-  public:
+public:
     uint32_t Width() const { return width_; }
     uint32_t Height() const { return height_; }
     uint32_t Caps() const { return caps_; }
@@ -78,7 +78,7 @@ class Surface : public RefCounted {
 
     static constexpr uint32_t kRestoredPattern = 0xFFFF00FFu;
 
-  private:
+private:
     friend class DirectDraw;
     friend void LoseAllVideoMemorySurfaces();
     Surface(std::shared_ptr<DisplayContext> display, uint32_t caps, uint32_t width, uint32_t height,
