@@ -718,13 +718,14 @@ void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
     int32_t k = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c255 = _mm_set1_epi16(255);
     const __m128i c128 = _mm_set1_epi16(128);
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     auto blendHalf = [&](__m128i s, __m128i d) {
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-        __m128i x =
-            _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(c255, a)));
+        // S * a + D * (255 - a) = (S - D) * a + D * 256 - D, worked modulo 2^16: the true
+        // value is below 2^16, so the wrapped terms add up to it exactly.
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, d), a),
+                                  _mm_sub_epi16(_mm_slli_epi16(d, 8), d));
         __m128i t = _mm_add_epi16(x, c128);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
