@@ -63,6 +63,12 @@ TEST(Surface, BltCopiesEqualRectanglesAndRefusesEverythingElse) {
     EXPECT_EQ(dst->BltFast(6, 6, src, &from, 0), Result::InvalidRect);
     EXPECT_EQ(dst->BltFast(INT32_MAX, 0, src, &from, 0), Result::InvalidRect);
     EXPECT_EQ(dst->Blt(nullptr, nullptr, nullptr, 0), Result::InvalidParams);
+    const Rect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    const Rect farRight{INT32_MAX - 3, 0, INT32_MAX, 3};
+    EXPECT_EQ(dst->Blt(&huge, src, &huge, 0), Result::InvalidRect);
+    EXPECT_EQ(dst->Blt(&farRight, src, &from, 0), Result::InvalidRect);
+    EXPECT_EQ(dst->ColorFill(&huge, 0, 0), Result::InvalidRect);
+    EXPECT_EQ(dst->BltFast(0, 0, src, &huge, 0), Result::InvalidRect);
     EXPECT_EQ(std::vector<uint8_t>(dst->Bits(), dst->Bits() + 8 * 8 * 4), before);
 
     ASSERT_EQ(dst->BltFast(0, 5, src, &from, kWait), Result::Ok);
@@ -224,6 +230,8 @@ TEST(Surface, WindowPrimaryShowsWhatIsCopiedIntoItClippedToTheWindow) {
     EXPECT_EQ(h.presenter.LastFrame()[599 * 800 + 799], 0x11223344u);
 
     // A repaint rectangle reaching past the window is cut at its edge.
+    Rect wild{INT32_MIN + 10, 0, INT32_MAX - 10, 600};  // refused before any clipping
+    EXPECT_EQ(primary->Blt(&wild, back, &wild, kWait), Result::InvalidRect);
     Rect big{700, 500, 900, 700};
     back->ColorFill(nullptr, 0x55667788u, 0);
     ASSERT_EQ(primary->Blt(&big, back, &big, kWait), Result::Ok);

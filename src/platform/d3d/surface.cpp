@@ -24,6 +24,14 @@ bool RectInside(const Rect& r, uint32_t width, uint32_t height) {
            static_cast<int64_t>(r.right) <= width && static_cast<int64_t>(r.bottom) <= height;
 }
 
+// Coordinates this far out cannot touch any surface; refusing them first keeps the clipping
+// arithmetic far from overflow.
+bool SaneRect(const Rect& r) {
+    constexpr int32_t kFar = 1 << 24;
+    auto near = [](int32_t v) { return v > -kFar && v < kFar; };
+    return near(r.left) && near(r.top) && near(r.right) && near(r.bottom);
+}
+
 Rect WholeRect(const Surface& s) {
     return Rect{0, 0, static_cast<int32_t>(s.Width()), static_cast<int32_t>(s.Height())};
 }
@@ -115,7 +123,7 @@ Result Surface::CopyRect(const Rect& dst, Surface* src, const Rect& srcRect) {
     if (!IsColorFormat(format_) || !IsColorFormat(src->format_)) return Result::Unsupported;
     uint32_t db = BytesPerPixel(format_), sb = BytesPerPixel(src->format_);
     if ((db != 4 && db != 3) || (sb != 4 && sb != 3)) return Result::Unsupported;
-    int32_t w = dst.Width(), h = dst.Height();
+    auto w = static_cast<int32_t>(dst.Width()), h = static_cast<int32_t>(dst.Height());
     // Rows go bottom-up when an overlapping copy within one surface moves down.
     bool upward = src == this && dst.top > srcRect.top;
     for (int32_t k = 0; k < h; ++k) {
@@ -143,7 +151,8 @@ Result Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t
     if (locked_ || src->locked_) return Result::StillDrawing;
     Rect d = dst ? *dst : WholeRect(*this);
     Rect s = srcRect ? *srcRect : WholeRect(*src);
-    if (d.Width() != s.Width() || d.Height() != s.Height() || d.Width() <= 0 || d.Height() <= 0) {
+    if (!SaneRect(d) || !SaneRect(s) || d.Width() != s.Width() || d.Height() != s.Height() ||
+        d.Width() <= 0 || d.Height() <= 0) {
         return Result::InvalidRect;
     }
     if (clipper_) {
@@ -166,6 +175,7 @@ Result Surface::ColorFill(const Rect* dst, uint32_t value, uint32_t /*flags*/) {
     if (IsLost() != Result::Ok) return Result::SurfaceLost;
     if (locked_) return Result::StillDrawing;
     Rect d = dst ? *dst : WholeRect(*this);
+    if (!SaneRect(d)) return Result::InvalidRect;
     if (clipper_) {
         d = Rect{std::max(d.left, 0), std::max(d.top, 0),
                  static_cast<int32_t>(std::min<int64_t>(d.right, width_)),
@@ -193,6 +203,7 @@ Result Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect,
     if (IsLost() != Result::Ok || src->IsLost() != Result::Ok) return Result::SurfaceLost;
     if (locked_ || src->locked_) return Result::StillDrawing;
     Rect s = srcRect ? *srcRect : WholeRect(*src);
+    if (!SaneRect(s)) return Result::InvalidRect;
     int64_t right = int64_t{x} + s.Width(), bottom = int64_t{y} + s.Height();
     if (right > INT32_MAX || bottom > INT32_MAX) return Result::InvalidRect;
     Rect d{x, y, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
