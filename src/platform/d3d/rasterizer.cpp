@@ -806,9 +806,13 @@ void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first
         const uint32_t* c3 = columns + ((p[3] >> 8) - first);
         __m128i left = _mm_set_epi32(int(c3[0]), int(c2[0]), int(c1[0]), int(c0[0]));
         __m128i right = _mm_set_epi32(int(c3[1]), int(c2[1]), int(c1[1]), int(c0[1]));
-        auto w = [&](int m) { return static_cast<short>(p[m] & 255); };
-        __m128i wLo = _mm_set_epi16(w(1), w(1), w(1), w(1), w(0), w(0), w(0), w(0));
-        __m128i wHi = _mm_set_epi16(w(3), w(3), w(3), w(3), w(2), w(2), w(2), w(2));
+        // The four weights, each spread over its pixel's four 16-bit channel lanes.
+        __m128i w32 =
+            _mm_set_epi32(int(p[3] & 255), int(p[2] & 255), int(p[1] & 255), int(p[0] & 255));
+        __m128i w16 = _mm_packs_epi32(w32, w32);       // w0 w1 w2 w3 w0 w1 w2 w3
+        __m128i pairs = _mm_unpacklo_epi16(w16, w16);  // w0 w0 w1 w1 w2 w2 w3 w3
+        __m128i wLo = _mm_unpacklo_epi32(pairs, pairs);
+        __m128i wHi = _mm_unpackhi_epi32(pairs, pairs);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(left, right, wLo, wHi));
     }
 #endif
