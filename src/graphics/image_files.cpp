@@ -1,0 +1,83 @@
+#include "graphics/image_files.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/game_file.h"
+#include "app/program_folder.h"
+#include "app/startup_config.h"
+
+namespace engine {
+
+namespace {
+
+bool IsLeadByte(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Reads a file found through the game-file layer (default archive archive.dat) whole.
+bool ReadWholeGameFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    if (path.size() >= kPathSize) return false;
+    GameFileHandle* file = OpenGameFile(path.c_str(), "archive.dat");
+    if (!file) return false;
+    bytes->assign(GetGameFileSize(file), 0);
+    bool ok = ReadGameFile(file, bytes->data()) != 0;
+    if (ok) {
+        WaitGameFileRead(file);
+        // A truncated file gives what it holds; the decoders check every size against it.
+        bytes->resize(GetGameFileReadCount(file));
+    }
+    CloseGameFile(file);
+    return ok;
+}
+
+// The extension from the last '.' of the last path component.
+std::string_view Extension(std::string_view name) {
+    size_t start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (IsLeadByte(uint8_t(name[i]))) {
+            ++i;
+        } else if (IsSeparator(name[i])) {
+            start = i + 1;
+        }
+    }
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < start) return {};
+    return name.substr(dot);
+}
+
+}  // namespace
+
+bool IsPlainImageName(std::string_view name) {
+    if (name.empty() || IsSeparator(name[0])) return false;
+    size_t component_start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && IsLeadByte(uint8_t(name[i]))) {
+            ++i;  // the trail byte may be 0x5C
+            continue;
+        }
+        if (i < name.size() && name[i] == ':') return false;
+        if (i >= name.size() || IsSeparator(name[i])) {
+            std::string_view part = name.substr(component_start, i - component_start);
+            if (part == "." || part == "..") return false;
+            component_start = i + 1;
+        }
+    }
+    return true;
+}
+
+bool ReadGraphFile(std::string_view name, std::vector<uint8_t>* bytes) {
+    if (!IsPlainImageName(name)) return false;
+    return ReadWholeGameFile(std::string(g_szProgramFolder) + "graph\\" + std::string(name), bytes);
+}
+
+bool ReadImageFile(std::string_view name, std::vector<uint8_t>* bytes) {
+    if (Extension(name) != ".gra") return ReadGraphFile(name, bytes);
+    if (!IsPlainImageName(name)) return false;
+    return ReadWholeGameFile(std::string(g_szSaveDir) + std::string(name), bytes);
+}
+
+}  // namespace engine

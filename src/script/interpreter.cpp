@@ -1,0 +1,146 @@
+#include "script/interpreter.h"
+
+#include <array>
+
+#include "script/opcode_table.h"
+#include "script/script_data.h"
+#include "script/variables.h"
+
+namespace engine {
+namespace {
+
+// Every family whose commands are built registers here.
+std::span<const CommandRegistration> (*const kFamilies[])() = {
+    FlowControlCommands,
+    VariableCommands,
+};
+
+std::string* g_operandTrace = nullptr;
+
+// The dispatch: an open-addressed hash over the 398 words, built once. Each slot holds the
+// word's true length and its handler (null for words whose family is not built: they are
+// stepped over).
+struct DispatchSlot {
+    uint32_t word = 0;
+    uint32_t length = 0;  // 0 = empty slot
+    CommandHandler handler = nullptr;
+};
+
+constexpr uint32_t kDispatchBits = 11;
+constexpr uint32_t kDispatchSize = 1u << kDispatchBits;
+
+uint32_t DispatchHash(uint32_t word) {
+    return (word * 0x9E3779B1u) >> (32 - kDispatchBits);
+}
+
+class DispatchTable {
+public:
+    DispatchTable() {
+        for (const OpcodeInfo& info : AllOpcodes()) Slot(info.word) = {info.word, info.true_length};
+        for (auto family : kFamilies) {
+            for (const CommandRegistration& entry : family()) {
+                DispatchSlot& slot = Slot(entry.word);
+                // A registration for a word the table does not know is a build mistake; it
+                // stays unreachable rather than guessing its length.
+                if (slot.length != 0) slot.handler = entry.handler;
+            }
+        }
+    }
+
+    const DispatchSlot* Find(uint32_t word) const {
+        for (uint32_t i = DispatchHash(word);; i = (i + 1) & (kDispatchSize - 1)) {
+            const DispatchSlot& slot = slots_[i];
+            if (slot.length == 0) return nullptr;
+            if (slot.word == word) return &slot;
+        }
+    }
+
+private:
+    DispatchSlot& Slot(uint32_t word) {
+        for (uint32_t i = DispatchHash(word);; i = (i + 1) & (kDispatchSize - 1)) {
+            DispatchSlot& slot = slots_[i];
+            if (slot.length == 0 || slot.word == word) {
+                slot.word = word;
+                return slot;
+            }
+        }
+    }
+
+    std::array<DispatchSlot, kDispatchSize> slots_{};
+};
+
+const DispatchTable& Dispatch() {
+    static const DispatchTable table;
+    return table;
+}
+
+}  // namespace
+
+CommandCursor::CommandCursor(const uint32_t* command, uint32_t length, uint32_t* game_mode,
+                             uint32_t* effect_mode)
+    : command_(command),
+      position_(command + 1),
+      length_(length),
+      game_mode_(game_mode),
+      effect_mode_(effect_mode) {}
+
+uint32_t CommandCursor::Raw() {
+    if (g_operandTrace != nullptr) g_operandTrace->push_back('r');
+    return *position_++;
+}
+
+uint32_t CommandCursor::ValueWord() {
+    if (g_operandTrace != nullptr) g_operandTrace->push_back('v');
+    return *position_++;
+}
+
+int32_t CommandCursor::Value() {
+    if (g_operandTrace != nullptr) g_operandTrace->push_back('v');
+    int32_t value = 0;
+    switch (GetOperand(*position_++, &value)) {
+        case OperandStatus::kOk:
+            return value;
+        case OperandStatus::kIndexOutOfRange:
+            if (status_ == kOk) status_ = kIndexOutOfRange;
+            return 0;
+        case OperandStatus::kInvalidKind:
+            status_ = kInvalidKind;
+            return 0;
+    }
+    return 0;
+}
+
+const uint32_t* CommandCursor::Reject() const {
+    return status_ == kInvalidKind ? nullptr : command_ + length_;
+}
+
+const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode,
+                                  uint32_t* dwEffectMode) {
+    const uint32_t* start = GetScriptStart();
+    const uint32_t* limit = ScriptImageLimit();
+    if (ip == nullptr || start == nullptr || ip < start || ip >= limit) return nullptr;
+
+    const uint32_t word = *ip;
+    const uint32_t room = static_cast<uint32_t>(limit - ip);
+    if (const DispatchSlot* slot = Dispatch().Find(word)) {
+        if (slot->length > room) return nullptr;  // the command runs past the image
+        if (slot->handler == nullptr) return ip + slot->length;
+        CommandCursor cursor(ip, slot->length, dwGameMode, dwEffectMode);
+        return slot->handler(cursor);
+    }
+    // A word that names no command is stepped over by its length byte.
+    const uint32_t length = LengthByte(word);
+    if (length == 0 || length > room) return nullptr;
+    return ip + length;
+}
+
+bool HasCommandHandler(uint32_t word) {
+    const DispatchSlot* slot = Dispatch().Find(word);
+    return slot != nullptr && slot->handler != nullptr;
+}
+
+void SetOperandTraceForTesting(std::string* trace) {
+    g_operandTrace = trace;
+}
+
+}  // namespace engine

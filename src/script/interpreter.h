@@ -1,0 +1,74 @@
+// The interpreter: one call executes one command of the scenario code.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "script/script_host.h"
+
+namespace engine {
+
+// Executes the command at ip and returns the position of the next one, or null when the
+// script cannot go on (a word of length 0 that names no command, an operand of invalid kind,
+// a target outside the code, a full call stack where the command needs a frame): the caller
+// then ends the game. Commands set the wait mode through dwGameMode and the running-effect
+// bits through dwEffectMode.
+const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode, uint32_t* dwEffectMode);
+
+// The operands of the command being executed, read in the order they are stored.
+class CommandCursor {
+public:
+    CommandCursor(const uint32_t* command, uint32_t length, uint32_t* game_mode,
+                  uint32_t* effect_mode);
+
+    // The next operand word as stored.
+    uint32_t Raw();
+    // The next operand resolved through the banks. An invalid kind or an index outside its
+    // bank gives 0 and marks the command as failed; read all operands before acting on them.
+    int32_t Value();
+    bool Ok() const { return status_ == kOk; }
+    // The next value operand's word, left for the caller to resolve (the arithmetic commands
+    // resolve their operands in an order of their own).
+    uint32_t ValueWord();
+
+    // The position after the operands read so far: where a command that does not jump goes on.
+    const uint32_t* Next() const { return position_; }
+    // What a failed command returns: null after an invalid operand kind, else the position
+    // after the command (an index outside its bank makes the command do nothing).
+    const uint32_t* Reject() const;
+
+    uint32_t& GameMode() { return *game_mode_; }
+    uint32_t& EffectMode() { return *effect_mode_; }
+    ScriptHost& Host() { return CurrentScriptHost(); }
+
+private:
+    enum Status { kOk, kIndexOutOfRange, kInvalidKind };
+
+    const uint32_t* command_;
+    const uint32_t* position_;
+    uint32_t length_;
+    uint32_t* game_mode_;
+    uint32_t* effect_mode_;
+    Status status_ = kOk;
+};
+
+using CommandHandler = const uint32_t* (*)(CommandCursor& cursor);
+
+// One line of a command family's registration table.
+struct CommandRegistration {
+    uint32_t word;
+    CommandHandler handler;
+};
+
+// The registration tables of the families built so far.
+std::span<const CommandRegistration> FlowControlCommands();
+std::span<const CommandRegistration> VariableCommands();
+
+// True when the dispatch runs a handler for the word (false for words skipped by length).
+bool HasCommandHandler(uint32_t word);
+
+// Tests: records the kind of every operand read ('v' or 'r') into *trace; null stops it.
+void SetOperandTraceForTesting(std::string* trace);
+
+}  // namespace engine

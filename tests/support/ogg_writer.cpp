@@ -1,0 +1,147 @@
+#include "support/ogg_writer.h"
+
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace testsupport {
+namespace {
+
+void Append(std::vector<uint8_t>& out, const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+struct MemoryReader {
+    const std::vector<uint8_t>* file;
+    size_t position = 0;
+};
+
+size_t MemRead(void* ptr, size_t size, size_t count, void* source) {
+    auto* m = static_cast<MemoryReader*>(source);
+    const size_t want = size * count;
+    const size_t left = m->file->size() - m->position;
+    const size_t n = want < left ? want : left;
+    std::memcpy(ptr, m->file->data() + m->position, n);
+    m->position += n;
+    return n;
+}
+
+int MemSeek(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemoryReader*>(source);
+    ogg_int64_t to = offset;
+    if (whence == SEEK_CUR) to += static_cast<ogg_int64_t>(m->position);
+    if (whence == SEEK_END) to += static_cast<ogg_int64_t>(m->file->size());
+    if (to < 0 || to > static_cast<ogg_int64_t>(m->file->size())) return -1;
+    m->position = static_cast<size_t>(to);
+    return 0;
+}
+
+long MemTell(void* source) {
+    return static_cast<long>(static_cast<MemoryReader*>(source)->position);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int rate,
+                                     float quality) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
+        vorbis_info_clear(&info);
+        return {};
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+
+    std::vector<uint8_t> out;
+    ogg_packet header, header_comment, header_code;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &header_comment);
+    ogg_stream_packetin(&stream, &header_code);
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) != 0) Append(out, page);
+
+    const size_t frames = samples.size() / channels;
+    constexpr size_t kChunk = 1024;
+    size_t at = 0;
+    for (;;) {
+        const size_t n = std::min(kChunk, frames - at);
+        if (n != 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
+            for (size_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = samples[(at + i) * channels + c] / 32768.0f;
+        }
+        vorbis_analysis_wrote(&dsp, static_cast<int>(n));  // 0 ends the stream
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0) Append(out, page);
+            }
+        }
+        if (n == 0) break;
+        at += n;
+    }
+    while (ogg_stream_flush(&stream, &page) != 0) Append(out, page);
+
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+std::vector<int16_t> Tone(int frames, int channels, int rate, double frequency, double amplitude) {
+    std::vector<int16_t> out(static_cast<size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+        const double v = amplitude * std::sin(2.0 * M_PI * frequency * i / rate);
+        for (int c = 0; c < channels; ++c)
+            out[static_cast<size_t>(i) * channels + c] =
+                static_cast<int16_t>(std::lround(c == 1 ? -v : v));
+    }
+    return out;
+}
+
+std::vector<int16_t> DecodeOggVorbis(const std::vector<uint8_t>& file, int* channels, int* rate) {
+    MemoryReader reader{&file};
+    ov_callbacks callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0) return {};
+    const vorbis_info* info = ov_info(&vf, -1);
+    if (channels != nullptr) *channels = info->channels;
+    if (rate != nullptr) *rate = static_cast<int>(info->rate);
+    std::vector<int16_t> out;
+    char buffer[4096];
+    int section = 0;
+    int failures = 0;
+    for (;;) {
+        const long got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section);
+        if (got == 0) break;
+        if (got < 0) {
+            if (++failures > 8) break;
+            continue;
+        }
+        const size_t old = out.size();
+        out.resize(old + got / 2);
+        std::memcpy(out.data() + old, buffer, static_cast<size_t>(got));
+    }
+    ov_clear(&vf);
+    return out;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,21 @@
+// Ogg Vorbis files encoded at test time, with exact sample counts.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testsupport {
+
+// Encodes interleaved 16-bit samples (frames × channels) as one Ogg Vorbis stream.
+std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int rate,
+                                     float quality = 0.3f);
+
+// A tone of `frames` frames: frequency in Hz, amplitude up to 32767, the same in every
+// channel except that the right one is inverted.
+std::vector<int16_t> Tone(int frames, int channels, int rate, double frequency, double amplitude);
+
+// Decodes a whole Ogg Vorbis file with the plain decode loop, as a reference.
+std::vector<int16_t> DecodeOggVorbis(const std::vector<uint8_t>& file, int* channels = nullptr,
+                                     int* rate = nullptr);
+
+}  // namespace testsupport
