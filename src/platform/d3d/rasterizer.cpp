@@ -729,6 +729,26 @@ void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
         __m128i t = _mm_add_epi16(x, c128);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
     };
+    auto blendFour = [&](__m128i s, uint32_t* out) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        __m128i lo = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    };
+    // Eight at a time while whole runs are opaque or clear, as inside and around a figure.
+    for (; k + 8 <= count; k += 8) {
+        __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 4));
+        __m128i a0 = _mm_and_si128(s0, alphaMask), a1 = _mm_and_si128(s1, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a0, a1), alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 4), s1);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)) == 0xFFFF) continue;
+        blendFour(s0, dst + k);
+        blendFour(s1, dst + k + 4);
+    }
     for (; k + 4 <= count; k += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
         __m128i alpha = _mm_and_si128(s, alphaMask);
@@ -738,10 +758,7 @@ void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
             continue;
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // all 0
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + k));
-        __m128i lo = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm_packus_epi16(lo, hi));
+        blendFour(s, dst + k);
     }
 #endif
     BlendOverSpanPlain(src + k, dst + k, count - k);
