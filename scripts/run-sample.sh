@@ -4,4 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh release
-./build/release/movra "$@"
+sample=build/release/sample-game
+./build/release/tools/make_sample_game "$sample"
+# The engine plays the game of the folder it is started from.
+ln -sf "$(pwd)/build/release/movra" "$sample/movra"
+exec "$sample/movra" "$@"

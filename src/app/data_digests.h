@@ -3,23 +3,23 @@
 // and are fixed when that data is assembled (tools/print_digests prints them for a program
 // folder); a build for another data set passes its own with -D on the compiler's command line.
 //
-// Until the sample game's data exists these are the digest of no bytes at all.
+// The defaults are the digests of the sample game that tools/make_sample_game writes.
 #pragma once
 
 #ifndef ENGINE_DIGEST_GAME_INI
-#define ENGINE_DIGEST_GAME_INI "d41d8cd98f00b204e9800998ecf8427e"
+#define ENGINE_DIGEST_GAME_INI "d2ff575fd81e4d27f510a05964f2ecce"
 #endif
 #ifndef ENGINE_DIGEST_BGM_INI
 #define ENGINE_DIGEST_BGM_INI "d41d8cd98f00b204e9800998ecf8427e"
 #endif
 #ifndef ENGINE_DIGEST_BGM_DAT
-#define ENGINE_DIGEST_BGM_DAT "d41d8cd98f00b204e9800998ecf8427e"
+#define ENGINE_DIGEST_BGM_DAT "9079ff4d645c3a03c81034b74c700871"
 #endif
 #ifndef ENGINE_DIGEST_SE_DAT
-#define ENGINE_DIGEST_SE_DAT "d41d8cd98f00b204e9800998ecf8427e"
+#define ENGINE_DIGEST_SE_DAT "9079ff4d645c3a03c81034b74c700871"
 #endif
 #ifndef ENGINE_DIGEST_GRAPHIC_BIN
-#define ENGINE_DIGEST_GRAPHIC_BIN "d41d8cd98f00b204e9800998ecf8427e"
+#define ENGINE_DIGEST_GRAPHIC_BIN "b3beceb4635d70483bb9da04fd73a98c"
 #endif
 
 namespace engine {

@@ -1,0 +1,139 @@
+#include <SDL.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/text/sjis.h"
+#include "platform/window/window.h"
+#include "platform/window/window_sdl.h"
+
+namespace platform {
+namespace {
+
+SDL_Window* g_main_sdl_window = nullptr;
+
+class SdlHostWindow : public HostWindow {
+public:
+    explicit SdlHostWindow(SDL_Window* window) : window_(window) { g_main_sdl_window = window; }
+    ~SdlHostWindow() override {
+        if (g_main_sdl_window == window_) g_main_sdl_window = nullptr;
+        SDL_DestroyWindow(window_);
+    }
+
+    void SetWindowedStyle() override {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+            SDL_SetWindowFullscreen(window_, 0);
+        }
+        SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+    }
+
+    void SetFullScreenStyle() override {
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+    }
+
+    void SetClientRect(int x, int y, int width, int height) override {
+        SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowPosition(window_, x, y);
+    }
+
+    Borders GetBorders() override {
+        Borders b;
+        if (SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) {
+            return Borders{};
+        }
+        return b;
+    }
+
+    void Raise() override {
+        SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_);
+    }
+
+    void Minimize() override { SDL_MinimizeWindow(window_); }
+    void Restore() override { SDL_RestoreWindow(window_); }
+    void CaptureMouse(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+    void DisableTextInput() override { SDL_StopTextInput(); }
+
+    bool HasInputFocus() override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+
+private:
+    SDL_Window* window_;
+};
+
+class SdlWindowSystem : public WindowSystem {
+public:
+    ~SdlWindowSystem() override { Stop(); }
+
+    bool Start() override {
+        if (started_) return true;
+        // One close request must reach the window as a close, not also as a quit; signals
+        // keep their default meaning; the engine minimises itself when it loses the focus;
+        // the mouse is captured only while the left button is held.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        wake_type_ = SDL_RegisterEvents(1);
+        started_ = true;
+        return true;
+    }
+
+    void Stop() override {
+        if (!started_) return;
+        started_ = false;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Whatever SDL brought up for the window (its bus connection) goes with it once
+        // nothing else of SDL is in use.
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
+
+    std::unique_ptr<HostWindow> CreateMainWindow(std::string_view title_sjis, int x, int y,
+                                                 int width, int height) override {
+        if (!started_) return nullptr;
+        std::string title;
+        if (!Cp932ToUtf8(title_sjis, &title)) title.clear();
+        SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
+        if (!window) return nullptr;
+        translator_.SetFocused((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0);
+        return std::make_unique<SdlHostWindow>(window);
+    }
+
+    void WaitMessages(std::vector<WindowMessage>* out) override {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, 100)) return;
+        do {
+            if (event.type != wake_type_) {
+                translator_.Translate(event, static_cast<uint16_t>(SDL_GetModState()), out);
+            }
+        } while (SDL_PollEvent(&event));
+    }
+
+    void Wake() override {
+        if (wake_type_ == static_cast<uint32_t>(-1)) return;
+        SDL_Event event = {};
+        event.type = wake_type_;
+        SDL_PushEvent(&event);
+    }
+
+private:
+    bool started_ = false;
+    std::atomic<uint32_t> wake_type_{static_cast<uint32_t>(-1)};
+    EventTranslator translator_;
+};
+
+}  // namespace
+
+SDL_Window* MainSdlWindow() {
+    return g_main_sdl_window;
+}
+
+std::unique_ptr<WindowSystem> CreateSdlWindowSystem() {
+    return std::make_unique<SdlWindowSystem>();
+}
+
+}  // namespace platform

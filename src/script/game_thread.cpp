@@ -1,0 +1,220 @@
+#include "script/game_thread.h"
+
+#include <atomic>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "platform/os/clock.h"
+#include "platform/os/thread.h"
+#include "platform/text/sjis.h"
+#include "platform/window/message_box.h"
+
+namespace engine {
+
+uint32_t g_bAppActive = 1;
+
+namespace {
+
+// Thrown by EndGameThread and caught only at the thread's entry.
+struct GameThreadEnd {};
+
+std::atomic<GameServices*> g_services{nullptr};
+
+// The empty services are never destroyed: a thread may still be in them while the process
+// ends.
+GameServices& EmptyServices() {
+    static GameServices* empty = new GameServices;
+    return *empty;
+}
+std::atomic<bool> g_game_exited{false};
+
+constexpr uint32_t kSkipSources = 0xF;
+constexpr uint32_t kInputFlagCtrlSkip = 4;
+constexpr uint32_t kInputFlagAuto = 0x800;
+constexpr int kSkipIndicatorPriority = 17;
+constexpr int kAutoIndicatorPriority = 18;
+
+// Said when the drawing device cannot do what the engine needs.
+constexpr std::string_view kTextNoDirectX =
+    "ご使用のグラフィックデバイスでは、充分な機能が使用出来ません。\r\nDirectXの使用を停止します。";
+
+void ShowDeviceTooWeak() {
+    std::string text;
+    platform::Utf8ToCp932(kTextNoDirectX, &text);
+    const std::string caption =
+        GameTitle().empty() ? std::string(platform::kDefaultMessageBoxCaption) : GameTitle();
+    CallOnUiThread("message-box", [&] {
+        platform::GetMessageBoxes().Show(text, caption, platform::MessageBoxOwner::kMainWindow,
+                                         platform::MessageBoxButtons::kOk);
+    });
+}
+
+void StartGraphics(GameServices& services) {
+    const uint32_t full_screen =
+        (g_dwSystemFlags.load() & kSystemFlagFullScreen) ? kRendererFullScreen : 0;
+    if (g_bForceSoftwareRenderer.load()) {
+        g_dwDisplayOption.store(0);
+        services.InitGraphics(kRendererSoftware | full_screen);
+        return;
+    }
+    if (!services.InitGraphics(kRendererDirect3D | full_screen)) {
+        ShowDeviceTooWeak();
+        g_dwDisplayOption.store(0);
+        services.InitGraphics(kRendererSoftware | full_screen);
+    }
+}
+
+void DrainQueue(GameServices& services, GameTurn& turn) {
+    platform::MessageQueue& queue = platform::CurrentThreadQueue();
+    platform::ThreadMessage message;
+    while (queue.TryTake(&message)) {
+        if (services.HandleSystemMessage(message, turn) == MessageOutcome::kNextMessage) continue;
+        if (!services.RouteInput(message, turn)) break;
+    }
+}
+
+void UpdateIndicators(GameServices& services, GameTurn& turn) {
+    const uint32_t flags = g_dwInputFlags.load();
+    const bool skipping = (flags & kSkipSources) != 0;
+    if (skipping != turn.skip_indicator_on) {
+        services.ShowObjectsAtPriority(kSkipIndicatorPriority, skipping);
+        turn.skip_indicator_on = skipping;
+    }
+    const bool auto_mode = (flags & kInputFlagAuto) != 0;
+    if (auto_mode != turn.auto_indicator_on) {
+        services.ShowObjectsAtPriority(kAutoIndicatorPriority, auto_mode);
+        turn.auto_indicator_on = auto_mode;
+    }
+    if (auto_mode) services.UpdateWaitGauge();
+}
+
+void PaceAndPresent(GameServices& services, GameTurn& turn) {
+    const bool skipping = (g_dwInputFlags.load() & kSkipSources) != 0;
+    if (turn.dwGameMode == WAIT_NONE && skipping) {
+        platform::SleepMs(1);
+    } else {
+        const auto elapsed = static_cast<int32_t>(platform::TimeMs() - turn.last_present);
+        if (elapsed < static_cast<int32_t>(kFrameMs)) {
+            // About 3 ms are left for the present itself and the scheduler.
+            const int32_t wait = static_cast<int32_t>(kFrameMs) - elapsed;
+            if (wait >= 3) platform::SleepMs(static_cast<uint32_t>(wait - 3));
+        } else {
+            platform::SleepMs(1);
+        }
+    }
+    services.PresentToWindow();
+    turn.last_present = platform::TimeMs();
+    turn.drawn = false;
+}
+
+}  // namespace
+
+GameServices& Services() {
+    GameServices* services = g_services.load();
+    return services ? *services : EmptyServices();
+}
+
+void SetGameServices(GameServices* services) {
+    g_services.store(services);
+}
+
+bool InitGameThread() {
+    GameServices& services = Services();
+    g_game_exited.store(false);
+    StartGraphics(services);
+    services.InitTextEngine();
+    services.InitSound();
+    services.ApplyVolumes();
+    services.SetMovieOwner();
+    if (!services.InitCallStack()) {
+        services.FreeCallStack();
+        return false;
+    }
+    services.ResetEngineState();
+    return true;
+}
+
+void BeginTurns(GameTurn& turn) {
+    GameServices& services = Services();
+    turn = GameTurn{};
+    turn.ip = services.ScriptStart();
+    turn.last_present = platform::TimeMs();
+    services.ResetSkipAndAuto();
+}
+
+void RunTurn(GameTurn& turn) {
+    GameServices& services = Services();
+    turn.ran_command = false;
+
+    // Ctrl held is a skip source while the window is active.
+    if (g_bAppActive && services.IsControlHeld()) {
+        g_dwInputFlags.fetch_or(kInputFlagCtrlSkip);
+    } else {
+        g_dwInputFlags.fetch_and(~kInputFlagCtrlSkip);
+    }
+
+    DrainQueue(services, turn);
+
+    if (turn.paused_by_request || services.IsGraphicsLost() || services.IsGameFrozen()) {
+        platform::SleepMs(kFrameMs);
+        return;
+    }
+
+    while (turn.dwGameMode == WAIT_NONE) {
+        turn.ran_command = true;
+        if (!services.ExecScriptCommand(turn)) EndGameThread();
+    }
+    if (turn.dwGameMode == WAIT_END) EndGameThread();
+
+    UpdateIndicators(services, turn);
+
+    if (turn.dwEffectMode & EFFECT_SHAKE) {
+        if (services.TickVibration(platform::TimeMs())) turn.dwEffectMode &= ~EFFECT_SHAKE;
+    }
+
+    services.RunWaitMode(turn);
+
+    if (turn.drawn) {
+        PaceAndPresent(services, turn);
+    } else if (!turn.ran_command) {
+        // A halted game does not spin a core.
+        platform::SleepMs(1);
+    }
+}
+
+void ExitGame() {
+    if (g_game_exited.exchange(true)) return;
+    GameServices& services = Services();
+    services.ClearWeather();
+    services.DeleteTimelines();
+    services.DeleteControls();
+    services.SaveSystemData();
+    services.TermSound();
+    services.TermTextEngine();
+    services.ShutdownGraphics();
+    services.FreeCallStack();
+    services.FreeInputHandlers();
+    services.FreeScriptData();
+    services.FreeSystemData();
+    services.FreeSaveImage();
+    services.ClearHistory();
+    PostMainWindowMessage(UM_GAME_THREAD_END, 0, 0);
+}
+
+void EndGameThread() {
+    ExitGame();
+    throw GameThreadEnd{};
+}
+
+uint32_t GameThreadProc() {
+    try {
+        if (!InitGameThread()) return 0;
+        GameTurn turn;
+        BeginTurns(turn);
+        for (;;) RunTurn(turn);
+    } catch (const GameThreadEnd&) {
+    }
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,342 @@
+#include "script/game_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "platform/os/clock.h"
+#include "platform/os/event.h"
+#include "platform/os/thread.h"
+#include "platform/text/sjis.h"
+#include "platform/window/message_box_fake.h"
+#include "platform/window/ui_bridge.h"
+
+namespace {
+
+using namespace engine;
+using platform::ThreadMessage;
+
+// A clock that moves only when slept on (or when the test moves it), and keeps every sleep.
+class StepClock : public platform::Clock {
+public:
+    explicit StepClock(uint32_t start) : now(start) {}
+    uint32_t NowMs() override { return now; }
+    void SleepMs(uint32_t ms) override {
+        sleeps.push_back(ms);
+        now += ms;
+    }
+    uint32_t now;
+    std::vector<uint32_t> sleeps;
+};
+
+class RecordingServices : public GameServices {
+public:
+    bool InitGraphics(uint32_t renderer) override {
+        Note("graphics " + std::to_string(renderer & 0xF) +
+             ((renderer & kRendererFullScreen) ? " full" : ""));
+        return !(direct3d_fails && (renderer & 0xF) == kRendererDirect3D);
+    }
+    void InitTextEngine() override { Note("text"); }
+    void InitSound() override { Note("sound"); }
+    void ApplyVolumes() override { Note("volumes"); }
+    void SetMovieOwner() override { Note("movie owner"); }
+    bool InitCallStack() override {
+        Note("call stack");
+        return !call_stack_fails;
+    }
+    void FreeCallStack() override { Note("free call stack"); }
+    void ResetEngineState() override { Note("globals"); }
+    bool ExecScriptCommand(GameTurn& turn) override {
+        ++commands;
+        return exec ? exec(turn) : (turn.dwGameMode = WAIT_HALT, true);
+    }
+    void RunWaitMode(GameTurn& turn) override {
+        if (wait_mode) wait_mode(turn);
+    }
+    bool EnterCloseHandler(GameTurn&) override { return has_close_handler; }
+    void ShowObjectsAtPriority(int priority, bool show) override {
+        Note("priority " + std::to_string(priority) + (show ? " on" : " off"));
+    }
+    bool TickVibration(uint32_t) override { return ++ticks >= vibration_ends_at; }
+    void PresentToWindow() override { Note("present"); }
+    void PauseGame(bool pause) override { Note(pause ? "pause" : "resume"); }
+    void ClearWeather() override { Note("weather"); }
+    void DeleteTimelines() override { Note("timelines"); }
+    void DeleteControls() override { Note("controls"); }
+    void SaveSystemData() override { Note("save system data"); }
+    void TermSound() override { Note("term sound"); }
+    void TermTextEngine() override { Note("term text"); }
+    void ShutdownGraphics() override { Note("shutdown graphics"); }
+    void FreeInputHandlers() override { Note("free input handlers"); }
+    void FreeScriptData() override { Note("free script"); }
+    void FreeSystemData() override { Note("free system data"); }
+    void FreeSaveImage() override { Note("free save image"); }
+    void ClearHistory() override { Note("clear history"); }
+
+    void Note(std::string call) { calls.push_back(std::move(call)); }
+    size_t Count(const std::string& call) const {
+        return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
+    }
+
+    std::vector<std::string> calls;
+    std::function<bool(GameTurn&)> exec;
+    std::function<void(GameTurn&)> wait_mode;
+    bool direct3d_fails = false;
+    bool call_stack_fails = false;
+    bool has_close_handler = false;
+    int commands = 0;
+    int ticks = 0;
+    int vibration_ends_at = 1000;
+};
+
+class GameThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetClockForTesting(&clock_);
+        SetGameServices(&services_);
+        SetUiBridge(&bridge_);
+        g_dwSystemFlags = 0;
+        g_dwDisplayOption = 2;
+        g_dwInputFlags = 0;
+        g_bForceSoftwareRenderer = 0;
+        g_bAppActive = 1;
+    }
+    void TearDown() override {
+        SetUiBridge(nullptr);
+        SetGameServices(nullptr);
+        platform::SetClockForTesting(nullptr);
+    }
+    void Post(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
+        ASSERT_TRUE(platform::CurrentThreadQueue().Post(message, wParam, lParam));
+    }
+
+    StepClock clock_{0xFFFFFFF0u};  // near the wrap
+    RecordingServices services_;
+    platform::RecordingUiBridge bridge_;
+};
+
+TEST_F(GameThreadTest, StartsItsServicesInOrder) {
+    g_dwSystemFlags = kSystemFlagFullScreen;
+    ASSERT_TRUE(InitGameThread());
+    EXPECT_EQ(services_.calls,
+              (std::vector<std::string>{"graphics 1 full", "text", "sound", "volumes",
+                                        "movie owner", "call stack", "globals"}));
+    EXPECT_EQ(g_dwDisplayOption.load(), 2u);
+}
+
+TEST_F(GameThreadTest, AWeakDeviceIsReportedOnceAndTheSoftwareRendererTakesOver) {
+    platform::ScopedFakeMessageBoxes boxes;
+    services_.direct3d_fails = true;
+    ASSERT_TRUE(InitGameThread());
+    EXPECT_EQ(services_.calls[0], "graphics 1");
+    EXPECT_EQ(services_.calls[1], "graphics 4");
+    EXPECT_EQ(g_dwDisplayOption.load(), 0u);
+    const auto shown = boxes->Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    std::string text;
+    ASSERT_TRUE(platform::Cp932ToUtf8(shown[0].text, &text));
+    EXPECT_EQ(text,
+              "ご使用のグラフィックデバイスでは、充分な機能が使用出来ません。\r\n"
+              "DirectXの使用を停止します。");
+    EXPECT_EQ(shown[0].owner, platform::MessageBoxOwner::kMainWindow);
+    // The box is shown on the UI thread.
+    EXPECT_EQ(bridge_.Calls(), (std::vector<std::string>{"message-box"}));
+}
+
+TEST_F(GameThreadTest, TheCommandLineSwitchGoesStraightToTheSoftwareRenderer) {
+    g_bForceSoftwareRenderer = 1;
+    ASSERT_TRUE(InitGameThread());
+    EXPECT_EQ(services_.calls[0], "graphics 4");
+    EXPECT_EQ(services_.Count("graphics 1"), 0u);
+    EXPECT_EQ(g_dwDisplayOption.load(), 0u);
+}
+
+TEST_F(GameThreadTest, WithoutACallStackTheThreadEndsAtOnceWithoutAskingTheWindow) {
+    services_.call_stack_fails = true;
+    EXPECT_EQ(GameThreadProc(), 0u);
+    EXPECT_EQ(services_.calls.back(), "free call stack");
+    EXPECT_EQ(services_.commands, 0);
+    EXPECT_TRUE(bridge_.Calls().empty());
+}
+
+TEST_F(GameThreadTest, AScriptThatEndsAtOnceShutsDownInOrderAndAsksTheWindowToGo) {
+    services_.exec = [](GameTurn& turn) {
+        turn.dwGameMode = WAIT_END;
+        return true;
+    };
+    EXPECT_EQ(GameThreadProc(), 0u);
+    const std::vector<std::string> end(services_.calls.end() - 13, services_.calls.end());
+    EXPECT_EQ(end, (std::vector<std::string>{
+                       "weather", "timelines", "controls", "save system data", "term sound",
+                       "term text", "shutdown graphics", "free call stack", "free input handlers",
+                       "free script", "free system data", "free save image", "clear history"}));
+    EXPECT_EQ(bridge_.Calls(), (std::vector<std::string>{"post-message"}));
+    // The end runs once, however often it is asked for.
+    ExitGame();
+    EXPECT_EQ(services_.Count("save system data"), 1u);
+}
+
+TEST_F(GameThreadTest, AFatalInterpreterResultEndsTheGame) {
+    services_.exec = [](GameTurn&) { return false; };
+    EXPECT_EQ(GameThreadProc(), 0u);
+    EXPECT_EQ(services_.Count("save system data"), 1u);
+}
+
+TEST_F(GameThreadTest, FramesArePacedTo33Milliseconds) {
+    struct Case {
+        uint32_t drawn_after;  // ms since the last present when the frame is done
+        std::vector<uint32_t> sleeps;
+    } cases[] = {
+        {10, {20}}, {29, {1}}, {30, {0}}, {31, {}}, {32, {}}, {33, {1}}, {40, {1}},
+    };
+    for (const auto& c : cases) {
+        GameTurn turn;
+        BeginTurns(turn);
+        services_.wait_mode = [&](GameTurn& t) {
+            clock_.now += c.drawn_after;
+            t.drawn = true;
+        };
+        services_.exec = [](GameTurn& t) {
+            t.dwGameMode = 1;
+            return true;
+        };
+        clock_.sleeps.clear();
+        services_.calls.clear();
+        RunTurn(turn);
+        EXPECT_EQ(clock_.sleeps, c.sleeps) << c.drawn_after;
+        EXPECT_EQ(services_.Count("present"), 1u);
+        EXPECT_EQ(turn.last_present, clock_.now);
+        EXPECT_FALSE(turn.drawn);
+    }
+}
+
+TEST_F(GameThreadTest, WhileSkippingAnEndedWaitSleepsOnlyOneMillisecond) {
+    GameTurn turn;
+    BeginTurns(turn);
+    g_dwInputFlags = 1;
+    turn.dwGameMode = 1;
+    services_.wait_mode = [](GameTurn& t) {
+        t.drawn = true;
+        t.dwGameMode = WAIT_NONE;  // the click wait ended
+    };
+    RunTurn(turn);
+    EXPECT_EQ(clock_.sleeps, (std::vector<uint32_t>{1}));
+}
+
+TEST_F(GameThreadTest, AHaltedTurnSleepsOneMillisecondAndABusyOneDoesNot) {
+    GameTurn turn;
+    BeginTurns(turn);
+    RunTurn(turn);  // runs a command that halts
+    EXPECT_TRUE(clock_.sleeps.empty());
+    EXPECT_EQ(services_.commands, 1);
+    RunTurn(turn);  // nothing to run, nothing drawn
+    EXPECT_EQ(clock_.sleeps, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(services_.commands, 1);
+}
+
+TEST_F(GameThreadTest, IndicatorsSwitchOnceWhenSkippingOrAutoModeStartsAndEnds) {
+    GameTurn turn;
+    BeginTurns(turn);
+    RunTurn(turn);
+    g_dwInputFlags = 2 | 0x800;  // a skip source and auto mode
+    services_.calls.clear();
+    RunTurn(turn);
+    RunTurn(turn);
+    EXPECT_EQ(services_.calls, (std::vector<std::string>{"priority 17 on", "priority 18 on"}));
+    g_dwInputFlags = 0;
+    services_.calls.clear();
+    RunTurn(turn);
+    RunTurn(turn);
+    EXPECT_EQ(services_.calls, (std::vector<std::string>{"priority 17 off", "priority 18 off"}));
+}
+
+TEST_F(GameThreadTest, CtrlIsASkipSourceOnlyWhileHeldInAnActiveWindow) {
+    struct ControlHeld : RecordingServices {
+        bool IsControlHeld() override { return true; }
+    } held;
+    SetGameServices(&held);
+    GameTurn turn;
+    BeginTurns(turn);
+    RunTurn(turn);
+    EXPECT_EQ(g_dwInputFlags.load(), 4u);
+    g_bAppActive = 0;
+    RunTurn(turn);
+    EXPECT_EQ(g_dwInputFlags.load(), 0u);
+}
+
+TEST_F(GameThreadTest, TheShakeBitClearsInTheTurnTheTimelineEnds) {
+    GameTurn turn;
+    BeginTurns(turn);
+    services_.vibration_ends_at = 2;
+    services_.exec = [](GameTurn& t) {
+        t.dwGameMode = WAIT_HALT;
+        t.dwEffectMode |= EFFECT_SHAKE;
+        return true;
+    };
+    RunTurn(turn);
+    EXPECT_EQ(turn.dwEffectMode & EFFECT_SHAKE, EFFECT_SHAKE);
+    RunTurn(turn);
+    EXPECT_EQ(services_.ticks, 2);
+    EXPECT_EQ(turn.dwEffectMode & EFFECT_SHAKE, 0u);
+}
+
+TEST_F(GameThreadTest, PingAndPauseAreAnsweredAndAPausedGameOnlySleeps) {
+    GameTurn turn;
+    BeginTurns(turn);
+    turn.dwGameMode = 1;
+    platform::Event event;
+    const auto handle = reinterpret_cast<intptr_t>(&event);
+    Post(GM_PING, 0, handle);
+    RunTurn(turn);
+    EXPECT_TRUE(event.Wait(0));
+
+    Post(GM_PAUSE, 1, handle);
+    turn.dwGameMode = WAIT_NONE;
+    clock_.sleeps.clear();
+    RunTurn(turn);
+    EXPECT_TRUE(event.Wait(0));
+    EXPECT_TRUE(turn.paused_by_request);
+    EXPECT_EQ(services_.commands, 0);
+    EXPECT_EQ(clock_.sleeps, (std::vector<uint32_t>{33}));
+
+    Post(GM_PAUSE, 0, handle);
+    RunTurn(turn);
+    EXPECT_TRUE(event.Wait(0));
+    EXPECT_EQ(services_.commands, 1);
+    EXPECT_EQ(services_.Count("pause"), 1u);
+    EXPECT_EQ(services_.Count("resume"), 1u);
+}
+
+TEST_F(GameThreadTest, ACloseRequestEndsTheGameUnlessTheScriptHandlesIt) {
+    services_.has_close_handler = true;
+    GameTurn turn;
+    BeginTurns(turn);
+    Post(GM_CLOSE);
+    RunTurn(turn);
+    EXPECT_EQ(services_.Count("save system data"), 0u);
+
+    services_.has_close_handler = false;
+    Post(GM_CLOSE);
+    EXPECT_EQ(GameThreadProc(), 0u);
+    EXPECT_EQ(services_.Count("save system data"), 1u);
+}
+
+TEST_F(GameThreadTest, TheFullScreenSwitchRunsOnceForQueuedDuplicatesAndRestylesTheWindow) {
+    GameTurn turn;
+    BeginTurns(turn);
+    turn.dwGameMode = 1;
+    Post(GM_TOGGLE_FULLSCREEN);
+    Post(GM_TOGGLE_FULLSCREEN);
+    Post(GM_TOGGLE_FULLSCREEN);
+    RunTurn(turn);
+    EXPECT_EQ(g_dwSystemFlags.load(), kSystemFlagFullScreen);
+    EXPECT_EQ(bridge_.Calls(), (std::vector<std::string>{"send-message"}));
+    Post(GM_TOGGLE_FULLSCREEN);
+    RunTurn(turn);
+    EXPECT_EQ(g_dwSystemFlags.load(), 0u);
+}
+
+}  // namespace

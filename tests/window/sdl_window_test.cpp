@@ -1,0 +1,35 @@
+// The SDL window system on SDL's display-less video driver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/window/display_modes.h"
+#include "platform/window/window.h"
+
+namespace {
+
+using namespace platform;
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        windows_ = CreateSdlWindowSystem();
+        ASSERT_TRUE(windows_->Start());
+    }
+    void TearDown() override { windows_->Stop(); }
+    std::unique_ptr<WindowSystem> windows_;
+};
+
+TEST_F(SdlWindowTest, ADesktopOf24BitColourInFourBytesCountsAs32Bits) {
+    // The dummy display is 1024 x 768 with 24 colour bits stored in 32-bit pixels.
+    DisplayModeInfo desktop;
+    ASSERT_TRUE(GetDisplayModes().GetDesktop(&desktop));
+    EXPECT_EQ(desktop.width, 1024);
+    EXPECT_EQ(desktop.height, 768);
+    EXPECT_EQ(desktop.bits_per_pixel, 32);
+    EXPECT_TRUE(GetDisplayModes().HasMode(1024, 768));
+    EXPECT_EQ(GetDisplayModes().ChangeMode(800, 600, true), kDisplayChangeBadMode);
+}
+
+}  // namespace
