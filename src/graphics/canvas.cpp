@@ -25,6 +25,13 @@ size_t PixelCount(const DibCanvas* c) {
 
 }  // namespace
 
+DibCanvas* CreateWindowCanvas(platform::Presenter* window_presenter) {
+    if (window_presenter == nullptr) return nullptr;
+    DibCanvas* canvas = CreateMemoryCanvas(0, 0, kScreenWidth, kScreenHeight);
+    if (canvas) canvas->bitmap = window_presenter;
+    return canvas;
+}
+
 DibCanvas* CreateMemoryCanvas(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return nullptr;
     auto* canvas = static_cast<DibCanvas*>(std::calloc(1, sizeof(DibCanvas)));

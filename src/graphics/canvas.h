@@ -7,6 +7,10 @@
 
 #include "app/shared_helpers.h"
 
+namespace platform {
+class Presenter;
+}
+
 namespace engine {
 
 struct DibCanvas {
@@ -27,9 +31,13 @@ struct DibCanvas {
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
 
+// The software renderer's window canvas: 800 x 600 zero-filled pixels at (0, 0), clipped to
+// the screen, whose frames the window's presenter shows as they are (the presenter stands in
+// bitmap). Null without a presenter or when memory runs out.
+DibCanvas* CreateWindowCanvas(platform::Presenter* window_presenter);
 // A canvas of zero-filled pixels; null for an empty or negative size or when memory runs out.
 DibCanvas* CreateMemoryCanvas(int32_t x, int32_t y, int32_t width, int32_t height);
-// Nothing for null.
+// Nothing for null; gives back the pixels of either kind of canvas.
 void DestroyCanvas(DibCanvas* canvas);
 void ClearCanvas(DibCanvas* canvas);
 

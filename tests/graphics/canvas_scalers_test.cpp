@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "graphics/canvas.h"
 #include "graphics/pixel_scalers.h"
+#include "platform/window/capture_presenter.h"
 
 namespace {
 
@@ -206,6 +208,27 @@ TEST(Canvas, BlendAndCopyIntoCanvasClip) {
     EXPECT_EQ(CopyPixelsIntoCanvas(c, src.data(), 0, 0, 9, 9, 2, 2, 3, 3), 1);
     EXPECT_EQ(c->pixels[0], 0x22u);
     DestroyCanvas(c);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowCanvas, IsTheClearedScreenBehindThePresenterAndNeedsOne) {
+    EXPECT_EQ(engine::CreateWindowCanvas(nullptr), nullptr);
+
+    platform::CapturePresenter presenter;
+    engine::DibCanvas* canvas = engine::CreateWindowCanvas(&presenter);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->bitmap, &presenter);
+    EXPECT_EQ(canvas->dc, nullptr);
+    EXPECT_EQ(std::vector<int32_t>({canvas->x, canvas->y, canvas->width, canvas->height,
+                                    canvas->clip_left, canvas->clip_top, canvas->clip_right,
+                                    canvas->clip_bottom}),
+              std::vector<int32_t>({0, 0, 800, 600, 0, 0, 800, 600}));
+    const std::vector<uint32_t> screen(canvas->pixels, canvas->pixels + 800 * 600);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), 0u), 800 * 600);
+    engine::DestroyCanvas(canvas);  // the sanitizer's leak check sees the pixels go
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ uint32_t StubGameThread::Run() {
             messages_.push_back(message);
         }
         cv_.notify_all();
+        const bool ends_now =
+            message.message == engine::GM_PAUSE && message.wParam == 1 && end_after_pause;
+        // A thread that ends here stops taking posts before it answers, so the window sees
+        // it gone however late the thread itself finishes.
+        if (ends_now) queue.Close();
         const bool answer_ping = answers != Answers::kNothing;
         const bool answer_pause = answers == Answers::kAll;
         if (message.lParam != 0 && ((message.message == engine::GM_PING && answer_ping) ||
@@ -29,9 +34,7 @@ uint32_t StubGameThread::Run() {
             reinterpret_cast<platform::Event*>(message.lParam)->Set();
         }
         if (message.message == kStop) return 0;
-        if (message.message == engine::GM_PAUSE && message.wParam == 1 && end_after_pause) {
-            return 0;
-        }
+        if (ends_now) return 0;
         if (message.message == engine::GM_CLOSE && end_on_close) {
             engine::PostMainWindowMessage(engine::UM_GAME_THREAD_END, 0, 0);
             return 0;

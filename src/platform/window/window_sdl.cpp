@@ -3,7 +3,9 @@
 #include <atomic>
 #include <string>
 
+#include "platform/d3d/device_host.h"
 #include "platform/text/sjis.h"
+#include "platform/window/sdl_presenter.h"
 #include "platform/window/window.h"
 #include "platform/window/window_sdl.h"
 
@@ -11,11 +13,24 @@ namespace platform {
 namespace {
 
 SDL_Window* g_main_sdl_window = nullptr;
+// The presenter of the main window; the UI loop serves it while the window lives.
+SdlPresenter* g_main_presenter = nullptr;
 
 class SdlHostWindow : public HostWindow {
 public:
-    explicit SdlHostWindow(SDL_Window* window) : window_(window) { g_main_sdl_window = window; }
+    explicit SdlHostWindow(SDL_Window* window)
+        : window_(window), presenter_(std::make_unique<SdlPresenter>(window)) {
+        g_main_sdl_window = window;
+        g_main_presenter = presenter_.get();
+        d3d::SetPresenter(presenter_.get());
+    }
     ~SdlHostWindow() override {
+        // Display-mode calls still waiting on the game thread fail at once from here on, and
+        // no frame reaches a window that is going away.
+        presenter_->Shutdown();
+        if (d3d::CurrentPresenter() == presenter_.get()) d3d::SetPresenter(nullptr);
+        if (g_main_presenter == presenter_.get()) g_main_presenter = nullptr;
+        presenter_.reset();
         if (g_main_sdl_window == window_) g_main_sdl_window = nullptr;
         SDL_DestroyWindow(window_);
     }
@@ -62,7 +77,21 @@ public:
 
 private:
     SDL_Window* window_;
+    std::unique_ptr<SdlPresenter> presenter_;
 };
+
+// Frames and display-mode requests from the game thread, and repaints after an expose.
+void ServePresenter(const SDL_Event& event) {
+    if (g_main_presenter == nullptr) return;
+    if (event.type == g_main_presenter->WakeEventType()) {
+        g_main_presenter->ServeDisplayRequests();
+        g_main_presenter->ShowNewestFrame();
+    } else if (event.type == SDL_WINDOWEVENT &&
+               (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        g_main_presenter->ShowNewestFrame(true);
+    }
+}
 
 class SdlWindowSystem : public WindowSystem {
 public:
@@ -107,6 +136,7 @@ public:
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 100)) return;
         do {
+            ServePresenter(event);
             if (event.type != wake_type_) {
                 translator_.Translate(event, static_cast<uint16_t>(SDL_GetModState()), out);
             }

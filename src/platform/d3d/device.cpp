@@ -1,0 +1,286 @@
+#include "platform/d3d/device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d/device_host.h"
+
+namespace platform::d3d {
+namespace {
+
+template <class E>
+bool ToEnum(uint32_t value, E last, E* out) {
+    if (value > static_cast<uint32_t>(last)) return false;
+    *out = static_cast<E>(value);
+    return true;
+}
+
+bool IsHardware(DeviceType t) {
+    return t == DeviceType::TnLHal || t == DeviceType::Hal;
+}
+
+}  // namespace
+
+Device::Device(DeviceType type, Surface* target) : type_(type), target_(target) {
+    viewport_ = Viewport{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+}
+
+void Device::Log(DeviceCall::Kind kind, uint32_t state, uint32_t value) {
+    if (log_) log_->push_back(DeviceCall{kind, state, value});
+}
+
+Result Device::GetCaps(DeviceCaps* out) const {
+    if (out == nullptr) return Result::InvalidParams;
+    const DeviceConfig& config = CurrentDeviceConfig();
+    *out = DeviceCaps{config.render32,         false, config.maxTextureWidth,
+                      config.maxTextureHeight, type_, IsHardware(type_)};
+    return Result::Ok;
+}
+
+Result Device::EnumTextureFormats(const std::function<bool(const PixelFormat&)>& visit) const {
+    for (const PixelFormat& f : CurrentDeviceConfig().textureFormats) {
+        if (!visit(f)) break;
+    }
+    return Result::Ok;
+}
+
+Result Device::SetViewport(const Viewport& v) {
+    uint64_t right = uint64_t{v.x} + v.width, bottom = uint64_t{v.y} + v.height;
+    if (v.width == 0 || v.height == 0 || right > target_->Width() || bottom > target_->Height()) {
+        return Result::InvalidParams;
+    }
+    viewport_ = v;
+    return Result::Ok;
+}
+
+Result Device::GetViewport(Viewport* out) const {
+    if (out == nullptr) return Result::InvalidParams;
+    *out = viewport_;
+    return Result::Ok;
+}
+
+Rect Device::ViewportRect() const {
+    return Rect{static_cast<int32_t>(viewport_.x), static_cast<int32_t>(viewport_.y),
+                static_cast<int32_t>(viewport_.x + viewport_.width),
+                static_cast<int32_t>(viewport_.y + viewport_.height)};
+}
+
+Result Device::Clear(uint32_t flags, uint32_t argb, float z) {
+    if ((flags & (kClearTarget | kClearZBuffer)) == 0) return Result::InvalidParams;
+    if ((flags & kClearZBuffer) && !std::isfinite(z)) return Result::InvalidParams;
+    if (target_->IsLost() != Result::Ok) return Result::SurfaceLost;
+    if (!target_->Usable()) return Result::StillDrawing;  // locked
+    Log(DeviceCall::Kind::Clear, flags, argb);
+    Rect r = ViewportRect();
+    if (flags & kClearTarget) {
+        bool bytesAlike = argb == (argb & 0xFFu) * 0x01010101u;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(target_->Bits() + int64_t{y} * target_->Pitch());
+            if (bytesAlike) {
+                std::memset(row + r.left, static_cast<int>(argb & 0xFFu),
+                            static_cast<size_t>(r.right - r.left) * 4);
+            } else {
+                std::fill(row + r.left, row + r.right, argb);
+            }
+        }
+    }
+    Surface* zb = target_->AttachedZBuffer();
+    if ((flags & kClearZBuffer) && zb != nullptr && zb->IsLost() == Result::Ok) {
+        // The depth test is never on; the z-buffer is filled only so that it holds what the
+        // caller asked for.
+        const PixelFormat& f = zb->Format();
+        double depth = std::clamp(static_cast<double>(z), 0.0, 1.0);
+        uint32_t bits = f.bitCount == 16 ? 0xFFFFu : 0xFFFFFFu;
+        auto value = static_cast<uint32_t>(std::llround(depth * bits));
+        if (f.bitCount == 32) value <<= 8;  // z above an 8-bit stencil
+        uint32_t bytes = f.bitCount / 8;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            uint8_t* row = zb->Bits() + int64_t{y} * zb->Pitch();
+            for (int32_t x = r.left; x < r.right; ++x) std::memcpy(row + x * bytes, &value, bytes);
+        }
+    }
+    return Result::Ok;
+}
+
+Result Device::BeginScene() {
+    if (inScene_) return Result::NotInScene;
+    inScene_ = true;
+    return Result::Ok;
+}
+
+Result Device::EndScene() {
+    if (!inScene_) return Result::NotInScene;
+    inScene_ = false;
+    return Result::Ok;
+}
+
+Result Device::SetRenderState(RenderState state, uint32_t value) {
+    Log(DeviceCall::Kind::RenderState, static_cast<uint32_t>(state), value);
+    switch (state) {
+        case RenderState::CullMode:
+            return value == kCullNone ? Result::Ok : Result::Unsupported;
+        case RenderState::SpecularEnable:
+        case RenderState::Lighting:
+        case RenderState::ZEnable:
+            return value == 0 ? Result::Ok : Result::Unsupported;
+        case RenderState::Antialias:
+            // Edge antialiasing is not offered (the caps say so); the value changes nothing.
+            return value == kAntialiasNone || value == kAntialiasSortIndependent
+                       ? Result::Ok
+                       : Result::InvalidParams;
+        case RenderState::AlphaBlendEnable:
+            if (value > 1) return Result::InvalidParams;
+            draw_.blend.enabled = value == 1;
+            return Result::Ok;
+        case RenderState::SrcBlend:
+            return ToEnum(value, BlendFactor::InvDestColor, &draw_.blend.src)
+                       ? Result::Ok
+                       : Result::InvalidParams;
+        case RenderState::DestBlend:
+            return ToEnum(value, BlendFactor::InvDestColor, &draw_.blend.dst)
+                       ? Result::Ok
+                       : Result::InvalidParams;
+    }
+    return Result::InvalidParams;
+}
+
+Result Device::SetTextureStageState(uint32_t stage, StageState state, uint32_t value) {
+    Log(DeviceCall::Kind::StageState, static_cast<uint32_t>(state), value);
+    if (stage != 0) return Result::Unsupported;
+    StageState0& s = draw_.stage;
+    bool ok = false;
+    switch (state) {
+        case StageState::ColorOp:
+            ok = ToEnum(value, TextureOp::Modulate, &s.colorOp);
+            break;
+        case StageState::ColorArg1:
+            ok = ToEnum(value, TextureArg::Texture, &s.colorArg1);
+            break;
+        case StageState::ColorArg2:
+            ok = ToEnum(value, TextureArg::Texture, &s.colorArg2);
+            break;
+        case StageState::AlphaOp:
+            ok = ToEnum(value, TextureOp::Modulate, &s.alphaOp);
+            break;
+        case StageState::AlphaArg1:
+            ok = ToEnum(value, TextureArg::Texture, &s.alphaArg1);
+            break;
+        case StageState::AlphaArg2:
+            ok = ToEnum(value, TextureArg::Texture, &s.alphaArg2);
+            break;
+        case StageState::MagFilter:
+            ok = ToEnum(value, TextureFilter::Linear, &s.magFilter);
+            break;
+        case StageState::MinFilter:
+            ok = ToEnum(value, TextureFilter::Linear, &s.minFilter);
+            break;
+        case StageState::AddressU:
+            ok = ToEnum(value, TextureAddress::Clamp, &s.addressU);
+            break;
+        case StageState::AddressV:
+            ok = ToEnum(value, TextureAddress::Clamp, &s.addressV);
+            break;
+        case StageState::Address:
+            ok = ToEnum(value, TextureAddress::Clamp, &s.addressU);
+            if (ok) s.addressV = s.addressU;
+            break;
+    }
+    return ok ? Result::Ok : Result::InvalidParams;
+}
+
+Result Device::SetTexture(uint32_t stage, Surface* texture) {
+    Log(DeviceCall::Kind::SetTexture, stage,
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(texture)));
+    if (stage != 0) return Result::Unsupported;
+    if (texture != nullptr &&
+        ((texture->Caps() & kCapsTexture) == 0 || (texture->Format().flags & kPfRgb) == 0 ||
+         texture->Format().bitCount != 32)) {
+        return Result::InvalidParams;
+    }
+    texture_ = Ref<Surface>(texture);
+    return Result::Ok;
+}
+
+Result Device::MakeTextureView(TextureView* out) const {
+    *out = TextureView{};
+    Surface* t = texture_.get();
+    if (t == nullptr) return Result::Ok;
+    if (t->IsLost() != Result::Ok) return Result::SurfaceLost;
+    out->pixels = reinterpret_cast<const uint32_t*>(t->Bits());
+    out->pitch = t->Pitch() / 4;
+    out->width = static_cast<int32_t>(t->Width());
+    out->height = static_cast<int32_t>(t->Height());
+    out->opaque = t->Format().aMask == 0;
+    return Result::Ok;
+}
+
+Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVertex* vertices,
+                                    uint32_t vertexCount, const uint16_t* indices,
+                                    uint32_t indexCount, uint32_t /*flags*/) {
+    Log(DeviceCall::Kind::Draw, static_cast<uint32_t>(type), indexCount);
+    if (!inScene_) return Result::NotInScene;
+    if (fvf != kFvfTLVertex || vertices == nullptr || indices == nullptr) {
+        return Result::InvalidParams;
+    }
+    uint32_t needed = type == PrimitiveType::LineList ? 2 : 3;
+    if (indexCount < needed) return Result::InvalidParams;
+    for (uint32_t k = 0; k < indexCount; ++k) {
+        if (indices[k] >= vertexCount) return Result::InvalidParams;
+    }
+    if (target_->IsLost() != Result::Ok) return Result::SurfaceLost;
+    if (!target_->Usable()) return Result::StillDrawing;  // locked
+    Result r = MakeTextureView(&draw_.texture);
+    if (r != Result::Ok) return r;
+
+    RenderTarget rt{reinterpret_cast<uint32_t*>(target_->Bits()), target_->Pitch() / 4,
+                    static_cast<int32_t>(target_->Width()),
+                    static_cast<int32_t>(target_->Height())};
+    Rect clip = ViewportRect();
+    bool allDrawn = true;
+    auto v = [&](uint32_t k) -> const TLVertex& { return vertices[indices[k]]; };
+    auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
+        allDrawn &= rasterizer_.DrawTriangle(rt, clip, draw_, v(a), v(b), v(c), path_);
+    };
+    auto quad = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        allDrawn &= rasterizer_.DrawQuad(rt, clip, draw_, v(a), v(b), v(c), v(d), path_);
+    };
+
+    switch (type) {
+        case PrimitiveType::LineList:
+            for (uint32_t k = 0; k + 1 < indexCount; k += 2) {
+                allDrawn &= rasterizer_.DrawLine(rt, clip, draw_, v(k), v(k + 1));
+            }
+            break;
+        case PrimitiveType::TriangleList: {
+            uint32_t k = 0;
+            for (; k + 2 < indexCount; k += 3) {
+                // Two triangles (a, b, c), (c, b, d) are the halves of one quad.
+                if (k + 5 < indexCount && indices[k + 3] == indices[k + 2] &&
+                    indices[k + 4] == indices[k + 1]) {
+                    quad(k, k + 1, k + 2, k + 5);
+                    k += 3;
+                } else {
+                    tri(k, k + 1, k + 2);
+                }
+            }
+            break;
+        }
+        case PrimitiveType::TriangleStrip: {
+            // Triangle n of a strip is (n, n+1, n+2), with the first two swapped when n is
+            // odd; each even triangle and the odd one after it make a quad.
+            uint32_t n = 0;
+            for (; n + 3 < indexCount; n += 2) quad(n, n + 1, n + 2, n + 3);
+            if (n + 2 < indexCount) tri(n, n + 1, n + 2);
+            break;
+        }
+        case PrimitiveType::TriangleFan:
+            for (uint32_t n = 1; n + 1 < indexCount; ++n) tri(0, n, n + 1);
+            break;
+    }
+    draw_.texture = TextureView{};
+    return allDrawn ? Result::Ok : Result::InvalidParams;
+}
+
+}  // namespace platform::d3d

@@ -1,0 +1,81 @@
+// The rendering device: viewport, clear, scenes, render and texture stage states, one texture
+// stage, and indexed drawing of pre-transformed triangles and lines into its render target.
+//
+// Only what the graphics code uses is implemented: culling, lighting, specular and the depth
+// test stay off (asking to turn them on is refused), stage 0 is the only stage, and the
+// vertex format is always kFvfTLVertex. A bound texture is held until unbound or until the
+// device goes; with no texture bound the stage reads opaque white.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/d3d/rasterizer.h"
+#include "platform/d3d/ref_counted.h"
+#include "platform/d3d/surface.h"
+#include "platform/d3d/types.h"
+
+namespace platform::d3d {
+
+// One state-changing or drawing call, as a test may log them.
+struct DeviceCall {
+    enum class Kind : uint8_t { RenderState, StageState, SetTexture, Draw, Clear };
+    Kind kind;
+    uint32_t state;  // RenderState / StageState as a number; PrimitiveType for Draw
+    uint32_t value;  // state value; texture pointer bits truncated for SetTexture (0: none)
+    bool operator==(const DeviceCall&) const = default;
+};
+
+class Device : public RefCounted {
+public:
+    Result GetCaps(DeviceCaps* out) const;
+    Result EnumTextureFormats(const std::function<bool(const PixelFormat&)>& visit) const;
+
+    // The viewport must lie within the render target; draws and clears stay inside it.
+    Result SetViewport(const Viewport& viewport);
+    Result GetViewport(Viewport* out) const;
+    // Fills the viewport of the target with argb (all four bytes) and/or the attached
+    // z-buffer with z. Allowed inside and outside a scene.
+    Result Clear(uint32_t flags, uint32_t argb, float z);
+
+    Result BeginScene();
+    Result EndScene();
+
+    Result SetRenderState(RenderState state, uint32_t value);
+    Result SetTextureStageState(uint32_t stage, StageState state, uint32_t value);
+    Result SetTexture(uint32_t stage, Surface* texture);
+
+    // Draws indexCount indices as the given primitives. Refused as a whole (nothing drawn)
+    // outside a scene, for another vertex format, for an index past vertexCount, or when the
+    // target or the bound texture is lost. A primitive with a non-finite or absurdly large
+    // value is skipped and the call reports Result::InvalidParams after drawing the rest.
+    Result DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVertex* vertices,
+                                uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                uint32_t flags);
+
+    // Tests: draw with the plain rasteriser instead of the fast one; log calls.
+    void SetRasterPathForTesting(RasterPath path) { path_ = path; }
+    void SetCallLogForTesting(std::vector<DeviceCall>* log) { log_ = log; }
+    Surface* RenderTargetForTesting() const { return target_.get(); }
+
+private:
+    friend class Direct3D;
+    Device(DeviceType type, Surface* target);
+
+    void Log(DeviceCall::Kind kind, uint32_t state, uint32_t value);
+    Rect ViewportRect() const;
+    Result MakeTextureView(TextureView* out) const;
+
+    DeviceType type_;
+    Ref<Surface> target_;
+    Ref<Surface> texture_;
+    Viewport viewport_;
+    bool inScene_ = false;
+    DrawState draw_;
+    RasterPath path_ = RasterPath::Fast;
+    Rasterizer rasterizer_;
+    std::vector<DeviceCall>* log_ = nullptr;
+};
+
+}  // namespace platform::d3d

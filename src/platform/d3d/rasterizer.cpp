@@ -1,0 +1,839 @@
+#include "platform/d3d/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform::d3d {
+namespace {
+
+// Vertex positions are snapped to 1/256 pixel before anything else.
+constexpr int64_t kSubpixel = 256;
+// Coordinates beyond a million pixels are refused: they would overflow the 64-bit edge and
+// plane arithmetic, and no picture of the engine needs them.
+constexpr double kMaxCoordinate = 1048576.0;
+constexpr int kColorFracBits = 16;
+// Limits on the fixed-point planes so that c + i * dx + j * dy never overflows for pixel
+// indices below 2^14.
+constexpr double kMaxPlaneStep = 17592186044416.0;           // 2^44
+constexpr double kMaxPlaneConstant = 1152921504606846976.0;  // 2^60
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return -FloorDiv(-a, b);
+}  // b > 0
+
+struct Plane {
+    int64_t c = 0, dx = 0, dy = 0;
+    int64_t At(int64_t i, int64_t j) const { return c + i * dx + j * dy; }
+    bool operator==(const Plane&) const = default;
+};
+
+// Rounds half away from zero, for |x| below 2^62 (checked by the callers).
+int64_t RoundToInt(double x) {
+    auto t = static_cast<int64_t>(x);  // toward zero
+    double rest = x - static_cast<double>(t);
+    if (rest >= 0.5) return t + 1;
+    if (rest <= -0.5) return t - 1;
+    return t;
+}
+
+bool ToFixedPlane(double c, double dx, double dy, int fracBits, Plane* out) {
+    double scale = static_cast<double>(int64_t{1} << fracBits);
+    double sc = c * scale, sx = dx * scale, sy = dy * scale;
+    if (!std::isfinite(sc) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
+    if (std::fabs(sx) > kMaxPlaneStep || std::fabs(sy) > kMaxPlaneStep ||
+        std::fabs(sc) > kMaxPlaneConstant) {
+        return false;
+    }
+    out->c = RoundToInt(sc);
+    out->dx = RoundToInt(sx);
+    out->dy = RoundToInt(sy);
+    return true;
+}
+
+bool SnapPosition(float f, int64_t* out) {
+    if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) return false;
+    *out = RoundToInt(static_cast<double>(f) * kSubpixel);
+    return true;
+}
+
+bool TextureCoordinatesFinite(const TLVertex& v) {
+    return std::isfinite(v.u) && std::isfinite(v.v);
+}
+
+uint32_t Channel16(int64_t v) {
+    int64_t c = (v + (int64_t{1} << (kColorFracBits - 1))) >> kColorFracBits;
+    return static_cast<uint32_t>(std::clamp<int64_t>(c, 0, 255));
+}
+
+bool OpUsesTexture(TextureOp op, TextureArg a1, TextureArg a2) {
+    switch (op) {
+        case TextureOp::Disable:
+            return false;
+        case TextureOp::SelectArg1:
+            return a1 == TextureArg::Texture;
+        case TextureOp::Modulate:
+            return a1 == TextureArg::Texture || a2 == TextureArg::Texture;
+    }
+    return false;
+}
+
+bool StageUsesTexture(const StageState0& s) {
+    return OpUsesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
+           OpUsesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2);
+}
+
+// What the fast path knows about a primitive's source colours.
+enum class SourceKind : uint8_t {
+    Generic,    // evaluated pixel by pixel
+    Constant,   // one colour for the whole primitive
+    TexelRow,   // one texel per pixel, stepping one texel to the right, constant diffuse
+    LinearRow,  // linear sampling along a row of constant v, constant diffuse
+};
+
+// How the stage turns a texel into the source colour when the diffuse colour is constant.
+enum class CombineKind : uint8_t {
+    Generic,               // CombineStage
+    Texel,                 // the texel itself
+    TexelRgbDiffuseAlpha,  // the texel's colour with the diffuse alpha
+    DiffuseRgbTexelAlpha,  // the diffuse colour with the texel's alpha
+};
+
+// The interpolated values of one primitive, as planes over pixel indices (i, j).
+struct Attributes {
+    Plane color[4];              // a, r, g, b; kColorFracBits fractional bits
+    Plane s, t;                  // u * width and v * height; kTexelFracBits fractional bits
+    bool sampleTexture = false;  // a texture is bound and the stage reads it
+    TextureFilter filter = TextureFilter::Point;
+    SourceKind kind = SourceKind::Generic;
+    uint32_t constant = 0;                       // SourceKind::Constant
+    uint32_t diffuse = 0;                        // TexelRow, LinearRow
+    CombineKind combine = CombineKind::Generic;  // TexelRow, LinearRow
+    bool opaqueSource = false;                   // every source colour has alpha 255
+
+    bool SamePlanes(const Attributes& o) const {
+        return std::equal(color, color + 4, o.color) && s == o.s && t == o.t &&
+               sampleTexture == o.sampleTexture && filter == o.filter;
+    }
+};
+
+uint32_t ShadeSource(const Attributes& a, const DrawState& st, int64_t i, int64_t j) {
+    uint32_t diffuse = PackArgb(Channel16(a.color[0].At(i, j)), Channel16(a.color[1].At(i, j)),
+                                Channel16(a.color[2].At(i, j)), Channel16(a.color[3].At(i, j)));
+    uint32_t texel = 0xFFFFFFFFu;
+    if (a.sampleTexture) {
+        const StageState0& s = st.stage;
+        texel = a.filter == TextureFilter::Point
+                    ? SamplePoint(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV)
+                    : SampleLinear(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV);
+    }
+    return CombineStage(st.stage, diffuse, texel);
+}
+
+// Magnification or minification, chosen once per primitive from the texel steps.
+TextureFilter ChooseFilter(const Attributes& a, const StageState0& s) {
+    constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
+    int64_t step =
+        std::max({std::llabs(a.s.dx), std::llabs(a.s.dy), std::llabs(a.t.dx), std::llabs(a.t.dy)});
+    return step > kOneTexel ? s.minFilter : s.magFilter;
+}
+
+CombineKind ClassifyCombine(const StageState0& s, uint32_t diffuse) {
+    // Whether an operation hands on the texel's channel unchanged, given the diffuse value
+    // d of that channel (MODULATE by 255 is exact).
+    auto passes = [](TextureOp op, TextureArg a1, TextureArg a2, uint32_t d) {
+        if (op == TextureOp::SelectArg1) return a1 == TextureArg::Texture;
+        if (op == TextureOp::Modulate) {
+            bool t1 = a1 == TextureArg::Texture, t2 = a2 == TextureArg::Texture;
+            return t1 != t2 && d == 255;
+        }
+        return false;
+    };
+    bool colorPasses = passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelR(diffuse)) &&
+                       passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelG(diffuse)) &&
+                       passes(s.colorOp, s.colorArg1, s.colorArg2, ChannelB(diffuse));
+    bool alphaPasses = passes(s.alphaOp, s.alphaArg1, s.alphaArg2, ChannelA(diffuse));
+    if (!colorPasses) {
+        bool colorIsDiffuse =
+            s.colorOp == TextureOp::Disable ||
+            (s.colorOp == TextureOp::SelectArg1 && s.colorArg1 != TextureArg::Texture);
+        return colorIsDiffuse && alphaPasses ? CombineKind::DiffuseRgbTexelAlpha
+                                             : CombineKind::Generic;
+    }
+    if (alphaPasses) return CombineKind::Texel;
+    bool alphaIsDiffuse = s.alphaOp == TextureOp::Disable || (s.alphaOp == TextureOp::SelectArg1 &&
+                                                              s.alphaArg1 != TextureArg::Texture);
+    return alphaIsDiffuse ? CombineKind::TexelRgbDiffuseAlpha : CombineKind::Generic;
+}
+
+uint32_t CombineConstantDiffuse(CombineKind kind, const StageState0& st, uint32_t diffuse,
+                                uint32_t texel) {
+    switch (kind) {
+        case CombineKind::Texel:
+            return texel;
+        case CombineKind::TexelRgbDiffuseAlpha:
+            return (texel & 0x00FFFFFFu) | (diffuse & 0xFF000000u);
+        case CombineKind::DiffuseRgbTexelAlpha:
+            return (diffuse & 0x00FFFFFFu) | (texel & 0xFF000000u);
+        case CombineKind::Generic:
+            break;
+    }
+    return CombineStage(st, diffuse, texel);
+}
+
+// Fills in the choices the fast path makes from the planes alone.
+void ClassifySource(const DrawState& st, Attributes* a) {
+    bool diffuseConstant = true;
+    for (const Plane& p : a->color) diffuseConstant = diffuseConstant && p.dx == 0 && p.dy == 0;
+    a->kind = SourceKind::Generic;
+    if (!diffuseConstant) return;
+    if (!a->sampleTexture) {
+        a->kind = SourceKind::Constant;
+        a->constant = ShadeSource(*a, st, 0, 0);
+        a->opaqueSource = ChannelA(a->constant) == 255;
+        return;
+    }
+    if (a->t.dx != 0) return;
+    a->diffuse = PackArgb(Channel16(a->color[0].c), Channel16(a->color[1].c),
+                          Channel16(a->color[2].c), Channel16(a->color[3].c));
+    a->combine = ClassifyCombine(st.stage, a->diffuse);
+    a->opaqueSource =
+        a->combine == CombineKind::TexelRgbDiffuseAlpha && ChannelA(a->diffuse) == 255;
+    if (a->s.dx == (int64_t{1} << kTexelFracBits)) {
+        a->kind = SourceKind::TexelRow;
+    } else if (a->filter == TextureFilter::Linear) {
+        a->kind = SourceKind::LinearRow;
+    }
+}
+
+// Planes from three vertices at (px, py) in pixels, with twice the signed area area2.
+bool PlaneFromTriangle(const double px[3], const double py[3], double area2, const double val[3],
+                       int fracBits, Plane* out) {
+    if (val[0] == val[1] && val[0] == val[2]) {
+        // What the formula below gives for equal values, without its arithmetic.
+        return ToFixedPlane(val[0], 0.0, 0.0, fracBits, out);
+    }
+    double x10 = px[1] - px[0], y10 = py[1] - py[0];
+    double x20 = px[2] - px[0], y20 = py[2] - py[0];
+    double a10 = val[1] - val[0], a20 = val[2] - val[0];
+    double dx = (a10 * y20 - a20 * y10) / area2;
+    double dy = (a20 * x10 - a10 * x20) / area2;
+    double c = val[0] - dx * px[0] - dy * py[0];
+    return ToFixedPlane(c, dx, dy, fracBits, out);
+}
+
+bool SetUpAttributes(const TLVertex* const v[3], const double px[3], const double py[3],
+                     double area2, const DrawState& st, Attributes* a) {
+    for (int ch = 0; ch < 4; ++ch) {
+        int shift = 24 - 8 * ch;
+        double val[3];
+        for (int k = 0; k < 3; ++k) val[k] = static_cast<double>((v[k]->diffuse >> shift) & 0xFF);
+        if (!PlaneFromTriangle(px, py, area2, val, kColorFracBits, &a->color[ch])) return false;
+    }
+    a->sampleTexture = st.texture.pixels != nullptr && StageUsesTexture(st.stage);
+    if (a->sampleTexture) {
+        double su[3], tv[3];
+        for (int k = 0; k < 3; ++k) {
+            su[k] = static_cast<double>(v[k]->u) * st.texture.width;
+            tv[k] = static_cast<double>(v[k]->v) * st.texture.height;
+        }
+        if (!PlaneFromTriangle(px, py, area2, su, kTexelFracBits, &a->s) ||
+            !PlaneFromTriangle(px, py, area2, tv, kTexelFracBits, &a->t)) {
+            return false;
+        }
+        a->filter = ChooseFilter(*a, st.stage);
+    }
+    ClassifySource(st, a);
+    return true;
+}
+
+// An edge function over pixel indices: E(i, j) = c + a * i + b * j; inside when E >= 0.
+struct Edge {
+    int64_t a = 0, b = 0, c = 0;
+    int64_t At(int64_t i, int64_t j) const { return c + a * i + b * j; }
+};
+
+struct Triangle {
+    Edge edge[3];
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // pixel bounds, inclusive, clipped
+    Attributes attr;
+    bool Empty() const { return x0 > x1 || y0 > y1; }
+};
+
+enum class SetupResult : uint8_t { Draw, Nothing, Refused };
+
+SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
+                          const Rect& clip, const DrawState& st, Triangle* tri) {
+    const TLVertex* v[3] = {&v0, &v1, &v2};
+    int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k]) ||
+            !TextureCoordinatesFinite(*v[k])) {
+            return SetupResult::Refused;
+        }
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return SetupResult::Nothing;
+    if (area < 0) {  // culling is off: turn the triangle so that its inside is positive
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+    for (int k = 0; k < 3; ++k) {
+        int a = k, b = (k + 1) % 3;
+        int64_t dx = X[b] - X[a], dy = Y[b] - Y[a];
+        Edge& e = tri->edge[k];
+        e.a = -dy * kSubpixel;
+        e.b = dx * kSubpixel;
+        e.c = dy * X[a] - dx * Y[a];
+        // Top-left rule: a centre exactly on an edge belongs to the triangle only when the
+        // edge is a top edge (horizontal, inside below) or a left edge (inside to its right).
+        bool topLeft = (dy == 0 && dx > 0) || dy < 0;
+        if (!topLeft) e.c -= 1;
+    }
+    int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    int64_t x0 = std::max<int64_t>(CeilDiv(minX, kSubpixel), clip.left);
+    int64_t x1 = std::min<int64_t>(FloorDiv(maxX, kSubpixel), clip.right - 1);
+    int64_t y0 = std::max<int64_t>(CeilDiv(minY, kSubpixel), clip.top);
+    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, kSubpixel), clip.bottom - 1);
+    if (x0 > x1 || y0 > y1) return SetupResult::Nothing;
+    tri->x0 = static_cast<int32_t>(x0);
+    tri->x1 = static_cast<int32_t>(x1);
+    tri->y0 = static_cast<int32_t>(y0);
+    tri->y1 = static_cast<int32_t>(y1);
+
+    double px[3], py[3];
+    for (int k = 0; k < 3; ++k) {
+        px[k] = static_cast<double>(X[k]) / kSubpixel;
+        py[k] = static_cast<double>(Y[k]) / kSubpixel;
+    }
+    double area2 = static_cast<double>(area) / (kSubpixel * kSubpixel);
+    if (!SetUpAttributes(v, px, py, area2, st, &tri->attr)) return SetupResult::Refused;
+    return SetupResult::Draw;
+}
+
+uint32_t* Row(const RenderTarget& t, int64_t j) {
+    return t.pixels + j * t.pitch;
+}
+
+void DrawTriangleReference(const RenderTarget& target, const DrawState& st, const Triangle& t) {
+    for (int64_t j = t.y0; j <= t.y1; ++j) {
+        uint32_t* row = Row(target, j);
+        for (int64_t i = t.x0; i <= t.x1; ++i) {
+            if (t.edge[0].At(i, j) < 0 || t.edge[1].At(i, j) < 0 || t.edge[2].At(i, j) < 0) {
+                continue;
+            }
+            row[i] = BlendPixel(st.blend, ShadeSource(t.attr, st, i, j), row[i]);
+        }
+    }
+}
+
+// Walks the covered span of a triangle row by row, from a start row downwards. Each edge
+// bounds i by floor(base / |a|) with base = c + b * j (E(i, j) = base + a * i >= 0): an upper
+// bound when a < 0, and the lower bound -floor(base / a) = ceil(-base / a) when a > 0. The
+// quotient and remainder of base are carried from row to row, so no row divides.
+class SpanWalker {
+public:
+    SpanWalker(const Triangle& t, int64_t firstRow) : t_(t), j_(firstRow) {
+        for (int k = 0; k < 3; ++k) {
+            const Edge& e = t.edge[k];
+            Walk& w = walk_[k];
+            w.a = e.a;
+            int64_t base = e.c + e.b * firstRow;
+            if (e.a == 0) {
+                w.base = base;
+                w.stepB = e.b;
+                continue;
+            }
+            w.div = e.a < 0 ? -e.a : e.a;
+            w.q = FloorDiv(base, w.div);
+            w.r = base - w.q * w.div;
+            w.stepQ = FloorDiv(e.b, w.div);
+            w.stepR = e.b - w.stepQ * w.div;
+        }
+    }
+
+    // The span of the current row (false when empty); then moves to the next row.
+    bool Next(int32_t* lo, int32_t* hi) {
+        int64_t l = t_.x0, h = t_.x1;
+        bool inside = j_ >= t_.y0 && j_ <= t_.y1;
+        for (Walk& w : walk_) {
+            if (w.a > 0) {
+                l = std::max(l, -w.q);
+            } else if (w.a < 0) {
+                h = std::min(h, w.q);
+            } else {
+                inside = inside && w.base >= 0;
+                w.base += w.stepB;
+                continue;
+            }
+            w.q += w.stepQ;
+            w.r += w.stepR;
+            if (w.r >= w.div) {
+                w.r -= w.div;
+                ++w.q;
+            }
+        }
+        ++j_;
+        if (!inside || l > h) return false;
+        *lo = static_cast<int32_t>(l);
+        *hi = static_cast<int32_t>(h);
+        return true;
+    }
+
+private:
+    struct Walk {
+        int64_t a = 0;
+        int64_t div = 1, q = 0, r = 0, stepQ = 0, stepR = 0;  // a != 0
+        int64_t base = 0, stepB = 0;                          // a == 0
+    };
+    const Triangle& t_;
+    int64_t j_;
+    Walk walk_[3];
+};
+
+// The source colours of pixels lo..lo+n-1 of row j: either a pointer straight into the
+// texture, or scratch filled in.
+const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                                int32_t n, SpanBuffers& buf, uint32_t* out);
+
+const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                              int32_t n, SpanBuffers& buf, uint32_t* scratch) {
+    if (a.kind == SourceKind::Constant) {
+        std::fill(scratch, scratch + n, a.constant);
+        return scratch;
+    }
+    if (a.kind == SourceKind::TexelRow) {
+        int64_t s = a.s.At(lo, j), t = a.t.At(lo, j);
+        int64_t x, y;
+        bool exact = true;
+        if (a.filter == TextureFilter::Point) {
+            x = s >> kTexelFracBits;
+            y = t >> kTexelFracBits;
+        } else {
+            // Linear sampling that lands exactly on texel centres reads one texel.
+            int64_t ps = LinearPosition(s), pt = LinearPosition(t);
+            exact = (ps & 255) == 0 && (pt & 255) == 0;
+            x = ps >> 8;
+            y = pt >> 8;
+        }
+        const TextureView& tex = st.texture;
+        if (exact && y >= 0 && y < tex.height && x >= 0 && x + n <= tex.width) {
+            const uint32_t* texels = tex.pixels + y * tex.pitch + x;
+            if (a.combine == CombineKind::Texel && !tex.opaque) return texels;
+            uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+            if (a.combine == CombineKind::DiffuseRgbTexelAlpha) {  // glyphs: one loop of its own
+                uint32_t rgb = a.diffuse & 0x00FFFFFFu;
+                for (int32_t k = 0; k < n; ++k)
+                    scratch[k] = ((texels[k] | fill) & 0xFF000000u) | rgb;
+                return scratch;
+            }
+            for (int32_t k = 0; k < n; ++k) {
+                scratch[k] =
+                    CombineConstantDiffuse(a.combine, st.stage, a.diffuse, texels[k] | fill);
+            }
+            return scratch;
+        }
+    }
+    if (a.kind == SourceKind::LinearRow) {
+        if (const uint32_t* src = LinearRowSource(a, st, j, lo, n, buf, scratch)) return src;
+    }
+    for (int32_t k = 0; k < n; ++k) scratch[k] = ShadeSource(a, st, lo + k, j);
+    return scratch;
+}
+
+// Linear sampling along a row whose v is constant: the two texel rows are blended once per
+// texel column, then each pixel blends its two columns. This is SampleLinear's arithmetic
+// (rows first, then columns) in another order of work. Returns null when the row reaches
+// over too many texels for it to pay (strong minification); the caller then samples pixel
+// by pixel.
+const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                                int32_t n, SpanBuffers& buf, uint32_t* out) {
+    const TextureView& tex = st.texture;
+    const StageState0& ss = st.stage;
+    int64_t sFirst = a.s.At(lo, j), sLast = sFirst + (n - 1) * a.s.dx;
+    int64_t xFirst = std::min(LinearPosition(sFirst), LinearPosition(sLast)) >> 8;
+    int64_t xLast = (std::max(LinearPosition(sFirst), LinearPosition(sLast)) >> 8) + 1;
+    int64_t columns = xLast - xFirst + 1;
+    if (columns > 2 * int64_t{n} + 8) return nullptr;
+    auto count = static_cast<int32_t>(columns);
+    if (buf.columns.size() < static_cast<size_t>(count)) buf.columns.resize(count);
+
+    int64_t pt = LinearPosition(a.t.At(lo, j));
+    uint32_t fy = static_cast<uint32_t>(pt & 255);
+    const uint32_t* row0 =
+        tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
+    const uint32_t* row1 =
+        tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
+    uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+    uint32_t* col = buf.columns.data();
+    // Columns inside the texture are blended straight from its rows; those outside (a clamped
+    // or wrapped edge) one by one.
+    int64_t inFirst = std::max<int64_t>(xFirst, 0),
+            inLast = std::min<int64_t>(xLast, tex.width - 1);
+    if (fill != 0) inFirst = inLast + 1;
+    for (int64_t x = xFirst; x <= xLast; ++x) {
+        if (x == inFirst && inFirst <= inLast) {
+            LerpSpanConstant(row0 + inFirst, row1 + inFirst, fy, col + (inFirst - xFirst),
+                             static_cast<int32_t>(inLast - inFirst + 1));
+            x = inLast;
+            continue;
+        }
+        int32_t ax = AddressTexel(x, tex.width, ss.addressU);
+        col[x - xFirst] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
+    }
+
+    LerpColumns(col, sFirst, a.s.dx, xFirst, out, n);
+    switch (a.combine) {
+        case CombineKind::Texel:
+            break;
+        case CombineKind::TexelRgbDiffuseAlpha: {
+            uint32_t alpha = a.diffuse & 0xFF000000u;
+            for (int32_t k = 0; k < n; ++k) out[k] = (out[k] & 0x00FFFFFFu) | alpha;
+            break;
+        }
+        default:
+            for (int32_t k = 0; k < n; ++k)
+                out[k] = CombineConstantDiffuse(a.combine, ss, a.diffuse, out[k]);
+    }
+    return out;
+}
+
+// Blends that give the source itself wherever the source alpha is 255.
+bool CopiesOpaqueSource(const BlendState& b) {
+    return !b.enabled || (b.src == BlendFactor::SrcAlpha && b.dst == BlendFactor::InvSrcAlpha) ||
+           (b.src == BlendFactor::One && b.dst == BlendFactor::Zero);
+}
+
+void BlendSpan(const BlendState& b, const uint32_t* src, uint32_t* dst, int32_t n) {
+    if (!b.enabled) {
+        std::memmove(dst, src, static_cast<size_t>(n) * 4);
+    } else if (b.src == BlendFactor::SrcAlpha && b.dst == BlendFactor::InvSrcAlpha) {
+        BlendOverSpan(src, dst, n);
+    } else {
+        for (int32_t k = 0; k < n; ++k) dst[k] = BlendPixel(b, src[k], dst[k]);
+    }
+}
+
+void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes& a, int64_t j,
+               int32_t lo, int32_t hi, SpanBuffers& scratch) {
+    int32_t n = hi - lo + 1;
+    uint32_t* dst = Row(target, j) + lo;
+    if (a.opaqueSource && CopiesOpaqueSource(st.blend)) {
+        // Every source pixel is opaque and the blend keeps it as it is: write it in place.
+        const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch, dst);
+        if (src != dst) std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+        return;
+    }
+    if (scratch.source.size() < static_cast<size_t>(n)) scratch.source.resize(n);
+    const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch, scratch.source.data());
+    BlendSpan(st.blend, src, dst, n);
+}
+
+void DrawTriangleFast(const RenderTarget& target, const DrawState& st, const Triangle& t,
+                      SpanBuffers& scratch) {
+    SpanWalker walker(t, t.y0);
+    for (int64_t j = t.y0; j <= t.y1; ++j) {
+        int32_t lo, hi;
+        if (walker.Next(&lo, &hi)) ShadeSpan(target, st, t.attr, j, lo, hi, scratch);
+    }
+}
+
+// Both halves of a quad row by row. Each pixel still sees the first half before the second,
+// so the result is that of drawing the halves one after the other; when the halves share
+// their planes and their spans touch, one span covers both.
+// The pixels of an axis-aligned rectangle quad (corners in strip order), clipped: centres
+// from the left and top edges (included) to the right and bottom edges (excluded), exactly
+// the pixels its two halves cover together. False when the quad is not such a rectangle.
+bool RectanglePixels(const TLVertex* const v[4], const Rect& clip, Rect* out) {
+    int64_t X[4], Y[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k])) return false;
+    }
+    bool rows = Y[0] == Y[1] && Y[2] == Y[3] && X[0] == X[2] && X[1] == X[3];
+    if (!rows || X[0] == X[1] || Y[0] == Y[2]) return false;
+    int64_t xl = std::min(X[0], X[1]), xr = std::max(X[0], X[1]);
+    int64_t yt = std::min(Y[0], Y[2]), yb = std::max(Y[0], Y[2]);
+    out->left = static_cast<int32_t>(std::max<int64_t>(CeilDiv(xl, kSubpixel), clip.left));
+    out->right = static_cast<int32_t>(std::min<int64_t>(CeilDiv(xr, kSubpixel), clip.right));
+    out->top = static_cast<int32_t>(std::max<int64_t>(CeilDiv(yt, kSubpixel), clip.top));
+    out->bottom = static_cast<int32_t>(std::min<int64_t>(CeilDiv(yb, kSubpixel), clip.bottom));
+    return true;
+}
+
+void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangle* a,
+                  const Triangle* b, const Rect* rectangle, SpanBuffers& scratch) {
+    if (rectangle && a && b && a->attr.SamePlanes(b->attr)) {
+        for (int64_t j = rectangle->top; j < rectangle->bottom; ++j) {
+            if (rectangle->left < rectangle->right) {
+                ShadeSpan(target, st, a->attr, j, rectangle->left, rectangle->right - 1, scratch);
+            }
+        }
+        return;
+    }
+    int32_t y0 = std::min(a ? a->y0 : INT32_MAX, b ? b->y0 : INT32_MAX);
+    int32_t y1 = std::max(a ? a->y1 : INT32_MIN, b ? b->y1 : INT32_MIN);
+    bool samePlanes = a && b && a->attr.SamePlanes(b->attr);
+    std::optional<SpanWalker> walkA, walkB;
+    if (a) walkA.emplace(*a, y0);
+    if (b) walkB.emplace(*b, y0);
+    for (int64_t j = y0; j <= y1; ++j) {
+        int32_t alo = 0, ahi = -1, blo = 0, bhi = -1;
+        bool hasA = a && walkA->Next(&alo, &ahi);
+        bool hasB = b && walkB->Next(&blo, &bhi);
+        if (hasA && hasB && samePlanes && (ahi + 1 == blo || bhi + 1 == alo)) {
+            ShadeSpan(target, st, a->attr, j, std::min(alo, blo), std::max(ahi, bhi), scratch);
+            continue;
+        }
+        if (hasA) ShadeSpan(target, st, a->attr, j, alo, ahi, scratch);
+        if (hasB) ShadeSpan(target, st, b->attr, j, blo, bhi, scratch);
+    }
+}
+
+}  // namespace
+
+bool Rasterizer::DrawTriangle(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                              const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
+                              RasterPath path) {
+    Triangle t;
+    SetupResult r = SetUpTriangle(v0, v1, v2, clip, state, &t);
+    if (r != SetupResult::Draw) return r != SetupResult::Refused;
+    if (path == RasterPath::Reference) {
+        DrawTriangleReference(target, state, t);
+    } else {
+        DrawTriangleFast(target, state, t, scratch_);
+    }
+    return true;
+}
+
+bool Rasterizer::DrawQuad(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                          const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
+                          const TLVertex& v3, RasterPath path) {
+    if (path == RasterPath::Reference) {
+        bool first = DrawTriangle(target, clip, state, v0, v1, v2, path);
+        bool second = DrawTriangle(target, clip, state, v2, v1, v3, path);
+        return first && second;
+    }
+    Triangle a, b;
+    SetupResult ra = SetUpTriangle(v0, v1, v2, clip, state, &a);
+    SetupResult rb = SetUpTriangle(v2, v1, v3, clip, state, &b);
+    const TLVertex* corners[4] = {&v0, &v1, &v2, &v3};
+    Rect rectangle;
+    bool isRectangle = RectanglePixels(corners, clip, &rectangle);
+    DrawQuadFast(target, state, ra == SetupResult::Draw ? &a : nullptr,
+                 rb == SetupResult::Draw ? &b : nullptr, isRectangle ? &rectangle : nullptr,
+                 scratch_);
+    return ra != SetupResult::Refused && rb != SetupResult::Refused;
+}
+
+bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& st,
+                          const TLVertex& v0, const TLVertex& v1) {
+    int64_t X0, Y0, X1, Y1;
+    if (!SnapPosition(v0.x, &X0) || !SnapPosition(v0.y, &Y0) || !SnapPosition(v1.x, &X1) ||
+        !SnapPosition(v1.y, &Y1) || !TextureCoordinatesFinite(v0) ||
+        !TextureCoordinatesFinite(v1)) {
+        return false;
+    }
+    int64_t dX = X1 - X0, dY = Y1 - Y0;
+    if (dX == 0 && dY == 0) return true;
+    bool xMajor = std::llabs(dX) >= std::llabs(dY);
+    int64_t M0 = xMajor ? X0 : Y0, M1 = xMajor ? X1 : Y1;
+    int64_t m0 = xMajor ? Y0 : X0, m1 = xMajor ? Y1 : X1;
+    // Centres from the start (included) to the end (excluded) in the direction of travel.
+    int64_t first, last;
+    if (M0 <= M1) {
+        first = CeilDiv(M0, kSubpixel);
+        last = CeilDiv(M1, kSubpixel) - 1;
+    } else {
+        first = FloorDiv(M1, kSubpixel) + 1;
+        last = FloorDiv(M0, kSubpixel);
+    }
+    int64_t majorLo = xMajor ? clip.left : clip.top,
+            majorHi = (xMajor ? clip.right : clip.bottom) - 1;
+    first = std::max(first, majorLo);
+    last = std::min(last, majorHi);
+    if (first > last) return true;
+
+    // Attributes vary along the major axis only.
+    Attributes a;
+    double dM = static_cast<double>(M1 - M0) / kSubpixel;
+    double startM = static_cast<double>(M0) / kSubpixel;
+    auto linePlane = [&](double val0, double val1, int fracBits, Plane* out) {
+        double step = (val1 - val0) / dM;
+        double c = val0 - step * startM;
+        return ToFixedPlane(c, xMajor ? step : 0.0, xMajor ? 0.0 : step, fracBits, out);
+    };
+    for (int ch = 0; ch < 4; ++ch) {
+        int shift = 24 - 8 * ch;
+        if (!linePlane((v0.diffuse >> shift) & 0xFF, (v1.diffuse >> shift) & 0xFF, kColorFracBits,
+                       &a.color[ch])) {
+            return false;
+        }
+    }
+    a.sampleTexture = st.texture.pixels != nullptr && StageUsesTexture(st.stage);
+    if (a.sampleTexture) {
+        double w = st.texture.width, h = st.texture.height;
+        if (!linePlane(v0.u * w, v1.u * w, kTexelFracBits, &a.s) ||
+            !linePlane(v0.v * h, v1.v * h, kTexelFracBits, &a.t)) {
+            return false;
+        }
+        a.filter = ChooseFilter(a, st.stage);
+    }
+
+    // The minor coordinate at a centre k, rounded as floor(value + 0.5), exactly:
+    // floor((m0 * dM + (k * 256 - M0) * dm + 128 * dM) / (256 * dM)).
+    int64_t den = M1 - M0, dm = m1 - m0;
+    int64_t sign = den < 0 ? -1 : 1;
+    int64_t minorLo = xMajor ? clip.top : clip.left,
+            minorHi = (xMajor ? clip.bottom : clip.right) - 1;
+    for (int64_t k = first; k <= last; ++k) {
+        int64_t num = m0 * den + (k * kSubpixel - M0) * dm + (kSubpixel / 2) * den;
+        int64_t minor = FloorDiv(num * sign, kSubpixel * den * sign);
+        if (minor < minorLo || minor > minorHi) continue;
+        int64_t i = xMajor ? k : minor, j = xMajor ? minor : k;
+        uint32_t* px = Row(target, j) + i;
+        *px = BlendPixel(st.blend, ShadeSource(a, st, i, j), *px);
+    }
+    return true;
+}
+
+void BlendOverSpanPlain(const uint32_t* src, uint32_t* dst, int32_t count) {
+    const BlendState over{true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
+    for (int32_t k = 0; k < count; ++k) dst[k] = BlendPixel(over, src[k], dst[k]);
+}
+
+void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128);
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto blendHalf = [&](__m128i s, __m128i d) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        // S * a + D * (255 - a) = (S - D) * a + D * 256 - D, worked modulo 2^16: the true
+        // value is below 2^16, so the wrapped terms add up to it exactly.
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, d), a),
+                                  _mm_sub_epi16(_mm_slli_epi16(d, 8), d));
+        __m128i t = _mm_add_epi16(x, c128);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    auto blendFour = [&](__m128i s, uint32_t* out) {
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        __m128i lo = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    };
+    // Eight at a time while whole runs are opaque or clear, as inside and around a figure.
+    for (; k + 8 <= count; k += 8) {
+        __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 4));
+        __m128i a0 = _mm_and_si128(s0, alphaMask), a1 = _mm_and_si128(s1, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a0, a1), alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 4), s1);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)) == 0xFFFF) continue;
+        blendFour(s0, dst + k);
+        blendFour(s1, dst + k + 4);
+    }
+    for (; k + 4 <= count; k += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        __m128i alpha = _mm_and_si128(s, alphaMask);
+        int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
+        if (opaque == 0xFFFF) {  // every source alpha 255: the source itself
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // all 0
+        blendFour(s, dst + k);
+    }
+#endif
+    BlendOverSpanPlain(src + k, dst + k, count - k);
+}
+
+void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                           int32_t count) {
+    for (int32_t k = 0; k < count; ++k) out[k] = Lerp256(a[k], b[k], w);
+}
+
+#if defined(__SSE2__)
+namespace {
+// (a * (256 - w) + b * w + 128) >> 8 on 16-bit lanes: each lane stays below 65536.
+inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
+    const __m128i c256 = _mm_set1_epi16(256), c128 = _mm_set1_epi16(128);
+    __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(c256, w)), _mm_mullo_epi16(b, w));
+    return _mm_srli_epi16(_mm_add_epi16(x, c128), 8);
+}
+
+inline __m128i LerpFour(__m128i a, __m128i b, __m128i wLo, __m128i wHi) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = LerpLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wLo);
+    __m128i hi = LerpLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wHi);
+    return _mm_packus_epi16(lo, hi);
+}
+}  // namespace
+#endif
+
+void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                      int32_t count) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    __m128i vw = _mm_set1_epi16(static_cast<short>(w));
+    for (; k + 4 <= count; k += 4) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(va, vb, vw, vw));
+    }
+#endif
+    LerpSpanConstantPlain(a + k, b + k, w, out + k, count - k);
+}
+
+void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      uint32_t* out, int32_t count) {
+    for (int32_t k = 0; k < count; ++k, s += step) {
+        int64_t ps = LinearPosition(s);
+        int64_t c = (ps >> 8) - first;
+        out[k] = Lerp256(columns[c], columns[c + 1], static_cast<uint32_t>(ps & 255));
+    }
+}
+
+void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
+                 int32_t count) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= count; k += 4) {
+        int64_t p[4];
+        for (int m = 0; m < 4; ++m, s += step) p[m] = LinearPosition(s);
+        const uint32_t* c0 = columns + ((p[0] >> 8) - first);
+        const uint32_t* c1 = columns + ((p[1] >> 8) - first);
+        const uint32_t* c2 = columns + ((p[2] >> 8) - first);
+        const uint32_t* c3 = columns + ((p[3] >> 8) - first);
+        __m128i left = _mm_set_epi32(int(c3[0]), int(c2[0]), int(c1[0]), int(c0[0]));
+        __m128i right = _mm_set_epi32(int(c3[1]), int(c2[1]), int(c1[1]), int(c0[1]));
+        // The four weights, each spread over its pixel's four 16-bit channel lanes.
+        __m128i w32 =
+            _mm_set_epi32(int(p[3] & 255), int(p[2] & 255), int(p[1] & 255), int(p[0] & 255));
+        __m128i w16 = _mm_packs_epi32(w32, w32);       // w0 w1 w2 w3 w0 w1 w2 w3
+        __m128i pairs = _mm_unpacklo_epi16(w16, w16);  // w0 w0 w1 w1 w2 w2 w3 w3
+        __m128i wLo = _mm_unpacklo_epi32(pairs, pairs);
+        __m128i wHi = _mm_unpackhi_epi32(pairs, pairs);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(left, right, wLo, wHi));
+    }
+#endif
+    LerpColumnsPlain(columns, s, step, first, out + k, count - k);
+}
+
+}  // namespace platform::d3d

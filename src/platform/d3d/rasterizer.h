@@ -1,0 +1,85 @@
+// The device's rasteriser: triangles, quads (two triangles sharing an edge) and lines of
+// pre-transformed vertices, drawn into 32-bit B,G,R,A memory.
+//
+// The rules, in short:
+// - pixel centres lie at integer coordinates; vertex positions are snapped to 1/256 pixel;
+// - a pixel belongs to a triangle when its centre lies inside, or on a top or left edge, so
+//   triangles that share an edge never both draw a pixel on it;
+// - diffuse colour and texture coordinates are interpolated affinely, evaluated at the pixel
+//   centre from per-primitive planes in fixed point;
+// - a line lights the pixel centres of its major axis from its start (included) to its end
+//   (excluded); on the minor axis it takes the row (column) floor(value + 0.5);
+// - a primitive with a non-finite value, or with values too large for the fixed-point setup,
+//   is not drawn at all and reported to the caller.
+//
+// Two paths draw the same pixels: the reference path tests every pixel of the bounding box,
+// the fast path walks spans and uses specialised span routines. Tests compare the two byte
+// for byte.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d/pixel_ops.h"
+#include "platform/d3d/types.h"
+
+namespace platform::d3d {
+
+enum class RasterPath : uint8_t { Reference, Fast };
+
+struct RenderTarget {
+    uint32_t* pixels = nullptr;
+    int32_t pitch = 0;  // in pixels
+    int32_t width = 0, height = 0;
+};
+
+struct DrawState {
+    StageState0 stage;
+    BlendState blend;
+    TextureView texture;  // pixels == nullptr: no texture bound
+};
+
+// Working rows of the fast path, kept between draws.
+struct SpanBuffers {
+    std::vector<uint32_t> source;   // the source colours of a span
+    std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
+};
+
+class Rasterizer {
+public:
+    // clip is the part of the target that may be written (viewport within the target).
+    // Each call returns false when the primitive was refused and nothing was drawn.
+    bool DrawTriangle(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                      const TLVertex& v0, const TLVertex& v1, const TLVertex& v2, RasterPath path);
+    // Two triangles (v0, v1, v2) and (v2, v1, v3), drawn in this order: the two halves of a
+    // strip of four. Returns false when either half was refused.
+    bool DrawQuad(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                  const TLVertex& v0, const TLVertex& v1, const TLVertex& v2, const TLVertex& v3,
+                  RasterPath path);
+    bool DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                  const TLVertex& v0, const TLVertex& v1);
+
+private:
+    SpanBuffers scratch_;
+};
+
+// Blends a run of source pixels over a run of destination pixels with the factors
+// SRCALPHA / INVSRCALPHA. The vector version and the plain one give the same bytes.
+void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count);
+void BlendOverSpanPlain(const uint32_t* src, uint32_t* dst, int32_t count);
+
+// out[k] = Lerp256(a[k], b[k], w): two rows blended by one weight; vector and plain versions.
+void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                      int32_t count);
+void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                           int32_t count);
+
+// Linear sampling along a row from texel columns already blended between the two texel
+// rows: pixel k reads position LinearPosition(s + k * step), whose integer part less first
+// indexes columns. Vector and plain versions.
+void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
+                 int32_t count);
+void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      uint32_t* out, int32_t count);
+
+}  // namespace platform::d3d

@@ -1,0 +1,214 @@
+#include "platform/window/sdl_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace platform {
+
+SdlPresenter::SdlPresenter(SDL_Window* window)
+    : window_(window), uiThread_(std::this_thread::get_id()) {
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ == static_cast<uint32_t>(-1)) wakeEvent_ = 0;
+    if (window_ != nullptr) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    RefreshModes();
+}
+
+SdlPresenter::~SdlPresenter() {
+    Shutdown();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+void SdlPresenter::Shutdown() {
+    std::lock_guard lock(mutex_);
+    shutDown_ = true;
+    for (auto& r : requests_) r->done = true;  // ok stays false
+    requests_.clear();
+    requestDone_.notify_all();
+}
+
+void SdlPresenter::Wake() {
+    if (wakeEvent_ == 0) return;
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
+}
+
+void SdlPresenter::PresentFrame(const uint32_t* pixels, int32_t width, int32_t height,
+                                int32_t pitchBytes) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || pitchBytes < width * 4) return;
+    {
+        std::lock_guard lock(mutex_);
+        pending_.resize(static_cast<size_t>(width) * height);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+        for (int32_t y = 0; y < height; ++y) {
+            std::memcpy(&pending_[static_cast<size_t>(y) * width],
+                        bytes + static_cast<size_t>(y) * pitchBytes,
+                        static_cast<size_t>(width) * 4);
+        }
+        pendingWidth_ = width;
+        pendingHeight_ = height;
+        hasPending_ = true;
+    }
+    Wake();
+}
+
+void SdlPresenter::FitRect(int32_t fw, int32_t fh, int32_t ow, int32_t oh, int32_t out[4]) {
+    // Compare ow / fw with oh / fh without rounding: the narrower ratio decides.
+    int64_t w, h;
+    if (int64_t{ow} * fh <= int64_t{oh} * fw) {
+        w = ow;
+        h = int64_t{fh} * ow / fw;
+    } else {
+        h = oh;
+        w = int64_t{fw} * oh / fh;
+    }
+    out[0] = static_cast<int32_t>((ow - w) / 2);
+    out[1] = static_cast<int32_t>((oh - h) / 2);
+    out[2] = static_cast<int32_t>(w);
+    out[3] = static_cast<int32_t>(h);
+}
+
+bool SdlPresenter::ShowNewestFrame(bool redraw) {
+    if (renderer_ == nullptr) return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (hasPending_) {
+            shown_.swap(pending_);
+            shownWidth_ = pendingWidth_;
+            shownHeight_ = pendingHeight_;
+            hasPending_ = false;
+            redraw = true;
+        }
+    }
+    if (!redraw || shown_.empty()) return false;
+    if (texture_ == nullptr || textureWidth_ != shownWidth_ || textureHeight_ != shownHeight_) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        // ARGB8888 is B, G, R, A in memory on this little-endian machine: the frame's own
+        // layout, so the upload is a plain copy.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, shownWidth_, shownHeight_);
+        if (texture_ == nullptr) return false;
+        textureWidth_ = shownWidth_;
+        textureHeight_ = shownHeight_;
+    }
+    SDL_UpdateTexture(texture_, nullptr, shown_.data(), shownWidth_ * 4);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    int32_t fit[4];
+    FitRect(shownWidth_, shownHeight_, ow, oh, fit);
+    SDL_Rect dst{fit[0], fit[1], fit[2], fit[3]};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlPresenter::RefreshModes() {
+    std::vector<ScreenMode> modes;
+    ScreenMode desktop;
+    int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (display < 0) display = 0;
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+        auto w = static_cast<uint32_t>(m.w), h = static_cast<uint32_t>(m.h);
+        auto hz = static_cast<uint32_t>(m.refresh_rate);
+        bool seen = std::any_of(modes.begin(), modes.end(), [&](const ScreenMode& s) {
+            return s.width == w && s.height == h && s.refreshHz == hz;
+        });
+        if (seen) continue;
+        // The window's pixels are always 32-bit; a size is offered at 32 bits and at 24.
+        modes.push_back(ScreenMode{w, h, 32, hz});
+        modes.push_back(ScreenMode{w, h, 24, hz});
+    }
+    SDL_DisplayMode d;
+    if (SDL_GetDesktopDisplayMode(display, &d) == 0) {
+        desktop = ScreenMode{static_cast<uint32_t>(d.w), static_cast<uint32_t>(d.h), 32,
+                             static_cast<uint32_t>(d.refresh_rate)};
+    }
+    std::lock_guard lock(mutex_);
+    modes_ = std::move(modes);
+    desktop_ = desktop;
+}
+
+std::vector<ScreenMode> SdlPresenter::ListModes() {
+    std::lock_guard lock(mutex_);
+    return modes_;
+}
+
+ScreenMode SdlPresenter::DesktopMode() {
+    std::lock_guard lock(mutex_);
+    return desktop_;
+}
+
+bool SdlPresenter::Carry(Request& r) {
+    if (window_ == nullptr) return false;
+    if (!r.enter) return SDL_SetWindowFullscreen(window_, 0) == 0;
+    SDL_DisplayMode want{};
+    want.w = static_cast<int>(r.mode.width);
+    want.h = static_cast<int>(r.mode.height);
+    want.refresh_rate = static_cast<int>(r.mode.refreshHz);
+    SDL_DisplayMode got;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &got) == nullptr) return false;
+    if (got.w != want.w || got.h != want.h) return false;
+    if (SDL_SetWindowDisplayMode(window_, &got) != 0) return false;
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+void SdlPresenter::ServeDisplayRequests() {
+    for (;;) {
+        std::shared_ptr<Request> r;
+        {
+            std::lock_guard lock(mutex_);
+            if (requests_.empty()) return;
+            r = requests_.front();
+            requests_.pop_front();
+        }
+        bool ok = Carry(*r);
+        std::lock_guard lock(mutex_);
+        r->ok = ok;
+        r->done = true;
+        requestDone_.notify_all();
+    }
+}
+
+bool SdlPresenter::RunOnUiThread(const std::shared_ptr<Request>& request) {
+    if (std::this_thread::get_id() == uiThread_) return Carry(*request);
+    std::unique_lock lock(mutex_);
+    if (shutDown_) return false;
+    requests_.push_back(request);
+    lock.unlock();
+    Wake();
+    lock.lock();
+    bool finished = requestDone_.wait_for(lock, std::chrono::milliseconds(kRequestTimeoutMs),
+                                          [&] { return request->done; });
+    if (!finished) {
+        // Not served in time: withdraw it so that the UI thread does not act on it later.
+        requests_.erase(std::remove(requests_.begin(), requests_.end(), request), requests_.end());
+        return false;
+    }
+    return request->ok;
+}
+
+bool SdlPresenter::EnterFullscreen(const ScreenMode& mode) {
+    auto r = std::make_shared<Request>();
+    r->enter = true;
+    r->mode = mode;
+    return RunOnUiThread(r);
+}
+
+void SdlPresenter::LeaveFullscreen() {
+    RunOnUiThread(std::make_shared<Request>());
+}
+
+}  // namespace platform

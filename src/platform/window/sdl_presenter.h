@@ -1,0 +1,104 @@
+// The presenter of the real program: frames shown in the main window through an SDL
+// streaming texture.
+//
+// How the window code drives it (all on the UI thread, which owns SDL video):
+// - make it with the main window once the window exists;
+// - whenever an event of type WakeEventType() arrives, call ServeDisplayRequests() and then
+//   ShowNewestFrame(); on an expose or resize, call ShowNewestFrame(true) to draw the last
+//   frame again;
+// - when the UI loop ends, call Shutdown() before destroying the window: display-mode calls
+//   waiting on the game thread fail at once, and so does every later one.
+//
+// The game thread calls the Presenter methods. A frame is copied and the UI thread woken; the
+// UI thread uploads the newest frame and draws it centred, scaled to fit with its aspect
+// ratio kept (black bars fill the rest), which matters in full screen where the window is
+// the display's size. Display-mode calls are carried out on the UI thread; the game thread
+// waits for them at most kRequestTimeoutMs.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/window/presenter.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+class SdlPresenter : public Presenter {
+  public:
+    static constexpr uint32_t kRequestTimeoutMs = 5000;
+
+    // UI thread. Makes the renderer for the window and reads the display's modes.
+    explicit SdlPresenter(SDL_Window* window);
+    ~SdlPresenter() override;
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+    // False when SDL could not give a renderer; the presenter then shows nothing.
+    bool IsReady() const { return renderer_ != nullptr; }
+    // The SDL event type that wakes the UI loop.
+    uint32_t WakeEventType() const { return wakeEvent_; }
+
+    // UI thread: shows the newest frame if one arrived since the last call (or always when
+    // redraw is set). Returns true when something was drawn.
+    bool ShowNewestFrame(bool redraw = false);
+    // UI thread: carries out the display-mode calls waiting from the game thread.
+    void ServeDisplayRequests();
+    // UI thread: reads the display's modes again (after a display change).
+    void RefreshModes();
+    // UI thread: the UI loop is over.
+    void Shutdown();
+
+    // Presenter, from any thread.
+    void PresentFrame(const uint32_t* pixels, int32_t width, int32_t height,
+                      int32_t pitchBytes) override;
+    std::vector<ScreenMode> ListModes() override;
+    ScreenMode DesktopMode() override;
+    bool EnterFullscreen(const ScreenMode& mode) override;
+    void LeaveFullscreen() override;
+
+    // The rectangle (x, y, width, height) a frame of fw x fh takes in an output of ow x oh:
+    // as large as fits with the aspect ratio kept, centred.
+    static void FitRect(int32_t fw, int32_t fh, int32_t ow, int32_t oh, int32_t out[4]);
+
+  private:
+    struct Request {
+        bool enter = false;
+        ScreenMode mode;
+        bool done = false;
+        bool ok = false;
+    };
+
+    bool RunOnUiThread(const std::shared_ptr<Request>& request);
+    bool Carry(Request& request);
+    void Wake();
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int32_t textureWidth_ = 0, textureHeight_ = 0;
+    uint32_t wakeEvent_ = 0;
+    std::thread::id uiThread_;
+
+    std::mutex mutex_;
+    std::condition_variable requestDone_;
+    std::vector<uint32_t> pending_;  // the newest frame not yet shown
+    int32_t pendingWidth_ = 0, pendingHeight_ = 0;
+    bool hasPending_ = false;
+    std::vector<uint32_t> shown_;  // UI thread only: the frame on screen
+    int32_t shownWidth_ = 0, shownHeight_ = 0;
+    std::deque<std::shared_ptr<Request>> requests_;
+    bool shutDown_ = false;
+    std::vector<ScreenMode> modes_;
+    ScreenMode desktop_;
+};
+
+}  // namespace platform

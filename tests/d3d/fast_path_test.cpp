@@ -1,0 +1,222 @@
+// The fast rasteriser paths against the plain ones, byte for byte, on random quads, states
+// and pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/d3d/pixel_ops.h"
+#include "platform/d3d/rasterizer.h"
+#include "support/d3d_harness.h"
+
+namespace {
+
+using namespace platform::d3d;
+using testsupport::D3DHarness;
+using testsupport::StageGroup;
+using testsupport::Vertex;
+
+uint32_t RandomPixel(std::mt19937& rng) {
+    uint32_t p = rng();
+    switch (rng() % 6) {  // favour the alphas that take shortcuts, and their neighbours
+        case 0:
+            return p | 0xFF000000u;
+        case 1:
+            return p & 0x00FFFFFFu;
+        case 2:
+            return (p & 0x00FFFFFFu) | 0xFE000000u;
+        case 3:
+            return (p & 0x00FFFFFFu) | 0x01000000u;
+        default:
+            return p;
+    }
+}
+
+struct Scene {
+    uint32_t texW, texH;
+    std::vector<uint32_t> texels;
+    bool bindTexture;
+    StageGroup group;
+    bool blend;
+    BlendFactor fs, fd;
+    PrimitiveType type;
+    std::vector<TLVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+float Pick(std::mt19937& rng, float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+}
+
+// Vertices of one random quad in strip order: on whole texels, on the half-pixel grid,
+// anywhere, with corners anywhere, or turned.
+std::vector<TLVertex> RandomQuad(std::mt19937& rng, const Scene& s) {
+    uint32_t d0 = RandomPixel(rng);
+    bool oneColour = rng() % 2 == 0;
+    auto diffuse = [&] { return oneColour ? d0 : RandomPixel(rng); };
+    int kind = static_cast<int>(rng() % 5);
+    if (kind <= 1) {
+        // Texel for pixel: a tile drawn 1:1 with the half-pixel shift (kind 0), or placed
+        // on whole pixels (kind 1).
+        float shift = kind == 0 ? -0.5f : 0.0f;
+        int x = static_cast<int>(rng() % 60) - 10, y = static_cast<int>(rng() % 50) - 10;
+        int w = 1 + static_cast<int>(rng() % s.texW), h = 1 + static_cast<int>(rng() % s.texH);
+        int tx = static_cast<int>(rng() % (s.texW - w + 1)),
+            ty = static_cast<int>(rng() % (s.texH - h + 1));
+        if (rng() % 4 == 0) tx -= static_cast<int>(rng() % 3);  // reach outside: clamp / wrap
+        float u0 = static_cast<float>(tx) / s.texW, u1 = static_cast<float>(tx + w) / s.texW;
+        float v0 = static_cast<float>(ty) / s.texH, v1 = static_cast<float>(ty + h) / s.texH;
+        float x0 = x + shift, y0 = y + shift, x1 = x + w + shift, y1 = y + h + shift;
+        return {Vertex(x0, y0, diffuse(), u0, v0), Vertex(x1, y0, diffuse(), u1, v0),
+                Vertex(x0, y1, diffuse(), u0, v1), Vertex(x1, y1, diffuse(), u1, v1)};
+    }
+    float u0 = Pick(rng, -1, 1), v0 = Pick(rng, -1, 1), u1 = Pick(rng, 0, 2), v1 = Pick(rng, 0, 2);
+    if (kind == 2) {
+        float x0 = Pick(rng, -8, 40), y0 = Pick(rng, -8, 30);
+        float x1 = x0 + Pick(rng, 0, 30), y1 = y0 + Pick(rng, 0, 30);
+        return {Vertex(x0, y0, diffuse(), u0, v0), Vertex(x1, y0, diffuse(), u1, v0),
+                Vertex(x0, y1, diffuse(), u0, v1), Vertex(x1, y1, diffuse(), u1, v1)};
+    }
+    if (kind == 3) {
+        // Four corners anywhere: folded and concave quads whose halves overlap or part.
+        auto any = [&](float u, float v) {
+            return Vertex(Pick(rng, -8, 56), Pick(rng, -8, 48), diffuse(), u, v);
+        };
+        return {any(u0, v0), any(u1, v0), any(u0, v1), any(u1, v1)};
+    }
+    float cx = Pick(rng, 0, 48), cy = Pick(rng, 0, 40), a = Pick(rng, 0, 6.3f);
+    float hw = Pick(rng, 1, 20), hh = Pick(rng, 1, 20);
+    float c = std::cos(a), sn = std::sin(a);
+    auto corner = [&](float dx, float dy, float u, float v) {
+        return Vertex(cx + dx * c - dy * sn, cy + dx * sn + dy * c, diffuse(), u, v);
+    };
+    return {corner(-hw, -hh, u0, v0), corner(hw, -hh, u1, v0), corner(-hw, hh, u0, v1),
+            corner(hw, hh, u1, v1)};
+}
+
+Scene RandomScene(std::mt19937& rng) {
+    static const uint32_t kSizes[] = {1, 2, 3, 4, 7, 8, 16, 32, 64};
+    Scene s;
+    s.texW = kSizes[rng() % 9];
+    s.texH = kSizes[rng() % 9];
+    s.texels.resize(s.texW * s.texH);
+    for (uint32_t& t : s.texels) t = RandomPixel(rng);
+    s.bindTexture = rng() % 5 != 0;
+    s.group = static_cast<StageGroup>(rng() % 5);
+    s.blend = rng() % 6 != 0;
+    bool over = rng() % 2 == 0;
+    s.fs = over ? BlendFactor::SrcAlpha : static_cast<BlendFactor>(rng() % 8);
+    s.fd = over ? BlendFactor::InvSrcAlpha : static_cast<BlendFactor>(rng() % 8);
+    int layout = static_cast<int>(rng() % 4);
+    int quads = 1 + static_cast<int>(rng() % 3);
+    for (int q = 0; q < quads; ++q) {
+        auto quad = RandomQuad(rng, s);
+        auto base = static_cast<uint16_t>(s.vertices.size());
+        s.vertices.insert(s.vertices.end(), quad.begin(), quad.end());
+        if (layout == 0) {
+            s.type = PrimitiveType::TriangleList;  // (0, 1, 2), (2, 1, 3): paired into quads
+            for (uint16_t i : {0, 1, 2, 2, 1, 3}) s.indices.push_back(base + i);
+        } else if (layout == 1) {
+            s.type = PrimitiveType::TriangleList;  // the other diagonal: drawn as triangles
+            for (uint16_t i : {0, 1, 3, 0, 3, 2}) s.indices.push_back(base + i);
+        } else if (layout == 2) {
+            s.type = PrimitiveType::TriangleFan;
+            s.indices = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 3),
+                         static_cast<uint16_t>(base + 2)};
+            break;
+        } else {
+            s.type = PrimitiveType::TriangleStrip;  // one strip, every quad after the first
+            for (uint16_t i = 0; i < 4; ++i) s.indices.push_back(base + i);  // joins the last
+        }
+    }
+    return s;
+}
+
+void Render(D3DHarness& h, const Scene& s, const std::vector<uint32_t>& background,
+            RasterPath path) {
+    h.device->SetRasterPathForTesting(path);
+    LockedRect lr;
+    h.target->Lock(&lr);
+    std::memcpy(lr.bits, background.data(), background.size() * 4);
+    h.target->Unlock();
+    h.UseGroup(s.group);
+    h.device->SetRenderState(RenderState::AlphaBlendEnable, s.blend ? 1 : 0);
+    h.UseBlend(s.fs, s.fd);
+    h.device->SetTexture(0, s.bindTexture ? h.MakeTexture(s.texW, s.texH, s.texels) : nullptr);
+    h.Draw(s.type, s.vertices, s.indices);
+}
+
+TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
+    std::mt19937 rng(20261214);
+    constexpr uint32_t kW = 48, kH = 40;
+    std::vector<uint32_t> background(kW * kH);
+    int drawnScenes = 0;
+    for (int iteration = 0; iteration < 600; ++iteration) {
+        Scene s = RandomScene(rng);
+        for (uint32_t& p : background) p = RandomPixel(rng);
+        D3DHarness plain(kW, kH), fast(kW, kH);
+        Render(plain, s, background, RasterPath::Reference);
+        Render(fast, s, background, RasterPath::Fast);
+        ASSERT_EQ(plain.Pixels(), fast.Pixels()) << "iteration " << iteration;
+        drawnScenes += plain.Pixels() != background;
+    }
+    EXPECT_GT(drawnScenes, 400);  // most scenes did draw something
+}
+
+TEST(FastPath, VectorOverBlendMatchesThePlainOne) {
+    std::mt19937 rng(7);
+    for (int run = 0; run < 2000; ++run) {
+        int n = static_cast<int>(rng() % 37);
+        std::vector<uint32_t> src(n), a(n), b;
+        bool sameAlpha = rng() % 3 == 0;  // runs of all-opaque or all-clear sources
+        uint32_t alpha = (rng() % 2) ? 0xFF000000u : 0;
+        for (int k = 0; k < n; ++k) {
+            src[k] = sameAlpha ? ((rng() & 0x00FFFFFFu) | alpha) : RandomPixel(rng);
+            a[k] = rng();
+        }
+        b = a;
+        BlendOverSpan(src.data(), a.data(), n);
+        BlendOverSpanPlain(src.data(), b.data(), n);
+        ASSERT_EQ(a, b) << "run " << run;
+    }
+}
+
+TEST(FastPath, VectorLerpsMatchThePlainOnes) {
+    std::mt19937 rng(11);
+    for (int run = 0; run < 500; ++run) {
+        int n = static_cast<int>(rng() % 23);
+        std::vector<uint32_t> a(n), b(n), fast(n), plain(n);
+        for (int k = 0; k < n; ++k) {
+            a[k] = rng();
+            b[k] = rng();
+        }
+        uint32_t w = rng() % 256;
+        LerpSpanConstant(a.data(), b.data(), w, fast.data(), n);
+        LerpSpanConstantPlain(a.data(), b.data(), w, plain.data(), n);
+        ASSERT_EQ(fast, plain) << "run " << run;
+
+        // Columns read at a random start and step, forwards or backwards.
+        std::vector<uint32_t> columns(4 * n + 8);
+        for (uint32_t& c : columns) c = rng();
+        int64_t step = static_cast<int64_t>(rng() % (int64_t{3} << kTexelFracBits));
+        bool backwards = rng() % 2 == 0;
+        int64_t start =
+            (int64_t{1} << kTexelFracBits) * 2 + static_cast<int64_t>(rng() % (1 << 20));
+        if (backwards) {
+            start += step * n;
+            step = -step;
+        }
+        int64_t first = -1;
+        LerpColumns(columns.data(), start, step, first, fast.data(), n);
+        LerpColumnsPlain(columns.data(), start, step, first, plain.data(), n);
+        ASSERT_EQ(fast, plain) << "run " << run;
+    }
+}
+
+TEST(FastPath, DivisionFreeRoundingEqualsRoundedDivisionOverItsWholeRange) {
+    for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(Div255Round(x), (x + 127) / 255) << x;
+}
+
+}  // namespace

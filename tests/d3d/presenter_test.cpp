@@ -1,0 +1,105 @@
+// The presenters: where the picture lands in the window, the capturing presenter, and a smoke
+// test of the SDL presenter under SDL's dummy video driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/window/capture_presenter.h"
+#include "platform/window/sdl_presenter.h"
+
+namespace {
+
+using platform::CapturePresenter;
+using platform::ScreenMode;
+using platform::SdlPresenter;
+
+TEST(Presenter, FrameFillsTheOutputWithItsAspectRatioKeptAndCentred) {
+    struct Case {
+        int32_t fw, fh, ow, oh;
+        std::array<int32_t, 4> want;  // x, y, width, height
+    };
+    const Case cases[] = {
+        {800, 600, 800, 600, {0, 0, 800, 600}},
+        {800, 600, 1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
+        {800, 600, 1280, 1024, {0, 32, 1280, 960}},    // tall: bars above and below
+        {800, 600, 1024, 768, {0, 0, 1024, 768}},
+        {800, 600, 801, 600, {0, 0, 800, 600}},  // one pixel too wide: centred, rounded down
+        {1920, 1080, 800, 600, {0, 75, 800, 450}},
+    };
+    for (const Case& c : cases) {
+        int32_t got[4];
+        SdlPresenter::FitRect(c.fw, c.fh, c.ow, c.oh, got);
+        EXPECT_EQ((std::array<int32_t, 4>{got[0], got[1], got[2], got[3]}), c.want)
+            << c.fw << "x" << c.fh << " in " << c.ow << "x" << c.oh;
+    }
+}
+
+TEST(Presenter, CaptureKeepsACopyOfTheLastFrameRowByRow) {
+    CapturePresenter p;
+    std::vector<uint32_t> frame(3 * 2 + 2, 0xEEEEEEEEu);  // rows of 3 pixels, pitch 4 pixels
+    frame[0] = 1;
+    frame[4] = 2;
+    frame[6] = 3;
+    p.PresentFrame(frame.data(), 3, 2, 16);
+    frame[0] = 99;  // the presenter holds its own copy
+    EXPECT_EQ(p.FrameCount(), 1u);
+    EXPECT_EQ(p.LastFrame(),
+              (std::vector<uint32_t>{1, 0xEEEEEEEEu, 0xEEEEEEEEu, 2, 0xEEEEEEEEu, 3}));
+    p.PresentFrame(frame.data(), 3, 2, 8);  // pitch shorter than a row: refused
+    EXPECT_EQ(p.FrameCount(), 1u);
+}
+
+TEST(Presenter, SdlPresenterShowsFramesFromAnotherThreadAndFailsRequestsAfterShutdown) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        SdlPresenter presenter(window);
+        if (!presenter.IsReady()) GTEST_SKIP() << "no renderer: " << SDL_GetError();
+        EXPECT_FALSE(presenter.ShowNewestFrame());  // nothing handed over yet
+
+        std::vector<uint32_t> frame(800 * 600, 0xFF336699u);
+        std::atomic<bool> requestDone{false};
+        std::atomic<bool> requestOk{false};
+        std::thread game([&] {
+            presenter.PresentFrame(frame.data(), 800, 600, 3200);
+            requestOk = presenter.EnterFullscreen(ScreenMode{800, 600, 32, 0});
+            requestDone = true;
+        });
+        // The UI loop: wake on the presenter's event, serve and show.
+        bool shown = false;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((!shown || !requestDone) && std::chrono::steady_clock::now() < until) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, 50) && e.type == presenter.WakeEventType()) {
+                presenter.ServeDisplayRequests();
+                shown = presenter.ShowNewestFrame() || shown;
+            }
+        }
+        game.join();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(requestDone);
+        EXPECT_TRUE(presenter.ShowNewestFrame(true));  // an expose draws the last frame again
+        if (requestOk) presenter.LeaveFullscreen();    // on the UI thread: carried out at once
+
+        presenter.Shutdown();
+        auto start = std::chrono::steady_clock::now();
+        bool ok = true;
+        std::thread late([&] { ok = presenter.EnterFullscreen(ScreenMode{800, 600, 32, 0}); });
+        late.join();
+        EXPECT_FALSE(ok);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+}  // namespace
