@@ -130,10 +130,14 @@ std::unique_ptr<WaveDecoder> WaveDecoder::Open(std::span<const uint8_t> format_r
 std::vector<uint8_t> WaveDecoder::WrapAsFile(std::span<const uint8_t> data) const {
     const size_t whole = data.size() / source_.block_align * source_.block_align;
     const size_t record_pad = record_.size() & 1;
+    // An odd-sized data chunk gets its pad byte too: without it the codec library seeks past
+    // the end of the file to the next chunk, fails, and goes on reading the samples as chunk
+    // headers, which can keep it busy for ever.
+    const size_t data_pad = whole & 1;
     std::vector<uint8_t> file;
-    file.reserve(44 + record_.size() + whole);
+    file.reserve(44 + record_.size() + whole + data_pad);
     PutTag(file, "RIFF");
-    PutU32(file, static_cast<uint32_t>(4 + 8 + record_.size() + record_pad + 8 + whole));
+    PutU32(file, static_cast<uint32_t>(4 + 8 + record_.size() + record_pad + 8 + whole + data_pad));
     PutTag(file, "WAVE");
     PutTag(file, "fmt ");
     PutU32(file, static_cast<uint32_t>(record_.size()));
@@ -142,6 +146,7 @@ std::vector<uint8_t> WaveDecoder::WrapAsFile(std::span<const uint8_t> data) cons
     PutTag(file, "data");
     PutU32(file, static_cast<uint32_t>(whole));
     file.insert(file.end(), data.begin(), data.begin() + whole);
+    if (data_pad != 0) file.push_back(0);
     return file;
 }
 
