@@ -95,7 +95,7 @@ TLVertex V(float x, float y, uint32_t diffuse, float u, float v) {
 // The device side: textures cut from the pictures, and the frame drawn as the graphics code
 // draws it.
 class DeviceScene {
-  public:
+public:
     explicit DeviceScene(RasterPath path) {
         SetDeviceConfig(DeviceConfig{});
         SetFaultPlan(FaultPlan{});
@@ -163,7 +163,7 @@ class DeviceScene {
 
     const uint8_t* Bits() const { return target_->Bits(); }
 
-  private:
+private:
     struct Tile {
         Surface* texture;
         int x, y, w, h;
@@ -222,7 +222,7 @@ class DeviceScene {
 
 // The pixman side.
 class PixmanScene {
-  public:
+public:
     PixmanScene() : frame_(800 * 600) {
         dest_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, frame_.data(), 800 * 4);
         background_ = MakeImage(Background());
@@ -262,7 +262,7 @@ class PixmanScene {
         }
     }
 
-  private:
+private:
     pixman_image_t* MakeImage(const Picture& p) {
         auto& store = stores_.emplace_back(p.pixels);
         for (uint32_t& px : store) {  // pixman wants premultiplied alpha

@@ -21,7 +21,7 @@ TLVertex V(float x, float y, float u, float v) {
 }
 
 class ScaleScene {
-  public:
+public:
     ScaleScene() {
         SetDeviceConfig(DeviceConfig{});
         SetFaultPlan(FaultPlan{});
@@ -73,7 +73,7 @@ class ScaleScene {
 
     const uint8_t* Bits() const { return back_->Bits(); }
 
-  private:
+private:
     Surface* Make(uint32_t w, uint32_t h, uint32_t caps) {
         SurfaceDesc desc;
         desc.caps = caps;

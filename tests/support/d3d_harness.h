@@ -34,7 +34,7 @@ enum class StageGroup {
 };
 
 class D3DHarness {
-  public:
+public:
     explicit D3DHarness(uint32_t width = 16, uint32_t height = 16);
     ~D3DHarness();
     D3DHarness(const D3DHarness&) = delete;
@@ -62,7 +62,7 @@ class D3DHarness {
     d3d::Result Draw(d3d::PrimitiveType type, const std::vector<d3d::TLVertex>& vertices,
                      const std::vector<uint16_t>& indices);
 
-  private:
+private:
     std::vector<d3d::Surface*> textures_;
 };
 

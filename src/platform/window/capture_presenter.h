@@ -11,7 +11,7 @@
 namespace platform {
 
 class CapturePresenter : public Presenter {
-  public:
+public:
     CapturePresenter();
 
     void PresentFrame(const uint32_t* pixels, int32_t width, int32_t height,
@@ -35,7 +35,7 @@ class CapturePresenter : public Presenter {
     bool IsFullscreen() const;
     ScreenMode CurrentMode() const;  // the mode last entered
 
-  private:
+private:
     mutable std::mutex mutex_;
     std::vector<uint32_t> frame_;
     int32_t width_ = 0, height_ = 0;

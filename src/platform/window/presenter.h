@@ -24,7 +24,7 @@ struct ScreenMode {
 };
 
 class Presenter {
-  public:
+public:
     virtual ~Presenter() = default;
 
     // Copies a frame of width x height pixels (pitch in bytes) for showing. Safe to call from

@@ -33,7 +33,7 @@ struct SDL_Texture;
 namespace platform {
 
 class SdlPresenter : public Presenter {
-  public:
+public:
     static constexpr uint32_t kRequestTimeoutMs = 5000;
 
     // UI thread. Makes the renderer for the window and reads the display's modes.
@@ -69,7 +69,7 @@ class SdlPresenter : public Presenter {
     // as large as fits with the aspect ratio kept, centred.
     static void FitRect(int32_t fw, int32_t fh, int32_t ow, int32_t oh, int32_t out[4]);
 
-  private:
+private:
     struct Request {
         bool enter = false;
         ScreenMode mode;
