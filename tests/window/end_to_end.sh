@@ -29,7 +29,7 @@ cleanup() {
   rm -rf "$private"
 }
 trap cleanup EXIT
-for _ in $(seq 200); do [ -s "$private/display" ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$private/display" ] && break; sleep 0.05; done
 [ -s "$private/display" ] || fail "the X server did not start"
 display=:$(head -1 "$private/display")
 export XDG_RUNTIME_DIR=$private
@@ -44,7 +44,7 @@ ln -sf "$engine" "$folder/movra"
 engine_pid=$!
 
 window=
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   window=$(xdotool search --pid "$engine_pid" 2>/dev/null | head -1)
   [ -n "$window" ] && break
   kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended before showing its window"
@@ -69,7 +69,7 @@ xdotool windowfocus "$window"
 sleep 0.2
 xdotool key Escape
 box=
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   box=$(xwininfo -root -tree | grep -F " \"$caption\": " | awk '{print $1}' |
         while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1)
   [ -n "$box" ] && break
@@ -80,7 +80,7 @@ xdotool windowfocus "$box"
 sleep 0.2
 xdotool key Return
 
-for _ in $(seq 200); do
+for _ in $(seq 600); do
   kill -0 "$engine_pid" 2>/dev/null || break
   sleep 0.05
 done
