@@ -13,13 +13,7 @@ namespace {
 using namespace platform;
 
 WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WaveFormat f;
-    f.channels = channels;
-    f.samples_per_sec = rate;
-    f.bits_per_sample = bits;
-    f.block_align = static_cast<uint16_t>(channels * bits / 8);
-    f.avg_bytes_per_sec = rate * f.block_align;
-    return f;
+    return MakePcmFormat(channels, rate, bits);
 }
 
 struct Mix {

@@ -184,14 +184,17 @@ int ParseUnsignedInt(const char* p, uint32_t* out) {
     return 1;
 }
 
+// Numbers may have blanks before them and between a minus sign and their digits.
+static const char* SkipBlanksAndSign(const char* p, bool* negative) {
+    p = SkipBlanks(p);
+    *negative = *p == '-';
+    return *negative ? SkipBlanks(p + 1) : p;
+}
+
 int ParseSignedInt(const char* p, uint32_t* out) {
     if (p == nullptr || out == nullptr) return 0;
-    p = SkipBlanks(p);
     bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        p = SkipBlanks(p + 1);
-    }
+    p = SkipBlanksAndSign(p, &negative);
     uint32_t value = 0;
     if (HexPrefix(p)) {
         for (p += 2; HexDigit(*p) >= 0; ++p) value = value * 16 + uint32_t(HexDigit(*p));
@@ -226,12 +229,8 @@ int ParseIntValue(const char* text, uint32_t* out) {
 
 int ParseFloat(const char* p, float* out) {
     if (p == nullptr || out == nullptr) return 0;
-    p = SkipBlanks(p);
     bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        p = SkipBlanks(p + 1);
-    }
+    p = SkipBlanksAndSign(p, &negative);
     float value = 0.0f;
     if (HexPrefix(p)) {
         for (p += 2; HexDigit(*p) >= 0; ++p) value = float(HexDigit(*p)) + value * 16.0f;

@@ -32,13 +32,7 @@ struct Rig {
 };
 
 WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WaveFormat f;
-    f.channels = channels;
-    f.samples_per_sec = rate;
-    f.bits_per_sample = bits;
-    f.block_align = static_cast<uint16_t>(channels * bits / 8);
-    f.avg_bytes_per_sec = rate * f.block_align;
-    return f;
+    return MakePcmFormat(channels, rate, bits);
 }
 
 void Write(SoundBuffer& b, uint32_t offset, const void* bytes, uint32_t n) {

@@ -24,15 +24,19 @@ uint8_t SilenceByte(const WaveFormat& f) {
 
 }  // namespace
 
-WaveFormat MakePcm16Format(uint16_t channels, uint32_t samples_per_sec) {
+WaveFormat MakePcmFormat(uint16_t channels, uint32_t samples_per_sec, uint16_t bits_per_sample) {
     WaveFormat f;
     f.format_tag = kWaveFormatPcm;
     f.channels = channels;
     f.samples_per_sec = samples_per_sec;
-    f.block_align = static_cast<uint16_t>(channels * 2);
+    f.block_align = static_cast<uint16_t>(channels * bits_per_sample / 8);
     f.avg_bytes_per_sec = samples_per_sec * f.block_align;
-    f.bits_per_sample = 16;
+    f.bits_per_sample = bits_per_sample;
     return f;
+}
+
+WaveFormat MakePcm16Format(uint16_t channels, uint32_t samples_per_sec) {
+    return MakePcmFormat(channels, samples_per_sec, 16);
 }
 
 // ---- SoundBuffer -------------------------------------------------------------------------

@@ -19,6 +19,8 @@ struct WaveFormat {
     uint16_t bits_per_sample = 0;
 };
 
+// PCM with the given channels, rate and sample size; block size and byte rate follow from them.
+WaveFormat MakePcmFormat(uint16_t channels, uint32_t samples_per_sec, uint16_t bits_per_sample);
 // 16-bit PCM with the given channels and rate.
 WaveFormat MakePcm16Format(uint16_t channels, uint32_t samples_per_sec);
 
