@@ -5,8 +5,8 @@
 // so that timed waits end. Waits and halts are resumed at once, as the game thread would later.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/os/fake_clock.h"
@@ -14,10 +14,10 @@
 #include "script/flow_control.h"
 #include "script/interpreter.h"
 #include "script/script_data.h"
-#include "script/script_host.h"
 #include "script/script_levels.h"
 #include "script/variables.h"
 #include "support/fuzz_scenario_input.h"
+#include "support/script_harness.h"
 
 namespace {
 
@@ -54,46 +54,13 @@ private:
     bool have_bin_ = false;
 };
 
-// Takes every call the commands make outside the script and reads the strings they pass, so
-// that a name taken from outside the loaded tables shows up under the sanitizers.
-class FuzzScriptHost final : public engine::ScriptHost {
-public:
-    FuzzScriptHost() { engine::SetScriptHost(this); }
-    ~FuzzScriptHost() override { engine::SetScriptHost(nullptr); }
-
-    bool PostToGameThread(uint32_t, uintptr_t, intptr_t) override { return true; }
-    uint32_t ClickMarkFile() override { return 0xFFFFFFFFu; }
-    void ReloadClickMark(int) override {}
-    void DeleteButtonGroupsFromLevel(uint32_t) override {}
-    void DeleteButtonGroup(uint32_t) override {}
-    void DeleteObjectsFromPriority(uint32_t) override {}
-    void DeleteChoiceList() override {}
-    void DeleteTimeline() override {}
-    void SetInBacklog(bool) override {}
-    void ResetChoiceHighlight() override {}
-    void ResetButtonHovers() override {}
-    void CancelSliderHovers() override {}
-    void SetRunOnExit(const char* file_name, bool) override { Touch(file_name); }
-    void RunOnExit() override {}
-    void ClearRunOnExit() override {}
-    void OpenFolderInExplorer(const char* file_name, const char* sub_path) override {
-        Touch(file_name);
-        Touch(sub_path);
-    }
-    void OpenVolumeControl() override {}
-
-private:
-    void Touch(const char* text) {
-        if (text != nullptr) length_sum_ += std::strlen(text);
-    }
-    size_t length_sum_ = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::ScopedFakeClock clock(0xFFFFF000u);  // close to the wrap
-    FuzzScriptHost host;
+    // Records every call the commands make outside the script, reading the strings they pass,
+    // so that a name taken from outside the loaded tables shows up under the sanitizers.
+    testsupport::RecordingScriptHost host;
     MemoryScriptFiles files(testsupport::SplitScenarioFuzzInput(data, size));
     engine::FreeScriptData();
     engine::ResetVariables();
