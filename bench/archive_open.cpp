@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_file.h"
+#include "gamefiles/game_file.h"
 #include "support/gamefiles_program_folder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/archive.h"
+#include "gamefiles/archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<engine::ArchiveMember> members;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/def_parser.h"
-#include "app/def_records.h"
+#include "gamefiles/def_parser.h"
+#include "gamefiles/def_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated copy

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/startup_config.h"
+#include "gamefiles/startup_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> buffer(engine::kGameIniBufferSize, '\0');

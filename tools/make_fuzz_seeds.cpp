@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/def_records.h"
+#include "gamefiles/def_records.h"
 #include "graphics/graphic_defs.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/data_digest.h"
-#include "app/game_file.h"
+#include "gamefiles/data_digest.h"
+#include "gamefiles/game_file.h"
 #include "platform/fs/files.h"
 
 int main(int argc, char** argv) {

@@ -8,22 +8,12 @@
 
 namespace engine {
 
-std::atomic<uint32_t> g_dwSystemFlags{0};
-std::atomic<uint32_t> g_dwWindowPos{0};
-std::atomic<uint32_t> g_dwDisplayOption{0};
-std::atomic<uint32_t> g_dwInputFlags{0};
-
 namespace {
 
 using namespace platform;
 
 // How long the game thread gets to end before the window stops waiting for it.
 constexpr uint32_t kGameThreadEndWaitMs = 3000;
-// How long a game-thread call waits for the UI thread to take it.
-constexpr uint32_t kWindowCallTimeoutMs = 10000;
-
-std::atomic<MainWindow*> g_main_window{nullptr};
-
 // Threads that were left running keep their records here until the process ends.
 void KeepUntilExit(std::unique_ptr<Thread> thread) {
     static auto* kept = new std::vector<std::unique_ptr<Thread>>;
@@ -32,21 +22,11 @@ void KeepUntilExit(std::unique_ptr<Thread> thread) {
 
 }  // namespace
 
-uint32_t PackWindowPos(int x, int y) {
-    return (static_cast<uint32_t>(static_cast<uint16_t>(x)) << 16) | static_cast<uint16_t>(y);
-}
-int WindowPosX(uint32_t pos) {
-    return static_cast<int16_t>(pos >> 16);
-}
-int WindowPosY(uint32_t pos) {
-    return static_cast<int16_t>(pos & 0xFFFF);
-}
-
 MainWindow::MainWindow(std::unique_ptr<HostWindow> window, std::string title_sjis, Hooks hooks)
     : window_(std::move(window)), title_(std::move(title_sjis)), hooks_(std::move(hooks)) {}
 
 MainWindow::~MainWindow() {
-    if (g_main_window.load() == this) g_main_window.store(nullptr);
+    ClearMainWindowTarget(this);
 }
 
 bool MainWindow::PostToGameThread(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -218,7 +198,7 @@ intptr_t MainWindow::WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam
 }
 
 intptr_t MainWindow::OnCreate() {
-    g_main_window.store(this);
+    SetMainWindowTarget(this);
     swallow_move_ = false;
     swallow_lbutton_up_ = false;
     window_->DisableTextInput();
@@ -322,63 +302,19 @@ void MainWindow::OnDestroy() {
         stop_event_.reset();
         if (hooks_.release_game_files) hooks_.release_game_files();
     }
-    if (g_main_window.load() == this) g_main_window.store(nullptr);
+    ClearMainWindowTarget(this);
     quit_posted_ = true;
 }
 
 void SetMainWindow(MainWindow* window) {
-    g_main_window.store(window);
+    SetMainWindowTarget(window);
 }
 void SetUiBridge(UiBridge* bridge) {
     SetCurrentUiBridge(bridge);
 }
 
-bool SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    UiBridge* bridge = CurrentUiBridge();
-    if (!bridge) return false;
-    bool handled = false;
-    const bool ran = bridge->Call(
-        "send-message",
-        [&] {
-            if (MainWindow* window = g_main_window.load()) {
-                window->WndProc(message, wParam, lParam);
-                handled = true;
-            }
-        },
-        kWindowCallTimeoutMs);
-    return ran && handled;
-}
-
-bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    UiBridge* bridge = CurrentUiBridge();
-    if (!bridge) return false;
-    return bridge->Post("post-message", [message, wParam, lParam] {
-        if (MainWindow* window = g_main_window.load()) window->WndProc(message, wParam, lParam);
-    });
-}
-
-bool MinimizeMainWindow() {
-    UiBridge* bridge = CurrentUiBridge();
-    if (!bridge) return false;
-    return bridge->Post("minimize", [] {
-        if (MainWindow* window = g_main_window.load()) {
-            if (window->Host()) window->Host()->Minimize();
-        }
-    });
-}
-
-bool CallOnUiThread(const char* what, const std::function<void()>& task) {
-    UiBridge* bridge = CurrentUiBridge();
-    if (!bridge) {
-        task();
-        return true;
-    }
-    return bridge->Call(what, task, kWindowCallTimeoutMs);
-}
-
-bool TakeDirtyRect(RECT* out) {
-    MainWindow* window = g_main_window.load();
-    return window && window->TakeDirtyRect(out);
+void MainWindow::Minimize() {
+    if (window_) window_->Minimize();
 }
 
 }  // namespace engine

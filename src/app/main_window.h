@@ -12,7 +12,8 @@
 #include <mutex>
 #include <string>
 
-#include "app/shared_helpers.h"
+#include "common/main_window_link.h"
+#include "common/shared_helpers.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
 #include "platform/window/events.h"
@@ -25,13 +26,8 @@ namespace engine {
 // Messages posted to the game thread (wParam and lParam those of the window message unless
 // noted): the input messages, GM_CLOSE, GM_TOGGLE_FULLSCREEN, GM_PAUSE (wParam 1 pause, 0
 // resume; lParam the event to signal) and GM_PING (lParam the event to signal) are in
-// script/game_messages.h; the movie graph's notification is passed on as:
-constexpr uint32_t GM_MOVIE_EVENT = 0x8001;
-
-// Messages to the main window.
-constexpr uint32_t UM_GAME_THREAD_END = 0x500;   // posted by the game thread as it ends
-constexpr uint32_t UM_SET_FULLSCREEN = 0x501;    // sent by the game thread; wParam 1 / 0
-constexpr uint32_t UM_SOUND_THREAD_END = 0x601;  // posted by the sound thread; not handled
+// script/game_messages.h; the messages to the window, the shared words and the client size
+// are in common/main_window_link.h.
 
 // The movie graph's notification to the window.
 constexpr uint32_t kWmMovieNotify = platform::kWmApp + 1;
@@ -42,24 +38,7 @@ constexpr uintptr_t kThisWindow = 1;
 // Result of a mouse activation: activate the window and eat the press.
 constexpr intptr_t kMouseActivateAndEat = 2;
 
-constexpr int kClientWidth = 800;
-constexpr int kClientHeight = 600;
-
-// Bit 31 of the system flags: full screen.
-constexpr uint32_t kSystemFlagFullScreen = 0x80000000u;
-
-// Words the UI thread and the game thread share without a lock.
-extern std::atomic<uint32_t> g_dwSystemFlags;    // the game thread writes bit 31, the UI reads
-extern std::atomic<uint32_t> g_dwWindowPos;      // x high half, y low half, each signed
-extern std::atomic<uint32_t> g_dwDisplayOption;  // non-zero: full screen covers the desktop
-extern std::atomic<uint32_t> g_dwInputFlags;     // the UI sets bit 1 (a skip source)
-
-// Packs and unpacks the window position word.
-uint32_t PackWindowPos(int x, int y);
-int WindowPosX(uint32_t pos);
-int WindowPosY(uint32_t pos);
-
-class MainWindow {
+class MainWindow : public MainWindowTarget {
 public:
     struct Hooks {
         // The game thread's entry (it ends the game with UM_GAME_THREAD_END).
@@ -76,7 +55,7 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     // The window procedure. Returns the message's result.
-    intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     // True once the window has been destroyed: the message loop ends.
     bool QuitPosted() const { return quit_posted_; }
@@ -96,7 +75,8 @@ public:
 
     // Paint-rectangle store.
     void AddDirtyRect(const RECT& rect);
-    bool TakeDirtyRect(RECT* out);  // game thread
+    bool TakeDirtyRect(RECT* out) override;  // game thread
+    void Minimize() override;
 
 private:
     intptr_t OnCreate();
@@ -130,18 +110,5 @@ private:
 // The main window while it exists, for the game thread's calls below.
 void SetMainWindow(MainWindow* window);
 void SetUiBridge(platform::UiBridge* bridge);
-
-// Game thread: the window procedure run synchronously on the UI thread (UM_SET_FULLSCREEN).
-// False when the window is gone or the UI thread did not take the call in time.
-bool SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-// Game thread: the message is handled on the UI thread later.
-bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-// Game thread: minimises the main window.
-bool MinimizeMainWindow();
-// Runs task on the UI thread through the bridge and waits for it; without a bridge (no UI loop
-// in this process) it runs at once on the calling thread. False when it did not run.
-bool CallOnUiThread(const char* what, const std::function<void()>& task);
-// Game thread: takes the area to repaint, when there is one.
-bool TakeDirtyRect(RECT* out);
 
 }  // namespace engine

@@ -11,15 +11,12 @@
 
 namespace engine {
 
-std::atomic<uint32_t> g_bForceSoftwareRenderer{0};
-
 namespace {
 
 using platform::MessageBoxButtons;
 using platform::MessageBoxOwner;
 
 std::atomic<bool> g_game_thread_left_running{false};
-std::string g_game_title;
 
 void ShowStartupBox(std::string_view text_utf8, std::string_view caption_sjis,
                     MessageBoxOwner owner = MessageBoxOwner::kNone) {
@@ -83,10 +80,6 @@ void StartPosition(uint32_t saved, int right, int bottom, int* x, int* y, bool* 
     *changed = true;
 }
 
-const std::string& GameTitle() {
-    return g_game_title;
-}
-
 bool GameThreadLeftRunning() {
     return g_game_thread_left_running.load();
 }
@@ -117,7 +110,7 @@ int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
         title.clear();
         ShowStartupBox(kTextGameIniFailed, kCaptionProgram);
     }
-    g_game_title = title;
+    SetGameTitle(title);
     if (steps.check_data_files && !steps.check_data_files()) {
         const std::string caption =
             title.empty() ? std::string(platform::kDefaultMessageBoxCaption) : title;

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/main_window_link.h"
 #include "platform/window/window.h"
 
 namespace engine {
-
-// Set when the command line asks for the software renderer.
-extern std::atomic<uint32_t> g_bForceSoftwareRenderer;
 
 enum class InstanceLockResult {
     kAcquired,        // this is the only instance
@@ -48,9 +46,6 @@ struct StartupSteps {
 // exit code: 0 after a start-up failure, else the code the message loop ended with.
 int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
               platform::WindowSystem& windows);
-
-// The GAME.ini title (Shift-JIS), empty when there is none; fixed before the game thread starts.
-const std::string& GameTitle();
 
 // True after RunEngine when the game thread did not end in time and was left running: the
 // process must then end without running its destructors.

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/data_digest.h"
-#include "app/game_file.h"
 #include "app/launch.h"
 #include "app/startup.h"
-#include "app/startup_config.h"
+#include "gamefiles/data_digest.h"
+#include "gamefiles/game_file.h"
+#include "gamefiles/startup_config.h"
 #include "platform/fs/files.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/spawn.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/shared_helpers.h"
+#include "common/shared_helpers.h"
 
 namespace platform {
 class Presenter;

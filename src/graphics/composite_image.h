@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/def_records.h"
+#include "gamefiles/def_records.h"
 #include "graphics/image_cache.h"
 
 namespace engine {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/def_parser.h"
-#include "app/game_file.h"
-#include "app/program_folder.h"
+#include "gamefiles/def_parser.h"
+#include "gamefiles/game_file.h"
+#include "gamefiles/program_folder.h"
 #include "graphics/image_files.h"
 #include "platform/fs/files.h"
 #include "platform/text/sjis.h"

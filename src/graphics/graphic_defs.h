@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/def_records.h"
+#include "gamefiles/def_records.h"
 
 namespace engine {
 

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/def_records.h"
-#include "app/shared_helpers.h"
+#include "common/shared_helpers.h"
+#include "gamefiles/def_records.h"
 #include "graphics/texture_device.h"
 
 namespace engine {

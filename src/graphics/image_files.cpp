@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/game_file.h"
-#include "app/program_folder.h"
-#include "app/startup_config.h"
+#include "gamefiles/game_file.h"
+#include "gamefiles/program_folder.h"
+#include "gamefiles/startup_config.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // program launching.
 #include <cstring>
 
-#include "app/shared_helpers.h"
+#include "common/shared_helpers.h"
 #include "platform/os/clock.h"
 #include "script/call_stack.h"
 #include "script/flow_control.h"

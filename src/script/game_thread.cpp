@@ -2,8 +2,7 @@
 
 #include <atomic>
 
-#include "app/main_window.h"
-#include "app/startup.h"
+#include "common/main_window_link.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
 #include "platform/text/sjis.h"

@@ -1,10 +1,11 @@
 // The game thread's first handling of the messages the window sends it: the quit question's
 // ping and pause, the close request, the full-screen switch and the paint request.
-#include "app/main_window.h"
+#include "common/main_window_link.h"
 #include "platform/os/clock.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
 #include "platform/window/events.h"
+#include "script/game_messages.h"
 #include "script/game_thread.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 // program folder.
 #include <string>
 
-#include "app/game_file.h"
-#include "app/program_folder.h"
+#include "gamefiles/game_file.h"
+#include "gamefiles/program_folder.h"
 #include "platform/fs/files.h"
 #include "script/script_data.h"
 

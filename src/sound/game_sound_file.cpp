@@ -1,4 +1,4 @@
-#include "app/game_file.h"
+#include "gamefiles/game_file.h"
 #include "sound/sound_file.h"
 
 namespace engine {

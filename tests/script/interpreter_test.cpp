@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/shared_helpers.h"
+#include "common/shared_helpers.h"
 #include "platform/os/arith.h"
 #include "platform/os/fake_clock.h"
 #include "script/call_stack.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/game_file.h"
+#include "gamefiles/game_file.h"
 #include "script/script_data.h"
 #include "support/gamefiles_program_folder.h"
 #include "support/scenario_assembler.h"

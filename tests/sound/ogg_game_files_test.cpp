@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/game_file.h"
+#include "gamefiles/game_file.h"
 #include "sound/ogg_reading.h"
 #include "support/gamefiles_program_folder.h"
 #include "support/ogg_writer.h"

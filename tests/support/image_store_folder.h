@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_config.h"
+#include "gamefiles/startup_config.h"
 #include "graphics/image_cache.h"
 #include "support/ep_writer.h"
 #include "support/gamefiles_program_folder.h"

@@ -1,7 +1,0 @@
-#include "app/program_folder.h"
-
-namespace engine {
-
-char g_szProgramFolder[kPathSize] = "G:\\";
-
-}  // namespace engine

@@ -1,0 +1,169 @@
+#include "gamefiles/game_file.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gamefiles/archive.h"
+#include "gamefiles/archive_index.h"
+#include "gamefiles/loose_files.h"
+#include "gamefiles/program_folder.h"
+#include "platform/text/sjis.h"
+
+namespace engine {
+namespace {
+
+// Guards the loose-file index lookup, which the game thread and the sound thread both reach.
+std::mutex g_csFileLock;
+
+// Reads up to count bytes; returns the count read, or -1 when the system read failed.
+int64_t ReadUpTo(platform::HostFile& file, void* buffer, uint32_t count) {
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint64_t total = 0;
+    while (total < count) {
+        int64_t got = file.Read(out + total, size_t(count - total));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        total += uint64_t(got);
+    }
+    return int64_t(total);
+}
+
+int ReadInto(GameFileHandle* h, void* buffer, uint32_t count) {
+    if (h == nullptr || !h->hFile) return 0;
+    h->dwRequested = count;
+    h->dwRead = 0;
+    int64_t got = ReadUpTo(*h->hFile, buffer, count);
+    if (got < 0) return 0;
+    h->dwRead = uint32_t(got);
+    return 1;
+}
+
+// The engine writes its own files (saved games, system data, thumbnails, compiled data) into
+// folders that a fresh installation may not have yet, the save folder above all: the folder
+// of path is made when it is missing.
+bool MakeFolderOf(const char* path) {
+    std::string_view whole(path);
+    size_t separator = platform::FindLastSeparator(whole);
+    if (separator == std::string_view::npos) return true;
+    std::string_view folder = whole.substr(0, separator + 1);
+    if (platform::FolderExists(folder)) return true;
+    return platform::CreateFolders(folder);
+}
+
+}  // namespace
+
+void InitFileLock() {}
+
+void DeleteFileLock() {}
+
+GameFileHandle* OpenFileOrMember(const char* name, const char* archive_path) {
+    if (name == nullptr) return nullptr;
+    auto* h = new GameFileHandle();
+    h->hFile = platform::OpenFileForRead(name);
+    if (h->hFile) {
+        int64_t size = h->hFile->Size();
+        h->dwKind = kGameFilePlain;
+        h->dwSize = uint32_t(size < 0 ? 0 : uint64_t(size));
+        h->dwBase = 0;
+        return h;
+    }
+    if (archive_path != nullptr) h->hFile = platform::OpenFileForRead(archive_path);
+    if (!h->hFile) {
+        delete h;
+        return nullptr;
+    }
+    h->dwKind = kGameFileMember;
+    h->dwSize = LocateArchiveMember(h, name);
+    if (h->dwSize == 0) {
+        delete h;
+        return nullptr;
+    }
+    return h;
+}
+
+GameFileHandle* OpenGameFile(const char* name, const char* default_archive) {
+    if (name == nullptr) return nullptr;
+    std::string archive;
+    if (FindArchiveForFile(name, &archive)) return OpenFileOrMember(name, archive.c_str());
+
+    GameFileHandle* h = nullptr;
+    if (default_archive != nullptr) {
+        std::string path = std::string(g_szProgramFolder) + default_archive;
+        h = OpenFileOrMember(name, path.c_str());
+    } else {
+        h = OpenFileOrMember(name, nullptr);
+    }
+    if (h != nullptr) return h;
+
+    std::lock_guard<std::mutex> lock(g_csFileLock);
+    char loose[kPathSize] = {};
+    if (FindLooseFile(name, loose)) h = OpenFileOrMember(loose, nullptr);
+    return h;
+}
+
+int ReadGameFile(GameFileHandle* h, void* buffer) {
+    if (h == nullptr) return 0;
+    return ReadInto(h, buffer, h->dwSize);
+}
+
+int ReadGameFilePart(GameFileHandle* h, void* buffer, uint32_t /*position*/, uint32_t count) {
+    return ReadInto(h, buffer, count);
+}
+
+uint32_t SeekGameFile(GameFileHandle* h, uint32_t position) {
+    if (h == nullptr || !h->hFile) return 0;
+    int64_t moved = h->hFile->Seek(int64_t(h->dwBase) + position, 0);
+    if (moved < 0) return 0xFFFFFFFFu;
+    return uint32_t(moved);
+}
+
+uint32_t GetGameFileSize(const GameFileHandle* h) {
+    return h->dwSize;
+}
+
+uint32_t GetGameFileReadCount(const GameFileHandle* h) {
+    return h->dwRead;
+}
+
+int WaitGameFileRead(GameFileHandle* h) {
+    if (h == nullptr || !h->hFile) return 0;
+    // Reads here are synchronous: once a read has returned, its count is final. A short read
+    // (end of a truncated file) will never complete, so it is answered at once.
+    return h->dwRead >= h->dwRequested ? 1 : 0;
+}
+
+void CloseGameFile(GameFileHandle* h) {
+    delete h;
+}
+
+int WriteWholeFile(const char* path, const void* buffer, uint32_t count) {
+    if (path == nullptr || (buffer == nullptr && count != 0)) return 0;
+    if (!MakeFolderOf(path)) return 0;
+    return platform::WriteFileAtomic(path, buffer, count) ? 1 : 0;
+}
+
+int AppendWholeFile(const char* path, const void* buffer, uint32_t count) {
+    if (path == nullptr || (buffer == nullptr && count != 0)) return 0;
+    std::vector<uint8_t> bytes;
+    if (platform::FileExists(path) && !platform::ReadWholeFile(path, &bytes)) return 0;
+    const uint8_t* add = static_cast<const uint8_t*>(buffer);
+    bytes.insert(bytes.end(), add, add + count);
+    if (!MakeFolderOf(path)) return 0;
+    return platform::WriteFileAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+void InitGameFileIndexes() {
+    InitFileLock();
+    CreateLooseFileIndex();
+    for (const char* folder : {"graph", "se", "voice", "bgm"}) RegisterLooseFolder(folder);
+    InitArchiveManager();
+}
+
+void DestroyGameFileIndexes() {
+    DestroyArchiveManager();
+    DestroyLooseFileIndex();
+    DeleteFileLock();
+}
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "gamefiles/program_folder.h"
+
+namespace engine {
+
+char g_szProgramFolder[kPathSize] = "G:\\";
+
+}  // namespace engine
