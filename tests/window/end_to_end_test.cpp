@@ -28,7 +28,10 @@ TEST(EndToEnd, ShowsTheTitledWindowAndEndsCleanlyAfterTheQuitQuestion) {
     ASSERT_TRUE(fs::exists(engine)) << engine;
     testsupport::TempFolders folders;
     testsupport::WriteSampleGame(folders.ProgramFolder());
-    const std::string command = "bash " + Quoted(script) + " " + Quoted(engine) + " " +
+    // The engine runs with the shim that keeps run-time loaded libraries (the GL driver of
+    // SDL's renderer) to the end, so that the leak check sees what they hold.
+    const std::string command = "KEEP_LIBRARIES_LOADED=" + Quoted(KEEP_LIBRARIES_LOADED) +
+                                " bash " + Quoted(script) + " " + Quoted(engine) + " " +
                                 Quoted(folders.ProgramFolder()) + " '" +
                                 testsupport::kSampleGameTitleUtf8 + "'";
     const int status = std::system(command.c_str());
