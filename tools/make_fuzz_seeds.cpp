@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/named_settings.h"
 #include "gamefiles/def_records.h"
 #include "graphics/graphic_defs.h"
+#include "script/system_data.h"
+#include "script/system_data_scramble.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
 #include "support/fuzz_scenario_input.h"
@@ -24,9 +27,6 @@
 #include "support/tga_writer.h"
 #include "support/thum_writer.h"
 #include "support/wav_writer.h"
-#include "common/named_settings.h"
-#include "script/system_data.h"
-#include "script/system_data_scramble.h"
 
 namespace {
 

@@ -112,8 +112,8 @@ uint32_t SetNamedSetting(const char* name, int32_t value, int32_t value2) {
 
 int32_t GetNamedSetting(const char* name, int32_t* value2) {
     if (name == nullptr) return Answer(g_aNamedSettings[0], value2);
-    const NamedSettingEntry* entry = FindNamed(
-        [&](const NamedSettingEntry& e) { return NamesEqualIgnoringCase(e.name, name); });
+    const NamedSettingEntry* entry =
+        FindNamed([&](const NamedSettingEntry& e) { return NamesEqualIgnoringCase(e.name, name); });
     return entry != nullptr ? Answer(*entry, value2) : kNoValue;
 }
 

@@ -23,13 +23,14 @@ uint32_t g_adwKeptSettings[kKeptSettingWords] = {};
 namespace {
 // Effects on, the voice pan follows the speaker, default pan 3 (centre), and bit 29.
 constexpr uint32_t kDefaultSystemFlags = 0x30B00000u;
-constexpr uint32_t kDefaultClickOptions = kClickStopsSkip | kClickStopsAuto | (1u << kClickVoiceShift);
+constexpr uint32_t kDefaultClickOptions =
+    kClickStopsSkip | kClickStopsAuto | (1u << kClickVoiceShift);
 }  // namespace
 
 void SetDefaultSettings(int desktop_right, int desktop_bottom) {
     // Centred for the 800 x 600 client area; the division truncates like the host's.
-    g_dwWindowPos.store(PackWindowPos((desktop_right - kClientWidth) / 2,
-                                      (desktop_bottom - kClientHeight) / 2));
+    g_dwWindowPos.store(
+        PackWindowPos((desktop_right - kClientWidth) / 2, (desktop_bottom - kClientHeight) / 2));
     g_dwSystemFlags.store(kDefaultSystemFlags);
     g_dwClickMarkFile = kNoFile;
     g_dwClickOptions = kDefaultClickOptions;

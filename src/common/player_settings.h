@@ -11,26 +11,26 @@
 namespace engine {
 
 // Bits of g_dwSystemFlags besides the full-screen bit.
-constexpr uint32_t kSystemFlagEffects = 0x10000000u;           // transitions and timelines run
-constexpr uint32_t kSystemFlagAutoWaitShift = 24;              // bits 24-27: auto-wait setting
-constexpr uint32_t kSystemFlagAutoWaitMask = 0x0F000000u;      //
-constexpr uint32_t kSystemFlagVoicePanFollows = 0x00800000u;   // bit 23
-constexpr uint32_t kSystemFlagVoicePanShift = 20;              // bits 20-22: default voice pan
-constexpr uint32_t kSystemFlagVoicePanMask = 0x00700000u;      //
-constexpr uint32_t kSystemFlagDuckingMask = 0x000C0000u;       // bits 18-19: music ducking
-constexpr uint32_t kSystemFlagDuckBit18 = 0x00040000u;         //
-constexpr uint32_t kSystemFlagDuckBit19 = 0x00080000u;         //
-constexpr uint32_t kSystemFlagTextModeShift = 4;               // bits 4-7: text display mode
-constexpr uint32_t kSystemFlagTextModeMask = 0x000000F0u;      //
+constexpr uint32_t kSystemFlagEffects = 0x10000000u;          // transitions and timelines run
+constexpr uint32_t kSystemFlagAutoWaitShift = 24;             // bits 24-27: auto-wait setting
+constexpr uint32_t kSystemFlagAutoWaitMask = 0x0F000000u;     //
+constexpr uint32_t kSystemFlagVoicePanFollows = 0x00800000u;  // bit 23
+constexpr uint32_t kSystemFlagVoicePanShift = 20;             // bits 20-22: default voice pan
+constexpr uint32_t kSystemFlagVoicePanMask = 0x00700000u;     //
+constexpr uint32_t kSystemFlagDuckingMask = 0x000C0000u;      // bits 18-19: music ducking
+constexpr uint32_t kSystemFlagDuckBit18 = 0x00040000u;        //
+constexpr uint32_t kSystemFlagDuckBit19 = 0x00080000u;        //
+constexpr uint32_t kSystemFlagTextModeShift = 4;              // bits 4-7: text display mode
+constexpr uint32_t kSystemFlagTextModeMask = 0x000000F0u;     //
 
 // Bits of g_dwClickOptions.
 constexpr uint32_t kClickStopsSkip = 0x1;
 constexpr uint32_t kClickStopsAuto = 0x2;
 constexpr uint32_t kClickVoiceShift = 4;  // bits 4-7: 1 stop the voice, 2 fade it out
 constexpr uint32_t kClickVoiceMask = 0xF0;
-constexpr uint32_t kSkipStopsAtUnread = 0x100;      // bit 8
-constexpr uint32_t kChoiceStopsHeldSkip = 0x200;    // bit 9
-constexpr uint32_t kClickSkipBitsMask = 0xF00;      // bits 8-11
+constexpr uint32_t kSkipStopsAtUnread = 0x100;    // bit 8
+constexpr uint32_t kChoiceStopsHeldSkip = 0x200;  // bit 9
+constexpr uint32_t kClickSkipBitsMask = 0xF00;    // bits 8-11
 
 // Bits of g_dwFocusLossFlags.
 constexpr uint32_t kFocusLossFreeze = 0x1;

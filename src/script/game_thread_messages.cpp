@@ -158,7 +158,8 @@ MessageOutcome OnActivate(GameServices& services, GameTurn& turn, bool gained) {
 
 void OnPaint(GameServices& services, GameTurn& turn) {
     RECT rect;
-    if (!TakeDirtyRect(&rect) || services.PresentRect(rect.left, rect.top, rect.right, rect.bottom)) {
+    if (!TakeDirtyRect(&rect) ||
+        services.PresentRect(rect.left, rect.top, rect.right, rect.bottom)) {
         return;
     }
     services.ReleaseGraphicsDevice(false);

@@ -262,9 +262,8 @@ void StopSkipAndAutoByClick() {
 
 bool RouteInputMessage(const platform::ThreadMessage& message, GameTurn& turn) {
     if (IsHeld(turn)) return true;  // dropped, not delayed
-    const uint32_t handler =
-        GetInputHandler(message.message, static_cast<uint32_t>(message.wParam),
-                        static_cast<uint32_t>(message.lParam), 1);
+    const uint32_t handler = GetInputHandler(message.message, static_cast<uint32_t>(message.wParam),
+                                             static_cast<uint32_t>(message.lParam), 1);
     if (handler != 0) {
         PushReturnFrame(turn);
         ContinueAt(turn, handler);
@@ -286,8 +285,8 @@ bool EnterScriptCloseHandler(GameTurn& turn) {
 }
 
 bool ExecNextCommand(GameTurn& turn) {
-    const uint32_t* next = ExecScriptCommand(ScriptAt(turn.ip), &turn.dwGameMode,
-                                             &turn.dwEffectMode);
+    const uint32_t* next =
+        ExecScriptCommand(ScriptAt(turn.ip), &turn.dwGameMode, &turn.dwEffectMode);
     if (next == nullptr) return false;
     turn.ip = ScriptOffsetOf(next);
     return true;

@@ -376,7 +376,7 @@ void SetAutoWaitStepped(uint32_t code, uint32_t voice_ms, uint32_t chars) {
             break;
         case 4:
             length = g_dwAutoVoiceLength != 0 ? g_dwAutoVoiceLength + VoiceBonus(s)
-                                               : 50 * g_dwAutoCharCountStepped + TextBonus(s);
+                                              : 50 * g_dwAutoCharCountStepped + TextBonus(s);
             break;
         default:
             break;

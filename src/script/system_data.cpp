@@ -21,7 +21,7 @@ constexpr uint32_t kGraphicsOptionsRead = 0x40;
 constexpr size_t kPlainTrailerBytes = kSettingsBlockBytes + kNamedSettingsBytes;
 
 struct SystemData {
-    std::vector<uint8_t> image;  // the plain image; empty without system data
+    std::vector<uint8_t> image;    // the plain image; empty without system data
     uint32_t a = 0, b = 0, c = 0;  // section sizes
     uint32_t messages = 0, files = 0;
     uint32_t read_marks_since_save = 0;
@@ -40,10 +40,18 @@ void StoreLe32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-uint8_t* SectionA() { return g_data.image.data() + kSystemDataHeaderBytes; }
-uint8_t* SectionB() { return SectionA() + g_data.a; }
-uint8_t* SectionC() { return SectionB() + g_data.b; }
-uint8_t* SettingsBlock() { return SectionC() + g_data.c; }
+uint8_t* SectionA() {
+    return g_data.image.data() + kSystemDataHeaderBytes;
+}
+uint8_t* SectionB() {
+    return SectionA() + g_data.a;
+}
+uint8_t* SectionC() {
+    return SectionB() + g_data.b;
+}
+uint8_t* SettingsBlock() {
+    return SectionC() + g_data.c;
+}
 
 std::string SaveFolderPath(const char* name) {
     return std::string(g_szSaveDir) + name;

@@ -66,7 +66,8 @@ uint32_t UnscrambleSysData(const uint8_t* in, uint8_t* out, uint32_t length) {
         for (size_t row = 0; row < kRowsPerBlock; ++row) {
             uint8_t row_sum = 0;
             for (size_t j = 0; j < kRowBytes; ++j) {
-                const uint8_t p = static_cast<uint8_t>(*i++ - kTable[static_cast<uint8_t>(index + j)]);
+                const uint8_t p =
+                    static_cast<uint8_t>(*i++ - kTable[static_cast<uint8_t>(index + j)]);
                 *o++ = p;
                 row_sum = static_cast<uint8_t>(row_sum + p);
             }

@@ -92,9 +92,9 @@ TEST_F(SystemDataTest, TheFileIsLaidOutAsTheImageAndScrambledInFrames) {
     EXPECT_EQ(Le32(plain, 28), 0u);
     EXPECT_EQ(Le32(plain, 32 + 28), uint32_t(-5));
     const size_t b = 32 + 8000, c = b + 8, settings = c + 4;
-    EXPECT_EQ(Le32(plain, b), 1u);  // message 0 is bit 0 of the first byte
-    EXPECT_EQ(Le32(plain, b + 4), 1u << 1);             // message 33: bit 1 of the second word
-    EXPECT_EQ(plain[c], 1u);                            // file 1 is bit 0 of the first byte
+    EXPECT_EQ(Le32(plain, b), 1u);           // message 0 is bit 0 of the first byte
+    EXPECT_EQ(Le32(plain, b + 4), 1u << 1);  // message 33: bit 1 of the second word
+    EXPECT_EQ(plain[c], 1u);                 // file 1 is bit 0 of the first byte
     EXPECT_EQ(Le32(plain, settings + 0), PackWindowPos(560, 240));
     EXPECT_EQ(Le32(plain, settings + 4), 0x30B00000u);
     EXPECT_EQ(Le32(plain, settings + 12), 0x13u);

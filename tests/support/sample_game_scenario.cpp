@@ -27,7 +27,9 @@ void AppendGameFlowSection(SampleScenario& s) {
     s.routines.Label("flow_close")
         .Emit(kSetSystemVar, {Imm(kSampleVarCloseHandler), Imm(kSampleCloseMark)})
         .Return();
-    s.routines.Label("flow_right_click").Emit(kAdd, {SystemVar(kSampleVarRightClicks), Imm(1)}).Return();
+    s.routines.Label("flow_right_click")
+        .Emit(kAdd, {SystemVar(kSampleVarRightClicks), Imm(1)})
+        .Return();
 }
 
 void AppendGameFlowLoop(SampleScenario& s) {

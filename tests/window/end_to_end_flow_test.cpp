@@ -51,12 +51,13 @@ TEST(EndToEndFlow, TheScenarioRunsAndASecondStartReadsBackWhatTheFirstSaved) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
     // Without Install.ini the save folder is the program folder's save folder, made at start.
-    const std::vector<uint8_t> file = ReadFileBytes(folders.ProgramFolder() / "save" / "syssave.dat");
+    const std::vector<uint8_t> file =
+        ReadFileBytes(folders.ProgramFolder() / "save" / "syssave.dat");
     ASSERT_FALSE(file.empty());
     std::vector<uint8_t> plain(file.size());
-    ASSERT_NE(engine::UnscrambleSysData(file.data(), plain.data(),
-                                        static_cast<uint32_t>(file.size())),
-              0u);
+    ASSERT_NE(
+        engine::UnscrambleSysData(file.data(), plain.data(), static_cast<uint32_t>(file.size())),
+        0u);
     EXPECT_EQ(std::string(plain.begin(), plain.begin() + 16), "MVSYSDAT_Rev1.00");
     EXPECT_EQ(SystemVariable(plain, kSampleVarFlowRan), kSampleFlowMark);
     EXPECT_EQ(SystemVariable(plain, kSampleVarCloseHandler), kSampleCloseMark);
