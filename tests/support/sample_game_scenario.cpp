@@ -9,6 +9,10 @@ constexpr uint32_t kClickWait = 0x01000602;
 constexpr uint32_t kStopwatchStart = 0x01000801;
 constexpr uint32_t kStopwatchWait = 0x01000A02;
 constexpr uint32_t kAdd = 0x02000203;
+constexpr uint32_t kMove = 0x02000103;
+constexpr uint32_t kGetBgmVolume = 0x00200401;
+constexpr uint32_t kSetBgmVolume = 0x00100402;
+constexpr uint32_t kSetTextSpeed = 0x00101302;
 constexpr uint32_t kHandlerRightClick = 1;
 constexpr uint32_t kHandlerClose = 13;
 
@@ -17,6 +21,11 @@ constexpr uint32_t kHandlerClose = 13;
 void AppendGameFlowSection(SampleScenario& s) {
     s.code.Emit(kSetSystemVar, {Imm(kSampleVarFlowRan), Imm(kSampleFlowMark)})
         .Emit(kAdd, {SystemVar(kSampleVarStarts), Imm(1)})
+        // What the last run left in the settings, then this run's settings.
+        .Emit(kGetBgmVolume)
+        .Emit(kMove, {SystemVar(kSampleVarBgmVolumeAtStart), ResultReg()})
+        .Emit(kSetBgmVolume, {Imm(kSampleBgmVolume)})
+        .Emit(kSetTextSpeed, {Imm(kSampleTextSpeed)})
         .SetInputHandler(kHandlerClose, "flow_close")
         .SetInputHandler(kHandlerRightClick, "flow_right_click")
         .Emit(kStopwatchStart)

@@ -28,11 +28,15 @@ inline constexpr uint32_t kSampleVarCloseHandler = 1;  // := kSampleCloseMark by
 inline constexpr uint32_t kSampleVarStarts = 5;        // + 1 at every start
 inline constexpr uint32_t kSampleVarClicks = 3;        // + 1 at every click on the window
 inline constexpr uint32_t kSampleVarRightClicks = 2;   // + 1 by the right-click handler
+inline constexpr uint32_t kSampleVarBgmVolumeAtStart = 6;  // the music volume read at start
 inline constexpr int32_t kSampleFlowMark = 1234;
+// The settings the game-flow section sets (found in syssave.dat after quitting).
+inline constexpr int32_t kSampleBgmVolume = 7000;
+inline constexpr int32_t kSampleTextSpeed = 30;
 inline constexpr int32_t kSampleCloseMark = 77;
 
-// Game flow: variables, a timed wait, a stopwatch and its wait, a right-click handler, the
-// close handler, and the endless click wait.
+// Game flow: settings read and written, variables, a timed wait, a stopwatch and its wait, a
+// right-click handler, the close handler, and the endless click wait.
 void AppendGameFlowSection(SampleScenario& scenario);
 void AppendGameFlowLoop(SampleScenario& scenario);
 

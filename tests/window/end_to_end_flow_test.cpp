@@ -29,11 +29,15 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// System variable i of a plain system-data image (section A follows the 32-byte header).
-int32_t SystemVariable(const std::vector<uint8_t>& plain, uint32_t i) {
-    const uint8_t* p = plain.data() + 32 + 4 * i;
+int32_t WordAt(const std::vector<uint8_t>& plain, size_t at) {
+    const uint8_t* p = plain.data() + at;
     return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                                 uint32_t(p[3]) << 24);
+}
+
+// System variable i of a plain system-data image (section A follows the 32-byte header).
+int32_t SystemVariable(const std::vector<uint8_t>& plain, uint32_t i) {
+    return WordAt(plain, 32 + 4 * size_t(i));
 }
 
 TEST(EndToEndFlow, TheScenarioRunsAndASecondStartReadsBackWhatTheFirstSaved) {
@@ -64,6 +68,13 @@ TEST(EndToEndFlow, TheScenarioRunsAndASecondStartReadsBackWhatTheFirstSaved) {
     EXPECT_EQ(SystemVariable(plain, kSampleVarStarts), 2);
     EXPECT_EQ(SystemVariable(plain, kSampleVarClicks), 2);
     EXPECT_EQ(SystemVariable(plain, kSampleVarRightClicks), 2);
+    // The second start found the settings the first one changed.
+    EXPECT_EQ(SystemVariable(plain, kSampleVarBgmVolumeAtStart), kSampleBgmVolume);
+    // The settings block follows sections A (8000 bytes), B and C (empty for this scenario,
+    // which has no messages and no file names).
+    const size_t settings = 32 + 8000;
+    EXPECT_EQ(WordAt(plain, settings + 112), kSampleBgmVolume);
+    EXPECT_EQ(WordAt(plain, settings + 56), kSampleTextSpeed);
 }
 
 }  // namespace
