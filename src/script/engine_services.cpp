@@ -22,7 +22,11 @@ void EngineServices::FreeCallStack() {
 void EngineServices::ResetEngineState() {
     // Level 0, the five levels' wait records and stopwatches, empty handler tables.
     ResetScriptLevels();
+    SetInBacklog(false);
     SetAutoWait(0, 0, 0);
+    WindowFade(0, 0);  // the window-fade alphas back to opaque
+    // The parts joined later reset their own globals here (music and looping effects, the
+    // message-window slots and flags, thumbnails, fonts, controls, timelines, history).
 }
 
 void EngineServices::ResetSkipAndAuto() {

@@ -9,10 +9,12 @@
 #include "platform/os/thread.h"
 #include "platform/window/events.h"
 #include "script/call_stack.h"
+#include "script/flow_control.h"
 #include "script/game_messages.h"
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
 #include "script/turn_steps.h"
+#include "script/variables.h"
 #include "support/recording_game_services.h"
 #include "support/script_harness.h"
 
@@ -274,6 +276,39 @@ TEST_F(GameFlowTest, AGroupsCloseActionFollowsItsDecision) {
     EXPECT_EQ(turn_.dwGameMode, WAIT_NONE);
 }
 
+TEST_F(GameFlowTest, SlidersFollowTheMouseAndTheirDecideAnimationIsTheirOwn) {
+    services_.active_slider = 2;
+    turn_.dwGameMode = WAIT_HALT;
+    Route(GM_LBUTTONDOWN);
+    Route(GM_MOUSEMOVE);
+    EXPECT_EQ(services_.Joined(), "Apply 2");
+    EXPECT_EQ(turn_.dwGameMode, WAIT_HALT);  // a drag during a halt leaves the halt
+
+    services_.slider_animates = true;
+    Route(GM_LBUTTONUP);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_BUTTON_ANIM);
+    // A button group in the slider's slot number has nothing to do with the wait.
+    services_.groups[2] = {true, true, 0, 0, 40, false, true};
+    Work(WAIT_BUTTON_ANIM, 0);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_BUTTON_ANIM);
+    EXPECT_EQ(services_.Joined(), "DrawFrame");
+    services_.slider_animation_done = true;
+    Work(WAIT_BUTTON_ANIM, 0);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_NONE);
+    EXPECT_EQ(services_.Joined(), "");
+}
+
+TEST_F(GameFlowTest, OnlyTheNewestMouseMoveOfTheQueueCounts) {
+    services_.groups[1] = {true, true, 0, 1, 0xFFFFFFFFu, false, false};
+    platform::MessageQueue& queue = platform::CurrentThreadQueue();
+    queue.Post(GM_MOUSEMOVE, 0, (20 << 16) | 10);
+    queue.Post(GM_LBUTTONDOWN, 0, 0);
+    queue.Post(GM_MOUSEMOVE, 0, (40 << 16) | 30);
+    Route(GM_MOUSEMOVE, 0, (2 << 16) | 1);
+    EXPECT_EQ(services_.Joined(), "Move 1 30,40");
+    EXPECT_EQ(queue.Size(), 1u);  // the press stays
+}
+
 TEST_F(GameFlowTest, AutoModeAdvancesAfterTheVoiceWaitAcrossTheClockWrap) {
     // k = 10: a voice of 1500 ms waits 10 x 50 + 1500 = 2000 ms, 100 characters 25000 ms.
     g_dwAutoWaitParams = 10 | kAutoWaitVoiceWhenShorter;
@@ -380,6 +415,57 @@ TEST_F(GameFlowTest, AFreezeShiftsTheWaitAndStopwatchByTheTimeItLasted) {
     EXPECT_EQ(g_adwWaitStart[0], kStart + 700);
     EXPECT_EQ(services_.Joined(),
               "PauseSound 1, PauseAnimations 1, PauseSound 0, PauseAnimations 0");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+// The whole thread on the engine's services: the close request posted once the script halts.
+class CloseOnHalt : public testsupport::RecordingGameServices {
+public:
+    void RunWaitMode(GameTurn& turn) override {
+        RecordingGameServices::RunWaitMode(turn);
+        if (turn.dwGameMode == WAIT_HALT && !posted_) {
+            posted_ = platform::CurrentThreadQueue().Post(GM_CLOSE, 0, 0);
+        }
+    }
+
+private:
+    bool posted_ = false;
+};
+
+TEST(GameThreadFlowTest, TheCloseHandlerRunsAndItsReturnEndsTheGame) {
+    platform::ScopedFakeClock clock(0xFFFFFFF0u);
+    CloseOnHalt services;
+    testsupport::RecordingScriptHost host;
+    testsupport::ScenarioAssembler code;
+    code.SetInputHandler(kHandlerClose, "close")
+        .Halt()
+        .Label("close")
+        .Emit(0x01000C03, {Imm(9), Imm(99)})
+        .Return()
+        .Emit(0x01000C03, {Imm(9), Imm(-1)});  // never reached: the return lands on END
+    testsupport::LoadScript(code.Build());
+    EXPECT_EQ(GameThreadProc(), 0u);
+    EXPECT_EQ(g_aiSystemVar[9], 99);
+    // The volumes from the settings at start; the system data once at the end.
+    EXPECT_EQ(services.Joined(),
+              "BGMVolume 10000, LVVolume 10000 -1, SEVolume 10000, SaveSystemData");
+}
+
+TEST(GameThreadFlowTest, TurnsBeginWithTheTimedClickAndTheFirstStopwatchAtTheStartTime) {
+    platform::ScopedFakeClock clock(0xFFFFFFF0u);
+    testsupport::RecordingGameServices services;
+    g_dwTimedClickTime = 1;
+    g_adwStopwatch[0] = 2;
+    GameTurn turn;
+    BeginTurns(turn);
+    EXPECT_EQ(g_dwTimedClickTime, 0xFFFFFFF0u);
+    EXPECT_EQ(g_adwStopwatch[0], 0xFFFFFFF0u);
+    EXPECT_EQ(turn.ip, 32u);
 }
 
 }  // namespace

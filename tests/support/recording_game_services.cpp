@@ -49,6 +49,23 @@ uint32_t RecordingGameServices::ButtonGroupKey(uint32_t slot, uint32_t key, bool
     return groups[slot].result;
 }
 
+void RecordingGameServices::ButtonGroupMouseMove(uint32_t slot, engine::LogicalPoint point) {
+    Note("Move " + std::to_string(slot) + " " + std::to_string(point.x) + "," +
+         std::to_string(point.y));
+}
+
+bool RecordingGameServices::SliderButtonDown(uint32_t, engine::LogicalPoint, bool* hook) {
+    *hook = true;
+    return true;
+}
+
+bool RecordingGameServices::SliderButtonUp(uint32_t, engine::LogicalPoint, bool* hook,
+                                           bool* anime) {
+    *hook = false;
+    *anime = slider_animates;
+    return true;
+}
+
 void RecordingGameServices::DeleteButtonGroup(uint32_t slot) {
     Note("Delete " + std::to_string(slot));
     groups[slot].present = false;

@@ -37,6 +37,10 @@ public:
         bool animation_done = false;
     };
     Group groups[32];
+    // The one active slider (-1 none): it takes every press, drag and release.
+    int active_slider = -1;
+    bool slider_animates = false;
+    bool slider_animation_done = false;
 
     std::string Joined() const;
     void Note(std::string call) { calls.push_back(std::move(call)); }
@@ -68,6 +72,13 @@ public:
     uint32_t ButtonGroupCloseAction(uint32_t slot) override { return groups[slot].close_action; }
     uint32_t ButtonGroupClick(uint32_t slot, engine::LogicalPoint, bool* anime) override;
     uint32_t ButtonGroupKey(uint32_t slot, uint32_t key, bool* anime) override;
+    void ButtonGroupMouseMove(uint32_t slot, engine::LogicalPoint point) override;
+    bool IsSliderActive(uint32_t slot) override { return int(slot) == active_slider; }
+    bool SliderMouseMove(uint32_t, engine::LogicalPoint) override { return true; }
+    bool SliderButtonDown(uint32_t, engine::LogicalPoint, bool* hook) override;
+    bool SliderButtonUp(uint32_t, engine::LogicalPoint, bool* hook, bool* anime) override;
+    void SliderApplyValue(uint32_t slot) override { Note("Apply " + std::to_string(slot)); }
+    bool IsSliderDecideAnimationDone(uint32_t) override { return slider_animation_done; }
     void SetButtonGroupClosing(uint32_t slot) override { Note("Closing " + std::to_string(slot)); }
     void HideButtonGroup(uint32_t slot) override { Note("Hide " + std::to_string(slot)); }
     void DeleteButtonGroup(uint32_t slot) override;
