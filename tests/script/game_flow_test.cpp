@@ -453,7 +453,7 @@ TEST(GameThreadFlowTest, TheCloseHandlerRunsAndItsReturnEndsTheGame) {
     EXPECT_EQ(g_aiSystemVar[9], 99);
     // The volumes from the settings at start; the system data once at the end.
     EXPECT_EQ(services.Joined(),
-              "BGMVolume 10000, LVVolume 10000 -1, SEVolume 10000, SaveSystemData");
+              "BGMVolume 10000, LVVolume 10000 -1, SEVolume 10000, WindowFade 0 0, SaveSystemData");
 }
 
 TEST(GameThreadFlowTest, TurnsBeginWithTheTimedClickAndTheFirstStopwatchAtTheStartTime) {
