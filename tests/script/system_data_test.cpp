@@ -180,6 +180,13 @@ TEST_F(SystemDataTest, ACutDamagedOrOverreachingFileGivesTheDefaults) {
     }
     EXPECT_TRUE(ReadSystemDataBytes(file.data(), file.size()));
     EXPECT_EQ(g_dwBgmVolume, 1234u);
+
+    // At start such a file gives the defaults.
+    const std::vector<uint8_t> cut(file.begin(), file.end() - 1);
+    folders_.WriteProgramFile("save/syssave.dat", cut);
+    FreeSystemData();
+    EXPECT_EQ(LoadSystemData(counts_, 1920, 1080), 0u);
+    EXPECT_EQ(g_dwBgmVolume, 10000u);
 }
 
 TEST_F(SystemDataTest, AFileOfOtherCountsIsCutOrExtendedAndItsSettingsStillFound) {
