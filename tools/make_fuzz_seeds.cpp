@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/named_settings.h"
 #include "gamefiles/def_records.h"
 #include "graphics/graphic_defs.h"
+#include "script/system_data.h"
+#include "script/system_data_scramble.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
 #include "support/fuzz_scenario_input.h"
@@ -305,6 +308,27 @@ Seeds ScenarioSeeds() {
     };
 }
 
+// syssave.dat of a scenario with 64 messages and 16 files (count bytes 8 and 4), with marks and
+// a named setting, framed and scrambled as the engine writes it.
+Seeds SyssaveSeeds() {
+    engine::CreateSystemDataImage({engine::kSystemVariableCount, 64, 16});
+    engine::ClearNamedSettings();
+    engine::SetNamedSetting("voice_a", 8000, 2);
+    engine::SetNamedSetting(nullptr, 9000, -1);
+    std::vector<uint8_t> plain = engine::SystemDataImage();
+    engine::WriteSettingsBlock(plain.data() + 32 + 8000 + 8 + 4);
+    engine::WriteNamedSettings(plain.data() + 32 + 8000 + 8 + 4 + 128);
+    plain[32 + 8000] = 0x05;  // read marks of messages 0 and 2
+    Bytes file(engine::GetScrambledSize(uint32_t(plain.size())));
+    engine::ScrambleSysData(plain.data(), file.data(), uint32_t(plain.size()), 0x3C);
+    engine::FreeSystemData();
+    Bytes seed = {8, 4};
+    seed.insert(seed.end(), file.begin(), file.end());
+    Bytes other_counts = {1, 0};
+    other_counts.insert(other_counts.end(), file.begin(), file.end());
+    return {{"valid", seed}, {"other_counts", other_counts}};
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -316,7 +340,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"startup_files_fuzz", StartupFileSeeds}, {"wave_file_fuzz", WaveFileSeeds},
         {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
         {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
-        {"scenario_fuzz", ScenarioSeeds},
+        {"scenario_fuzz", ScenarioSeeds},         {"syssave_fuzz", SyssaveSeeds},
     };
     return targets;
 }
