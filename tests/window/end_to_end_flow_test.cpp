@@ -14,15 +14,12 @@
 #include "support/sample_game_scenario.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
+#include "window/end_to_end_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace testsupport;
-
-fs::path EngineExecutable() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "movra";
-}
 
 std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,18 +38,15 @@ int32_t SystemVariable(const std::vector<uint8_t>& plain, uint32_t i) {
 }
 
 TEST(EndToEndFlow, TheScenarioRunsAndASecondStartReadsBackWhatTheFirstSaved) {
-    const fs::path script = fs::path(__FILE__).parent_path() / "end_to_end_flow.sh";
     const fs::path engine = EngineExecutable();
     ASSERT_TRUE(fs::exists(engine)) << engine;
     TempFolders folders;
     WriteSampleGame(folders.ProgramFolder());
-    const std::string command = "bash '" + script.string() + "' '" + engine.string() + "' '" +
-                                folders.ProgramFolder().string() + "' '" + kSampleGameTitleUtf8 +
-                                "' 2";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no X server or X tools here";
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const int status = RunEndToEndScript(
+        "end_to_end_flow.sh",
+        {engine.string(), folders.ProgramFolder().string(), kSampleGameTitleUtf8, "2"});
+    if (status == 77) GTEST_SKIP() << "no X server or X tools here";
+    ASSERT_EQ(status, 0);
 
     // Without Install.ini the save folder is the program folder's save folder, made at start.
     const std::vector<uint8_t> file =
