@@ -13,6 +13,7 @@ namespace {
 std::span<const CommandRegistration> (*const kFamilies[])() = {
     FlowControlCommands,
     VariableCommands,
+    SpriteCommands,
 };
 
 std::string* g_operandTrace = nullptr;

@@ -64,7 +64,7 @@ TEST(OpcodeTable, BuiltHandlersReadWhatTheTableSays) {
         engine::SetOperandTraceForTesting(nullptr);
         EXPECT_EQ(trace, info.operands) << info.mnemonic;
     }
-    EXPECT_EQ(handlers, 40u + 35u) << "flow control and variables";
+    EXPECT_EQ(handlers, 40u + 35u + 26u) << "flow control, variables and sprites";
 }
 
 // Words whose family is not built yet are stepped over by their true length, never by a
@@ -86,7 +86,7 @@ TEST(OpcodeTable, WordsWithoutHandlersAreSkippedByTheirTrueLength) {
         EXPECT_EQ(mode, 0u);
         EXPECT_TRUE(host.calls.empty());
     }
-    EXPECT_EQ(skipped, 398u - 75u);
+    EXPECT_EQ(skipped, 398u - 101u);
 }
 
 }  // namespace
