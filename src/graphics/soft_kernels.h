@@ -33,11 +33,13 @@ using SoftKernel = void (*)(uint32_t* dst, int32_t dst_x, int32_t dst_y, int32_t
 // draw nothing (8, 9, 10, 19 and above).
 SoftKernel SoftKernelOfBlend(uint32_t blend);
 
-// One kernel by name, plain or fast (dodge has only its plain version).
+// One kernel by name: plain, fast (four pixels at once) or wide (eight at once; null where
+// the processor cannot). Dodge has only its plain version.
 SoftKernel PlainSoftKernel(SoftBlend blend);
 SoftKernel FastSoftKernel(SoftBlend blend);
+SoftKernel WideSoftKernel(SoftBlend blend);
 
-// The names the kernels are known by.
+// The names the kernels are known by: the widest version the processor runs.
 void BlendNormalMMX(uint32_t* dst, int32_t dst_x, int32_t dst_y, int32_t w, int32_t h,
                     int32_t dst_pitch, const uint32_t* src, int32_t src_x, int32_t src_y,
                     int32_t src_pitch, int32_t level);

@@ -14,6 +14,13 @@ constexpr SoftBlend kAllBlends[] = {SoftBlend::kNormal,  SoftBlend::kMultiply, S
                                     SoftBlend::kDodge,   SoftBlend::kInvert,   SoftBlend::kAdd,
                                     SoftBlend::kSubtract};
 
+// Every version of a kernel this processor runs.
+std::vector<SoftKernel> Kernels(SoftBlend blend) {
+    std::vector<SoftKernel> kernels{engine::PlainSoftKernel(blend), engine::FastSoftKernel(blend)};
+    if (engine::WideSoftKernel(blend)) kernels.push_back(engine::WideSoftKernel(blend));
+    return kernels;
+}
+
 uint32_t Grey(uint32_t alpha, uint32_t v) {
     return (alpha << 24) | (v << 16) | (v << 8) | v;
 }
@@ -53,8 +60,7 @@ const PixelCase kPixelCases[] = {
 
 TEST(SoftKernels, GiveTheExactPixelsOfTheirFormulasWithAlpha255) {
     for (const PixelCase& c : kPixelCases) {
-        for (SoftKernel kernel :
-             {engine::PlainSoftKernel(c.blend), engine::FastSoftKernel(c.blend)}) {
+        for (SoftKernel kernel : Kernels(c.blend)) {
             for (uint32_t out : DrawRow(kernel, Grey(c.source_alpha, c.s), Grey(0, c.d), c.level)) {
                 EXPECT_EQ(out, Grey(255, c.expected))
                     << "blend " << int(c.blend) << " s " << c.s << " d " << c.d;
@@ -76,21 +82,30 @@ TEST(SoftKernels, FastVersionsWriteTheSameBytesAsThePlainOnes) {
     std::mt19937 random(15);
     for (SoftBlend blend : kAllBlends) {
         for (int round = 0; round < 200; ++round) {
-            const int w = 1 + int(random() % 37), h = 1 + int(random() % 4);
+            const int w = 1 + int(random() % 45), h = 1 + int(random() % 4);
             const int pitch_px = w + 3 + int(random() % 5);
-            const int level = int(random() % 320) - 10;
+            // Full level is the common one and has shortcuts of its own.
+            const int level = round % 2 ? 255 : int(random() % 320) - 10;
             std::vector<uint32_t> src(size_t(pitch_px) * (h + 2)), dst(src.size());
             for (uint32_t& p : src) p = random();
             for (uint32_t& p : dst) p = random();
-            // Opaque and clear sources are the common ones.
+            // Opaque and clear sources are the common ones, in runs and scattered.
             for (size_t i = 0; i < src.size(); i += 3) src[i] |= 0xFF000000u;
             for (size_t i = 1; i < src.size(); i += 5) src[i] &= 0x00FFFFFFu;
-            std::vector<uint32_t> plain = dst, fast = dst;
+            for (size_t at = random() % 8; at + 8 < src.size(); at += 9 + random() % 11) {
+                const uint32_t alpha = random() % 2 ? 0xFF000000u : 0;
+                for (size_t i = at; i < at + 8; ++i) src[i] = (src[i] & 0x00FFFFFFu) | alpha;
+            }
+            std::vector<uint32_t> plain = dst;
             engine::PlainSoftKernel(blend)(plain.data(), 2, 1, w, h, pitch_px * 4, src.data(), 1, 2,
                                            pitch_px * 4, level);
-            engine::FastSoftKernel(blend)(fast.data(), 2, 1, w, h, pitch_px * 4, src.data(), 1, 2,
-                                          pitch_px * 4, level);
-            ASSERT_EQ(plain, fast) << "blend " << int(blend) << " w " << w << " level " << level;
+            for (SoftKernel kernel : Kernels(blend)) {
+                std::vector<uint32_t> fast = dst;
+                kernel(fast.data(), 2, 1, w, h, pitch_px * 4, src.data(), 1, 2, pitch_px * 4,
+                       level);
+                ASSERT_EQ(plain, fast)
+                    << "blend " << int(blend) << " w " << w << " level " << level;
+            }
         }
     }
 }
