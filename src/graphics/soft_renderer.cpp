@@ -37,6 +37,7 @@ constexpr int64_t kMaxScaledPixels = int64_t(4096) * 4096;
 
 uint32_t g_bMMXPresent;
 std::vector<uint32_t> g_shown;  // what the window shows
+bool g_window_current = false;  // the presenter holds g_shown
 
 // Positions far off the screen all behave alike; keeping them in range keeps the integer
 // arithmetic of the clip exact.
@@ -56,6 +57,7 @@ platform::Presenter* WindowPresenter() {
 void ShowWindowImage() {
     if (platform::Presenter* presenter = WindowPresenter()) {
         presenter->PresentFrame(g_shown.data(), kScreenWidth, kScreenHeight, kCanvasPitch);
+        g_window_current = true;
     }
 }
 
@@ -205,6 +207,7 @@ uint32_t InitSoftRenderer(uint32_t full_screen) {
     g_adwMulTable = static_cast<uint32_t*>(std::calloc(256 * 256, sizeof(uint32_t)));
     if (g_adwMulTable) FillMulTable();
     g_shown.assign(size_t(kScreenWidth) * kScreenHeight, 0);
+    g_window_current = false;
     g_bSoftRendererUp = 1;
     return 1;
 }
@@ -223,6 +226,7 @@ void TermSoftRenderer() {
 }
 
 void ReleaseSoftDisplay(uint32_t flag) {
+    g_window_current = false;  // the display changes: the next frame is handed over
     if (flag && (g_dwSystemFlags.load() & kSystemFlagFullScreen) && g_pDisplayMode) {
         g_pDisplayMode->RestoreDisplayMode();
     }
@@ -284,6 +288,12 @@ uint32_t ComposeSoftThumbnailScene() {
 
 void PresentSoftFrame() {
     if (!g_pWindowCanvas || g_shown.empty()) return;
+    // A frame like the one the window shows is not handed over again: a game that waits with
+    // a still picture costs the window nothing.
+    const size_t bytes = g_shown.size() * 4;
+    if (g_window_current && std::memcmp(g_shown.data(), g_pWindowCanvas->pixels, bytes) == 0) {
+        return;
+    }
     std::memcpy(g_shown.data(), g_pWindowCanvas->pixels, g_shown.size() * 4);
     ShowWindowImage();
 }

@@ -15,6 +15,8 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "platform/d3d/device_host.h"
+#include "platform/window/capture_presenter.h"
 #include "platform/window/display_modes.h"
 #include "support/graphics_scene.h"
 #include "support/temp_folders.h"
@@ -261,6 +263,27 @@ TEST_F(SoftRenderer, ASmallSceneGivesTheGoldenFrame) {
     std::string expected;
     in >> expected;
     EXPECT_EQ(std::string(md5), expected) << "see " << golden;
+}
+
+TEST(SoftRendererPresenting, AStillPictureIsHandedToTheWindowOnce) {
+    platform::CapturePresenter window;
+    platform::d3d::SetPresenter(&window);
+    {
+        testsupport::SoftGraphics graphics;
+        ASSERT_TRUE(graphics.Start());
+        const uint32_t first = window.FrameCount();  // the empty frame of the start
+        AddColorObject(0, 0xFF00FF00, 1, 0);
+        for (int i = 0; i < 3; ++i) {
+            DrawFrame();
+            PresentToWindow();
+        }
+        EXPECT_EQ(window.FrameCount(), first + 1);
+        EXPECT_EQ(window.LastFrame()[0], Drawn(0xFF00FF00));
+        const RECT rect{0, 0, 5, 5};
+        PresentRectToWindow(&rect);  // a repaint is always handed over
+        EXPECT_EQ(window.FrameCount(), first + 2);
+    }
+    platform::d3d::SetPresenter(nullptr);
 }
 
 TEST(SoftRendererFullScreen, AScreenThatRefusesTheModeLeavesTheGameInAWindow) {
