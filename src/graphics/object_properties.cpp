@@ -104,6 +104,12 @@ void CopyRectBetweenImages(ImageCacheEntry* target, int32_t x, int32_t y, int32_
     }
 }
 
+// Truncation towards zero, kept within the integers for values far off the screen.
+int32_t Truncate(float v) {
+    if (!(v == v)) return 0;
+    return int32_t(std::clamp(v, -2.0e9f, 2.0e9f));
+}
+
 // Exact float comparison, as the slots were placed.
 bool Equal(float a, float b) {
     return a == b;
@@ -201,8 +207,8 @@ void GetObjectPosition(GraphicObject* object, float* x, float* y) {
 
 void GetObjectPositionInt(GraphicObject* object, int32_t* x, int32_t* y) {
     if (!object) return;
-    if (x) *x = int32_t(object->live.x);
-    if (y) *y = int32_t(object->live.y);
+    if (x) *x = Truncate(object->live.x);
+    if (y) *y = Truncate(object->live.y);
 }
 
 void GetObjectSize(GraphicObject* object, int32_t* w, int32_t* h) {
@@ -585,25 +591,25 @@ uint32_t IsObjectPriorityShown(GraphicObject* object) {
 uint32_t HitTestObject(GraphicObject* object, int32_t px, int32_t py) {
     if (!Usable(object)) return 0;
     const GraphicObjectState& s = object->live;
-    int32_t left, top, right, bottom;
+    int64_t left, top, right, bottom;
     if (s.zoom_x == 100.0f && s.zoom_y == 100.0f) {
-        left = int32_t(s.x);
-        top = int32_t(s.y);
+        left = Truncate(s.x);
+        top = Truncate(s.y);
         right = left + object->width;
         bottom = top + object->height;
     } else {
         const float zx = s.zoom_x / 100, zy = s.zoom_y / 100;
         const float cx = s.centre_x, cy = s.centre_y;
         if (cx == 0 && cy == 0) {
-            left = int32_t(s.x);
-            top = int32_t(s.y);
-            right = int32_t(float(left) + float(object->width) * zx);
-            bottom = int32_t(float(top) + float(object->height) * zy);
+            left = Truncate(s.x);
+            top = Truncate(s.y);
+            right = Truncate(float(left) + float(object->width) * zx);
+            bottom = Truncate(float(top) + float(object->height) * zy);
         } else {
-            left = int32_t(s.x + cx - cx * zx);
-            top = int32_t(s.y + cy - cy * zy);
-            right = int32_t((float(object->width) - cx) * zx + s.x + cx);
-            bottom = int32_t((float(object->height) - cy) * zy + s.y + cy);
+            left = Truncate(s.x + cx - cx * zx);
+            top = Truncate(s.y + cy - cy * zy);
+            right = Truncate((float(object->width) - cx) * zx + s.x + cx);
+            bottom = Truncate((float(object->height) - cy) * zy + s.y + cy);
         }
     }
     return px >= left && px < right && py >= top && py < bottom ? 1 : 0;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,33 @@ TEST_F(SoftRenderer, NoSizeAfterZoomDrawsNothingAndStopsTheLaterChildren) {
     SetObjectZoom(huge, 1e6f, 0);
     DrawFrame();
     EXPECT_EQ(huge->live.scaled_pixels, nullptr);
+}
+
+// Positions, zooms, centres and shown parts from scripts and animations can be anything: the
+// renderer draws what lies on the screen and never touches memory outside the canvas, the
+// image or its scaled copy (AddressSanitizer watches).
+TEST_F(SoftRenderer, AnyPlacementDrawsInsideTheCanvas) {
+    std::mt19937 random(106);
+    const float places[] = {-1e12f, -5000, -801, -400, -1,  -0.5f, 0,
+                            0.5f,   1,     399,  799,  800, 5000,  3e9f};
+    const float zooms[] = {-200,  -1,  0,      0.4f, 1,   33.3f, 50,
+                           99.9f, 100, 100.1f, 150,  200, 1000,  1e7f};
+    const int32_t edges[] = {INT32_MIN, -1000, -1, 0, 1, 5, 19, 20, 21, 299, 300, 301, INT32_MAX};
+    auto pick = [&](const auto& values) { return values[random() % std::size(values)]; };
+    GraphicObject* objects[] = {Add("cols", 0, 0), Add("red", 0, 0)};
+    AddChildObject(objects[1], "blue", kInheritZoom | kInheritPosition);
+    for (int round = 0; round < 300; ++round) {
+        for (GraphicObject* o : objects) {
+            SetObjectPosition(o, pick(places), pick(places), 0);
+            SetObjectZoomXY(o, pick(zooms), pick(zooms), 0);
+            SetObjectCentre(o, pick(places), pick(places));
+            const RECT r{pick(edges), pick(edges), pick(edges), pick(edges)};
+            SetObjectSourceRect(o, &r, 0);
+            SetObjectSourceOffset(o, pick(edges), pick(edges), 0);
+            o->blend = uint32_t(random() % 20);
+        }
+        DrawFrame();
+    }
 }
 
 TEST_F(SoftRenderer, ChildrenDrawnBeforeTheirParentAndBlendsThatDrawNothing) {
