@@ -329,6 +329,21 @@ Seeds SyssaveSeeds() {
     return {{"valid", seed}, {"other_counts", other_counts}};
 }
 
+Seeds BgmIniSeeds() {
+    using testsupport::BgmIniEntry;
+    // The names the fuzz target's bgm folder holds: a.ogg, b.ogg and w.wav.
+    BgmIniEntry parts{"Theme", "", 2, 0, 0, 0, true, "a.ogg", "b.ogg", "a.ogg"};
+    BgmIniEntry intro_loop{"Loop", "", 0, 0, 0, 0, true, "b.ogg", "a.ogg", ""};
+    BgmIniEntry wav{"Wave", "w", 0, 100, 1000, 3000, false, "", "", ""};
+    BgmIniEntry wav_no_points{"plain", "w.wav", 0, 0, 0, 0, false, "", "", ""};
+    BgmIniEntry missing{"gone", "", 0, 0, 0, 0, true, "", "none.ogg", ""};
+    return {
+        {"entries",
+         FromText(testsupport::BgmIniText({parts, intro_loop, wav, wav_no_points, missing}))},
+        {"plain_names", FromText("[a]\r\n[w]\r\n[B.OGG]\r\nsrc\r\n")},
+    };
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -341,6 +356,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
         {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
         {"scenario_fuzz", ScenarioSeeds},         {"syssave_fuzz", SyssaveSeeds},
+        {"bgm_ini_fuzz", BgmIniSeeds},
     };
     return targets;
 }
