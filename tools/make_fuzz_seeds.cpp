@@ -16,6 +16,7 @@
 #include "graphics/graphic_defs.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
+#include "support/font_data_writer.h"
 #include "support/fuzz_scenario_input.h"
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
@@ -243,6 +244,23 @@ Bytes ScenarioInput(const testsupport::ScenarioAssembler& code,
     return testsupport::PackScenarioFuzzInput(files);
 }
 
+Seeds FontDataSeeds() {
+    using testsupport::FilledGlyph;
+    using testsupport::FontDataFixture;
+    FontDataFixture glyphs;
+    glyphs.glyph_size = 8;
+    glyphs.word20 = 7;
+    glyphs.records = {FilledGlyph(0x41, 8, 0x80), FilledGlyph(0x4881, 8, 0xFF),
+                      FilledGlyph(0xFF05, 8, 0x40)};
+    FontDataFixture odd = glyphs;
+    odd.glyph_size = 5;
+    odd.records = {FilledGlyph(0x31, 5, 1), FilledGlyph(0xA082, 5, 2)};
+    FontDataFixture empty;
+    return {{"three_glyphs", testsupport::BuildFontDataFile(glyphs)},
+            {"odd_size", testsupport::BuildFontDataFile(odd)},
+            {"empty", testsupport::BuildFontDataFile(empty)}};
+}
+
 Seeds ScenarioSeeds() {
     using testsupport::GameVar;
     using testsupport::Imm;
@@ -316,7 +334,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"startup_files_fuzz", StartupFileSeeds}, {"wave_file_fuzz", WaveFileSeeds},
         {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
         {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
-        {"scenario_fuzz", ScenarioSeeds},
+        {"scenario_fuzz", ScenarioSeeds},         {"font_data_fuzz", FontDataSeeds},
     };
     return targets;
 }
