@@ -14,6 +14,7 @@
 
 #include "gamefiles/def_records.h"
 #include "graphics/graphic_defs.h"
+#include "platform/text/sjis.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
 #include "support/font_data_writer.h"
@@ -261,6 +262,15 @@ Seeds FontDataSeeds() {
             {"empty", testsupport::BuildFontDataFile(empty)}};
 }
 
+Seeds MarkupSeeds() {
+    std::string escapes;
+    platform::Utf8ToCp932(
+        "ようこそ、\\{物語|ものがたり}の世界へ。\\n\\F12\\f3\\g5\\S\\cFF00ff\\\\\\q"
+        "\\{漢字|\\g1かんじ}abc!",
+        &escapes);
+    return {{"escapes", FromText(escapes)}, {"wrap", FromText("abcdefgh.,ijklmnopqrstuvwxyz")}};
+}
+
 Seeds ScenarioSeeds() {
     using testsupport::GameVar;
     using testsupport::Imm;
@@ -330,11 +340,17 @@ struct TargetSeeds {
 
 const std::vector<TargetSeeds>& AllTargets() {
     static const std::vector<TargetSeeds> targets = {
-        {"archive_fuzz", ArchiveSeeds},           {"definition_fuzz", DefinitionSeeds},
-        {"startup_files_fuzz", StartupFileSeeds}, {"wave_file_fuzz", WaveFileSeeds},
-        {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
-        {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
-        {"scenario_fuzz", ScenarioSeeds},         {"font_data_fuzz", FontDataSeeds},
+        {"archive_fuzz", ArchiveSeeds},
+        {"definition_fuzz", DefinitionSeeds},
+        {"startup_files_fuzz", StartupFileSeeds},
+        {"wave_file_fuzz", WaveFileSeeds},
+        {"ogg_file_fuzz", OggFileSeeds},
+        {"image_decode_fuzz", ImageDecodeSeeds},
+        {"ep_stream_fuzz", EpStreamSeeds},
+        {"graphic_bin_fuzz", GraphicBinSeeds},
+        {"scenario_fuzz", ScenarioSeeds},
+        {"font_data_fuzz", FontDataSeeds},
+        {"markup_fuzz", MarkupSeeds},
     };
     return targets;
 }
