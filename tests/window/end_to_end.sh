@@ -3,6 +3,7 @@
 # game's title and an 800 x 600 client area, a second instance must end at once, and Esc
 # followed by OK in the quit question must end the process with nothing left running.
 # Usage: end_to_end.sh <engine executable> <program folder> <title (UTF-8)> [box caption]
+#   KEEP_LIBRARIES_LOADED  the shim the engine runs with (see keep_libraries_loaded.c)
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
 engine=$1 folder=$2 title=$3 caption=${4:-$3}
@@ -38,9 +39,17 @@ export LSAN_OPTIONS=suppressions=$here/end_to_end.supp:print_suppressions=0
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xdpyinfo >/dev/null 2>&1 || fail "the X server did not start"
 
+# The shim goes after the sanitizer runtime the engine was built with, which must come first.
+preload=
+if [ -n "${KEEP_LIBRARIES_LOADED:-}" ]; then
+  [ -e "$KEEP_LIBRARIES_LOADED" ] || fail "no $KEEP_LIBRARIES_LOADED"
+  runtime=$(ldd "$engine" | awk '$1 ~ /^lib(asan|clang_rt\.asan)/ { print $3; exit }')
+  preload=${runtime:+$runtime:}$KEEP_LIBRARIES_LOADED
+fi
+
 # The engine runs the game of the folder it is invoked from.
 ln -sf "$engine" "$folder/movra"
-"$folder/movra" &
+LD_PRELOAD=$preload "$folder/movra" &
 engine_pid=$!
 
 window=
@@ -60,7 +69,7 @@ echo "$info" | grep -q "Width: 800" || fail "client width: $info"
 echo "$info" | grep -q "Height: 600" || fail "client height: $info"
 
 # A second instance ends at once and quietly.
-timeout 10 "$folder/movra"
+timeout 10 env LD_PRELOAD="$preload" "$folder/movra"
 [ $? -eq 0 ] || fail "the second instance did not end at once with 0"
 kill -0 "$engine_pid" 2>/dev/null || fail "the first instance ended"
 
