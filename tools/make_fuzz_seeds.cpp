@@ -15,10 +15,12 @@
 #include "common/named_settings.h"
 #include "gamefiles/def_records.h"
 #include "graphics/graphic_defs.h"
+#include "platform/text/sjis.h"
 #include "script/system_data.h"
 #include "script/system_data_scramble.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
+#include "support/font_data_writer.h"
 #include "support/fuzz_scenario_input.h"
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
@@ -246,6 +248,32 @@ Bytes ScenarioInput(const testsupport::ScenarioAssembler& code,
     return testsupport::PackScenarioFuzzInput(files);
 }
 
+Seeds FontDataSeeds() {
+    using testsupport::FilledGlyph;
+    using testsupport::FontDataFixture;
+    FontDataFixture glyphs;
+    glyphs.glyph_size = 8;
+    glyphs.word20 = 7;
+    glyphs.records = {FilledGlyph(0x41, 8, 0x80), FilledGlyph(0x4881, 8, 0xFF),
+                      FilledGlyph(0xFF05, 8, 0x40)};
+    FontDataFixture odd = glyphs;
+    odd.glyph_size = 5;
+    odd.records = {FilledGlyph(0x31, 5, 1), FilledGlyph(0xA082, 5, 2)};
+    FontDataFixture empty;
+    return {{"three_glyphs", testsupport::BuildFontDataFile(glyphs)},
+            {"odd_size", testsupport::BuildFontDataFile(odd)},
+            {"empty", testsupport::BuildFontDataFile(empty)}};
+}
+
+Seeds MarkupSeeds() {
+    std::string escapes;
+    platform::Utf8ToCp932(
+        "ようこそ、\\{物語|ものがたり}の世界へ。\\n\\F12\\f3\\g5\\S\\cFF00ff\\\\\\q"
+        "\\{漢字|\\g1かんじ}abc!",
+        &escapes);
+    return {{"escapes", FromText(escapes)}, {"wrap", FromText("abcdefgh.,ijklmnopqrstuvwxyz")}};
+}
+
 Seeds ScenarioSeeds() {
     using testsupport::GameVar;
     using testsupport::Imm;
@@ -351,12 +379,19 @@ struct TargetSeeds {
 
 const std::vector<TargetSeeds>& AllTargets() {
     static const std::vector<TargetSeeds> targets = {
-        {"archive_fuzz", ArchiveSeeds},           {"definition_fuzz", DefinitionSeeds},
-        {"startup_files_fuzz", StartupFileSeeds}, {"wave_file_fuzz", WaveFileSeeds},
-        {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
-        {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
-        {"scenario_fuzz", ScenarioSeeds},         {"syssave_fuzz", SyssaveSeeds},
+        {"archive_fuzz", ArchiveSeeds},
+        {"definition_fuzz", DefinitionSeeds},
+        {"startup_files_fuzz", StartupFileSeeds},
+        {"wave_file_fuzz", WaveFileSeeds},
+        {"ogg_file_fuzz", OggFileSeeds},
+        {"image_decode_fuzz", ImageDecodeSeeds},
+        {"ep_stream_fuzz", EpStreamSeeds},
+        {"graphic_bin_fuzz", GraphicBinSeeds},
+        {"scenario_fuzz", ScenarioSeeds},
+        {"syssave_fuzz", SyssaveSeeds},
         {"bgm_ini_fuzz", BgmIniSeeds},
+        {"font_data_fuzz", FontDataSeeds},
+        {"markup_fuzz", MarkupSeeds},
     };
     return targets;
 }
