@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -134,6 +135,23 @@ int64_t HostFile::Size() const {
     struct stat info;
     if (fstat(fd_, &info) != 0) return -1;
     return info.st_size;
+}
+
+bool HostFile::Stamp(FileStamp* stamp) const {
+    struct stat info;
+    if (fstat(fd_, &info) != 0) return false;
+    stamp->device = static_cast<uint64_t>(info.st_dev);
+    stamp->inode = static_cast<uint64_t>(info.st_ino);
+    stamp->size = info.st_size;
+    stamp->modified_seconds = info.st_mtim.tv_sec;
+    stamp->modified_nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+    stamp->changed_seconds = info.st_ctim.tv_sec;
+    stamp->changed_nanoseconds = static_cast<int32_t>(info.st_ctim.tv_nsec);
+    // File times come from the wall clock; the same rule as for folder listings.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    stamp->settled = now.tv_sec > info.st_mtim.tv_sec + 1;
+    return true;
 }
 
 std::unique_ptr<HostFile> OpenFileForRead(std::string_view engine_path) {

@@ -72,19 +72,24 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
-std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (size_t pos = 0; pos < folded.size();) {
-        const size_t length = CharLength(folded, pos);
+void FoldNameInPlace(char* name, size_t size) {
+    const std::string_view text(name, size);
+    for (size_t pos = 0; pos < size;) {
+        const size_t length = CharLength(text, pos);
         if (length == 2) {
-            uint8_t trail = static_cast<uint8_t>(folded[pos + 1]);
-            FoldDoubleByte(static_cast<uint8_t>(folded[pos]), &trail);
-            folded[pos + 1] = static_cast<char>(trail);
-        } else if (folded[pos] >= 'a' && folded[pos] <= 'z') {
-            folded[pos] = static_cast<char>(folded[pos] - 'a' + 'A');
+            uint8_t trail = static_cast<uint8_t>(name[pos + 1]);
+            FoldDoubleByte(static_cast<uint8_t>(name[pos]), &trail);
+            name[pos + 1] = static_cast<char>(trail);
+        } else if (name[pos] >= 'a' && name[pos] <= 'z') {
+            name[pos] = static_cast<char>(name[pos] - 'a' + 'A');
         }
         pos += length;
     }
+}
+
+std::string FoldName(std::string_view name) {
+    std::string folded(name);
+    FoldNameInPlace(folded.data(), folded.size());
     return folded;
 }
 
