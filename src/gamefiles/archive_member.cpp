@@ -110,8 +110,8 @@ ArchiveIndexCache& IndexCache() {
 
 uint32_t LocateByIndex(GameFileHandle* h, std::string_view wanted) {
     platform::HostFile& file = *h->hFile;
-    platform::FileStamp stamp;
-    if (!file.Stamp(&stamp) || stamp.size < 0) return 0;
+    const platform::FileStamp& stamp = file.OpenedStamp();
+    if (stamp.size < 0) return 0;
     std::shared_ptr<const ArchiveMemberIndex> index = IndexCache().Find(stamp);
     if (!index) {
         ArchiveHeader header;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace platform {
 
 // Host folders behind the drives. Call before any other file service (start-up, or a test).
@@ -70,13 +72,14 @@ public:
     // or -1.
     int64_t Seek(int64_t offset, int origin);
     int64_t Size() const;
-    // The stamp of the file as it is now; false when the host cannot tell.
-    bool Stamp(FileStamp* stamp) const;
+    // The stamp the file had when it was opened.
+    const FileStamp& OpenedStamp() const { return opened_; }
 
 private:
     friend std::unique_ptr<HostFile> OpenFileForRead(std::string_view);
-    explicit HostFile(int fd);
+    HostFile(int fd, const struct stat& info);
     int fd_;
+    FileStamp opened_;
 };
 
 // Opens an existing regular file; null when missing, a folder (or anything else that is not a

@@ -58,6 +58,7 @@ size_t FindLastSeparator(std::string_view path) {
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> parts;
+    parts.reserve(8);
     size_t start = 0;
     size_t pos = 0;
     while (pos < path.size()) {
@@ -153,7 +154,36 @@ Converter& Cp932Encoder() {
 
 }  // namespace
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Whether the code page maps every byte below 0x80 to the same character, as the system's
+// CP932 tables do (some Shift-JIS tables put the yen sign at 0x5C); checked once, through the
+// same conversion, so that the shortcut below can never answer otherwise than iconv.
+bool AsciiConvertsToItself() {
+    static const bool same = [] {
+        std::string all(0x80, '\0');
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i);
+        std::string converted;
+        return Cp932Decoder().Convert(all, &converted) && converted == all;
+    }();
+    return same;
+}
+
+}  // namespace
+
 bool Cp932ToUtf8(std::string_view cp932, std::string* utf8) {
+    // Paths and names are mostly plain ASCII; they convert to themselves.
+    if (IsAscii(cp932) && AsciiConvertsToItself()) {
+        utf8->assign(cp932);
+        return true;
+    }
     return Cp932Decoder().Convert(cp932, utf8);
 }
 
