@@ -3,6 +3,7 @@
 #include "script/call_stack.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/script_timelines.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
 #include "script/turn_steps.h"
@@ -25,6 +26,7 @@ void EngineServices::ResetEngineState() {
     SetInBacklog(false);
     SetAutoWait(0, 0, 0);
     WindowFade(0, 0);  // the window-fade alphas back to opaque
+    StartTimelines();
     // The parts joined later reset their own globals here (music and looping effects, the
     // message-window slots and flags, thumbnails, fonts, controls, timelines, history).
 }
