@@ -320,6 +320,24 @@ Seeds BgmIniSeeds() {
     };
 }
 
+Seeds SoundSourceSeeds() {
+    using testsupport::BuildRiff;
+    using testsupport::WaveFormatRecord;
+    auto wave = [](const Bytes& format, const Bytes& data) {
+        return BuildRiff("WAVE", {{"fmt ", format}, {"data", data}});
+    };
+    return {
+        {"pcm_stereo", testsupport::PcmWav(2, 44100, 16, Noise(4000, 11))},
+        {"pcm_mono_half_rate", testsupport::PcmWav(1, 22050, 16, Noise(3000, 12))},
+        {"mulaw_mono", wave(WaveFormatRecord(7, 1, 22050, 22050, 1, 8), Noise(2000, 13))},
+        {"mulaw_stereo", wave(WaveFormatRecord(7, 2, 44100, 88200, 2, 8), Noise(2000, 14))},
+        {"ogg_mono",
+         testsupport::EncodeOggVorbis(testsupport::Tone(3000, 1, 22050, 440, 8000), 1, 22050)},
+        {"ogg_stereo",
+         testsupport::EncodeOggVorbis(testsupport::Tone(3000, 2, 44100, 300, 8000), 2, 44100)},
+    };
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -332,6 +350,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
         {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
         {"scenario_fuzz", ScenarioSeeds},         {"bgm_ini_fuzz", BgmIniSeeds},
+        {"sound_source_fuzz", SoundSourceSeeds},
     };
     return targets;
 }

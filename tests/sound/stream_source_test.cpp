@@ -217,6 +217,7 @@ TEST(StreamSource, PlainNamesFallBackAsTheTableSays) {
          {{"n.wav.ogg", ogg}, {"n.wav", wav}},
          kSourceOgg},
         {"nothing", "abc", {}, kSourceClosed},
+        {"an empty file", "abc", {{"abc.wav", {}}}, kSourceClosed},
         {"damaged under every name",
          "abc",
          {{"abc.ogg", std::vector<uint8_t>(300, 7)}},
