@@ -26,6 +26,31 @@ public:
     // --- The system data.
     void SaveSystemData() override;
     void FreeSystemData() override;
+
+    // --- Sound: the sound thread and its calls.
+    void InitSound() override;
+    void TermSound() override;
+    void SetBGMVolume(uint32_t volume) override;
+    void SetLVVolume(uint32_t volume, int32_t id) override;
+    void SetAllSEVolume(uint32_t volume) override;
+    void SetBGMDuckRatio() override;
+    void StopLV(uint32_t fade_ms, int32_t id) override;
+    void PauseSound(bool pause) override;
+    void MuteSound(bool mute) override;
+    void LoadBGM(const char* name, bool loop) override;
+    void StartBGM() override;
+    void StopBGM() override;
+    void FadeOutBGM(uint32_t ms) override;
+    void PauseBGM(uint32_t mode, int32_t on) override;
+    void CrossfadeBGM(int32_t ms) override;
+    int32_t LoadSE(const char* name, int32_t ch, int32_t pan_code) override;
+    void PlaySE(int32_t id, bool loop) override;
+    void StopSE(int32_t id, uint32_t fade_ms) override;
+    void FadeOutSE(int32_t id, uint32_t ms) override;
+    uint32_t PlayLV(const char* name, int32_t pan_code, int32_t id, uint32_t volume) override;
+    uint32_t PlayLVList(const LVNameList* list, int32_t pan_code, int32_t id,
+                        uint32_t volume) override;
+    void TogglePauseLV() override;
 };
 
 }  // namespace engine

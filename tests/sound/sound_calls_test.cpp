@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/main_window_link.h"
+#include "common/player_settings.h"
 #include "gamefiles/program_folder.h"
 #include "platform/audio/audio_output.h"
 #include "platform/os/clock.h"
@@ -181,20 +182,16 @@ TEST(SoundCalls, WithoutASoundDeviceEveryCallReturns) {
 }
 
 TEST(SoundCalls, TheDuckRatioFollowsTheDuckingMode) {
-    SetDuckRatioSource([] { return DuckRatios{3, 4}; });
     const struct {
-        uint32_t mode;
-        DuckRatios ratios;
-        uint32_t ratio;
-    } cases[] = {{0, {3, 4}, 0}, {1, {3, 4}, 3}, {1, {0, 4}, 0},
-                 {2, {3, 4}, 3}, {2, {0, 4}, 4}, {3, {3, 4}, 0}};
+        uint32_t mode, ratio, default_ratio, sent;
+    } cases[] = {{0, 3, 4, 0}, {1, 3, 4, 3}, {1, 0, 4, 0},
+                 {2, 3, 4, 3}, {2, 0, 4, 4}, {3, 3, 4, 0}};
     for (const auto& c : cases) {
-        SetDuckRatioSource([r = c.ratios] { return r; });
+        g_dwDuckRatio = c.ratio;
+        g_dwDuckRatioDefault = c.default_ratio;
         g_dwSystemFlags.store(0xF00000u | c.mode << 18);
-        EXPECT_EQ(DuckRatioFromSettings(), c.ratio) << c.mode;
+        EXPECT_EQ(DuckRatioFromSettings(), c.sent) << c.mode;
     }
-    SetDuckRatioSource(nullptr);
-    g_dwSystemFlags.store(0);
 }
 
 }  // namespace

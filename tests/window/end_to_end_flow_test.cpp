@@ -64,9 +64,9 @@ TEST(EndToEndFlow, TheScenarioRunsAndASecondStartReadsBackWhatTheFirstSaved) {
     EXPECT_EQ(SystemVariable(plain, kSampleVarRightClicks), 2);
     // The second start found the settings the first one changed.
     EXPECT_EQ(SystemVariable(plain, kSampleVarBgmVolumeAtStart), kSampleBgmVolume);
-    // The settings block follows sections A (8000 bytes), B and C (empty for this scenario,
-    // which has no messages and no file names).
-    const size_t settings = 32 + 8000;
+    // The settings block follows sections A, B and C, whose sizes the header gives.
+    const size_t settings =
+        32 + size_t(WordAt(plain, 16)) + size_t(WordAt(plain, 20)) + size_t(WordAt(plain, 24));
     EXPECT_EQ(WordAt(plain, settings + 112), kSampleBgmVolume);
     EXPECT_EQ(WordAt(plain, settings + 56), kSampleTextSpeed);
 }
