@@ -153,6 +153,27 @@ TEST(SoundCalls, ALateAnswerDoesNotHoldTheGameThreadAndLaterRequestsFollowIt) {
     while (platform::PostThreadMessage(id, 0x50C, 0, 0)) platform::SleepMs(20);
 }
 
+// A query answered too late neither writes into the caller that gave up nor answers the next
+// query; a name the caller frees after a late load is never read.
+TEST(SoundCalls, LateAnswersDoNotReachTheNextRequest) {
+    SlowFiles files;
+    // A name longer than a string keeps in itself, so that it lives on the heap.
+    files.Add("bgm\\slow_music_to_open.wav", Wav16(2, 44100, Level(44100, 2, 100)), 600);
+    files.Add("voice\\long.wav", Wav16(1, 22050, Level(22050 * 20, 1, 0)));
+    ASSERT_EQ(InitSound(), 1u);
+    ASSERT_EQ(PlayLV("long", 3, 1, 10000), 20000u);
+    SetSoundAnswerTimeoutForTesting(100);
+    {
+        std::string name = "slow_music_to_open";
+        LoadBGM(name.c_str(), true);
+        name.assign(40, 'x');
+    }
+    EXPECT_EQ(IsLVPlaying(), 0) << "no answer in time";
+    platform::SleepMs(800);  // the late answers have come by now
+    StopAllLV();
+    EXPECT_EQ(IsLVPlaying(), 0);
+}
+
 TEST(SoundCalls, AVoiceRequestTheThreadNeverTakesReturnsNothing) {
     SlowFiles files;
     files.Add("voice\\a.ogg",
