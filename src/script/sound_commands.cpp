@@ -18,7 +18,7 @@ namespace engine {
 
 uint32_t g_dwCurrentBgm;
 int32_t g_aiLoopSeFile[kLoopSeRecords];
-int32_t g_aiLoopSeChannel[kLoopSeRecords];
+int32_t g_aiLoopSeChannel[kLoopSeRecords] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 void ResetSoundCommandState() {
     g_dwCurrentBgm = 0;
