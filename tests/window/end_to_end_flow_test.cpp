@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "script/system_data.h"
 #include "script/system_data_scramble.h"
+#include "support/sample_game_graphics.h"
 #include "support/sample_game_scenario.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
@@ -64,9 +66,10 @@ TEST(EndToEndFlow, TheScenarioRunsAndASecondStartReadsBackWhatTheFirstSaved) {
     EXPECT_EQ(SystemVariable(plain, kSampleVarRightClicks), 2);
     // The second start found the settings the first one changed.
     EXPECT_EQ(SystemVariable(plain, kSampleVarBgmVolumeAtStart), kSampleBgmVolume);
-    // The settings block follows sections A (8000 bytes), B and C (empty for this scenario,
-    // which has no messages and no file names).
-    const size_t settings = 32 + 8000;
+    // The settings block follows sections A (8000 bytes), B (read marks: this scenario has no
+    // messages) and C (a seen flag per file name: the graphics section's).
+    const size_t settings = 32 + 8000 + engine::SystemDataSectionBytes(0) +
+                            engine::SystemDataSectionBytes(kSampleGraphicsFiles);
     EXPECT_EQ(WordAt(plain, settings + 112), kSampleBgmVolume);
     EXPECT_EQ(WordAt(plain, settings + 56), kSampleTextSpeed);
 }
