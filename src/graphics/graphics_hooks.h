@@ -56,7 +56,9 @@ struct GraphicsHooks {
     std::function<void()> end_transition_soft;
 };
 
-// The hooks in use; Install replaces them all (a default-made set puts the empty ones back).
+// The hooks in use. Each layer sets its own members at start-up (Hooks().draw_glyphs_soft =
+// ...), leaving the others' alone; Install replaces them all (tests; a default-made set puts
+// the empty ones back).
 GraphicsHooks& Hooks();
 void InstallGraphicsHooks(const GraphicsHooks& hooks);
 

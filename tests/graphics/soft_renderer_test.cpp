@@ -391,6 +391,26 @@ TEST(SoftRendererPresenting, AStillPictureIsHandedToTheWindowOnce) {
     platform::d3d::SetPresenter(nullptr);
 }
 
+TEST(SoftRendererFullScreen, TheDisplayIsGivenBackAndTakenAgainAroundAFocusLoss) {
+    platform::FakeDisplayModes modes;
+    platform::SetDisplayModesForTesting(&modes);
+    {
+        testsupport::SoftGraphics graphics;
+        g_dwSystemFlags.fetch_or(kSystemFlagFullScreen);
+        ASSERT_TRUE(graphics.Start({}, RENDERER_SOFT | RENDERER_FULL_SCREEN));
+        EXPECT_EQ(modes.log, (std::vector<std::string>{"test 800x600", "apply 800x600"}));
+        ReleaseGraphicsDevice(0);  // only a full release gives the display back
+        EXPECT_EQ(modes.log.size(), 2u);
+        ReleaseGraphicsDevice(1);
+        EXPECT_EQ(modes.log.back(), "restore");
+        EXPECT_EQ(RestoreGraphicsDevice(), 1u);
+        EXPECT_EQ(modes.log.back(), "apply 800x600");
+        g_dwSystemFlags.fetch_and(~kSystemFlagFullScreen);
+    }
+    EXPECT_EQ(modes.log.back(), "restore");  // shutting down gives the desktop back
+    platform::SetDisplayModesForTesting(nullptr);
+}
+
 TEST(SoftRendererFullScreen, AScreenThatRefusesTheModeLeavesTheGameInAWindow) {
     platform::FakeDisplayModes modes;
     modes.apply_fails = true;
