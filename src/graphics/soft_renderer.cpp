@@ -48,10 +48,12 @@ bool g_canvas_live = false;
 uint32_t g_canvas_scene = 0;
 bool g_reuse_frames = true;
 
-// Hooks that change or draw the picture on their own: with any of them the frame is drawn.
+// Hooks that change or draw the picture without counting their changes: with any of them
+// every frame is drawn.
 bool PictureHooksInstalled() {
     const GraphicsHooks& h = Hooks();
-    return h.update_animations || h.update_text_reveal || h.draw_glyphs_soft;
+    const bool text = h.update_text_reveal || h.draw_glyphs_soft;
+    return (text && !h.text_notes_changes) || (h.update_animations && !h.effects_notes_changes);
 }
 
 // Positions far off the screen all behave alike; keeping them in range keeps the integer

@@ -181,6 +181,21 @@ TEST_F(SoftRenderer, AStillSceneIsNotDrawnAgain) {
     InstallGraphicsHooks(hooks);
     DrawFrame();
     EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+
+    // Unless the layers of those hooks count their own changes.
+    int glyph_passes = 0;
+    Hooks().effects_notes_changes = true;
+    Hooks().draw_glyphs_soft = [&](int, bool) { ++glyph_passes; };
+    Hooks().text_notes_changes = true;
+    NoteSceneChanged();  // so does a layer that sets its hooks
+    DrawFrame();
+    g_pWindowCanvas->pixels[799] = 0x12345678;
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(799, 0), 0x12345678u);
+    NoteSceneChanged();  // what a layer does when its glyphs change
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+    EXPECT_EQ(glyph_passes, 4);
 }
 
 // The frame kept for a still scene against a frame drawn afresh, after random changes of the
