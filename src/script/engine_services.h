@@ -23,6 +23,24 @@ public:
     void FreeInputHandlers() override;
     void FreeScriptData() override;
 
+    // --- Graphics (engine_graphics_services.cpp).
+    bool InitGraphics(uint32_t renderer) override;
+    bool IsGraphicsLost() override;
+    void DrawFrame() override;
+    void PresentToWindow() override;
+    bool PresentRect(int left, int top, int right, int bottom) override;
+    void ReleaseGraphicsDevice(bool full) override;
+    bool RestoreGraphicsDevice() override;
+    bool RecreateDirectDraw() override;
+    void ToggleFullscreen() override;
+    void ShowObjectsAtPriority(int priority, bool show) override;
+    void DeleteObjectsFromPriority(uint32_t priority) override;
+    bool DeleteFirstObjectAtPriority(int priority) override;
+    uint32_t AddObject(const char* file_name, int32_t slot, int priority, uint32_t id) override;
+    bool StepTransition(uint32_t start, uint32_t now) override;
+    void EndTransition() override;
+    void ShutdownGraphics() override;
+
     // --- The system data.
     void SaveSystemData() override;
     void FreeSystemData() override;

@@ -46,14 +46,16 @@ void AppendGameFlowSection(SampleScenario& s) {
 void AppendGameFlowLoop(SampleScenario& s) {
     s.code.Label("flow_loop")
         .Emit(kClickWait, {Imm(0)})
-        .Emit(kAdd, {SystemVar(kSampleVarClicks), Imm(1)})
-        .Jump("flow_loop");
+        .Emit(kAdd, {SystemVar(kSampleVarClicks), Imm(1)});
+    for (const std::string& routine : s.after_click) s.code.Call(routine);
+    s.code.Jump("flow_loop");
 }
 
 SampleScenario BuildSampleScenario() {
     SampleScenario s;
     AppendGameFlowSection(s);
     // Other areas append their sections here, in the order they run.
+    AppendGraphicsSection(s);
     AppendSoundSection(s);
     AppendGameFlowLoop(s);
     return s;

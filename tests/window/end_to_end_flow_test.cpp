@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "script/system_data.h"
 #include "script/system_data_scramble.h"
+#include "support/sample_game_graphics.h"
 #include "support/sample_game_scenario.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
