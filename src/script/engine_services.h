@@ -23,6 +23,9 @@ public:
     void FreeInputHandlers() override;
     void FreeScriptData() override;
 
+    // --- Effects: animation programs.
+    void PauseAnimations(bool pause) override;
+
     // --- The system data.
     void SaveSystemData() override;
     void FreeSystemData() override;

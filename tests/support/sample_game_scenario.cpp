@@ -1,5 +1,7 @@
 #include "support/sample_game_scenario.h"
 
+#include "support/sample_game_anime.h"
+
 namespace testsupport {
 namespace {
 
@@ -52,6 +54,7 @@ SampleScenario BuildSampleScenario() {
     SampleScenario s;
     AppendGameFlowSection(s);
     // Other areas append their sections here, in the order they run.
+    AppendAnimationSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

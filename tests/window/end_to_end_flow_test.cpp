@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "script/system_data.h"
 #include "script/system_data_scramble.h"
 #include "support/sample_game_scenario.h"
 #include "support/temp_folders.h"
@@ -64,9 +65,14 @@ TEST(EndToEndFlow, TheScenarioRunsAndASecondStartReadsBackWhatTheFirstSaved) {
     EXPECT_EQ(SystemVariable(plain, kSampleVarRightClicks), 2);
     // The second start found the settings the first one changed.
     EXPECT_EQ(SystemVariable(plain, kSampleVarBgmVolumeAtStart), kSampleBgmVolume);
-    // The settings block follows sections A (8000 bytes), B and C (empty for this scenario,
-    // which has no messages and no file names).
-    const size_t settings = 32 + 8000;
+    // The settings block follows sections A (8000 bytes), B (a bit per message) and C (a bit
+    // per file name), sized by the counts in the headers of scenario.dat and filename.dat.
+    const uint32_t messages =
+        uint32_t(WordAt(ReadFileBytes(folders.ProgramFolder() / "scenario.dat"), 12));
+    const uint32_t files =
+        uint32_t(WordAt(ReadFileBytes(folders.ProgramFolder() / "filename.dat"), 12));
+    const size_t settings = 32 + 8000 + engine::SystemDataSectionBytes(messages) +
+                            engine::SystemDataSectionBytes(files);
     EXPECT_EQ(WordAt(plain, settings + 112), kSampleBgmVolume);
     EXPECT_EQ(WordAt(plain, settings + 56), kSampleTextSpeed);
 }
