@@ -392,8 +392,8 @@ Seeds SoundSourceSeeds() {
     };
 }
 
-// ANM files: a version-1 loop with a cell copy, and a version-2 file with every stream, names
-// and the image CELL that the target's graph folder holds.
+// ANM files: a version-1 loop with a cell copy, and a version-2 file with every stream, names,
+// the image CELL and the definition OBJ that the target's program folder holds.
 Seeds AnimeFileSeeds() {
     using namespace engine;
     using testsupport::AnmOp;
@@ -404,14 +404,16 @@ Seeds AnimeFileSeeds() {
     one.streams[0] = AnmProgram(
         {AnmOp(kAnmCellCopy, {0, 0, 0, 2, 2, 1, 1}), AnmOp(kAnmWait, {33}), AnmOp(kAnmJump, {0})});
     testsupport::AnmFile two;
-    two.entries = {{0, 1, "CELL"}, {1, 0, "SE01"}, {2, 1, "VOICE01"}};
+    two.entries = {{0, 1, "CELL"}, {1, 0, "SE01"}, {2, 1, "VOICE01"}, {1, 2, "OBJ"}};
     two.streams[0] =
         AnmProgram({AnmOp(kAnmMove, {10, -5, 200}), AnmOp(kAnmAlpha, {-128, 100}), AnmOp(kAnmEnd)});
     two.streams[1] =
         AnmProgram({AnmOp(kAnmRandomJump, {50, 0}), AnmOp(kAnmYield), AnmOp(kAnmLoop)});
     two.streams[2] =
         AnmOp(kAnmKeyFrame, {127, 1, 2, 100, 100, 0, 0, 45, 200, 255, 255, 255, 0, 0, 0});
-    two.streams[3] = AnmProgram({AnmOp(kAnmParallelChain, {8}), AnmOp(kAnmSound, {0})});
+    two.streams[3] = AnmProgram({AnmOp(kAnmParallelChain, {8}), AnmOp(kAnmSound, {0}),
+                                 AnmOp(kAnmSprite, {2, -1}), AnmOp(kAnmSpriteChain, {2, 2}),
+                                 AnmOp(kAnmDeleteChildren), AnmOp(kAnmDetach, {0})});
     two.streams[4] = AnmOp(kAnmCompose, {1, 0, 0, 4, 4, 0, 0, 0});
     two.streams[5] = AnmOp(kAnmVibrate, {8, 2000, 8, 0, -1, 500});
     return {{"version1", testsupport::WriteAnm(one)}, {"version2", testsupport::WriteAnm(two)}};

@@ -130,6 +130,15 @@ struct GraphicObject {
     GraphicObjectState snapshot;
 };
 
+// The animation data an object holds, named by its first stream that is set: a file may leave
+// out stream 1 and still have others, and its data must be let go of all the same.
+inline void* AnimeDataOf(const GraphicObject* object) {
+    for (void* stream : object->anim_streams) {
+        if (stream) return stream;
+    }
+    return nullptr;
+}
+
 // The renderer chosen at graphics start and whether graphics are up (graphics_system.cpp).
 extern uint32_t g_dwRenderer;
 extern uint32_t g_bGraphicsUp;

@@ -260,7 +260,7 @@ bool DestroyGraphicObject(GraphicObject* object, bool force) {
     for (void* stream : object->anim_streams) has_streams = has_streams || stream;
     if (has_streams) {
         CallHook(Hooks().stop_animations, object);
-        if (object->anim_streams[0]) CallHook(Hooks().release_anime_data, object->anim_streams[0]);
+        CallHook(Hooks().release_anime_data, AnimeDataOf(object));
     }
     if (object->live.scaled_pixels != object->snapshot.scaled_pixels) {
         std::free(object->live.scaled_pixels);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "graphics/d3d_back_end.h"
 #include "graphics/image_cache.h"
@@ -33,18 +34,39 @@ void ForInheritingChildren(GraphicObject* object, uint32_t bit, F f) {
     }
 }
 
+// Sums and differences of property values. Integer values come from files and the script
+// unchecked (an animation file can fade by two billion), so they wrap around rather than
+// overflow.
+template <typename T>
+T Plus(T a, T b) {
+    if constexpr (std::is_integral_v<T>) {
+        return T(std::make_unsigned_t<T>(a) + std::make_unsigned_t<T>(b));
+    } else {
+        return a + b;
+    }
+}
+
+template <typename T>
+T Minus(T a, T b) {
+    if constexpr (std::is_integral_v<T>) {
+        return T(std::make_unsigned_t<T>(a) - std::make_unsigned_t<T>(b));
+    } else {
+        return a - b;
+    }
+}
+
 // A set: the change grows by the difference under the accumulate flag, else it is cleared.
 template <typename T>
 void SetWithChange(T& value, T& change, T new_value, uint32_t accumulate) {
-    change = accumulate ? change + (new_value - value) : T{};
+    change = accumulate ? Plus(change, Minus(new_value, value)) : T{};
     value = new_value;
 }
 
 // An add: the change grows by the amount under the accumulate flag, else it stays.
 template <typename T>
 void AddWithChange(T& value, T& change, T amount, uint32_t accumulate) {
-    if (accumulate) change += amount;
-    value += amount;
+    if (accumulate) change = Plus(change, amount);
+    value = Plus(value, amount);
 }
 
 int32_t Clamp255(int32_t v) {

@@ -1,5 +1,6 @@
 #include "script/engine_services.h"
 
+#include "effects/anime_slots.h"
 #include "script/call_stack.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
@@ -58,6 +59,12 @@ void EngineServices::FreeInputHandlers() {
 
 void EngineServices::FreeScriptData() {
     ::engine::FreeScriptData();
+}
+
+// --- Effects: animation programs.
+
+void EngineServices::PauseAnimations(bool pause) {
+    ::engine::PauseAnimations(pause ? 1 : 0);
 }
 
 // --- The system data.

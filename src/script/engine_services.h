@@ -41,6 +41,9 @@ public:
     void EndTransition() override;
     void ShutdownGraphics() override;
 
+    // --- Effects: animation programs.
+    void PauseAnimations(bool pause) override;
+
     // --- The system data.
     void SaveSystemData() override;
     void FreeSystemData() override;

@@ -1,5 +1,6 @@
 #include "support/sample_game_scenario.h"
 
+#include "support/sample_game_anime.h"
 #include "support/sample_game_sound.h"
 
 namespace testsupport {
@@ -57,6 +58,7 @@ SampleScenario BuildSampleScenario() {
     // Other areas append their sections here, in the order they run.
     AppendGraphicsSection(s);
     AppendSoundSection(s);
+    AppendAnimationSection(s);
     AppendGameFlowLoop(s);
     return s;
 }
