@@ -12,9 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/named_settings.h"
 #include "gamefiles/def_records.h"
 #include "graphics/graphic_defs.h"
 #include "platform/text/sjis.h"
+#include "script/system_data.h"
+#include "script/system_data_scramble.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
 #include "support/font_data_writer.h"
@@ -333,6 +336,42 @@ Seeds ScenarioSeeds() {
     };
 }
 
+// syssave.dat of a scenario with 64 messages and 16 files (count bytes 8 and 4), with marks and
+// a named setting, framed and scrambled as the engine writes it.
+Seeds SyssaveSeeds() {
+    engine::CreateSystemDataImage({engine::kSystemVariableCount, 64, 16});
+    engine::ClearNamedSettings();
+    engine::SetNamedSetting("voice_a", 8000, 2);
+    engine::SetNamedSetting(nullptr, 9000, -1);
+    std::vector<uint8_t> plain = engine::SystemDataImage();
+    engine::WriteSettingsBlock(plain.data() + 32 + 8000 + 8 + 4);
+    engine::WriteNamedSettings(plain.data() + 32 + 8000 + 8 + 4 + 128);
+    plain[32 + 8000] = 0x05;  // read marks of messages 0 and 2
+    Bytes file(engine::GetScrambledSize(uint32_t(plain.size())));
+    engine::ScrambleSysData(plain.data(), file.data(), uint32_t(plain.size()), 0x3C);
+    engine::FreeSystemData();
+    Bytes seed = {8, 4};
+    seed.insert(seed.end(), file.begin(), file.end());
+    Bytes other_counts = {1, 0};
+    other_counts.insert(other_counts.end(), file.begin(), file.end());
+    return {{"valid", seed}, {"other_counts", other_counts}};
+}
+
+Seeds BgmIniSeeds() {
+    using testsupport::BgmIniEntry;
+    // The names the fuzz target's bgm folder holds: a.ogg, b.ogg and w.wav.
+    BgmIniEntry parts{"Theme", "", 2, 0, 0, 0, true, "a.ogg", "b.ogg", "a.ogg"};
+    BgmIniEntry intro_loop{"Loop", "", 0, 0, 0, 0, true, "b.ogg", "a.ogg", ""};
+    BgmIniEntry wav{"Wave", "w", 0, 100, 1000, 3000, false, "", "", ""};
+    BgmIniEntry wav_no_points{"plain", "w.wav", 0, 0, 0, 0, false, "", "", ""};
+    BgmIniEntry missing{"gone", "", 0, 0, 0, 0, true, "", "none.ogg", ""};
+    return {
+        {"entries",
+         FromText(testsupport::BgmIniText({parts, intro_loop, wav, wav_no_points, missing}))},
+        {"plain_names", FromText("[a]\r\n[w]\r\n[B.OGG]\r\nsrc\r\n")},
+    };
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -349,6 +388,8 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"ep_stream_fuzz", EpStreamSeeds},
         {"graphic_bin_fuzz", GraphicBinSeeds},
         {"scenario_fuzz", ScenarioSeeds},
+        {"syssave_fuzz", SyssaveSeeds},
+        {"bgm_ini_fuzz", BgmIniSeeds},
         {"font_data_fuzz", FontDataSeeds},
         {"markup_fuzz", MarkupSeeds},
     };
