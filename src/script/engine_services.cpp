@@ -5,7 +5,9 @@
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
+#include "script/text_services.h"
 #include "script/turn_steps.h"
+#include "text/text_reveal.h"
 
 namespace engine {
 
@@ -67,6 +69,24 @@ void EngineServices::SaveSystemData() {
 
 void EngineServices::FreeSystemData() {
     ::engine::FreeSystemData();
+}
+
+// --- The text engine.
+
+void EngineServices::InitTextEngine() {
+    StartTextEngineForGame();
+}
+
+void EngineServices::TermTextEngine() {
+    StopTextEngineForGame();
+}
+
+void EngineServices::FinishAllTextReveal() {
+    ::engine::FinishAllTextReveal();
+}
+
+bool EngineServices::IsTextRevealRunning() {
+    return ::engine::IsTextRevealRunning() != 0;
 }
 
 }  // namespace engine

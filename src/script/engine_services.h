@@ -26,6 +26,12 @@ public:
     // --- The system data.
     void SaveSystemData() override;
     void FreeSystemData() override;
+
+    // --- The text engine.
+    void InitTextEngine() override;
+    void TermTextEngine() override;
+    void FinishAllTextReveal() override;
+    bool IsTextRevealRunning() override;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/player_settings.h"
 #include "platform/text/sjis.h"
 
 namespace testsupport {
@@ -123,12 +124,13 @@ void RecordingGlyphBackend::SweepGlyphObjects() {
 ScopedTextEngine::ScopedTextEngine(uint32_t renderer)
     : previous_backend_(engine::GetGlyphBackend(engine::GlyphBackendKind::kSoftware)),
       previous_direct3d_(engine::GetGlyphBackend(engine::GlyphBackendKind::kDirect3D)),
-      previous_renderer_(engine::GetTextRenderer()) {
+      previous_renderer_(engine::GetTextRenderer()),
+      saved_text_speed_(engine::g_dwTextSpeed) {
     engine::SetGlyphBackend(engine::GlyphBackendKind::kSoftware, &backend_);
     engine::SetGlyphBackend(engine::GlyphBackendKind::kDirect3D, &backend_);
     engine::SetTextRenderer(renderer);
+    engine::g_dwTextSpeed = 50;
     engine::TextGameLink link;
-    link.text_speed = [this] { return text_speed; };
     link.game_variable = [this](uint32_t index, int32_t* value) {
         if (index >= game_variables.size()) return false;
         *value = game_variables[index];
@@ -141,6 +143,7 @@ ScopedTextEngine::ScopedTextEngine(uint32_t renderer)
 ScopedTextEngine::~ScopedTextEngine() {
     engine::TermTextEngine();
     engine::SetTextGameLink({});
+    engine::g_dwTextSpeed = saved_text_speed_;
     engine::SetTextRenderer(previous_renderer_);
     engine::SetGlyphBackend(engine::GlyphBackendKind::kDirect3D, previous_direct3d_);
     engine::SetGlyphBackend(engine::GlyphBackendKind::kSoftware, previous_backend_);

@@ -65,8 +65,9 @@ private:
     RecordedGlyph* Usable(engine::GlyphHandle glyph) const;
 };
 
-// The text engine started on a recording back end (renderer 4) with the fake fonts, a text
-// speed and game variables of the test's choosing; stopped and put back at the end.
+// The text engine started on a recording back end (renderer 4) with the fake fonts, text speed
+// 50 and game variables of the test's choosing; stopped and put back (with the text speed) at
+// the end.
 class ScopedTextEngine {
 public:
     explicit ScopedTextEngine(uint32_t renderer = 4);
@@ -74,7 +75,6 @@ public:
 
     RecordingGlyphBackend& glyphs() { return backend_; }
     platform::FakeFontProvider& fonts() { return *fonts_; }
-    uint32_t text_speed = 50;
     std::vector<int32_t> game_variables = std::vector<int32_t>(2000, 0);
 
 private:
@@ -83,6 +83,7 @@ private:
     engine::GlyphBackend* previous_backend_;
     engine::GlyphBackend* previous_direct3d_;
     uint32_t previous_renderer_;
+    uint32_t saved_text_speed_;
 };
 
 // Shift-JIS bytes of a UTF-8 text (the test's own literals).

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "common/player_settings.h"
 #include "platform/font/fake_font_provider.h"
 #include "support/sample_game_text.h"
 #include "text/soft_glyphs.h"
-#include "text/text_game_link.h"
 #include "text/text_reveal.h"
 
 namespace engine {
@@ -15,9 +15,8 @@ namespace {
 TEST(SampleText, LineWithRubyIsRevealedCharacterByCharacter) {
     platform::ScopedFakeFonts fonts;
     std::vector<uint32_t> canvas(800 * 600, 0);
-    TextGameLink link;
-    link.text_speed = [] { return 50u; };
-    SetTextGameLink(link);
+    const uint32_t saved_speed = g_dwTextSpeed;
+    g_dwTextSpeed = 50;
     SetTextRenderer(4);
     ASSERT_EQ(InitTextEngine(), 1u);
     SetSoftGlyphCanvas(canvas.data());
@@ -60,7 +59,7 @@ TEST(SampleText, LineWithRubyIsRevealedCharacterByCharacter) {
     }
     SetSoftGlyphCanvas(nullptr);
     TermTextEngine();
-    SetTextGameLink({});
+    g_dwTextSpeed = saved_speed;
     SetTextRenderer(0);
 }
 
