@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "common/named_settings.h"
+#include "effects/anime_opcodes.h"
 #include "gamefiles/def_records.h"
 #include "graphics/graphic_defs.h"
 #include "platform/text/sjis.h"
 #include "script/system_data.h"
 #include "script/system_data_scramble.h"
+#include "support/anm_writer.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
 #include "support/font_data_writer.h"
@@ -372,6 +374,31 @@ Seeds BgmIniSeeds() {
     };
 }
 
+// ANM files: a version-1 loop with a cell copy, and a version-2 file with every stream, names
+// and the image CELL that the target's graph folder holds.
+Seeds AnimeFileSeeds() {
+    using namespace engine;
+    using testsupport::AnmOp;
+    using testsupport::AnmProgram;
+    testsupport::AnmFile one;
+    one.version = 1;
+    one.entries = {{0, 0, "CELL"}};
+    one.streams[0] = AnmProgram(
+        {AnmOp(kAnmCellCopy, {0, 0, 0, 2, 2, 1, 1}), AnmOp(kAnmWait, {33}), AnmOp(kAnmJump, {0})});
+    testsupport::AnmFile two;
+    two.entries = {{0, 1, "CELL"}, {1, 0, "SE01"}, {2, 1, "VOICE01"}};
+    two.streams[0] =
+        AnmProgram({AnmOp(kAnmMove, {10, -5, 200}), AnmOp(kAnmAlpha, {-128, 100}), AnmOp(kAnmEnd)});
+    two.streams[1] =
+        AnmProgram({AnmOp(kAnmRandomJump, {50, 0}), AnmOp(kAnmYield), AnmOp(kAnmLoop)});
+    two.streams[2] =
+        AnmOp(kAnmKeyFrame, {127, 1, 2, 100, 100, 0, 0, 45, 200, 255, 255, 255, 0, 0, 0});
+    two.streams[3] = AnmProgram({AnmOp(kAnmParallelChain, {8}), AnmOp(kAnmSound, {0})});
+    two.streams[4] = AnmOp(kAnmCompose, {1, 0, 0, 4, 4, 0, 0, 0});
+    two.streams[5] = AnmOp(kAnmVibrate, {8, 2000, 8, 0, -1, 500});
+    return {{"version1", testsupport::WriteAnm(one)}, {"version2", testsupport::WriteAnm(two)}};
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -392,6 +419,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"bgm_ini_fuzz", BgmIniSeeds},
         {"font_data_fuzz", FontDataSeeds},
         {"markup_fuzz", MarkupSeeds},
+        {"anime_file_fuzz", AnimeFileSeeds},
     };
     return targets;
 }
