@@ -1,7 +1,8 @@
 // The software renderer's glyph back end. Each glyph owns a small square coverage bitmap of
 // its character, made once, and is blended straight into the 800 x 600 window canvas during
 // the two glyph passes of the software frame: face only, in its top-left colour and alpha, no
-// edge, no shadow, no custom glyph files. Game thread only.
+// edge, no shadow, no custom glyph files. Glyphs are blended into the software renderer's
+// window canvas; while it does not exist nothing is drawn. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +30,6 @@ struct SoftGlyphObject {
     uint32_t corner_alphas = 0xFFFFFFFFu;  // top-left << 24 | top-right << 16 | ...
     std::vector<uint8_t> bitmap;           // side x side coverage; the character in its first rows
 };
-
-// The pixels glyphs are blended into (800 x 600, rows of 800), or null while there is no
-// window canvas. The software renderer installs it.
-void SetSoftGlyphCanvas(uint32_t* pixels);
 
 GlyphBackend& SoftGlyphBackend();
 

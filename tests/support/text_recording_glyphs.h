@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/canvas.h"
 #include "platform/font/fake_font_provider.h"
 #include "text/text_engine.h"
 #include "text/text_game_link.h"
@@ -84,6 +85,21 @@ private:
     engine::GlyphBackend* previous_direct3d_;
     uint32_t previous_renderer_;
     uint32_t saved_text_speed_;
+};
+
+// A window canvas of the test's own (800 x 600 zero pixels) in place of the software
+// renderer's, and the renderer number 4, for the lifetime of this object.
+class ScopedWindowCanvas {
+public:
+    ScopedWindowCanvas();
+    ~ScopedWindowCanvas();
+    uint32_t Pixel(int32_t x, int32_t y) const { return pixels[size_t(y) * 800 + x]; }
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(800 * 600, 0);
+
+private:
+    engine::DibCanvas canvas_{};
+    engine::DibCanvas* previous_canvas_;
+    uint32_t previous_renderer_;
 };
 
 // Shift-JIS bytes of a UTF-8 text (the test's own literals).

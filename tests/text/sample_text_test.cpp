@@ -6,6 +6,7 @@
 #include "common/player_settings.h"
 #include "platform/font/fake_font_provider.h"
 #include "support/sample_game_text.h"
+#include "support/text_recording_glyphs.h"
 #include "text/soft_glyphs.h"
 #include "text/text_reveal.h"
 
@@ -14,12 +15,11 @@ namespace {
 
 TEST(SampleText, LineWithRubyIsRevealedCharacterByCharacter) {
     platform::ScopedFakeFonts fonts;
-    std::vector<uint32_t> canvas(800 * 600, 0);
+    testsupport::ScopedWindowCanvas window;
+    std::vector<uint32_t>& canvas = window.pixels;
     const uint32_t saved_speed = g_dwTextSpeed;
     g_dwTextSpeed = 50;
-    SetTextRenderer(4);
     ASSERT_EQ(InitTextEngine(), 1u);
-    SetSoftGlyphCanvas(canvas.data());
     ASSERT_EQ(testsupport::ShowSampleText(), 100);
 
     // Count the glyphs under way (alpha above 0) and the inked pixels of each frame.
@@ -57,10 +57,8 @@ TEST(SampleText, LineWithRubyIsRevealedCharacterByCharacter) {
             EXPECT_TRUE(x >= 100 && x < 700 && y >= 440 - 16 && y < 540) << x << "," << y;
         }
     }
-    SetSoftGlyphCanvas(nullptr);
     TermTextEngine();
     g_dwTextSpeed = saved_speed;
-    SetTextRenderer(0);
 }
 
 }  // namespace
