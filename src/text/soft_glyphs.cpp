@@ -185,6 +185,18 @@ GlyphBackend& SoftGlyphBackend() {
     return backend;
 }
 
+uint32_t InitGlyphSoft() {
+    return SoftGlyphBackend().Init();
+}
+
+void TermGlyphSoft() {
+    SoftGlyphBackend().Term();
+}
+
+void SweepGlyphObjectsSoft() {
+    SoftGlyphBackend().SweepGlyphObjects();
+}
+
 int32_t SoftGlyphSide(int32_t size) {
     if (size < 1 || size > 256) return 0;
     int32_t side = 4;

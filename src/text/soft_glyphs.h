@@ -33,6 +33,12 @@ struct SoftGlyphObject {
 
 GlyphBackend& SoftGlyphBackend();
 
+// The back end's start and stop (the text engine's start and stop, the software renderer's
+// end) and its end-of-frame sweep.
+uint32_t InitGlyphSoft();
+void TermGlyphSoft();
+void SweepGlyphObjectsSoft();
+
 // The bitmap side for a glyph size; 0 for sizes below 1 or above 256.
 int32_t SoftGlyphSide(int32_t size);
 // The glyph in a slot of the table, or null (tests and the thumbnail writer).

@@ -65,7 +65,7 @@ void InstallTextGraphicsHooks() {
         DrawGlyphsSoft(static_cast<uint32_t>(pass), live_list ? 1 : 0);
     };
     hooks.sweep_glyph_objects = [] { SweepGlyphObjects(); };
-    hooks.term_glyph_soft = [] { SoftGlyphBackend().Term(); };
+    hooks.term_glyph_soft = [] { TermGlyphSoft(); };
     hooks.term_glyph_d3d = [] {
         if (g_direct3d_backend) g_direct3d_backend->Term();
     };
