@@ -6,8 +6,10 @@
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
+#include "script/text_services.h"
 #include "script/turn_steps.h"
 #include "sound/sound_calls.h"
+#include "text/text_reveal.h"
 
 namespace engine {
 
@@ -167,6 +169,22 @@ uint32_t EngineServices::PlayLVList(const LVNameList* list, int32_t pan_code, in
 
 void EngineServices::TogglePauseLV() {
     ::engine::TogglePauseLV();
-}
+    // --- The text engine.
+
+    void EngineServices::InitTextEngine() {
+        StartTextEngineForGame();
+    }
+
+    void EngineServices::TermTextEngine() {
+        StopTextEngineForGame();
+    }
+
+    void EngineServices::FinishAllTextReveal() {
+        ::engine::FinishAllTextReveal();
+    }
+
+    bool EngineServices::IsTextRevealRunning() {
+        return ::engine::IsTextRevealRunning() != 0;
+    }
 
 }  // namespace engine

@@ -72,6 +72,12 @@ public:
     uint32_t PlayLVList(const LVNameList* list, int32_t pan_code, int32_t id,
                         uint32_t volume) override;
     void TogglePauseLV() override;
+
+    // --- The text engine.
+    void InitTextEngine() override;
+    void TermTextEngine() override;
+    void FinishAllTextReveal() override;
+    bool IsTextRevealRunning() override;
 };
 
 }  // namespace engine
