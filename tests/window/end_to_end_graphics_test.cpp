@@ -1,6 +1,6 @@
 // The sample game's pictures in the real program (see end_to_end_graphics.sh): the window shows,
-// pixel for pixel, the frames the software renderer composes of the graphics section's scene,
-// before and after the click that changes one sprite.
+// pixel for pixel, the frames the software renderer composes of the same scene, before and
+// after the click that changes one sprite.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "support/sample_game_anime.h"
 #include "support/sample_game_graphics.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
@@ -25,16 +24,6 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The sample game's animated sprite moves, zooms about its bottom middle and fades for ever:
-// the pictures are compared outside the area it can reach (with room to spare), which holds
-// the graphics section's sprites whole.
-bool InAnimatedArea(size_t i) {
-    const int x = int(i % 800), y = int(i / 800);
-    const int edge = 64;  // the star's size
-    return x >= kSampleAnimeX - edge && x < kSampleAnimeX + kSampleAnimeMoveX + 3 * edge &&
-           y < kSampleAnimeY + 2 * edge;
-}
-
 // Compares a picture of the window (R, G, B bytes) with a composed frame (0xAARRGGBB).
 void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint32_t>& frame,
                        const char* what) {
@@ -42,7 +31,6 @@ void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint3
     ASSERT_EQ(shot.size(), 800u * 600u * 3u) << what;
     size_t differing = 0, first = 0;
     for (size_t i = 0; i < frame.size(); ++i) {
-        if (InAnimatedArea(i)) continue;
         const uint32_t rgb = uint32_t(shot[3 * i]) << 16 | uint32_t(shot[3 * i + 1]) << 8 |
                              uint32_t(shot[3 * i + 2]);
         if (rgb != (frame[i] & 0xFFFFFFu) && differing++ == 0) first = i;
