@@ -12,7 +12,7 @@ namespace {
 // Every family whose commands are built registers here.
 std::span<const CommandRegistration> (*const kFamilies[])() = {
     FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands,
-    ClockCommands,       SpriteCommands,   TrackCommands,
+    ClockCommands,       SpriteCommands,   SoundCommands,    TrackCommands,
 };
 
 std::string* g_operandTrace = nullptr;
