@@ -12,6 +12,7 @@
 #include "graphics/soft_renderer.h"
 #include "support/image_store_folder.h"
 #include "support/sample_game_scenario.h"
+#include "support/sample_game_timelines.h"
 
 namespace testsupport {
 namespace {
@@ -80,6 +81,7 @@ std::vector<uint32_t> ComposeSampleFrame(const std::filesystem::path& program_fo
                          float(kSampleMoveY), 0);
     if (after_click) {
         engine::AddObjectRel(kSampleRightSpriteClicked, kSampleRightSlot, kSampleRightId, 0);
+        PlaceSampleTimelineEnd();
     }
     engine::DrawFrame();
     const uint32_t* pixels = engine::g_pWindowCanvas->pixels;

@@ -2,6 +2,7 @@
 
 #include "support/sample_game_anime.h"
 #include "support/sample_game_sound.h"
+#include "support/sample_game_timelines.h"
 
 namespace testsupport {
 namespace {
@@ -59,6 +60,7 @@ SampleScenario BuildSampleScenario() {
     AppendGraphicsSection(s);
     AppendSoundSection(s);
     AppendAnimationSection(s);
+    AppendTimelineSection(s);
     AppendGameFlowLoop(s);
     return s;
 }
