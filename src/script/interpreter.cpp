@@ -12,7 +12,7 @@ namespace {
 // Every family whose commands are built registers here.
 std::span<const CommandRegistration> (*const kFamilies[])() = {
     FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands,
-    ClockCommands,       SpriteCommands,   ControlCommands,
+    ClockCommands,       SpriteCommands,   SoundCommands,    ControlCommands,
 };
 
 std::string* g_operandTrace = nullptr;
