@@ -16,6 +16,12 @@
 
 namespace engine {
 
+// Bits of the graphics options (save\pconfig.dat) that the renderer reads.
+constexpr uint32_t kGraphicsOptionAntialias = 1u << 0;
+constexpr uint32_t kGraphicsOptionHostDisplayMode = 1u << 3;  // full screen through the host
+constexpr uint32_t kGraphicsOptionUploadByLock = 1u << 5;
+extern uint32_t g_dwGraphicsOptions;
+
 // The logical screen every coordinate of the engine lives in.
 constexpr uint32_t kD3DScreenWidth = 800;
 constexpr uint32_t kD3DScreenHeight = 600;
