@@ -1,16 +1,30 @@
-// Opening archive members by name: every open reads the archive's header and tables again
-// and searches the names in order, so the cost grows with the number of members.
+// Opening archive members by name, as the game opens its sound effects: the plain search
+// (every open reads the archive's header and tables again and searches the names in order, so
+// its cost grows with the number of members) beside the member index (the tables read once
+// and kept while the archive is unchanged).
+//
+// The game folder is an installed one: its files were last changed long before the run, as
+// the caches of folder listings and member indexes expect of files they may keep.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "gamefiles/archive.h"
 #include "gamefiles/game_file.h"
 #include "support/gamefiles_program_folder.h"
 
 namespace {
 
-void OpenEveryMemberByName(benchmark::State& state) {
+void SettleGameFolder(const testsupport::GameFolder& folder) {
+    const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(folder.ProgramFolder() / "SE.dat", long_ago);
+    std::filesystem::last_write_time(folder.ProgramFolder(), long_ago);
+}
+
+void OpenEveryMemberByName(benchmark::State& state, engine::MemberLookup lookup) {
     const int count = int(state.range(0));
     testsupport::GameFolder folder;
     std::vector<testsupport::ArchiveFixtureMember> members;
@@ -21,6 +35,8 @@ void OpenEveryMemberByName(benchmark::State& state) {
         paths.push_back("G:\\se\\" + name);
     }
     folder.WriteArchive("SE.dat", members);
+    SettleGameFolder(folder);
+    engine::SetMemberLookupForTesting(lookup);
     engine::InitGameFileIndexes();
     for (auto _ : state) {
         for (const std::string& path : paths) {
@@ -35,7 +51,16 @@ void OpenEveryMemberByName(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
     engine::DestroyGameFileIndexes();
+    engine::SetMemberLookupForTesting(engine::MemberLookup::Indexed);
 }
-BENCHMARK(OpenEveryMemberByName)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void OpenEveryMemberByName_PlainSearch(benchmark::State& state) {
+    OpenEveryMemberByName(state, engine::MemberLookup::Plain);
+}
+void OpenEveryMemberByName_Index(benchmark::State& state) {
+    OpenEveryMemberByName(state, engine::MemberLookup::Indexed);
+}
+BENCHMARK(OpenEveryMemberByName_PlainSearch)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenEveryMemberByName_Index)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -63,4 +63,10 @@ bool ParseArchiveBytes(const uint8_t* data, size_t size, std::vector<ArchiveMemb
 // inside the file.
 uint32_t LocateArchiveMember(GameFileHandle* h, const char* name);
 
+// How LocateArchiveMember finds the name: by a search of the name table read for every open
+// (the plain way), or through an index of the archive's names kept while the file is
+// unchanged. Both find the same member; tests and benchmarks compare them.
+enum class MemberLookup : uint8_t { Plain, Indexed };
+void SetMemberLookupForTesting(MemberLookup lookup);
+
 }  // namespace engine

@@ -64,6 +64,10 @@ struct CommandRegistration {
 // The registration tables of the families built so far.
 std::span<const CommandRegistration> FlowControlCommands();
 std::span<const CommandRegistration> VariableCommands();
+std::span<const CommandRegistration> SettingsCommands();
+std::span<const CommandRegistration> SkipAutoCommands();
+std::span<const CommandRegistration> ClockCommands();
+std::span<const CommandRegistration> SpriteCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -36,17 +37,13 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }
 
 // Opens without blocking (a FIFO would wait for a writer) and keeps the descriptor only when
-// it is a regular file; then makes it blocking again.
-int OpenRegular(const std::string& host, int flags, mode_t mode = 0) {
+// it is a regular file; then makes it blocking again. info receives the file's status.
+int OpenRegular(const std::string& host, int flags, mode_t mode, struct stat* info) {
     const int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) return -1;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    const int status = fcntl(fd, F_GETFL);
-    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    // F_SETFL sets only the status flags (O_APPEND, O_NONBLOCK, ...) and ignores the access
+    // mode and the creation flags, so the flags of the open less O_NONBLOCK are what to set.
+    if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || fcntl(fd, F_SETFL, flags) < 0) {
         close(fd);
         return -1;
     }
@@ -81,7 +78,19 @@ void SyncFolder(const std::string& host_folder) {
 
 }  // namespace
 
-HostFile::HostFile(int fd) : fd_(fd) {}
+HostFile::HostFile(int fd, const struct stat& info) : fd_(fd) {
+    opened_.device = static_cast<uint64_t>(info.st_dev);
+    opened_.inode = static_cast<uint64_t>(info.st_ino);
+    opened_.size = info.st_size;
+    opened_.modified_seconds = info.st_mtim.tv_sec;
+    opened_.modified_nanoseconds = static_cast<int32_t>(info.st_mtim.tv_nsec);
+    opened_.changed_seconds = info.st_ctim.tv_sec;
+    opened_.changed_nanoseconds = static_cast<int32_t>(info.st_ctim.tv_nsec);
+    // File times come from the wall clock; the same rule as for folder listings.
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    opened_.settled = now.tv_sec > info.st_mtim.tv_sec + 1;
+}
 
 HostFile::~HostFile() {
     close(fd_);
@@ -139,9 +148,10 @@ int64_t HostFile::Size() const {
 std::unique_ptr<HostFile> OpenFileForRead(std::string_view engine_path) {
     HostPath path;
     if (!ResolveEnginePath(engine_path, &path) || !path.all_exist) return nullptr;
-    const int fd = OpenRegular(path.Full(), O_RDONLY);
+    struct stat info;
+    const int fd = OpenRegular(path.Full(), O_RDONLY, 0, &info);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<HostFile>(new HostFile(fd));
+    return std::unique_ptr<HostFile>(new HostFile(fd, info));
 }
 
 bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>* bytes, size_t max_size) {
@@ -189,7 +199,8 @@ bool WriteFileAtomic(std::string_view engine_path, const void* data, size_t size
 bool AppendToFile(std::string_view engine_path, const void* data, size_t size) {
     HostPath path;
     if (!ResolveEnginePath(engine_path, &path) || path.parts.empty()) return false;
-    const int fd = OpenRegular(path.Full(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    struct stat info;
+    const int fd = OpenRegular(path.Full(), O_WRONLY | O_APPEND | O_CREAT, 0666, &info);
     if (!path.all_exist) fs_detail::ForgetFolderListing(path.Parent());
     if (fd < 0) return false;
     const bool written = WriteAll(fd, data, size);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace platform {
 
 // Host folders behind the drives. Call before any other file service (start-up, or a test).
@@ -33,6 +35,27 @@ bool FindInvokedExecutable(const char* argv0, std::string* host_folder, std::str
 // cannot be mapped (unconvertible name, unmapped drive, longer than the engine's 259 bytes).
 bool ResolveHostPath(std::string_view engine_path, std::string* host_path);
 
+// Which file an open file is and what state its content is in, as far as the host tells
+// cheaply: two stamps of one file are equal while nobody has written it. settled: the last
+// change lies more than a second back, so that a later write shows in a new stamp even on a
+// file system whose clock ticks coarsely (a write within the tick of the recorded change may
+// keep the same time).
+struct FileStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0;
+    int64_t modified_seconds = 0, changed_seconds = 0;
+    int32_t modified_nanoseconds = 0, changed_nanoseconds = 0;
+    bool settled = false;
+
+    bool SameContentAs(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified_seconds == other.modified_seconds &&
+               modified_nanoseconds == other.modified_nanoseconds &&
+               changed_seconds == other.changed_seconds &&
+               changed_nanoseconds == other.changed_nanoseconds;
+    }
+};
+
 // A file open for reading (regular files only) or writing.
 class HostFile {
 public:
@@ -49,11 +72,14 @@ public:
     // or -1.
     int64_t Seek(int64_t offset, int origin);
     int64_t Size() const;
+    // The stamp the file had when it was opened.
+    const FileStamp& OpenedStamp() const { return opened_; }
 
 private:
     friend std::unique_ptr<HostFile> OpenFileForRead(std::string_view);
-    explicit HostFile(int fd);
+    HostFile(int fd, const struct stat& info);
     int fd_;
+    FileStamp opened_;
 };
 
 // Opens an existing regular file; null when missing, a folder (or anything else that is not a

@@ -67,14 +67,18 @@ const std::string& ProgramFolderHost() {
 namespace fs_detail {
 
 std::string HostPath::Full() const {
-    std::string full = drive_root;
-    for (const std::string& part : parts) full += "/" + part;
+    size_t length = drive_root.size();
+    for (const std::string& part : parts) length += 1 + part.size();
+    std::string full;
+    full.reserve(length);
+    full += drive_root;
+    for (const std::string& part : parts) full.append(1, '/').append(part);
     return full;
 }
 
 std::string HostPath::Parent() const {
     std::string parent = drive_root;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) parent += "/" + parts[i];
+    for (size_t i = 0; i + 1 < parts.size(); ++i) parent.append(1, '/').append(parts[i]);
     return parent;
 }
 
@@ -101,11 +105,16 @@ bool MakeFolders(const std::string& host_folder) {
 }
 
 // The host name of an engine name inside a host folder: the exact name when it exists, else
-// the first entry whose folded name matches. Empty when neither exists.
-std::string FindInFolder(const std::string& host_folder, const std::string& engine_name,
+// the first entry whose folded name matches. Empty when neither exists. The folder's path is
+// lengthened for the test of the exact name and given back as it was.
+std::string FindInFolder(std::string& host_folder, std::string_view engine_name,
                          const std::string& utf8_name) {
+    const size_t folder_length = host_folder.size();
+    host_folder.append(1, '/').append(utf8_name);
     struct stat info;
-    if (lstat((host_folder + "/" + utf8_name).c_str(), &info) == 0) return utf8_name;
+    const bool exact = lstat(host_folder.c_str(), &info) == 0;
+    host_folder.resize(folder_length);
+    if (exact) return utf8_name;
     std::shared_ptr<const FolderListing> listing = ListHostFolder(host_folder);
     if (listing == nullptr) return std::string();
     const std::string folded = FoldName(engine_name);
@@ -136,6 +145,7 @@ bool ResolveEnginePath(std::string_view engine_path, HostPath* out, bool create_
     // Without a drive, a path is relative to the program folder, which is also the root of
     // its drive; so a leading separator changes nothing. ".." stops at the root.
     std::vector<std::string_view> names;
+    names.reserve(8);
     for (std::string_view part : SplitPath(rest)) {
         if (part == ".") continue;
         if (part == "..") {
@@ -150,17 +160,20 @@ bool ResolveEnginePath(std::string_view engine_path, HostPath* out, bool create_
     if (path.drive_root.empty()) return false;
     if (create_drive_root && letter != 'g' && !MakeFolders(path.drive_root)) return false;
 
-    std::string folder = path.drive_root;
+    std::string folder;
+    folder.reserve(path.drive_root.size() + 1 + engine_path.size() * 3);
+    folder = path.drive_root;
+    path.parts.reserve(names.size());
     for (std::string_view name : names) {
         std::string utf8;
         if (!Cp932ToUtf8(name, &utf8) || utf8.find('/') != std::string::npos) return false;
         std::string host;
-        if (path.all_exist) host = FindInFolder(folder, std::string(name), utf8);
+        if (path.all_exist) host = FindInFolder(folder, name, utf8);
         if (host.empty()) {
             path.all_exist = false;
-            host = utf8;
+            host = std::move(utf8);
         }
-        folder += "/" + host;
+        folder.append(1, '/').append(host);
         path.parts.push_back(std::move(host));
     }
     *out = std::move(path);

@@ -58,6 +58,7 @@ size_t FindLastSeparator(std::string_view path) {
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> parts;
+    parts.reserve(8);
     size_t start = 0;
     size_t pos = 0;
     while (pos < path.size()) {
@@ -72,19 +73,24 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
-std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (size_t pos = 0; pos < folded.size();) {
-        const size_t length = CharLength(folded, pos);
+void FoldNameInPlace(char* name, size_t size) {
+    const std::string_view text(name, size);
+    for (size_t pos = 0; pos < size;) {
+        const size_t length = CharLength(text, pos);
         if (length == 2) {
-            uint8_t trail = static_cast<uint8_t>(folded[pos + 1]);
-            FoldDoubleByte(static_cast<uint8_t>(folded[pos]), &trail);
-            folded[pos + 1] = static_cast<char>(trail);
-        } else if (folded[pos] >= 'a' && folded[pos] <= 'z') {
-            folded[pos] = static_cast<char>(folded[pos] - 'a' + 'A');
+            uint8_t trail = static_cast<uint8_t>(name[pos + 1]);
+            FoldDoubleByte(static_cast<uint8_t>(name[pos]), &trail);
+            name[pos + 1] = static_cast<char>(trail);
+        } else if (name[pos] >= 'a' && name[pos] <= 'z') {
+            name[pos] = static_cast<char>(name[pos] - 'a' + 'A');
         }
         pos += length;
     }
+}
+
+std::string FoldName(std::string_view name) {
+    std::string folded(name);
+    FoldNameInPlace(folded.data(), folded.size());
     return folded;
 }
 
@@ -148,7 +154,36 @@ Converter& Cp932Encoder() {
 
 }  // namespace
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Whether the code page maps every byte below 0x80 to the same character, as the system's
+// CP932 tables do (some Shift-JIS tables put the yen sign at 0x5C); checked once, through the
+// same conversion, so that the shortcut below can never answer otherwise than iconv.
+bool AsciiConvertsToItself() {
+    static const bool same = [] {
+        std::string all(0x80, '\0');
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i);
+        std::string converted;
+        return Cp932Decoder().Convert(all, &converted) && converted == all;
+    }();
+    return same;
+}
+
+}  // namespace
+
 bool Cp932ToUtf8(std::string_view cp932, std::string* utf8) {
+    // Paths and names are mostly plain ASCII; they convert to themselves.
+    if (IsAscii(cp932) && AsciiConvertsToItself()) {
+        utf8->assign(cp932);
+        return true;
+    }
     return Cp932Decoder().Convert(cp932, utf8);
 }
 

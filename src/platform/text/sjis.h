@@ -31,6 +31,8 @@ std::vector<std::string_view> SplitPath(std::string_view path);
 // character boundaries only, trail bytes untouched; full-width Latin, Greek and Cyrillic small
 // letters to their capitals, as the Japanese code page's upper-casing does.
 std::string FoldName(std::string_view name);
+// The same fold on size bytes in place, for lookups that must not allocate.
+void FoldNameInPlace(char* name, size_t size);
 bool NamesEqualFolded(std::string_view a, std::string_view b);
 // <0, 0, >0 like strcmp, on the folded names.
 int CompareNamesFolded(std::string_view a, std::string_view b);
