@@ -2,9 +2,6 @@
 
 namespace engine {
 
-// The settings code defines the options word; until it is linked in, the renderer reads zero.
-[[gnu::weak]] uint32_t g_dwGraphicsOptions;
-
 platform::d3d::DirectDraw* g_pDirectDraw;
 platform::d3d::Surface* g_pPrimarySurface;
 platform::d3d::Surface* g_pBackBuffer;

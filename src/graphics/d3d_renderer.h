@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "common/player_settings.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/direct_draw.h"
 #include "platform/d3d/surface.h"
@@ -20,7 +21,6 @@ namespace engine {
 constexpr uint32_t kGraphicsOptionAntialias = 1u << 0;
 constexpr uint32_t kGraphicsOptionHostDisplayMode = 1u << 3;  // full screen through the host
 constexpr uint32_t kGraphicsOptionUploadByLock = 1u << 5;
-extern uint32_t g_dwGraphicsOptions;
 
 // The logical screen every coordinate of the engine lives in.
 constexpr uint32_t kD3DScreenWidth = 800;
