@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/display_mode.h"
 #include "common/main_window_link.h"
 #include "common/shared_helpers.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/d3d_states.h"
 #include "graphics/d3d_textures.h"
+#include "graphics/soft_renderer.h"
 #include "graphics/texture_device.h"
 #include "platform/d3d/desktop.h"
 
@@ -91,6 +93,16 @@ bool SelectModeOfOption(uint32_t option) {
     }
     if (!SetMode(width, height)) return false;
     SetDisplayGeometry(width, height, option);
+    return true;
+}
+
+// Option bit 3: 800 x 600 through the host's display settings, never scaled.
+bool SelectHostDisplayMode() {
+    delete g_pDisplayMode;
+    g_pDisplayMode = new DisplayMode;
+    if (g_pDisplayMode->SetDisplayMode(kD3DScreenWidth, kD3DScreenHeight, 0) != 0) return false;
+    SetDisplayGeometry(kD3DScreenWidth, kD3DScreenHeight, 0);
+    g_dwDisplayOption.store(0);
     return true;
 }
 
@@ -188,13 +200,13 @@ uint32_t RunColourTest(bool full_screen, bool* failed) {
     Surface* texture = CreateTexture(kColourTestEdge, kColourTestEdge);
     if (!texture) {
         *failed = true;
-        return kD3DSetUpFailed;
+        return kD3DFailed;
     }
     auto* buffer = static_cast<uint32_t*>(std::calloc(2 * kColourTestPixels, 4));
     if (!buffer) {
         texture->Release();
         *failed = true;
-        return kD3DSetUpFailed;
+        return kD3DFailed;
     }
     uint32_t* test = buffer;
     uint32_t* read_back = buffer + kColourTestPixels;
@@ -233,7 +245,7 @@ uint32_t RunColourTest(bool full_screen, bool* failed) {
 // attempt.
 void FailSetUp(bool full_screen) {
     ReleaseRendererObjects();
-    if (full_screen && g_pDirectDraw) g_pDirectDraw->RestoreDisplayMode();
+    if (full_screen) GiveDisplayBack();
     ReleaseObject(g_pDirectDraw);
     SetTextureDevice(nullptr);
 }
@@ -263,7 +275,7 @@ uint32_t JudgeColourTest(const uint32_t* test_image, const uint32_t* read_back) 
     for (int i = 0; read_back && i < kColourTestCompared; ++i) {
         if ((test_image[i] & kColourTestMask) == (read_back[i] & kColourTestMask)) ++matches;
     }
-    return matches < kColourTestNeeded ? kD3DSetUpColoursWrong : kD3DSetUpReady;
+    return matches < kColourTestNeeded ? kD3DColoursWrong : kD3DReady;
 }
 
 void SetDisplayGeometry(uint32_t width, uint32_t height, uint32_t display_option) {
@@ -324,6 +336,8 @@ void SetDisplayGeometry(uint32_t width, uint32_t height, uint32_t display_option
 
 uint32_t SelectDisplayMode() {
     ReleaseObject(g_pScaleTexture);
+    if (g_dwGraphicsOptions & kGraphicsOptionHostDisplayMode)
+        return SelectHostDisplayMode() ? 1 : 0;
     if (!g_pDirectDraw) return 0;
     return SelectModeOfOption(g_dwDisplayOption.load()) ? 1 : 0;
 }
@@ -334,7 +348,16 @@ void GetDisplaySize(uint32_t* width, uint32_t* height) {
 }
 
 void RestoreD3DDisplayMode() {
-    if (g_pDirectDraw) g_pDirectDraw->RestoreDisplayMode();
+    GiveDisplayBack();
+}
+
+void GiveDisplayBack() {
+    if (g_pDisplayMode) {
+        delete g_pDisplayMode;  // the desktop's mode comes back
+        g_pDisplayMode = nullptr;
+    } else if (g_pDirectDraw) {
+        g_pDirectDraw->RestoreDisplayMode();
+    }
 }
 
 void ReleaseRendererObjects() {
@@ -392,7 +415,7 @@ uint32_t InitD3D(uint32_t full_screen_flag) {
     const bool asked_full_screen = full_screen;
     auto fail = [&] {
         FailSetUp(asked_full_screen);
-        return kD3DSetUpFailed;
+        return kD3DFailed;
     };
     if (d3d::DirectDraw::Create(&g_pDirectDraw) != Result::Ok) return fail();
     if (full_screen) {
@@ -403,6 +426,7 @@ uint32_t InitD3D(uint32_t full_screen_flag) {
         if (!SelectDisplayMode()) {
             // The game goes on in a window, and the window must look like one again.
             full_screen = false;
+            GiveDisplayBack();  // a failed attempt through the host leaves nothing behind
             g_dwSystemFlags.fetch_and(~kSystemFlagFullScreen);
             SendMainWindowMessage(UM_SET_FULLSCREEN, 0, 0);
         }
@@ -426,7 +450,7 @@ uint32_t InitD3D(uint32_t full_screen_flag) {
 
 uint32_t ReleaseD3D() {
     ReleaseRendererObjects();
-    if (g_pDirectDraw && FullScreenNow()) g_pDirectDraw->RestoreDisplayMode();
+    if (FullScreenNow()) GiveDisplayBack();
     ReleaseObject(g_pDirectDraw);
     SetTextureDevice(nullptr);
     return 1;

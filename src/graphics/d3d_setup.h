@@ -7,18 +7,15 @@
 
 #include <cstdint>
 
+#include "graphics/d3d_back_end.h"
 #include "platform/d3d/types.h"
 
 namespace engine {
 
-// Results of InitD3D.
-constexpr uint32_t kD3DSetUpReady = 0;
-constexpr uint32_t kD3DSetUpColoursWrong = 1;  // ready, but the colour test failed
-constexpr uint32_t kD3DSetUpFailed = 2;        // everything made was released again
-
 // Brings the renderer up in a window or, with full_screen, on the whole display (a display
 // mode that cannot be set leaves the game in a window: bit 31 of the system flags is cleared
-// and the window restyled). Ready or not, the frame is left cleared.
+// and the window restyled): kD3DReady, kD3DColoursWrong (up, but the colour test failed) or
+// kD3DFailed (everything made was released again). When up, the frame is left cleared.
 uint32_t InitD3D(uint32_t full_screen);
 // Releases every object, gives the display back to the desktop in full screen; 1.
 uint32_t ReleaseD3D();
@@ -29,6 +26,9 @@ uint32_t SelectDisplayMode();
 void GetDisplaySize(uint32_t* width, uint32_t* height);
 // Gives the desktop its own mode back; no object is released.
 void RestoreD3DDisplayMode();
+// The same, used wherever the renderer leaves full screen: the host's display-mode object is
+// deleted when there is one, else the DirectDraw object restores the mode.
+void GiveDisplayBack();
 
 // The display geometry of a display of width x height with the display option: size, scale,
 // offsets, the scaled picture's quad and the two letterbox bars.

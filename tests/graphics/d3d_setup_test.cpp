@@ -11,7 +11,9 @@
 
 #include "common/main_window_link.h"
 #include "graphics/d3d_renderer.h"
+#include "graphics/soft_renderer.h"
 #include "platform/d3d/ref_counted.h"
+#include "platform/window/display_modes.h"
 #include "support/d3d_renderer_host.h"
 
 namespace {
@@ -22,7 +24,7 @@ using testsupport::D3DRendererHost;
 
 TEST(D3DSetUp, AWindowSetUpMakesEveryObjectAndLeavesTheFrameClear) {
     D3DRendererHost host;
-    ASSERT_EQ(InitD3D(0), kD3DSetUpReady);
+    ASSERT_EQ(InitD3D(0), kD3DReady);
     EXPECT_NE(g_pDirectDraw, nullptr);
     EXPECT_NE(g_pPrimarySurface, nullptr);
     EXPECT_NE(g_pClipper, nullptr);
@@ -60,36 +62,35 @@ TEST(D3DSetUp, EveryFailureReleasesWhatWasMade) {
     };
     using F = D3DRendererHost&;
     const Case cases[] = {
-        {"no DirectDraw", [](F h) { h.Faults().failDirectDrawCreate = true; }, kD3DSetUpFailed},
-        {"cooperative level", [](F h) { h.Faults().failCooperativeLevel = true; }, kD3DSetUpFailed},
-        {"primary", [](F h) { h.Faults().failCreateSurfaceAt = 1; }, kD3DSetUpFailed},
-        {"clipper", [](F h) { h.Faults().failCreateClipper = true; }, kD3DSetUpFailed},
-        {"back buffer", [](F h) { h.Faults().failCreateSurfaceAt = 2; }, kD3DSetUpFailed},
-        {"z-buffer (not needed)", [](F h) { h.Faults().failCreateSurfaceAt = 3; }, kD3DSetUpReady},
-        {"staging surface", [](F h) { h.Faults().failCreateSurfaceAt = 4; }, kD3DSetUpFailed},
+        {"no DirectDraw", [](F h) { h.Faults().failDirectDrawCreate = true; }, kD3DFailed},
+        {"cooperative level", [](F h) { h.Faults().failCooperativeLevel = true; }, kD3DFailed},
+        {"primary", [](F h) { h.Faults().failCreateSurfaceAt = 1; }, kD3DFailed},
+        {"clipper", [](F h) { h.Faults().failCreateClipper = true; }, kD3DFailed},
+        {"back buffer", [](F h) { h.Faults().failCreateSurfaceAt = 2; }, kD3DFailed},
+        {"z-buffer (not needed)", [](F h) { h.Faults().failCreateSurfaceAt = 3; }, kD3DReady},
+        {"staging surface", [](F h) { h.Faults().failCreateSurfaceAt = 4; }, kD3DFailed},
         {"managed test texture (system memory serves)",
-         [](F h) { h.Faults().failCreateSurfaceAt = 5; }, kD3DSetUpReady},
-        {"no Direct3D", [](F h) { h.Faults().failGetDirect3D = true; }, kD3DSetUpFailed},
+         [](F h) { h.Faults().failCreateSurfaceAt = 5; }, kD3DReady},
+        {"no Direct3D", [](F h) { h.Faults().failGetDirect3D = true; }, kD3DFailed},
         {"only stencil z formats", [](F h) { h.Config().zBufferFormats = {d3d::kFormatZ24S8}; },
-         kD3DSetUpFailed},
-        {"no device type", [](F h) { h.Config().deviceTypes = {}; }, kD3DSetUpFailed},
+         kD3DFailed},
+        {"no device type", [](F h) { h.Config().deviceTypes = {}; }, kD3DFailed},
         {"software device only", [](F h) { h.Config().deviceTypes = {d3d::DeviceType::Rgb}; },
-         kD3DSetUpReady},
-        {"no 32-bit rendering", [](F h) { h.Config().render32 = false; }, kD3DSetUpFailed},
-        {"textures 2048 x 512", [](F h) { h.Config().maxTextureHeight = 512; }, kD3DSetUpFailed},
+         kD3DReady},
+        {"no 32-bit rendering", [](F h) { h.Config().render32 = false; }, kD3DFailed},
+        {"textures 2048 x 512", [](F h) { h.Config().maxTextureHeight = 512; }, kD3DFailed},
         {"textures 1024 x 1024",
-         [](F h) { h.Config().maxTextureWidth = h.Config().maxTextureHeight = 1024; },
-         kD3DSetUpReady},
+         [](F h) { h.Config().maxTextureWidth = h.Config().maxTextureHeight = 1024; }, kD3DReady},
         {"textures without alpha", [](F h) { h.Config().textureFormats = {d3d::kFormatXrgb32}; },
-         kD3DSetUpFailed},
-        {"no texture format", [](F h) { h.Config().textureFormats = {}; }, kD3DSetUpFailed},
+         kD3DFailed},
+        {"no texture format", [](F h) { h.Config().textureFormats = {}; }, kD3DFailed},
     };
     for (const Case& c : cases) {
         D3DRendererHost host;
         c.arrange(host);
         host.ApplyConfig();
         EXPECT_EQ(InitD3D(0), c.want) << c.name;
-        if (c.want == kD3DSetUpFailed) {
+        if (c.want == kD3DFailed) {
             EXPECT_TRUE(D3DRendererHost::NoRendererObjects()) << c.name;
             EXPECT_EQ(d3d::LiveObjectCount(), 0u) << c.name;
         } else {
@@ -104,7 +105,7 @@ TEST(D3DSetUp, TheZBufferFollowsTheDeviceTypeThatOffersAPlainFormat) {
     D3DRendererHost host;
     host.Config().zBufferDeviceTypes = {d3d::DeviceType::Mmx, d3d::DeviceType::Rgb};
     host.ApplyConfig();
-    ASSERT_EQ(InitD3D(0), kD3DSetUpReady);
+    ASSERT_EQ(InitD3D(0), kD3DReady);
     EXPECT_EQ(g_cDeviceType, 3);
     EXPECT_EQ(g_pZBuffer->Memory(), d3d::MemoryKind::System);
 }
@@ -146,7 +147,7 @@ TEST(D3DSetUp, AColourTestWhoseReadBackFailsLeavesTheRendererUp) {
     D3DRendererHost host;
     // The read-back is the set-up's only lock: a surface that stays busy fails it.
     host.Faults().lockBusyCount = 300;
-    EXPECT_EQ(InitD3D(0), kD3DSetUpColoursWrong);
+    EXPECT_EQ(InitD3D(0), kD3DColoursWrong);
     EXPECT_NE(g_pD3DDevice, nullptr);
     EXPECT_EQ(host.clock->TotalSleptMs(), 299u * 10u);
 }
@@ -212,7 +213,7 @@ TEST(D3DSetUp, FullScreenTakesTheModeOfTheDisplayOption) {
         for (const auto& m : c.refused) host.presenter.RefuseMode(m);
         g_dwDisplayOption.store(c.option);
         g_dwSystemFlags.store(kSystemFlagFullScreen);
-        ASSERT_EQ(InitD3D(1), kD3DSetUpReady) << c.option;
+        ASSERT_EQ(InitD3D(1), kD3DReady) << c.option;
         EXPECT_TRUE(host.presenter.IsFullscreen());
         EXPECT_EQ(host.presenter.CurrentMode(), c.want) << c.option;
         EXPECT_EQ(g_dwDisplayWidth, c.want.width);
@@ -240,7 +241,7 @@ TEST(D3DSetUp, FullScreenThatCannotBeHadLeavesTheGameInAWindow) {
         host.presenter.SetDesktopMode({640, 480, 32, 60});
         g_dwDisplayOption.store(c.option);
         g_dwSystemFlags.store(kSystemFlagFullScreen);
-        ASSERT_EQ(InitD3D(1), kD3DSetUpReady) << c.option;
+        ASSERT_EQ(InitD3D(1), kD3DReady) << c.option;
         EXPECT_EQ(g_dwSystemFlags.load() & kSystemFlagFullScreen, 0u) << c.option;
         EXPECT_FALSE(host.presenter.IsFullscreen());
         EXPECT_EQ(g_pBackBuffer->Width(), 800u);
@@ -255,10 +256,42 @@ TEST(D3DSetUp, AScaleTextureThatCannotBeMadeTurnsTheDisplayOptionToZero) {
     // Full screen makes the flip chain, the z-buffer, the staging surface, the test texture
     // and then the scale texture.
     host.Faults().failCreateSurfaceAt = 5;
-    ASSERT_EQ(InitD3D(1), kD3DSetUpReady);
+    ASSERT_EQ(InitD3D(1), kD3DReady);
     EXPECT_EQ(g_pScaleTexture, nullptr);
     EXPECT_EQ(g_dwDisplayOption.load(), 0u);
     EXPECT_EQ(g_dwDisplayWidth, 1920u) << "the mode set stays; the picture sits in its corner";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(D3DSetUp, OptionBit3TakesFullScreenAt800x600ThroughTheHost) {
+    for (bool refused : {false, true}) {
+        D3DRendererHost host;
+        platform::FakeDisplayModes modes;
+        modes.apply_fails = refused;
+        platform::SetDisplayModesForTesting(&modes);
+        g_dwGraphicsOptions = kGraphicsOptionHostDisplayMode;
+        g_dwDisplayOption.store(2);
+        g_dwSystemFlags.store(kSystemFlagFullScreen);
+        ASSERT_EQ(InitD3D(1), kD3DReady) << refused;
+        EXPECT_FALSE(host.presenter.IsFullscreen()) << "DirectDraw sets no mode";
+        if (!refused) {
+            EXPECT_EQ(g_dwDisplayOption.load(), 0u) << "whatever option was saved";
+            EXPECT_EQ(g_dwDisplayWidth, 800u);
+            EXPECT_EQ(g_pScaleTexture, nullptr);
+            EXPECT_EQ(g_pBackBuffer->Caps() & d3d::kCapsBackBuffer, d3d::kCapsBackBuffer);
+            EXPECT_EQ(modes.log, (std::vector<std::string>{"test 800x600", "apply 800x600"}));
+            ReleaseD3D();
+        } else {
+            EXPECT_EQ(g_dwSystemFlags.load() & kSystemFlagFullScreen, 0u);
+            EXPECT_NE(g_pClipper, nullptr);
+        }
+        EXPECT_EQ(modes.log.back(), "restore") << refused;
+        EXPECT_EQ(g_pDisplayMode, nullptr);
+        platform::SetDisplayModesForTesting(nullptr);
+    }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ d3d::Surface* MakeSurface(uint32_t w, uint32_t h, const d3d::PixelFormat& format
 
 class D3DTextures : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(InitD3D(0), kD3DSetUpReady); }
+    void SetUp() override { ASSERT_EQ(InitD3D(0), kD3DReady); }
     D3DRendererHost host_;
 };
 
