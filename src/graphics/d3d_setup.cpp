@@ -116,16 +116,16 @@ bool EnumTextureFormatCallback(const PixelFormat& format, int32_t* best) {
     return true;
 }
 
-bool CreatePrimaryForWindow() {
-    if (g_pDirectDraw->SetCooperativeLevel(d3d::DisplayCoop::Normal) != Result::Ok) return false;
+}  // namespace
+
+bool CreateWindowSurfaces(bool clipper_required) {
     SurfaceDesc primary;
     primary.caps = d3d::kCapsPrimary;
     if (g_pDirectDraw->CreateSurface(primary, &g_pPrimarySurface) != Result::Ok) return false;
-    if (g_pDirectDraw->CreateClipper(&g_pClipper) != Result::Ok ||
-        g_pClipper->SetWindow() != Result::Ok ||
-        g_pPrimarySurface->SetClipper(g_pClipper) != Result::Ok) {
-        return false;
-    }
+    const bool clipped = g_pDirectDraw->CreateClipper(&g_pClipper) == Result::Ok &&
+                         g_pClipper->SetWindow() == Result::Ok &&
+                         g_pPrimarySurface->SetClipper(g_pClipper) == Result::Ok;
+    if (!clipped && clipper_required) return false;
     g_dwDisplayWidth = kD3DScreenWidth;
     g_dwDisplayHeight = kD3DScreenHeight;
     SurfaceDesc back;
@@ -137,14 +137,16 @@ bool CreatePrimaryForWindow() {
     return g_pDirectDraw->CreateSurface(back, &g_pBackBuffer) == Result::Ok;
 }
 
-bool CreateFlipChainPrimary() {
+uint32_t CreateFlipChain() {
     SurfaceDesc primary;
     primary.caps = d3d::kCapsPrimary | d3d::kCapsFlip | d3d::kCapsComplex | d3d::kCaps3DDevice;
     primary.backBufferCount = 1;
-    if (g_pDirectDraw->CreateSurface(primary, &g_pPrimarySurface) != Result::Ok) return false;
-    return g_pPrimarySurface->GetAttachedSurface(d3d::kCapsBackBuffer, &g_pBackBuffer) ==
-           Result::Ok;
+    if (g_pDirectDraw->CreateSurface(primary, &g_pPrimarySurface) != Result::Ok) return 0;
+    g_pPrimarySurface->GetAttachedSurface(d3d::kCapsBackBuffer, &g_pBackBuffer);
+    return 1;
 }
+
+namespace {
 
 bool FindZBufferFormat() {
     for (size_t i = 0; i < std::size(kDeviceTypes); ++i) {
@@ -431,7 +433,14 @@ uint32_t InitD3D(uint32_t full_screen_flag) {
             SendMainWindowMessage(UM_SET_FULLSCREEN, 0, 0);
         }
     }
-    if (full_screen ? !CreateFlipChainPrimary() : !CreatePrimaryForWindow()) return fail();
+    if (full_screen) {
+        if (!CreateFlipChain() || !g_pBackBuffer) return fail();
+    } else {
+        if (g_pDirectDraw->SetCooperativeLevel(d3d::DisplayCoop::Normal) != Result::Ok ||
+            !CreateWindowSurfaces(true)) {
+            return fail();
+        }
+    }
     if (g_pDirectDraw->GetDirect3D(&g_pDirect3D) != Result::Ok) return fail();
     if (!FindZBufferFormat()) return fail();
     CreateZBuffer(g_dwDisplayWidth, g_dwDisplayHeight);

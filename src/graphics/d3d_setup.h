@@ -39,6 +39,11 @@ void SetDisplayGeometry(uint32_t width, uint32_t height, uint32_t display_option
 // and the display mode are left to the caller.
 void ReleaseRendererObjects();
 
+// The window's primary with its clipper, the display size 800 x 600 and the back buffer; a
+// clipper that cannot be made fails only when required. False without primary or back buffer.
+bool CreateWindowSurfaces(bool clipper_required);
+// The full-screen primary with its back buffer (which may be missing); 0 without a primary.
+uint32_t CreateFlipChain();
 // Creates the staging surface over fresh zeroed memory; false when it cannot be made.
 bool CreateStagingSurface();
 // Creates the z-buffer for the back buffer and attaches it; failures are not reported.
