@@ -69,9 +69,18 @@ struct GraphicsHooks {
     std::function<void(int pass, bool live_list)> draw_glyphs_d3d;
     std::function<void()> update_weather;
     std::function<void(int layer)> draw_weather;
+
+    // The software renderer keeps a still frame instead of drawing it again. While a layer's
+    // frame hooks (text: the reveal and the glyph passes; effects: the animation update) are
+    // set, every frame is drawn, unless that layer says here that it calls NoteSceneChanged()
+    // whenever what its hooks draw changes (and when it sets them).
+    bool text_notes_changes = false;
+    bool effects_notes_changes = false;
 };
 
-// The hooks in use; Install replaces them all (a default-made set puts the empty ones back).
+// The hooks in use. Each layer sets its own members at start-up (Hooks().draw_glyphs_soft =
+// ...), leaving the others' alone; Install replaces them all (tests; a default-made set puts
+// the empty ones back).
 GraphicsHooks& Hooks();
 void InstallGraphicsHooks(const GraphicsHooks& hooks);
 
