@@ -32,6 +32,31 @@ bool Lost(d3d::Surface* surface) {
     return surface && surface->IsLost() != Result::Ok;
 }
 
+// What the back buffer holds. After a frame of the live list at a scene count, while nothing
+// else drew into the back buffer and no layer draws without counting its changes, the same
+// frame is not drawn again; and a frame the window already shows is not handed over again, so
+// a game that waits with a still picture costs nothing.
+struct KeptFrame {
+    bool live = false;  // the back buffer holds a frame of the live list
+    bool scaled = false;
+    uint32_t scene = 0;    // the scene count it was drawn at
+    uint32_t version = 1;  // counts every drawing into the back buffer
+    uint32_t presented = 0;
+};
+KeptFrame g_kept;
+
+bool PictureHooksDraw() {
+    const GraphicsHooks& h = Hooks();
+    const bool text = h.update_text_reveal || h.draw_glyphs_d3d;
+    const bool effects = h.update_animations || h.update_weather || h.draw_weather;
+    return (text && !h.text_notes_changes) || (effects && !h.effects_notes_changes);
+}
+
+bool FrameStillHolds(bool scaled) {
+    return g_kept.live && g_kept.scaled == scaled && g_kept.scene == g_dwSceneChanges &&
+           !PictureHooksDraw() && g_pBackBuffer && !Lost(g_pBackBuffer) && !Lost(g_pPrimarySurface);
+}
+
 void ClearTarget(uint32_t colour) {
     g_pD3DDevice->Clear(d3d::kClearTarget | d3d::kClearZBuffer, colour, 1.0f);
 }
@@ -108,16 +133,28 @@ uint32_t SetFrameClearColor(uint32_t colour) {
 }
 
 uint32_t RenderD3DFrame(bool update, bool use_live, bool scaled) {
+    if (update && use_live && FrameStillHolds(scaled)) return 1;
     if (update) {
         CallHook(Hooks().update_animations);
         CallHook(Hooks().update_text_reveal);
         CallHook(Hooks().update_weather);
     }
     g_bFrameUpdate = update ? 1 : 0;
+    const uint32_t scene = g_dwSceneChanges;
+    const bool drawn = g_pD3DDevice && g_pPrimarySurface && !Lost(g_pPrimarySurface);
     BeginD3DFrame();
     const uint32_t result = ComposeD3DScene(use_live, scaled);
     EndD3DFrame();
+    ForgetD3DFrame();
+    g_kept.live = use_live && drawn;
+    g_kept.scaled = scaled;
+    g_kept.scene = scene;
     return result;
+}
+
+void ForgetD3DFrame() {
+    g_kept.live = false;
+    ++g_kept.version;
 }
 
 uint32_t ComposeD3DScene(bool use_live, bool scaled) {
@@ -164,6 +201,7 @@ void DrawScaledFrame() {
 uint32_t DrawPriorityRangeD3D(int32_t from, int32_t to) {
     if (!g_pD3DDevice) return 0;
     if (Lost(g_pPrimarySurface)) return 1;
+    ForgetD3DFrame();
     ClearTarget(0);
     g_pD3DDevice->BeginScene();
     for (uint32_t i = 0; i < g_nObjects; ++i) {
@@ -182,6 +220,7 @@ uint32_t ComposeThumbnailD3D(int32_t width, int32_t height) {
     if (!g_pD3DDevice) return 0;
     if (Lost(g_pPrimarySurface)) return 1;
     if (!ThumbnailSizeFits(width, height)) return 0;
+    ForgetD3DFrame();
     ClearTarget(0);
     const float scale_x = float(kD3DScreenWidth) / float(width);
     const float scale_y = float(kD3DScreenHeight) / float(height);
@@ -228,17 +267,19 @@ uint32_t SaveThumbnailD3D(const char* file_name) {
 }
 
 void PresentD3D(uint32_t full_screen) {
-    if (!g_pPrimarySurface) return;
+    if (!g_pPrimarySurface || g_kept.presented == g_kept.version) return;
     if (full_screen) {
         if (Lost(g_pPrimarySurface)) return;
         g_pDirectDraw->WaitForVerticalBlank();
-        g_pPrimarySurface->Flip(d3d::kWait);
+        if (g_pPrimarySurface->Flip(d3d::kWait) == Result::Ok) g_kept.presented = g_kept.version;
         return;
     }
     if (!g_pBackBuffer || Lost(g_pPrimarySurface) || Lost(g_pBackBuffer)) return;
     // The primary's coordinates are the client area's: the window's origin is (0, 0).
     const d3d::Rect picture{0, 0, int32_t(kD3DScreenWidth), int32_t(kD3DScreenHeight)};
-    g_pPrimarySurface->Blt(&picture, g_pBackBuffer, &picture, d3d::kWait);
+    if (g_pPrimarySurface->Blt(&picture, g_pBackBuffer, &picture, d3d::kWait) == Result::Ok) {
+        g_kept.presented = g_kept.version;
+    }
 }
 
 bool PresentRectD3D(uint32_t full_screen, const RECT* rect) {

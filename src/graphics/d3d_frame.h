@@ -29,5 +29,8 @@ uint32_t SaveThumbnailD3D(const char* file_name);
 void BeginD3DFrame();
 void EndD3DFrame();
 uint32_t SetFrameClearColor(uint32_t colour);
+// Something else drew into the back buffer, or the device was made anew: the next frame is
+// drawn and presented whatever the scene count says.
+void ForgetD3DFrame();
 
 }  // namespace engine

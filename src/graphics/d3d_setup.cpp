@@ -7,6 +7,7 @@
 #include "common/display_mode.h"
 #include "common/main_window_link.h"
 #include "common/shared_helpers.h"
+#include "graphics/d3d_frame.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/d3d_states.h"
 #include "graphics/d3d_textures.h"
@@ -373,8 +374,9 @@ void ReleaseRendererObjects() {
     ReleaseObject(g_pZBuffer);
     ReleaseObject(g_pBackBuffer);
     ReleaseObject(g_pPrimarySurface);
-    // The device that had textures bound is gone.
+    // The device that had textures bound is gone, and so is the frame it drew.
     ForgetD3DTexture();
+    ForgetD3DFrame();
 }
 
 bool CreateStagingSurface() {

@@ -187,3 +187,45 @@ TEST(D3DFrame, AThumbnailShowsTheFirstLevelWithTheThumbnailImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(D3DFrame, AStillSceneIsNeitherDrawnNorHandedOverAgain) {
+    testsupport::D3DGraphics graphics;
+    ASSERT_TRUE(graphics.Start());
+    GraphicObject* fill = Object(AddColorObject(0, kGreen, 1, 0));
+    std::vector<platform::d3d::DeviceCall> log;
+    g_pD3DDevice->SetCallLogForTesting(&log);
+    auto frame_drawn = [&] {
+        log.clear();
+        const uint32_t frames = graphics.host.presenter.FrameCount();
+        DrawFrame();
+        PresentToWindow();
+        const bool drawn = !log.empty();
+        EXPECT_EQ(graphics.host.presenter.FrameCount() != frames, drawn);
+        return drawn;
+    };
+    EXPECT_TRUE(frame_drawn());
+    EXPECT_FALSE(frame_drawn()) << "nothing changed";
+    SetObjectAlpha(fill, 128, 0);
+    EXPECT_TRUE(frame_drawn()) << "an object changed";
+    EXPECT_FALSE(frame_drawn());
+    DrawPriorityRange(0, 10);
+    EXPECT_TRUE(frame_drawn()) << "something else drew into the back buffer";
+    ReleaseGraphicsDevice(0);
+    ASSERT_EQ(RestoreGraphicsDevice(), 1u);
+    g_pD3DDevice->SetCallLogForTesting(&log);
+    EXPECT_TRUE(frame_drawn()) << "a new device";
+    // A layer that draws without counting its changes has every frame drawn.
+    Hooks().update_animations = [] {};
+    EXPECT_TRUE(frame_drawn());
+    EXPECT_TRUE(frame_drawn());
+    // Once it counts them (it counts one as it says so), a still scene is kept again.
+    Hooks().effects_notes_changes = true;
+    NoteSceneChanged();
+    EXPECT_TRUE(frame_drawn());
+    EXPECT_FALSE(frame_drawn());
+    g_pD3DDevice->SetCallLogForTesting(nullptr);
+}
+
+}  // namespace

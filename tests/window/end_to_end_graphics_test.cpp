@@ -1,6 +1,7 @@
 // The sample game's pictures in the real program (see end_to_end_graphics.sh): the window shows,
-// pixel for pixel, the frames the software renderer composes of the same scene, before and
-// after the click that changes one sprite.
+// pixel for pixel, the frames the renderer in use composes of the same scene, before and after
+// the click that changes one sprite: the Direct3D renderer the program takes by itself, and the
+// software renderer the command line asks for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,13 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Where the sample game's animated sprite can be while it moves, grows and fades for ever (see
+// sample_game_anime.h): the composed frames do not have it, so it is left out of the comparison.
+bool InAnimatedArea(size_t i) {
+    const size_t x = i % 800, y = i / 800;
+    return x >= 40 && x < 360 && y < 170;
+}
+
 // Compares a picture of the window (R, G, B bytes) with a composed frame (0xAARRGGBB).
 void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint32_t>& frame,
                        const char* what) {
@@ -31,6 +39,7 @@ void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint3
     ASSERT_EQ(shot.size(), 800u * 600u * 3u) << what;
     size_t differing = 0, first = 0;
     for (size_t i = 0; i < frame.size(); ++i) {
+        if (InAnimatedArea(i)) continue;
         const uint32_t rgb = uint32_t(shot[3 * i]) << 16 | uint32_t(shot[3 * i + 1]) << 8 |
                              uint32_t(shot[3 * i + 2]);
         if (rgb != (frame[i] & 0xFFFFFFu) && differing++ == 0) first = i;
@@ -40,21 +49,34 @@ void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint3
 
 TEST(EndToEndGraphics, TheWindowShowsTheFramesTheRendererComposes) {
     ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
-    TempFolders folders;
-    WriteSampleGame(folders.ProgramFolder());
-    const fs::path out = folders.Root() / "pictures";
-    fs::create_directories(out);
-    const int status = RunEndToEndScript(
-        "end_to_end_graphics.sh", {EngineExecutable().string(), folders.ProgramFolder().string(),
-                                   kSampleGameTitleUtf8, out.string()});
-    if (status == 77) GTEST_SKIP() << "no X server or X tools here";
-    ASSERT_EQ(status, 0);
+    struct Renderer {
+        const char* name;
+        std::vector<std::string> switches;
+        bool direct3d;
+    } renderers[] = {{"Direct3D", {}, true}, {"software", {"/B"}, false}};
+    for (const Renderer& r : renderers) {
+        TempFolders folders;
+        WriteSampleGame(folders.ProgramFolder());
+        const fs::path out = folders.Root() / "pictures";
+        fs::create_directories(out);
+        std::vector<std::string> arguments{EngineExecutable().string(),
+                                           folders.ProgramFolder().string(), kSampleGameTitleUtf8,
+                                           out.string()};
+        arguments.insert(arguments.end(), r.switches.begin(), r.switches.end());
+        const int status = RunEndToEndScript("end_to_end_graphics.sh", arguments);
+        if (status == 77) GTEST_SKIP() << "no X server or X tools here";
+        ASSERT_EQ(status, 0) << r.name;
 
-    MapDrivesTo(folders);
-    ExpectSamePicture(ReadFileBytes(out / "before.rgb"),
-                      ComposeSampleFrame(folders.ProgramFolder(), false), "before the click");
-    ExpectSamePicture(ReadFileBytes(out / "after.rgb"),
-                      ComposeSampleFrame(folders.ProgramFolder(), true), "after the click");
+        MapDrivesTo(folders);
+        const std::string before = std::string(r.name) + ", before the click";
+        const std::string after = std::string(r.name) + ", after the click";
+        ExpectSamePicture(ReadFileBytes(out / "before.rgb"),
+                          ComposeSampleFrame(folders.ProgramFolder(), false, r.direct3d),
+                          before.c_str());
+        ExpectSamePicture(ReadFileBytes(out / "after.rgb"),
+                          ComposeSampleFrame(folders.ProgramFolder(), true, r.direct3d),
+                          after.c_str());
+    }
 }
 
 }  // namespace
