@@ -10,6 +10,11 @@ namespace testsupport {
 namespace {
 
 constexpr uint32_t kLoadSprite = 0x04000004;
+constexpr uint32_t kAdd = 0x02000203;
+constexpr uint32_t kMove = 0x02000103;
+constexpr uint32_t kCompareEqual = 0x02010003;
+// Counts this run's clicks (bank 1: it starts at 0 in every run).
+constexpr uint32_t kClicksThisRun = 40;
 
 // A four-pointed star, opaque inside, see-through outside.
 std::vector<uint8_t> Star(uint32_t edge) {
@@ -52,8 +57,20 @@ void WriteSampleAnimation(const std::filesystem::path& program_folder) {
 }
 
 void AppendAnimationSection(SampleScenario& s) {
+    // The star appears at the second click of a run, so that the pictures before and after
+    // the first click stay still for the end-to-end screenshot comparison.
     const uint32_t file = s.files.Add(kSampleAnimeSprite);
-    s.code.Emit(kLoadSprite, {Imm(kSampleAnimeId), file, Imm(3)});
+    const uint32_t clicks = GameVar(kClicksThisRun);
+    const uint32_t second = GameVar(kClicksThisRun + 1);
+    s.routines.Label("anm_after_click")
+        .Emit(kAdd, {clicks, Imm(1)})
+        .Emit(kMove, {second, clicks})
+        .Emit(kCompareEqual, {second, Imm(2)})
+        .IfNot(second, "anm_not_yet")
+        .Emit(kLoadSprite, {Imm(kSampleAnimeId), file, Imm(3)})
+        .Label("anm_not_yet")
+        .Return();
+    s.after_click.push_back("anm_after_click");
 }
 
 }  // namespace testsupport

@@ -25,7 +25,7 @@ AnmFile SampleAnimationFile();
 // Writes the image, the ANM file and the definition into the program folder's graph folder.
 void WriteSampleAnimation(const std::filesystem::path& program_folder);
 
-// The sprite command that shows the sprite at level 0.
+// The sprite command that shows the sprite at level 0, at the second click of a run.
 void AppendAnimationSection(SampleScenario& scenario);
 
 }  // namespace testsupport
