@@ -25,13 +25,6 @@ std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Where the sample game's animated sprite can be while it moves, grows and fades for ever (see
-// sample_game_anime.h): the composed frames do not have it, so it is left out of the comparison.
-bool InAnimatedArea(size_t i) {
-    const size_t x = i % 800, y = i / 800;
-    return x >= 40 && x < 360 && y < 170;
-}
-
 // Compares a picture of the window (R, G, B bytes) with a composed frame (0xAARRGGBB).
 void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint32_t>& frame,
                        const char* what) {
@@ -39,7 +32,6 @@ void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint3
     ASSERT_EQ(shot.size(), 800u * 600u * 3u) << what;
     size_t differing = 0, first = 0;
     for (size_t i = 0; i < frame.size(); ++i) {
-        if (InAnimatedArea(i)) continue;
         const uint32_t rgb = uint32_t(shot[3 * i]) << 16 | uint32_t(shot[3 * i + 1]) << 8 |
                              uint32_t(shot[3 * i + 2]);
         if (rgb != (frame[i] & 0xFFFFFFu) && differing++ == 0) first = i;
