@@ -45,6 +45,32 @@ struct KeptFrame {
 };
 KeptFrame g_kept;
 
+// The back buffer's pixels the window (or the display) last received. A frame drawn again but
+// no different is not handed over: the window already shows it.
+std::vector<uint8_t> g_presented_pixels;
+
+// True when the back buffer holds what was last handed over; otherwise takes its pixels as the
+// ones handed over now.
+bool SameAsPresented() {
+    d3d::LockedRect locked;
+    if (g_pBackBuffer->Lock(&locked) != Result::Ok) return false;
+    const size_t row = size_t(locked.width) * (locked.format.bitCount / 8);
+    const size_t size = row * locked.height;
+    bool same = g_presented_pixels.size() == size;
+    for (uint32_t y = 0; same && y < locked.height; ++y) {
+        same = std::memcmp(&g_presented_pixels[y * row], locked.bits + int64_t(y) * locked.pitch,
+                           row) == 0;
+    }
+    if (!same) {
+        g_presented_pixels.resize(size);
+        for (uint32_t y = 0; y < locked.height; ++y) {
+            std::memcpy(&g_presented_pixels[y * row], locked.bits + int64_t(y) * locked.pitch, row);
+        }
+    }
+    g_pBackBuffer->Unlock();
+    return same;
+}
+
 bool PictureHooksDraw() {
     const GraphicsHooks& h = Hooks();
     const bool text = h.update_text_reveal || h.draw_glyphs_d3d;
@@ -155,6 +181,12 @@ uint32_t RenderD3DFrame(bool update, bool use_live, bool scaled) {
 void ForgetD3DFrame() {
     g_kept.live = false;
     ++g_kept.version;
+}
+
+void ForgetPresentedFrame() {
+    g_presented_pixels.clear();
+    g_presented_pixels.shrink_to_fit();
+    ForgetD3DFrame();
 }
 
 uint32_t ComposeD3DScene(bool use_live, bool scaled) {
@@ -268,17 +300,24 @@ uint32_t SaveThumbnailD3D(const char* file_name) {
 
 void PresentD3D(uint32_t full_screen) {
     if (!g_pPrimarySurface || g_kept.presented == g_kept.version) return;
-    if (full_screen) {
-        if (Lost(g_pPrimarySurface)) return;
-        g_pDirectDraw->WaitForVerticalBlank();
-        if (g_pPrimarySurface->Flip(d3d::kWait) == Result::Ok) g_kept.presented = g_kept.version;
+    if (!g_pBackBuffer || Lost(g_pPrimarySurface) || Lost(g_pBackBuffer)) return;
+    if (SameAsPresented()) {
+        g_kept.presented = g_kept.version;
         return;
     }
-    if (!g_pBackBuffer || Lost(g_pPrimarySurface) || Lost(g_pBackBuffer)) return;
-    // The primary's coordinates are the client area's: the window's origin is (0, 0).
-    const d3d::Rect picture{0, 0, int32_t(kD3DScreenWidth), int32_t(kD3DScreenHeight)};
-    if (g_pPrimarySurface->Blt(&picture, g_pBackBuffer, &picture, d3d::kWait) == Result::Ok) {
+    Result shown;
+    if (full_screen) {
+        g_pDirectDraw->WaitForVerticalBlank();
+        shown = g_pPrimarySurface->Flip(d3d::kWait);
+    } else {
+        // The primary's coordinates are the client area's: the window's origin is (0, 0).
+        const d3d::Rect picture{0, 0, int32_t(kD3DScreenWidth), int32_t(kD3DScreenHeight)};
+        shown = g_pPrimarySurface->Blt(&picture, g_pBackBuffer, &picture, d3d::kWait);
+    }
+    if (shown == Result::Ok) {
         g_kept.presented = g_kept.version;
+    } else {
+        g_presented_pixels.clear();  // not shown after all
     }
 }
 

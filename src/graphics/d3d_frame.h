@@ -32,5 +32,7 @@ uint32_t SetFrameClearColor(uint32_t colour);
 // Something else drew into the back buffer, or the device was made anew: the next frame is
 // drawn and presented whatever the scene count says.
 void ForgetD3DFrame();
+// The window or display was made anew: the next frame is handed over whatever it shows.
+void ForgetPresentedFrame();
 
 }  // namespace engine

@@ -376,7 +376,7 @@ void ReleaseRendererObjects() {
     ReleaseObject(g_pPrimarySurface);
     // The device that had textures bound is gone, and so is the frame it drew.
     ForgetD3DTexture();
-    ForgetD3DFrame();
+    ForgetPresentedFrame();
 }
 
 bool CreateStagingSurface() {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/main_window_link.h"
@@ -196,35 +197,35 @@ TEST(D3DFrame, AStillSceneIsNeitherDrawnNorHandedOverAgain) {
     GraphicObject* fill = Object(AddColorObject(0, kGreen, 1, 0));
     std::vector<platform::d3d::DeviceCall> log;
     g_pD3DDevice->SetCallLogForTesting(&log);
-    auto frame_drawn = [&] {
+    // Whether the next frame was drawn, and whether it was handed over to the window.
+    using Outcome = std::pair<bool, bool>;
+    auto frame = [&] {
         log.clear();
         const uint32_t frames = graphics.host.presenter.FrameCount();
         DrawFrame();
         PresentToWindow();
-        const bool drawn = !log.empty();
-        EXPECT_EQ(graphics.host.presenter.FrameCount() != frames, drawn);
-        return drawn;
+        return Outcome{!log.empty(), graphics.host.presenter.FrameCount() != frames};
     };
-    EXPECT_TRUE(frame_drawn());
-    EXPECT_FALSE(frame_drawn()) << "nothing changed";
+    EXPECT_EQ(frame(), Outcome(true, true));
+    EXPECT_EQ(frame(), Outcome(false, false)) << "nothing changed";
     SetObjectAlpha(fill, 128, 0);
-    EXPECT_TRUE(frame_drawn()) << "an object changed";
-    EXPECT_FALSE(frame_drawn());
+    EXPECT_EQ(frame(), Outcome(true, true)) << "an object changed";
+    EXPECT_EQ(frame(), Outcome(false, false));
     DrawPriorityRange(0, 10);
-    EXPECT_TRUE(frame_drawn()) << "something else drew into the back buffer";
+    EXPECT_EQ(frame(), Outcome(true, false)) << "drawn again, and just as the window shows it";
     ReleaseGraphicsDevice(0);
     ASSERT_EQ(RestoreGraphicsDevice(), 1u);
     g_pD3DDevice->SetCallLogForTesting(&log);
-    EXPECT_TRUE(frame_drawn()) << "a new device";
+    EXPECT_EQ(frame(), Outcome(true, true)) << "a new device";
     // A layer that draws without counting its changes has every frame drawn.
     Hooks().update_animations = [] {};
-    EXPECT_TRUE(frame_drawn());
-    EXPECT_TRUE(frame_drawn());
+    EXPECT_EQ(frame(), Outcome(true, false));
+    EXPECT_EQ(frame(), Outcome(true, false));
     // Once it counts them (it counts one as it says so), a still scene is kept again.
     Hooks().effects_notes_changes = true;
     NoteSceneChanged();
-    EXPECT_TRUE(frame_drawn());
-    EXPECT_FALSE(frame_drawn());
+    EXPECT_EQ(frame(), Outcome(true, false));
+    EXPECT_EQ(frame(), Outcome(false, false));
     g_pD3DDevice->SetCallLogForTesting(nullptr);
 }
 
