@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "common/main_window_link.h"
@@ -178,6 +179,22 @@ TEST_F(D3DDeviceLoss, OptionBit3SwitchesThroughTheHost) {
     ASSERT_EQ(RestoreD3DResources(), 1u);
     EXPECT_NE(g_pClipper, nullptr);
     platform::SetDisplayModesForTesting(nullptr);
+}
+
+TEST_F(D3DDeviceLoss, AnObjectsLostTexturesAreRestoredAndFilledAgain) {
+    auto object = std::make_unique<GraphicObject>();
+    object->image = image_;
+    g_apObjects[0] = object.get();
+    g_nObjects = 1;
+    const ImageCacheEntry* e = FindCacheEntryByPointer(image_);
+    auto* tile = reinterpret_cast<d3d::Surface*>(e->textures[1]);
+    tile->LoseForTesting();
+    EXPECT_EQ(IsD3DLost(), 1u);
+    EXPECT_EQ(RefreshAllObjectTextures(), 1u);
+    EXPECT_EQ(IsD3DLost(), 0u);
+    EXPECT_TRUE(TilesHold(image_, kColour)) << "filled again, not left as restored";
+    g_apObjects[0] = nullptr;
+    g_nObjects = 0;
 }
 
 TEST(D3DScreenMapping, PointsAndRectanglesFollowTheScaledPicture) {
