@@ -259,6 +259,15 @@ TEST_F(TimelineKinds, VibrationsShakeWithTheirPeriodAndComeToRestAsTheyDecay) {
     endless.Tick(t + 395);
     ExpectValues(Position(object), {0, -0.07f}, "a whole period");
     EXPECT_EQ(endless.Tick(t + 100000), 0u);  // never over by itself
+    // Added to the running timeline, a vibration joins it at once (the endless shake takes in
+    // new sprites this way).
+    ASSERT_NE(AddColorObject(0, 0xFF808080u, 5, kId + 1), 0u);
+    GraphicObject* joining = FindGraphicObject(kId + 1);
+    ASSERT_EQ(endless.AddVibrate(0xFFFFFFFFu, joining, 20, 100, 0, 90, 0, 1, 0, false), 1u);
+    EXPECT_EQ(endless.StepAt(1, 0)->dwStartTime, t);
+    EXPECT_EQ(endless.StepAt(1, 0)->dwDuration, kTimelineEndless);
+    endless.Tick(t + 99);
+    ExpectValues(Position(joining), {0, -20}, "joined");
 
     // Decay 10 per second from 20: at rest after 1.9 s, and staying there.
     GraphicObject* decaying = FindGraphicObject(kId);
