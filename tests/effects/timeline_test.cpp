@@ -132,6 +132,14 @@ TEST_F(Timeline, EndlessRunsNeverEndByThemselves) {
     EXPECT_EQ(m.Tick(t + 3 * 86400000u), 0u);
     EXPECT_EQ(m.StepAt(1, 0)->bFinished, 1u);
     EXPECT_EQ(m.StepAt(0, 0)->bFinished, 0u);
+    // Integer steps share out their change over the whole unsigned duration: half-way through
+    // an endless run, half of it.
+    GraphicObject* faded = NewObject(3);
+    AnimManager fading;
+    fading.AddFade(0, faded, -200, 0, false);
+    fading.Start(t, t - 1);
+    fading.Tick(t + 0x80000000u);
+    EXPECT_EQ(GetObjectAlpha(faded), 155);
     // Finishing at once ends only the steps of finite length.
     GraphicObject* p = NewObject(2);
     AnimManager n;
