@@ -332,6 +332,34 @@ TEST_F(ControlCommandsTest, ADecidedButtonGoesOnAtItsValueByTheGroupsCloseAction
     EXPECT_TRUE(ButtonGroupAt(1)->IsActive());  // close action 1: left as it is
 }
 
+TEST_F(ControlCommandsTest, ASkipSwitchIsBoundWhileItsGroupLivesAndShowsTheSkipState) {
+    ScenarioAssembler code;
+    code.Emit(kAddRect,
+              {Imm(4), Imm(2), Imm(0), Imm(0), Imm(100), Imm(40), Imm(1), button_, SKIP_ALL})
+        .Emit(kGroupsShow, {Imm(4), Imm(1)});
+    Run(code);
+    CButton* group = ButtonGroupAt(4);
+    SetControlItemState(group, kControlButtonGroup, 2, kItemNormal, 0);  // appeared
+    // A click checks it at once and starts skipping; a second one stops it.
+    turn_.dwGameMode = WAIT_HALT;
+    Route(GM_LBUTTONUP, 50, 20);
+    EXPECT_EQ(g_dwInputFlags.load() & kSkipSources, kSkipAll);
+    EXPECT_EQ(group->Button(2)->state, kItemChecked);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_HALT);
+    Route(GM_LBUTTONUP, 50, 20);
+    EXPECT_FALSE(IsSkipping());
+    EXPECT_EQ(group->Button(2)->state, kItemNormal);
+    // Skipping started elsewhere shows on the switch; a command that stops it unticks it.
+    SetSkipState(SKIP_ALL, 0);
+    EXPECT_EQ(group->Button(2)->flags & kButtonChecked, kButtonChecked);
+    SetSkipState(5, 0);
+    EXPECT_EQ(group->Button(2)->flags & kButtonChecked, 0u);
+    // Once its group is gone the state machine no longer reaches it.
+    DeleteButtonGroup(4);
+    SetSkipState(SKIP_ALL, 0);
+    EXPECT_TRUE(IsSkipping());
+}
+
 TEST_F(ControlCommandsTest, SliderCommandsCreateFillAndMoveSliders) {
     ScenarioAssembler code;
     code.Emit(kSliderNew, {Imm(1), Imm(bar_), Imm(knob_), Imm(0), Imm(4), Imm(0)})

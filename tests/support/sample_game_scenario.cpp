@@ -1,6 +1,7 @@
 #include "support/sample_game_scenario.h"
 
 #include "support/sample_game_anime.h"
+#include "support/sample_game_controls.h"
 #include "support/sample_game_sound.h"
 
 namespace testsupport {
@@ -59,6 +60,7 @@ SampleScenario BuildSampleScenario() {
     AppendGraphicsSection(s);
     AppendSoundSection(s);
     AppendAnimationSection(s);
+    AppendControlsSection(s);
     AppendGameFlowLoop(s);
     return s;
 }
