@@ -223,7 +223,10 @@ TEST_F(ControlCommandsTest, ButtonCommandsFillTheSlotsTheyName) {
         .Emit(kGroupMask, {Imm(2), 0})
         .Emit(kAddRect, {Imm(40), Imm(300), Imm(0), Imm(0), Imm(100), Imm(40), Imm(1), button_, 64})
         .Emit(kAddMask, {Imm(9), Imm(0), button_, 65})  // an empty slot: nothing
-        .Emit(kGroupExists, {Imm(3)});
+        .Emit(kGroupExists, {Imm(3)})
+        // Items beyond the group's 255: nothing.
+        .Emit(kLook, {Imm(3), Imm(900), Imm(2)})
+        .Emit(kRemove, {Imm(3), Imm(1000)});
     Run(clear);
     EXPECT_EQ(g_iResult, 1);
     ASSERT_NE(ButtonGroupAt(3), nullptr);
