@@ -1,6 +1,7 @@
 #include "support/sample_game_scenario.h"
 
 #include "support/sample_game_anime.h"
+#include "support/sample_game_controls.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
 
@@ -61,6 +62,7 @@ SampleScenario BuildSampleScenario() {
     AppendSoundSection(s);
     AppendAnimationSection(s);
     AppendTimelineSection(s);
+    AppendControlsSection(s);
     AppendGameFlowLoop(s);
     return s;
 }
