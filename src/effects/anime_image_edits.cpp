@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/compose.h"
+#include "graphics/graphic_object.h"
 #include "graphics/image_cache.h"
 
 namespace engine {
@@ -43,6 +44,7 @@ void ComposeIntoOwnImage(const void* image, int32_t x, int32_t y, int32_t w, int
     if (!TrimToSource(e->width, e->height, &src_x, &src_y, &w, &h, &dst_x, &dst_y)) return;
     ComposePixels(static_cast<uint32_t*>(e->pixels), dst_x, dst_y, e->width * 4, source, src_x,
                   src_y, source_pitch, w, h, mode);
+    NoteSceneChanged();  // the pixels changed behind the property setters' back
 }
 
 }  // namespace

@@ -47,13 +47,27 @@ TEST(SampleAnimation, PlaysOnItsSpriteInTheSoftwareFrames) {
     GetObjectPosition(star, &x, nullptr);
     EXPECT_EQ(x, kSampleAnimeX + kSampleAnimeMoveX);
 
-    // The program loops for as long as the sprite lives.
+    // Once the program has run through, the sprite rests exactly where it began.
     for (int frame = 0; frame < 200; ++frame) {
         clock->Advance(33);
         DrawFrame();
     }
-    EXPECT_EQ(g_AnimSlots[0].state, uint32_t(kSlotRunning));
     EXPECT_EQ(g_AnimSlots[0].object, star);
+    EXPECT_EQ(g_AnimSlots[0].state, uint32_t(kSlotEnded));
+    float y = 0;
+    GetObjectPosition(star, &x, &y);
+    EXPECT_EQ(x, kSampleAnimeX);
+    EXPECT_EQ(y, kSampleAnimeY);
+    EXPECT_EQ(GetObjectAlpha(star), 255);
+    EXPECT_EQ(GetObjectZoomX(star), 100);
+    EXPECT_EQ(StarLeftEdge(graphics, row), kSampleAnimeX + 8);
+    // With its program over, the animations leave the renderer its still frame.
+    const uint32_t changes = g_dwSceneChanges;
+    for (int frame = 0; frame < 5; ++frame) {
+        clock->Advance(33);
+        DrawFrame();
+    }
+    EXPECT_EQ(g_dwSceneChanges, changes);
     ShutdownGraphics();
     EXPECT_EQ(IsAnimationRunning(-1), 0u);
 }
