@@ -2,6 +2,7 @@
 
 #include "effects/anime_slots.h"
 #include "script/call_stack.h"
+#include "script/control_tables.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
@@ -29,6 +30,8 @@ void EngineServices::ResetEngineState() {
     SetInBacklog(false);
     SetAutoWait(0, 0, 0);
     WindowFade(0, 0);  // the window-fade alphas back to opaque
+    DeleteAllControls();
+    InstallScriptControlCalls();
     // The parts joined later reset their own globals here (music and looping effects, the
     // message-window slots and flags, thumbnails, fonts, controls, timelines, history).
 }
