@@ -27,8 +27,9 @@ struct SampleScenario {
 // What each click of a run does (every section's end-to-end test relies on this order; a new
 // section takes a click of its own or a trigger no other test uses):
 //   start         background, sprites, music (graphics, sound); timed and stopwatch waits
-//   1st click     a sprite changes picture (graphics); the figure's timeline runs (timelines,
-//                 after every click, ending where it started)
+//   1st click     a sprite changes picture (graphics); after every click a third figure is
+//                 shown in the middle and a timeline moves, fades and shrinks it to the same
+//                 end state while the game waits (timelines)
 //   2nd click     the animated star appears and plays its program once (animations)
 //   3rd click     the question with two text choices; a branch opens the volume slider
 //   middle click  an effect and a voice that ducks the music (sound)
