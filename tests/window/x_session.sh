@@ -84,7 +84,7 @@ e2e_start_engine() {
   window=
   local _
   for _ in $(seq 600); do
-    window=$(xdotool search --pid "$engine_pid" 2>/dev/null | head -1)
+    window=$(timeout 5 xdotool search --pid "$engine_pid" 2>/dev/null | head -1)
     [ -n "$window" ] && break
     kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended before showing its window"
     sleep 0.05
@@ -125,7 +125,7 @@ e2e_quit_through_box() {
     sleep 0.2
     xdotool key Return
     for _ in $(seq 60); do
-      xwininfo -id "$box" >/dev/null 2>&1 || return 0
+      timeout 5 xwininfo -id "$box" >/dev/null 2>&1 || return 0
       sleep 0.05
     done
   done
@@ -134,7 +134,7 @@ e2e_quit_through_box() {
 
 # A window other than the game's whose name is the caption, when there is one.
 e2e_find_box() {
-  xwininfo -root -tree | grep -F " \"$1\": " | awk '{print $1}' |
+  timeout 5 xwininfo -root -tree | grep -F " \"$1\": " | awk '{print $1}' |
     while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1
 }
 
