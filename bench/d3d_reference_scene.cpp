@@ -1,9 +1,12 @@
-// The reference scene composed by the device, and the same scene composed by pixman, side by
-// side: an opaque 800 x 600 background, three 400 x 600 alpha-blended sprites, an 800 x 150
-// translucent message window and 60 glyphs of 28 x 28, after a clear of the frame.
+// The reference scene composed by the device, by the software renderer's kernels, and by
+// pixman, side by side: an opaque 800 x 600 background, three 400 x 600 alpha-blended
+// sprites, an 800 x 150 translucent message window and 60 glyphs of 28 x 28, after a clear of
+// the frame.
 //
 // The device draws what the graphics code draws: images cut into textures of at most
 // 256 x 256 drawn 1:1 with the half-pixel shift, glyphs as quads from a 256 x 256 atlas.
+// The software renderer draws each image 1:1 with its normal kernel at full level, glyphs as
+// white 28 x 28 images whose alpha is the glyph's coverage.
 // pixman composes the whole images (premultiplied, as it wants them) and the glyphs as a
 // white source through 8-bit masks.
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/soft_kernels.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/device_host.h"
 #include "platform/d3d/direct_draw.h"
@@ -221,6 +225,48 @@ private:
     Surface* atlas_ = nullptr;
 };
 
+// The software renderer's side: the window canvas cleared, then every image through the
+// normal kernel, as the renderer draws unzoomed objects.
+class SoftScene {
+public:
+    explicit SoftScene(engine::SoftKernel normal) : normal_(normal), frame_(800 * 600) {
+        background_ = Background();
+        for (int k = 0; k < 3; ++k) sprites_[k] = Sprite(0x3060A0u + k * 0x402000u);
+        window_ = Window();
+        std::vector<uint8_t> coverage = GlyphCoverage();
+        atlas_.resize(kTile * kTile);
+        for (int i = 0; i < kTile * kTile; ++i)
+            atlas_[i] = (uint32_t{coverage[i]} << 24) | 0xFFFFFFu;
+    }
+
+    void Compose() {
+        std::memset(frame_.data(), 0, frame_.size() * 4);
+        Draw(background_.pixels.data(), 0, 0, 800, 600, 800);
+        for (int k = 0; k < 3; ++k) {
+            Draw(sprites_[k].pixels.data(), kSprites[k].x, kSprites[k].y, 400, 600, 400);
+        }
+        Draw(window_.pixels.data(), kWindowAt.x, kWindowAt.y, 800, 150, 800);
+        for (int k = 0; k < 60; ++k) {
+            Placed p = GlyphAt(k);
+            int cell = k % 64;
+            normal_(frame_.data(), p.x, p.y, 28, 28, 800 * 4, atlas_.data(), (cell % 8) * 29,
+                    (cell / 8) * 29, kTile * 4, 255);
+        }
+    }
+
+    const uint32_t* Bits() const { return frame_.data(); }
+
+private:
+    void Draw(const uint32_t* pixels, int x, int y, int w, int h, int pitch) {
+        normal_(frame_.data(), x, y, w, h, 800 * 4, pixels, 0, 0, pitch * 4, 255);
+    }
+
+    engine::SoftKernel normal_;
+    std::vector<uint32_t> frame_;
+    Picture background_, sprites_[3], window_;
+    std::vector<uint32_t> atlas_;
+};
+
 // The pixman side.
 class PixmanScene {
 public:
@@ -317,6 +363,33 @@ void BM_ReferenceScene_DevicePlainPath(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceScene_DevicePlainPath)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceScene_SoftwareKernels(benchmark::State& state) {
+    SoftScene scene(engine::BlendNormalMMX);
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+}
+BENCHMARK(BM_ReferenceScene_SoftwareKernels)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceScene_SoftwareFourPixelKernels(benchmark::State& state) {
+    SoftScene scene(engine::FastSoftKernel(engine::SoftBlend::kNormal));
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+}
+BENCHMARK(BM_ReferenceScene_SoftwareFourPixelKernels)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceScene_SoftwarePlainKernels(benchmark::State& state) {
+    SoftScene scene(engine::PlainSoftKernel(engine::SoftBlend::kNormal));
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+}
+BENCHMARK(BM_ReferenceScene_SoftwarePlainKernels)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceScene_Pixman(benchmark::State& state) {
     PixmanScene scene;

@@ -8,6 +8,9 @@
 # grows in build/fuzz/corpus/<target>/, findings stay in build/fuzz/findings/<target>/ and each
 # run's output in build/fuzz/<target>.log. Exits non-zero on any crash, sanitizer report, leak,
 # out-of-memory or time-out.
+# A fuzz program run by hand writes its findings (crash-..., slow-unit-..., leak-...,
+# timeout-..., oom-...) into the working folder; give it -artifact_prefix=build/fuzz/findings/
+# <target>/ as this script does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}

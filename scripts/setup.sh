@@ -13,6 +13,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils xfonts-base imagemagick sox libpixman-1-dev libyuv-dev
+  # SDL's renderer draws through Mesa's GL where it can: every machine takes the same path.
+  libgl1 libglx-mesa0 libgl1-mesa-dri
 )
 
 missing=()

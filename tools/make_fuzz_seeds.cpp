@@ -12,10 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "common/named_settings.h"
+#include "effects/anime_opcodes.h"
 #include "gamefiles/def_records.h"
 #include "graphics/graphic_defs.h"
+#include "platform/text/sjis.h"
+#include "script/system_data.h"
+#include "script/system_data_scramble.h"
+#include "support/anm_writer.h"
 #include "support/bmp_writer.h"
 #include "support/ep_writer.h"
+#include "support/font_data_writer.h"
 #include "support/fuzz_scenario_input.h"
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
@@ -243,6 +250,32 @@ Bytes ScenarioInput(const testsupport::ScenarioAssembler& code,
     return testsupport::PackScenarioFuzzInput(files);
 }
 
+Seeds FontDataSeeds() {
+    using testsupport::FilledGlyph;
+    using testsupport::FontDataFixture;
+    FontDataFixture glyphs;
+    glyphs.glyph_size = 8;
+    glyphs.word20 = 7;
+    glyphs.records = {FilledGlyph(0x41, 8, 0x80), FilledGlyph(0x4881, 8, 0xFF),
+                      FilledGlyph(0xFF05, 8, 0x40)};
+    FontDataFixture odd = glyphs;
+    odd.glyph_size = 5;
+    odd.records = {FilledGlyph(0x31, 5, 1), FilledGlyph(0xA082, 5, 2)};
+    FontDataFixture empty;
+    return {{"three_glyphs", testsupport::BuildFontDataFile(glyphs)},
+            {"odd_size", testsupport::BuildFontDataFile(odd)},
+            {"empty", testsupport::BuildFontDataFile(empty)}};
+}
+
+Seeds MarkupSeeds() {
+    std::string escapes;
+    platform::Utf8ToCp932(
+        "ようこそ、\\{物語|ものがたり}の世界へ。\\n\\F12\\f3\\g5\\S\\cFF00ff\\\\\\q"
+        "\\{漢字|\\g1かんじ}abc!",
+        &escapes);
+    return {{"escapes", FromText(escapes)}, {"wrap", FromText("abcdefgh.,ijklmnopqrstuvwxyz")}};
+}
+
 Seeds ScenarioSeeds() {
     using testsupport::GameVar;
     using testsupport::Imm;
@@ -305,6 +338,67 @@ Seeds ScenarioSeeds() {
     };
 }
 
+// syssave.dat of a scenario with 64 messages and 16 files (count bytes 8 and 4), with marks and
+// a named setting, framed and scrambled as the engine writes it.
+Seeds SyssaveSeeds() {
+    engine::CreateSystemDataImage({engine::kSystemVariableCount, 64, 16});
+    engine::ClearNamedSettings();
+    engine::SetNamedSetting("voice_a", 8000, 2);
+    engine::SetNamedSetting(nullptr, 9000, -1);
+    std::vector<uint8_t> plain = engine::SystemDataImage();
+    engine::WriteSettingsBlock(plain.data() + 32 + 8000 + 8 + 4);
+    engine::WriteNamedSettings(plain.data() + 32 + 8000 + 8 + 4 + 128);
+    plain[32 + 8000] = 0x05;  // read marks of messages 0 and 2
+    Bytes file(engine::GetScrambledSize(uint32_t(plain.size())));
+    engine::ScrambleSysData(plain.data(), file.data(), uint32_t(plain.size()), 0x3C);
+    engine::FreeSystemData();
+    Bytes seed = {8, 4};
+    seed.insert(seed.end(), file.begin(), file.end());
+    Bytes other_counts = {1, 0};
+    other_counts.insert(other_counts.end(), file.begin(), file.end());
+    return {{"valid", seed}, {"other_counts", other_counts}};
+}
+
+Seeds BgmIniSeeds() {
+    using testsupport::BgmIniEntry;
+    // The names the fuzz target's bgm folder holds: a.ogg, b.ogg and w.wav.
+    BgmIniEntry parts{"Theme", "", 2, 0, 0, 0, true, "a.ogg", "b.ogg", "a.ogg"};
+    BgmIniEntry intro_loop{"Loop", "", 0, 0, 0, 0, true, "b.ogg", "a.ogg", ""};
+    BgmIniEntry wav{"Wave", "w", 0, 100, 1000, 3000, false, "", "", ""};
+    BgmIniEntry wav_no_points{"plain", "w.wav", 0, 0, 0, 0, false, "", "", ""};
+    BgmIniEntry missing{"gone", "", 0, 0, 0, 0, true, "", "none.ogg", ""};
+    return {
+        {"entries",
+         FromText(testsupport::BgmIniText({parts, intro_loop, wav, wav_no_points, missing}))},
+        {"plain_names", FromText("[a]\r\n[w]\r\n[B.OGG]\r\nsrc\r\n")},
+    };
+}
+
+// ANM files: a version-1 loop with a cell copy, and a version-2 file with every stream, names
+// and the image CELL that the target's graph folder holds.
+Seeds AnimeFileSeeds() {
+    using namespace engine;
+    using testsupport::AnmOp;
+    using testsupport::AnmProgram;
+    testsupport::AnmFile one;
+    one.version = 1;
+    one.entries = {{0, 0, "CELL"}};
+    one.streams[0] = AnmProgram(
+        {AnmOp(kAnmCellCopy, {0, 0, 0, 2, 2, 1, 1}), AnmOp(kAnmWait, {33}), AnmOp(kAnmJump, {0})});
+    testsupport::AnmFile two;
+    two.entries = {{0, 1, "CELL"}, {1, 0, "SE01"}, {2, 1, "VOICE01"}};
+    two.streams[0] =
+        AnmProgram({AnmOp(kAnmMove, {10, -5, 200}), AnmOp(kAnmAlpha, {-128, 100}), AnmOp(kAnmEnd)});
+    two.streams[1] =
+        AnmProgram({AnmOp(kAnmRandomJump, {50, 0}), AnmOp(kAnmYield), AnmOp(kAnmLoop)});
+    two.streams[2] =
+        AnmOp(kAnmKeyFrame, {127, 1, 2, 100, 100, 0, 0, 45, 200, 255, 255, 255, 0, 0, 0});
+    two.streams[3] = AnmProgram({AnmOp(kAnmParallelChain, {8}), AnmOp(kAnmSound, {0})});
+    two.streams[4] = AnmOp(kAnmCompose, {1, 0, 0, 4, 4, 0, 0, 0});
+    two.streams[5] = AnmOp(kAnmVibrate, {8, 2000, 8, 0, -1, 500});
+    return {{"version1", testsupport::WriteAnm(one)}, {"version2", testsupport::WriteAnm(two)}};
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -312,11 +406,20 @@ struct TargetSeeds {
 
 const std::vector<TargetSeeds>& AllTargets() {
     static const std::vector<TargetSeeds> targets = {
-        {"archive_fuzz", ArchiveSeeds},           {"definition_fuzz", DefinitionSeeds},
-        {"startup_files_fuzz", StartupFileSeeds}, {"wave_file_fuzz", WaveFileSeeds},
-        {"ogg_file_fuzz", OggFileSeeds},          {"image_decode_fuzz", ImageDecodeSeeds},
-        {"ep_stream_fuzz", EpStreamSeeds},        {"graphic_bin_fuzz", GraphicBinSeeds},
+        {"archive_fuzz", ArchiveSeeds},
+        {"definition_fuzz", DefinitionSeeds},
+        {"startup_files_fuzz", StartupFileSeeds},
+        {"wave_file_fuzz", WaveFileSeeds},
+        {"ogg_file_fuzz", OggFileSeeds},
+        {"image_decode_fuzz", ImageDecodeSeeds},
+        {"ep_stream_fuzz", EpStreamSeeds},
+        {"graphic_bin_fuzz", GraphicBinSeeds},
         {"scenario_fuzz", ScenarioSeeds},
+        {"syssave_fuzz", SyssaveSeeds},
+        {"bgm_ini_fuzz", BgmIniSeeds},
+        {"font_data_fuzz", FontDataSeeds},
+        {"markup_fuzz", MarkupSeeds},
+        {"anime_file_fuzz", AnimeFileSeeds},
     };
     return targets;
 }

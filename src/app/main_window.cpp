@@ -256,7 +256,6 @@ void MainWindow::OnSetFullScreen(bool full_screen) {
         PlaceFullScreen();
         swallow_move_ = true;
     } else {
-        const Borders borders = window_->GetBorders();
         window_->SetWindowedStyle();
         int right = 0, bottom = 0;
         DesktopSize(&right, &bottom);
@@ -268,6 +267,9 @@ void MainWindow::OnSetFullScreen(bool full_screen) {
             y = std::max((bottom - kClientHeight) / 2, 0);
             g_dwWindowPos.store(PackWindowPos(x, y));
         }
+        // Read only now: a full-screen window has no borders, and placing it by those would
+        // move the stored corner by the border size on every return.
+        const Borders borders = window_->GetBorders();
         window_->SetClientRect(x + borders.left, y + borders.top, kClientWidth, kClientHeight);
     }
     window_->Raise();

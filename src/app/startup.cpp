@@ -18,24 +18,37 @@ using platform::MessageBoxOwner;
 
 std::atomic<bool> g_game_thread_left_running{false};
 
-void ShowStartupBox(std::string_view text_utf8, std::string_view caption_sjis,
+// False when no box could be shown (no display at all): the text then goes to standard
+// error, so that the player still learns why nothing appears.
+bool ShowStartupBox(std::string_view text_utf8, std::string_view caption_sjis,
                     MessageBoxOwner owner = MessageBoxOwner::kNone) {
-    platform::GetMessageBoxes().Show(ToSjis(text_utf8), caption_sjis, owner,
-                                     MessageBoxButtons::kOk);
+    platform::MessageBoxes& boxes = platform::GetMessageBoxes();
+    const std::string text = ToSjis(text_utf8);
+    if (boxes.Show(text, caption_sjis, owner, MessageBoxButtons::kOk) !=
+        platform::MessageBoxResult::kFailed) {
+        return true;
+    }
+    boxes.WriteToStandardError(text);
+    return false;
+}
+
+// The exit code of a start-up failure: 0 as usual, but never 0 when its message was not seen.
+int StartupFailureCode(bool message_seen) {
+    return message_seen ? 0 : kExitStartupFailureUnseen;
 }
 
 // The desktop must be 32 bits per pixel and at least 800 x 600 for a window. False (after its
-// message) when it is not.
-bool CheckDesktop(const std::string& title) {
+// message; *message_seen tells whether it was shown) when it is not.
+bool CheckDesktop(const std::string& title, bool* message_seen) {
     platform::DisplayModeInfo desktop;
     if (!platform::GetDisplayModes().GetDesktop(&desktop)) return true;
     const std::string caption = title.empty() ? std::string(kCaptionProgram) : title;
     if (desktop.bits_per_pixel < 32) {
-        ShowStartupBox(kTextNeedTrueColour, caption, MessageBoxOwner::kDesktop);
+        *message_seen = ShowStartupBox(kTextNeedTrueColour, caption, MessageBoxOwner::kDesktop);
         return false;
     }
     if (desktop.width < kClientWidth || desktop.height < kClientHeight) {
-        ShowStartupBox(kTextNeedScreenSize, caption, MessageBoxOwner::kDesktop);
+        *message_seen = ShowStartupBox(kTextNeedScreenSize, caption, MessageBoxOwner::kDesktop);
         return false;
     }
     return true;
@@ -94,13 +107,12 @@ int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
             case InstanceLockResult::kAlreadyRunning:
                 return 0;
             case InstanceLockResult::kOtherUser:
-                ShowStartupBox(kTextOtherUser, kCaptionProgram);
-                return 0;
+                return StartupFailureCode(ShowStartupBox(kTextOtherUser, kCaptionProgram));
         }
     }
-    auto fail = [&] {
+    auto fail = [&](bool message_seen) {
         if (steps.release_instance_lock) steps.release_instance_lock();
-        return 0;
+        return StartupFailureCode(message_seen);
     };
 
     if (steps.init_game_files) steps.init_game_files();
@@ -114,22 +126,21 @@ int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
     if (steps.check_data_files && !steps.check_data_files()) {
         const std::string caption =
             title.empty() ? std::string(platform::kDefaultMessageBoxCaption) : title;
-        ShowStartupBox(kTextDataFilesWrong, caption);
-        return fail();
+        return fail(ShowStartupBox(kTextDataFilesWrong, caption));
     }
     if (steps.load_save_folder) steps.load_save_folder();
     if (steps.load_script_data && !steps.load_script_data()) {
-        ShowStartupBox(kTextSystemFilesFailed, kCaptionProgram);
-        return fail();
+        return fail(ShowStartupBox(kTextSystemFilesFailed, kCaptionProgram));
     }
 
     g_bForceSoftwareRenderer.store(AsksForSoftwareRenderer(JoinCommandLine(args)) ? 1 : 0);
 
     const bool window_system_up = windows.Start();
+    bool message_seen = true;
     if (window_system_up && !(g_dwSystemFlags.load() & kSystemFlagFullScreen) &&
-        !CheckDesktop(title)) {
+        !CheckDesktop(title, &message_seen)) {
         windows.Stop();
-        return fail();
+        return fail(message_seen);
     }
 
     // The window's outer corner goes where it was last; the client area sits inside the
@@ -144,9 +155,9 @@ int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
     std::unique_ptr<platform::HostWindow> host;
     if (window_system_up) host = windows.CreateMainWindow(title, x, y, kClientWidth, kClientHeight);
     if (!host) {
-        ShowStartupBox(kTextWindowFailed, kCaptionWindowClass);
+        message_seen = ShowStartupBox(kTextWindowFailed, kCaptionWindowClass);
         if (window_system_up) windows.Stop();
-        return fail();
+        return fail(message_seen);
     }
     const platform::Borders borders = host->GetBorders();
     if (borders.left != 0 || borders.top != 0) {

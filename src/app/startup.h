@@ -42,8 +42,13 @@ struct StartupSteps {
     std::function<void()> run_on_exit;
 };
 
+// The exit code of a start-up failure whose message no box could show (no display at all):
+// the text went to standard error instead, and the process must not look as if it succeeded.
+inline constexpr int kExitStartupFailureUnseen = 1;
+
 // Runs the program; args are the command-line arguments after the program name. Returns the
-// exit code: 0 after a start-up failure, else the code the message loop ended with.
+// exit code: 0 after a start-up failure whose message was shown (kExitStartupFailureUnseen
+// when it could not be), else the code the message loop ended with.
 int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
               platform::WindowSystem& windows);
 

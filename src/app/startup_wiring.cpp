@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/engine_script_host.h"
 #include "app/launch.h"
 #include "app/startup.h"
 #include "gamefiles/data_digest.h"
@@ -11,9 +12,34 @@
 #include "platform/os/instance_lock.h"
 #include "platform/os/spawn.h"
 #include "platform/window/window.h"
+#include "script/engine_services.h"
 #include "script/game_thread.h"
+#include "script/script_data.h"
+#include "script/system_data.h"
 
 namespace engine {
+
+namespace {
+
+// Start-up step 7: the scenario, its file-name table and its text data, then the system data
+// sized by their counts (the defaults when syssave.dat is missing or damaged; the desktop is
+// not known yet, so a default window is centred when it is made).
+bool LoadSystemFiles() {
+    if (!LoadScriptData()) return false;
+    LoadSystemData(ScriptSystemDataSizes());
+    return true;
+}
+
+// The engine's services and script host, for the game thread's whole life. They are never
+// destroyed: a game thread left running at exit may still be in them.
+void InstallEngineServices() {
+    static EngineServices* services = new EngineServices;
+    static EngineScriptHost* host = new EngineScriptHost;
+    SetGameServices(services);
+    SetScriptHost(host);
+}
+
+}  // namespace
 
 int RunProgram(const char* argv0, const std::vector<std::string>& args) {
     // The program folder is the folder of the executable as invoked.
@@ -47,9 +73,11 @@ int RunProgram(const char* argv0, const std::vector<std::string>& args) {
     steps.free_game_ini = [] { FreeGameIni(&g_GameIni); };
     steps.check_data_files = [] { return CheckDataFiles(); };
     steps.load_save_folder = [] { LoadSaveFolder(); };
+    steps.load_script_data = [] { return LoadSystemFiles(); };
     steps.game_thread = [] { return GameThreadProc(); };
     steps.run_on_exit = [] { RunOnExit(); };
 
+    InstallEngineServices();
     auto windows = platform::CreateSdlWindowSystem();
     const int code = RunEngine(args, steps, *windows);
     if (GameThreadLeftRunning()) (void)windows.release();

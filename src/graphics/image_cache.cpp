@@ -247,9 +247,11 @@ void* LoadCanvasImage(uint32_t flags, const char* name, int32_t width, int32_t h
     const uint32_t result_flags = flags & ~IMAGE_RETURN_ENTRY;
     for (ImageCacheEntry& e : g_aImageCache) {
         if (!e.used || std::strcmp(e.name, name) != 0) continue;
-        // A slot of the same name serves the request whatever its colour mode or size, as
-        // long as it holds 32-bit pixels and, for a textured request, textures.
+        // A slot of the same name serves the request whatever its colour mode, as long as it
+        // holds 32-bit pixels of the requested size and, for a textured request, textures: a
+        // smaller block would be read past its end.
         if ((e.flags & IMAGE_MASK) || ((flags & IMAGE_TEXTURED) && !e.textures)) continue;
+        if (e.width != width || e.height != height) continue;
         ++e.ref_count;
         if (flags & IMAGE_TEXTURED) {
             return ImageLoadResult(&e, result_flags, nullptr, nullptr, nullptr, tile_count,

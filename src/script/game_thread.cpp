@@ -3,14 +3,20 @@
 #include <atomic>
 
 #include "common/main_window_link.h"
+#include "common/player_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
 #include "platform/text/sjis.h"
 #include "platform/window/message_box.h"
+#include "script/flow_control.h"
+#include "script/script_levels.h"
 
 namespace engine {
 
 uint32_t g_bAppActive = 1;
+uint8_t g_bGameFrozen = 0;
+uint8_t g_bSoundPaused = 0;
+uint8_t g_bSoundMuted = 0;
 
 namespace {
 
@@ -84,7 +90,7 @@ void UpdateIndicators(GameServices& services, GameTurn& turn) {
         services.ShowObjectsAtPriority(kAutoIndicatorPriority, auto_mode);
         turn.auto_indicator_on = auto_mode;
     }
-    if (auto_mode) services.UpdateWaitGauge();
+    if (auto_mode && services.HasWaitGauge()) services.UpdateWaitGauge();
 }
 
 void PaceAndPresent(GameServices& services, GameTurn& turn) {
@@ -107,6 +113,22 @@ void PaceAndPresent(GameServices& services, GameTurn& turn) {
 }
 
 }  // namespace
+
+void GameServices::ApplyVolumes() {
+    SetBGMVolume(g_dwBgmVolume);
+    SetLVVolume(g_dwVoiceVolume, -1);
+    SetAllSEVolume(g_dwSeVolume);
+}
+
+bool GameServices::IsGameFrozen() {
+    return g_bGameFrozen != 0;
+}
+
+LogicalPoint GameServices::ScreenToLogicalPoint(intptr_t lParam) {
+    // In a window the client area is the 800 x 600 space itself.
+    const auto word = static_cast<uint32_t>(lParam);
+    return LogicalPoint{static_cast<int16_t>(word & 0xFFFF), static_cast<int16_t>(word >> 16)};
+}
 
 GameServices& Services() {
     GameServices* services = g_services.load();
@@ -137,7 +159,14 @@ void BeginTurns(GameTurn& turn) {
     GameServices& services = Services();
     turn = GameTurn{};
     turn.ip = services.ScriptStart();
-    turn.last_present = platform::TimeMs();
+    const uint32_t start = platform::TimeMs();
+    turn.last_present = start;
+    // The timed click may fire from the start, and the level-0 stopwatch runs from it.
+    g_dwTimedClickTime = start;
+    g_adwStopwatch[0] = start;
+    g_bGameFrozen = 0;
+    g_bSoundPaused = 0;
+    g_bSoundMuted = 0;
     services.ResetSkipAndAuto();
 }
 

@@ -23,6 +23,9 @@ constexpr uint32_t kRendererDirect3D = 1;
 constexpr uint32_t kRendererSoftware = 4;
 constexpr uint32_t kRendererFullScreen = 0x80000000u;
 
+// Which control a decide animation belongs to: the wait for it follows that control only.
+enum class PressedControl : uint8_t { kNone, kButtonGroup, kSlider };
+
 // The state of the running thread, kept across its turns.
 struct GameTurn {
     uint32_t ip = 0;  // scenario offset of the next command
@@ -31,10 +34,15 @@ struct GameTurn {
     bool drawn = false;         // a frame was drawn in this turn
     bool ran_command = false;   // a command ran in this turn
     uint32_t last_present = 0;  // time of the last present
-    uint32_t pause_start = 0;   // when the game was paused
+    uint32_t pause_start = 0;   // when the game was paused or frozen
     bool paused_by_request = false;
     bool skip_indicator_on = false;
     bool auto_indicator_on = false;
+    // The control whose decide animation WAIT_BUTTON_ANIM waits for.
+    uint32_t pressed_item = 0;
+    PressedControl pressed_kind = PressedControl::kNone;
+    bool is_exec_anime = false;   // the decided item first plays its decide animation
+    bool is_slider_hook = false;  // a slider's knob is being dragged (not read here)
 };
 
 // What the system handling of one message asks the draining to do next.
@@ -43,23 +51,45 @@ enum class MessageOutcome {
     kNextMessage,  // take the next message
 };
 
+// A point in the 800 x 600 space.
+struct LogicalPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// How a bound skip or auto button's look is brought in step.
+enum class ButtonLook {
+    kCheck,         // ticked
+    kUncheck,       // not ticked
+    kResetState,    // a button in state 0 goes back to its normal or ticked look
+    kResetToIntro,  // animated to state 0 (cannot be used) and loses its tick
+};
+
+// Everything the game thread calls outside the script: the graphics, the text engine and its
+// controls, the sound and the effects, and the script's own steps that tests replace. Every
+// member does nothing (or reports that nothing is there) until the part it calls is joined:
+// the engine's implementation, EngineServices (engine_services.h), overrides each with a call
+// into that part.
 class GameServices {
 public:
     virtual ~GameServices() = default;
 
-    // Start-up.
+    // --- Start-up and the engine globals.
     virtual bool InitGraphics(uint32_t /*renderer*/) { return true; }
     virtual void InitTextEngine() {}
     virtual void InitSound() {}
-    virtual void ApplyVolumes() {}
+    // The music, voice and effect volumes from the settings.
+    virtual void ApplyVolumes();
     virtual void SetMovieOwner() {}
     virtual bool InitCallStack() { return true; }
     virtual void FreeCallStack() {}
+    // The engine globals of a new game (level records, handler tables, message-window slots,
+    // controls, history, window fade...).
     virtual void ResetEngineState() {}
     virtual uint32_t ScriptStart() { return 32; }
     virtual void ResetSkipAndAuto() {}
 
-    // A turn.
+    // --- The script's own steps of a turn.
     virtual bool IsControlHeld();
     // The handling of the system messages (close, full-screen switch, pause, ping, movie,
     // paint, activation).
@@ -69,9 +99,8 @@ public:
     virtual bool RouteInput(const platform::ThreadMessage& /*message*/, GameTurn& /*turn*/) {
         return true;
     }
-    // Whether the game is held: the display is lost, or the game is frozen.
-    virtual bool IsGraphicsLost() { return false; }
-    virtual bool IsGameFrozen() { return false; }
+    // Whether the game is frozen after a focus loss.
+    virtual bool IsGameFrozen();
     // Runs the command at turn.ip and moves on; false for a fatal failure. Without an
     // interpreter the game halts.
     virtual bool ExecScriptCommand(GameTurn& turn) {
@@ -80,41 +109,157 @@ public:
     }
     // The level-0 close handler: true when it was entered (the game goes on in it).
     virtual bool EnterCloseHandler(GameTurn& /*turn*/) { return false; }
-    virtual void ShowObjectsAtPriority(int /*priority*/, bool /*show*/) {}
-    virtual void UpdateWaitGauge() {}
-    // Ticks the shake timeline; true when it has ended.
-    virtual bool TickVibration(uint32_t /*now*/) { return true; }
     // The work of the wait mode; sets turn.drawn when it drew a frame.
     virtual void RunWaitMode(GameTurn& /*turn*/) {}
+
+    // --- Graphics.
+    virtual bool IsGraphicsLost() { return false; }
+    virtual void DrawFrame() {}
     virtual void PresentToWindow() {}
     virtual bool PresentRect(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
         return true;
     }
     virtual void ReleaseGraphicsDevice(bool /*full*/) {}
     virtual bool RestoreGraphicsDevice() { return true; }
-    virtual void PauseGame(bool /*pause*/) {}
+    // The movie loop's device calls.
+    virtual bool RecreateDirectDraw() { return true; }
+    virtual void ToggleFullscreen() {}
+    // A mouse message's point (lParam, client pixels) in the 800 x 600 space.
+    virtual LogicalPoint ScreenToLogicalPoint(intptr_t lParam);
+    virtual void ShowObjectsAtPriority(int /*priority*/, bool /*show*/) {}
+    virtual void DeleteObjectsFromPriority(uint32_t /*priority*/) {}
+    // Deletes the first object of this priority; false when there is none.
+    virtual bool DeleteFirstObjectAtPriority(int /*priority*/) { return false; }
+    // An object of a graphic file at a priority; its id, 0 when it could not be made.
+    virtual uint32_t AddObject(const char* /*file_name*/, int32_t /*id*/, int /*priority*/,
+                               uint32_t /*flags*/) {
+        return 0;
+    }
+    // The running transition: true when it has reached its end.
+    virtual bool StepTransition(uint32_t /*start*/, uint32_t /*now*/) { return true; }
+    virtual void EndTransition() {}
+    virtual void ShutdownGraphics() {}
 
-    // The end, in this order.
+    // --- Text engine, message window and history.
+    virtual void FinishAllTextReveal() {}
+    virtual bool IsTextRevealRunning() { return false; }
+    virtual void CommitHistory() {}
+    virtual void ClearHistory() {}
+    virtual void WindowFade(uint32_t /*mode*/, uint32_t /*arg*/) {}
+    virtual void ShowMessageWindow(uint32_t /*show*/, uint32_t /*arg*/) {}
+    // Hides the name and message text boxes of the five message-window slots.
+    virtual void HideMessageTextBoxes() {}
+    virtual void SetInBacklog(bool /*in_backlog*/) {}
+    virtual void TermTextEngine() {}
+
+    // --- Wait gauge.
+    virtual bool HasWaitGauge() { return false; }
+    virtual void UpdateWaitGauge() {}
+    virtual void StartWaitGauge(uint32_t /*ms*/) {}
+    virtual void SetWaitGaugeEnabled(bool /*enabled*/) {}
+    virtual void StopWaitGauge() {}
+    virtual void ShiftWaitGaugeTimes(uint32_t /*ms*/) {}
+
+    // --- Controls: button groups (slots 0 to 31), sliders (0 to 9), the choice list. Input
+    // operations return the button value (-1: nothing hit) and set *exec_anime when the
+    // decided item first plays its decide animation.
+    virtual bool HasButtonGroup(uint32_t /*slot*/) { return false; }
+    virtual bool IsButtonGroupActive(uint32_t /*slot*/) { return false; }
+    virtual uint32_t ButtonGroupLevel(uint32_t /*slot*/) { return 0; }
+    virtual uint32_t ButtonGroupCloseAction(uint32_t /*slot*/) { return 1; }
+    virtual uint32_t ButtonGroupClick(uint32_t /*slot*/, LogicalPoint /*point*/,
+                                      bool* /*exec_anime*/) {
+        return 0xFFFFFFFFu;
+    }
+    // exec_anime null: a focus move (arrow keys).
+    virtual uint32_t ButtonGroupKey(uint32_t /*slot*/, uint32_t /*key*/, bool* /*exec_anime*/) {
+        return 0xFFFFFFFFu;
+    }
+    virtual void ButtonGroupMouseMove(uint32_t /*slot*/, LogicalPoint /*point*/) {}
+    virtual void SetButtonGroupClosing(uint32_t /*slot*/) {}
+    virtual void HideButtonGroup(uint32_t /*slot*/) {}
+    virtual void DeleteButtonGroup(uint32_t /*slot*/) {}
+    // Every group whose level is at or above this one.
+    virtual void DeleteButtonGroupsFromLevel(uint32_t /*level*/) {}
+    virtual bool IsDecideAnimationDone(uint32_t /*slot*/) { return true; }
+    virtual void ClearDecideAnimationDone(uint32_t /*slot*/) {}
+    virtual void ResetButtonHovers() {}
+    // A bound skip or auto button (group handle and item as the group gave them).
+    virtual void ChangeButtonLook(uintptr_t /*group*/, uint32_t /*item*/, ButtonLook /*look*/) {}
+    virtual bool IsSliderActive(uint32_t /*slot*/) { return false; }
+    // True when the slider moved its value (the caller then applies it).
+    virtual bool SliderMouseMove(uint32_t /*slot*/, LogicalPoint /*point*/) { return false; }
+    virtual bool SliderButtonDown(uint32_t /*slot*/, LogicalPoint /*point*/, bool* /*hook*/) {
+        return false;
+    }
+    virtual bool SliderButtonUp(uint32_t /*slot*/, LogicalPoint /*point*/, bool* /*hook*/,
+                                bool* /*exec_anime*/) {
+        return false;
+    }
+    virtual void SliderApplyValue(uint32_t /*slot*/) {}
+    virtual bool IsSliderDecideAnimationDone(uint32_t /*slot*/) { return true; }
+    virtual void CancelSliderHovers() {}
+    virtual bool HasChoiceList() { return false; }
+    virtual bool IsChoiceListShown() { return false; }
+    virtual void ChoiceMouseMove(LogicalPoint /*point*/) {}
+    virtual void ChoiceButtonDown(LogicalPoint /*point*/) {}
+    // The script offset of the chosen line; -1 when none.
+    virtual int32_t ChoiceClick(LogicalPoint /*point*/) { return -1; }
+    virtual int32_t ChoiceKey(uint32_t /*key*/) { return -1; }
+    virtual void ShowChoiceList() {}
+    virtual void DeleteChoiceList() {}
+    virtual void ResetChoiceHighlight() {}
+    virtual void DeleteControls() {}
+
+    // --- Sound and movie.
+    virtual void SetBGMVolume(uint32_t /*volume*/) {}
+    virtual void SetLVVolume(uint32_t /*volume*/, int32_t /*id*/) {}
+    virtual void SetAllSEVolume(uint32_t /*volume*/) {}
+    virtual void SetBGMDuckRatio() {}
+    // Stops the voice with this id (-1 all), fading over fade_ms.
+    virtual void StopLV(uint32_t /*fade_ms*/, int32_t /*id*/) {}
+    virtual void PauseSound(bool /*pause*/) {}
+    virtual void MuteSound(bool /*mute*/) {}
+    virtual bool PlayMovie(const char* /*path*/, double /*start*/) { return false; }
+    virtual void StopMovie() {}
+    // True when the movie has reached its end.
+    virtual bool PollMovieEvent() { return false; }
+    virtual void SuspendMovie(bool /*suspend*/) {}
+    virtual void TermSound() {}
+
+    // --- Effects and timelines.
+    virtual void PauseAnimations(bool /*pause*/) {}
+    // The script's timeline: present, ticked (true at its end; 0xFFFFFFFF runs it to its end),
+    // its times moved on after a pause.
+    virtual bool HasTimeline() { return false; }
+    virtual bool TickTimeline(uint32_t /*now*/) { return true; }
+    virtual void ShiftTimelineTimes(uint32_t /*ms*/) {}
+    virtual void DeleteTimeline() {}
+    // Ticks the shake timeline; true when it has ended.
+    virtual bool TickVibration(uint32_t /*now*/) { return true; }
     virtual void ClearWeather() {}
     virtual void DeleteTimelines() {}
-    virtual void DeleteControls() {}
+
+    // --- The end.
     virtual void SaveSystemData() {}
-    virtual void TermSound() {}
-    virtual void TermTextEngine() {}
-    virtual void ShutdownGraphics() {}
     virtual void FreeInputHandlers() {}
     virtual void FreeScriptData() {}
     virtual void FreeSystemData() {}
     virtual void FreeSaveImage() {}
-    virtual void ClearHistory() {}
 };
 
 // The services in use; a test installs its own (nullptr restores the empty ones).
 GameServices& Services();
 void SetGameServices(GameServices* services);
 
-// Shared with the UI thread's full-screen switch and the focus handling.
+// Shared with the UI thread's full-screen switch and the focus handling: 1 while the window
+// is active and the display usable.
 extern uint32_t g_bAppActive;
+// The holds of the focus handling: the game frozen after a focus loss, and the sound paused
+// or muted by the game thread.
+extern uint8_t g_bGameFrozen;
+extern uint8_t g_bSoundPaused;
+extern uint8_t g_bSoundMuted;
 
 // The thread's entry: start-up, turns until the game ends, end. Returns 0.
 uint32_t GameThreadProc();

@@ -11,8 +11,8 @@ namespace {
 
 // Every family whose commands are built registers here.
 std::span<const CommandRegistration> (*const kFamilies[])() = {
-    FlowControlCommands,
-    VariableCommands,
+    FlowControlCommands, VariableCommands, SettingsCommands,
+    SkipAutoCommands,    ClockCommands,    SpriteCommands,
 };
 
 std::string* g_operandTrace = nullptr;
@@ -117,13 +117,17 @@ const uint32_t* CommandCursor::Reject() const {
 const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode,
                                   uint32_t* dwEffectMode) {
     const uint32_t* start = GetScriptStart();
-    const uint32_t* limit = ScriptImageLimit();
-    if (ip == nullptr || start == nullptr || ip < start || ip >= limit) return nullptr;
+    const uint32_t* end_word = ScriptEndWord();
+    if (ip == nullptr || start == nullptr || ip < start || ip > end_word) return nullptr;
 
+    // A command takes only words of the file; the END word stored behind the file is a
+    // command of its own. A command cut off by the end of the file would otherwise read that
+    // END word and the zeros after it as operands: it fails like an invalid operand, before
+    // any effect, and the game ends.
     const uint32_t word = *ip;
-    const uint32_t room = static_cast<uint32_t>(limit - ip);
+    const uint32_t room = ip == end_word ? 1 : static_cast<uint32_t>(end_word - ip);
     if (const DispatchSlot* slot = Dispatch().Find(word)) {
-        if (slot->length > room) return nullptr;  // the command runs past the image
+        if (slot->length > room) return nullptr;
         if (slot->handler == nullptr) return ip + slot->length;
         CommandCursor cursor(ip, slot->length, dwGameMode, dwEffectMode);
         return slot->handler(cursor);

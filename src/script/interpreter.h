@@ -11,9 +11,9 @@ namespace engine {
 
 // Executes the command at ip and returns the position of the next one, or null when the
 // script cannot go on (a word of length 0 that names no command, an operand of invalid kind,
-// a target outside the code, a full call stack where the command needs a frame): the caller
-// then ends the game. Commands set the wait mode through dwGameMode and the running-effect
-// bits through dwEffectMode.
+// a command cut off by the end of the file, a target outside the code, a full call stack where
+// the command needs a frame): the caller then ends the game. Commands set the wait mode through
+// dwGameMode and the running-effect bits through dwEffectMode.
 const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode, uint32_t* dwEffectMode);
 
 // The operands of the command being executed, read in the order they are stored.
@@ -64,6 +64,10 @@ struct CommandRegistration {
 // The registration tables of the families built so far.
 std::span<const CommandRegistration> FlowControlCommands();
 std::span<const CommandRegistration> VariableCommands();
+std::span<const CommandRegistration> SettingsCommands();
+std::span<const CommandRegistration> SkipAutoCommands();
+std::span<const CommandRegistration> ClockCommands();
+std::span<const CommandRegistration> SpriteCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);

@@ -131,18 +131,21 @@ SystemDataSizes ScriptSystemDataSizes() {
 namespace {
 
 // Walks the code from the first command by each command's true length, calling visit for
-// every command word met (the zero word that ends the walk included). visit returns true to
-// stop at that word.
+// every command word met: the file's commands, the END word stored behind the file and the
+// zero word after it. visit is told whether the command lies whole within the file's own words
+// (the END word counts as whole) and returns true to stop at that word. A command cut off by
+// the end of the file ends the walk: the words behind the file are no part of it.
 template <typename Visit>
 const uint32_t* WalkCommands(Visit visit) {
     const uint32_t* p = GetScriptStart();
     if (p == nullptr) return nullptr;
+    const uint32_t* end_word = ScriptEndWord();
     const uint32_t* limit = ScriptImageLimit();
     while (p < limit) {
-        if (visit(p, limit)) return p;
         const uint32_t length = CommandLengthInWords(*p);
-        if (*p == 0 || length == 0) return nullptr;
-        if (size_t(limit - p) <= length) return nullptr;
+        const bool whole = p == end_word || (p < end_word && length <= size_t(end_word - p));
+        if (visit(p, whole)) return p;
+        if (*p == 0 || length == 0 || !whole) return nullptr;
         p += length;
     }
     return nullptr;
@@ -151,16 +154,17 @@ const uint32_t* WalkCommands(Visit visit) {
 }  // namespace
 
 const uint32_t* FindResumePoint(uint32_t id) {
-    return WalkCommands([id](const uint32_t* p, const uint32_t* limit) {
-        if (*p == kSavePointWord) return limit - p > 1 && p[1] == id;
-        if (*p == kMessageWord) return limit - p > 4 && p[4] == id;
+    return WalkCommands([id](const uint32_t* p, bool whole) {
+        if (!whole) return false;
+        if (*p == kSavePointWord) return p[1] == id;
+        if (*p == kMessageWord) return p[4] == id;
         return false;
     });
 }
 
 uint32_t CountScriptWord(uint32_t word) {
     uint32_t count = 0;
-    WalkCommands([&](const uint32_t* p, const uint32_t*) {
+    WalkCommands([&](const uint32_t* p, bool) {
         if (*p == word) ++count;
         return false;
     });

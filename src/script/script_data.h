@@ -67,7 +67,7 @@ SystemDataSizes ScriptSystemDataSizes();
 
 // The command at which a game saved with this resume id continues: the first save point whose
 // id word equals it, or the first seven-word MESSAGE whose id operand equals it. Null when the
-// walk over the code finds neither.
+// walk over the code finds neither. A command cut off by the end of the file is no resume point.
 const uint32_t* FindResumePoint(uint32_t id);
 
 // How many of the command words met by the same walk equal this word.

@@ -24,4 +24,10 @@ inline constexpr uint32_t WAIT_BUTTON_ANIM = 17;
 inline constexpr uint32_t WAIT_WINDOW_FADE = 18;
 inline constexpr uint32_t WAIT_CHOICE_HIDDEN = 19;
 
+// Wait lengths 0 and kNoWaitLength both mean the wait has no length of its own.
+inline constexpr uint32_t kNoWaitLength = 0xFFFFFFFFu;
+
+// Set by the transition and timeline commands: a click or skipping may end the wait early.
+extern uint32_t g_bWaitCanBeCut;
+
 }  // namespace engine

@@ -343,6 +343,14 @@ uint32_t COggListReader::GetPcmSize() {
     return total;
 }
 
+int COggListReader::GetChannels() {
+    return open_ ? files_[0]->GetChannels() : 0;
+}
+
+int COggListReader::GetRate() {
+    return open_ ? files_[0]->GetRate() : 0;
+}
+
 uint32_t COggListReader::GetLengthMs() const {
     uint32_t total = 0;
     for (int i = 0; open_ && i < count_; ++i) total = Sum(total, files_[i]->GetLengthMs());

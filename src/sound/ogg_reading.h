@@ -80,6 +80,8 @@ public:
     uint32_t Read(void* buffer, uint32_t n);
     uint32_t GetPcmSize();
     uint32_t GetLengthMs() const;
+    // The length of one pass of the loop part.
+    uint32_t GetLoopLengthMs() const { return loop_.GetLengthMs(); }
     int GetChannels();
     int GetRate();
     bool IsOpen() const { return open_; }
@@ -105,6 +107,9 @@ public:
     uint32_t Read(void* buffer, uint32_t n);
     uint32_t GetPcmSize();
     uint32_t GetLengthMs() const;
+    // Channels and rate of the list's first file; 0 while the list is not open.
+    int GetChannels();
+    int GetRate();
     bool IsOpen() const { return open_; }
     int Count() const { return count_; }
 

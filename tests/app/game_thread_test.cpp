@@ -62,7 +62,7 @@ public:
     }
     bool TickVibration(uint32_t) override { return ++ticks >= vibration_ends_at; }
     void PresentToWindow() override { Note("present"); }
-    void PauseGame(bool pause) override { Note(pause ? "pause" : "resume"); }
+    void PauseAnimations(bool pause) override { Note(pause ? "pause" : "resume"); }
     void ClearWeather() override { Note("weather"); }
     void DeleteTimelines() override { Note("timelines"); }
     void DeleteControls() override { Note("controls"); }

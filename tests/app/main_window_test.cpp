@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/os/clock.h"
 #include "platform/window/display_modes.h"
 #include "platform/window/message_box_fake.h"
@@ -251,6 +253,34 @@ TEST_F(MainWindowTest, LeavingFullScreenKeepsAPositionPartlyOffTheLeftEdgeButCen
                                    std::to_string(c.want_y + 26) + " 800x600";
         EXPECT_EQ(log_->Lines(), (std::vector<std::string>{"windowed style", client, "raise"}));
     }
+}
+
+// The client position of the last placement in the log, as the host reports it in its move.
+intptr_t LastClientPoint(const WindowLog& log) {
+    const auto lines = log.Lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        int x = 0, y = 0;
+        if (std::sscanf(it->c_str(), "client %d,%d", &x, &y) == 2) return PackPoint(x, y);
+    }
+    ADD_FAILURE() << "no placement in the log";
+    return 0;
+}
+
+TEST_F(MainWindowTest, RoundTripsThroughFullScreenKeepTheStoredPosition) {
+    MainWindow& window = Make(Borders{26, 3, 3, 3});
+    window.WndProc(kWmMove, 0, PackPoint(103, 126));
+    ASSERT_EQ(g_dwWindowPos.load(), PackWindowPos(100, 100));
+    for (int trip = 0; trip < 3; ++trip) {
+        g_dwSystemFlags = kSystemFlagFullScreen;
+        window.WndProc(UM_SET_FULLSCREEN, 1, 0);
+        window.WndProc(kWmMove, 0, LastClientPoint(*log_));
+        g_dwSystemFlags = 0;
+        window.WndProc(UM_SET_FULLSCREEN, 0, 0);
+        window.WndProc(kWmMove, 0, LastClientPoint(*log_));
+        EXPECT_EQ(WindowPosX(g_dwWindowPos), 100) << "trip " << trip;
+        EXPECT_EQ(WindowPosY(g_dwWindowPos), 100) << "trip " << trip;
+    }
+    EXPECT_EQ(LastClientPoint(*log_), PackPoint(103, 126));
 }
 
 TEST_F(MainWindowTest, ActivationInFullScreenRestoresOrMinimisesTheWindow) {

@@ -190,6 +190,7 @@ TEST_F(StartupTest, EachFailureShowsItsMessageAndEndsBeforeTheWindow) {
         ScopedFakeMessageBoxes boxes;
         c.arrange(t);
         EXPECT_EQ(RunEngine({}, steps_, windows_), 0);
+        EXPECT_TRUE(boxes->StandardErrorTexts().empty());
         const auto shown = boxes->Boxes();
         if (c.text.empty()) {
             EXPECT_TRUE(shown.empty());
@@ -204,6 +205,56 @@ TEST_F(StartupTest, EachFailureShowsItsMessageAndEndsBeforeTheWindow) {
         EXPECT_EQ(std::count(order.begin(), order.end(), "unlock"), c.unlocks ? 1 : 0);
         EXPECT_EQ(std::count(order.begin(), order.end(), "game thread"), 0);
         EXPECT_EQ(std::count(order.begin(), order.end(), "run on exit"), 0);
+    }
+}
+
+TEST_F(StartupTest, AMessageNoBoxCanShowGoesToStandardErrorAndTheEndIsNotZero) {
+    struct Case {
+        const char* name;
+        std::function<void(StartupTest&)> arrange;
+        std::vector<std::string> texts;  // UTF-8, in order
+    } cases[] = {
+        {"no display",
+         [](StartupTest& t) { t.windows_.start_fails = true; },
+         {"ウィンドウ作成エラー"}},
+        {"no display and no GAME.ini",
+         [](StartupTest& t) {
+             t.windows_.start_fails = true;
+             t.game_ini_loads_ = false;
+         },
+         {"設定ファイルの読み込みに失敗しました。", "ウィンドウ作成エラー"}},
+        {"window not made",
+         [](StartupTest& t) { t.windows_.create_fails = true; },
+         {"ウィンドウ作成エラー"}},
+        {"desktop 800 x 599",
+         [](StartupTest& t) {
+             t.modes_.desktop = {800, 599, 32};
+         },
+         {"画面を８００×６００以上に設定して、再度実行して下さい。"}},
+        {"system files",
+         [](StartupTest& t) { t.script_data_loads_ = false; },
+         {"システムファイルの読み込みに失敗しました。"}},
+    };
+    static_assert(kExitStartupFailureUnseen != 0);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupTest& t = *this;
+        order_.clear();
+        game_ini_loads_ = script_data_loads_ = true;
+        modes_.desktop = {1024, 768, 32};
+        windows_.create_fails = windows_.start_fails = false;
+        ScopedFakeMessageBoxes boxes;
+        for (int i = 0; i < 4; ++i) boxes->QueueAnswer(MessageBoxResult::kFailed);
+        c.arrange(t);
+        EXPECT_EQ(RunEngine({}, steps_, windows_), kExitStartupFailureUnseen);
+        std::vector<std::string> written;
+        for (const auto& text : boxes->StandardErrorTexts()) written.push_back(Utf8(text));
+        EXPECT_EQ(written, c.texts);
+        // Every text was first offered as a box.
+        EXPECT_EQ(boxes->Boxes().size(), c.texts.size());
+        const auto order = Order();
+        EXPECT_EQ(std::count(order.begin(), order.end(), "unlock"), 1);
+        EXPECT_EQ(std::count(order.begin(), order.end(), "game thread"), 0);
     }
 }
 

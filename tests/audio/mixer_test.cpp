@@ -119,6 +119,63 @@ TEST(Mixer, LowerRatesAreResampledByLinearInterpolation) {
     }
 }
 
+// Each channel of a stereo buffer is interpolated towards its own next sample; after the last
+// frame a looping buffer leads back to its first frame, a one-shot holds its last.
+TEST(Mixer, ResampledStereoInterpolatesEachChannelAndEndsAsTheBufferPlays) {
+    const std::vector<int32_t> left = {1000, -2000, 3000, 32767, -32768, 12345};
+    const std::vector<int32_t> right = {-7000, 500, 20000, -32768, 100, -30000};
+    const size_t n = left.size();
+    std::vector<int16_t> samples;
+    for (size_t k = 0; k < n; ++k) {
+        samples.push_back(static_cast<int16_t>(left[k]));
+        samples.push_back(static_cast<int16_t>(right[k]));
+    }
+    auto half_way = [](int32_t a, int32_t b) { return a + (((b - a) * 0x8000) >> 16); };
+    for (const bool looping : {false, true}) {
+        Rig rig;
+        auto b = rig.Buffer(Pcm(2, 22050, 16), static_cast<uint32_t>(n * 4));
+        Write16(*b, samples);
+        b->Play(0, 0, looping ? kPlayLooping : 0);
+        const auto out = rig.capture->Render(2 * n + 2);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t next = k + 1 < n ? k + 1 : (looping ? 0 : k);
+            EXPECT_EQ(out[4 * k], left[k]) << looping << " frame " << k;
+            EXPECT_EQ(out[4 * k + 1], right[k]) << looping << " frame " << k;
+            EXPECT_EQ(out[4 * k + 2], half_way(left[k], left[next]))
+                << looping << " left after " << k;
+            EXPECT_EQ(out[4 * k + 3], half_way(right[k], right[next]))
+                << looping << " right after " << k;
+        }
+        // Then the one-shot is silent and the looping buffer starts again.
+        EXPECT_EQ(out[4 * n], looping ? left[0] : 0);
+        EXPECT_EQ(out[4 * n + 1], looping ? right[0] : 0);
+    }
+}
+
+// The mix is rounded to the nearest sample, not cut towards zero.
+TEST(Mixer, TheMixIsRoundedToTheNearestSample) {
+    struct Case {
+        int16_t sample;
+        int32_t volume;
+        int16_t expect;
+    } cases[] = {
+        {1999, -2000, 200},    // 199.9
+        {-1999, -2000, -200},  // -199.9
+        {1001, -2000, 100},    // 100.1
+        {-1001, -2000, -100},  // -100.1
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        auto b = rig.Buffer(Pcm(2, 44100, 16), 40);
+        Write16(*b, std::vector<int16_t>(20, c.sample));
+        ASSERT_EQ(b->SetVolume(c.volume), kSoundOk);
+        b->Play(0, 0, kPlayLooping);
+        const auto out = rig.capture->Render(2);
+        EXPECT_EQ(out[0], c.expect) << c.sample << " at " << c.volume;
+        EXPECT_EQ(out[3], c.expect) << c.sample << " at " << c.volume;
+    }
+}
+
 TEST(Mixer, VolumeAndPanFollowTheDecibelCurve) {
     struct Case {
         int32_t volume, pan;

@@ -247,8 +247,13 @@ TEST_F(ImageCache, CanvasesFillComposeAndShareByName) {
               (std::vector<uint32_t>{r, r, r, r, r, g, g, r, r, g, g, r}));
     EXPECT_EQ(Entry(canvas)->flags, 0u);  // a canvas with parts is not shareable
 
-    // Any slot of the name serves, except a mask.
-    EXPECT_EQ(LoadCanvasImage(0, "panel", 9, 9, 0, nullptr, nullptr, 0, nullptr), canvas);
+    // A slot of the name and size serves; a request of another size gets a slot of its own
+    // (a smaller block would be read past its end); a mask never serves.
+    EXPECT_EQ(LoadCanvasImage(0, "panel", 4, 3, 0, nullptr, nullptr, 0, nullptr), canvas);
+    void* larger = LoadCanvasImage(0, "panel", 9, 9, 0, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_NE(larger, static_cast<void*>(canvas));
+    ReleaseImage(larger);
     uint8_t* mask = LoadMaskImage(0x00010001, "flat", nullptr, nullptr);
     void* flat = LoadCanvasImage(kShared, "flat", 2, 2, 0, nullptr, nullptr, 0, nullptr);
     EXPECT_NE(flat, static_cast<void*>(mask));

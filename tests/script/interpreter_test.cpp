@@ -58,6 +58,10 @@ TEST_F(InterpreterTest, WordsThatCannotBeSteppedOverEndTheScript) {
         {"length 0", {0x7F000000}},
         {"length past the image", {0x7F0000FF}},
         {"known command cut off by the end of the data", {0x80030B15, 1, 2}},
+        // The END word stored behind the file is not an operand: g[0] must not become it.
+        {"assignment cut off before its source", {0x02000103, GameVar(0)}},
+        {"result command cut off before its value", {0x01000B02}},
+        {"unknown word running over the END word", {0x7F000003, 0}},
     };
     for (const Case& c : cases) {
         ScenarioAssembler code;
@@ -66,7 +70,17 @@ TEST_F(InterpreterTest, WordsThatCannotBeSteppedOverEndTheScript) {
         testsupport::LoadScript(code.Build());
         uint32_t mode = 0;
         EXPECT_EQ(Step(&mode), nullptr) << c.name;
+        EXPECT_EQ(mode, 0u) << c.name;
+        EXPECT_EQ(g_aiGameVar[0], 0) << c.name;
+        EXPECT_EQ(g_iResult, 0) << c.name;
     }
+    // The END word behind the file is a command of its own: a file whose last command is
+    // whole runs into it.
+    testsupport::LoadScript(ScenarioAssembler().Emit(0x02000103, {GameVar(0), Imm(4)}).Build());
+    const testsupport::RunResult run = RunScript();
+    EXPECT_EQ(run.mode, WAIT_END);
+    EXPECT_EQ(run.ip, ScriptEndWord() + 1);
+    EXPECT_EQ(g_aiGameVar[0], 4);
     uint32_t mode = 0, effects = 0;
     EXPECT_EQ(ExecScriptCommand(ScriptImageBase(), &mode, &effects), nullptr);  // the header
     EXPECT_EQ(ExecScriptCommand(ScriptImageLimit(), &mode, &effects), nullptr);

@@ -64,7 +64,8 @@ TEST(OpcodeTable, BuiltHandlersReadWhatTheTableSays) {
         engine::SetOperandTraceForTesting(nullptr);
         EXPECT_EQ(trace, info.operands) << info.mnemonic;
     }
-    EXPECT_EQ(handlers, 40u + 35u) << "flow control and variables";
+    EXPECT_EQ(handlers, 40u + 35u + 66u + 26u)
+        << "flow control, variables, settings, skip and auto, clock, sprites";
 }
 
 // Words whose family is not built yet are stepped over by their true length, never by a
@@ -86,7 +87,7 @@ TEST(OpcodeTable, WordsWithoutHandlersAreSkippedByTheirTrueLength) {
         EXPECT_EQ(mode, 0u);
         EXPECT_TRUE(host.calls.empty());
     }
-    EXPECT_EQ(skipped, 398u - 75u);
+    EXPECT_EQ(skipped, 398u - 40u - 35u - 66u - 26u);
 }
 
 }  // namespace

@@ -172,6 +172,29 @@ TEST(ResumePoint, WalkStopsAtLengthZeroAndAtTheEndOfTheImage) {
     EXPECT_EQ(engine::FindResumePoint(0x01000001), nullptr);
 }
 
+// A resume point cut off by the end of the file would take the END word stored behind it (or
+// the zeros after that) as its id; the walk is bounded by the file's own words instead.
+TEST(ResumePoint, ACommandCutOffByTheEndOfTheFileIsNoResumePoint) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> tail;
+        uint32_t id;
+    } cases[] = {
+        {"save point without its id", {engine::kSavePointWord}, engine::kEndCommandWord},
+        {"message without its id", {engine::kMessageWord, 0, 0, 0}, engine::kEndCommandWord},
+        {"message with its id but short of its last words", {engine::kMessageWord, 0, 0, 0, 9}, 9},
+    };
+    for (const Case& c : cases) {
+        ScenarioAssembler code;
+        code.SavePoint(4);
+        for (uint32_t w : c.tail) code.Words({w});
+        testsupport::LoadScript(code.Build());
+        EXPECT_EQ(engine::FindResumePoint(c.id), nullptr) << c.name;
+        EXPECT_EQ(engine::FindResumePoint(4), testsupport::At(32)) << c.name;
+        EXPECT_EQ(engine::FindResumePoint(0), nullptr) << c.name;
+    }
+}
+
 // In-memory game files for the loader.
 class MemoryFileSource : public engine::ScriptFileSource {
 public:

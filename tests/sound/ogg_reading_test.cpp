@@ -2,8 +2,10 @@
 // with the plain decode loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sound/ogg_reading.h"
@@ -54,6 +56,17 @@ std::vector<int16_t> ReadAll(Reader& reader, size_t total, uint32_t chunk,
     }
     out.resize(total);
     return out;
+}
+
+// Noise of the given frames: it fills several Ogg pages a second, where a tone fits in one.
+std::vector<int16_t> Noise(int frames) {
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * kChannels);
+    uint32_t x = 1;
+    for (int16_t& v : samples) {
+        x = x * 1664525u + 1013904223u;
+        v = static_cast<int16_t>(static_cast<int32_t>(x >> 16) % 9000);
+    }
+    return samples;
 }
 
 std::vector<int16_t> Concat(std::initializer_list<const std::vector<int16_t>*> parts,
@@ -261,7 +274,7 @@ TEST(CBinaryFile, SeekTellReadAndTheCloseCallback) {
 
 TEST(COggReader, DamagedFilesEndTheirReadsAndNeverHang) {
     Parts parts;
-    const auto good = EncodeOggVorbis(Tone(20000, kChannels, kRate, 440, 9000), kChannels, kRate);
+    const auto good = EncodeOggVorbis(Noise(kRate), kChannels, kRate);  // several pages
     auto truncated = good;
     truncated.resize(good.size() * 2 / 3);
     auto corrupt = good;
@@ -270,23 +283,85 @@ TEST(COggReader, DamagedFilesEndTheirReadsAndNeverHang) {
     parts.files.Add("corrupt.ogg", corrupt);
     parts.files.Add("empty.ogg", EncodeOggVorbis({}, kChannels, kRate));
 
+    // Played once, a damaged file gives what the plain decode loop gets from it, then the
+    // outro follows. Played endlessly, a file with sound in it fills every read; one without
+    // sound moves on to the outro and then gives silence.
+    const size_t whole = DecodeOggVorbis(good).size();
+    const uint32_t outro_bytes = static_cast<uint32_t>(parts.outro.size() * 2);
+    for (const auto& [name, bytes] :
+         {std::pair{"truncated.ogg", &truncated}, std::pair{"corrupt.ogg", &corrupt}}) {
+        const auto damaged = DecodeOggVorbis(*bytes);
+        EXPECT_GT(damaged.size(), 0u) << name;
+        EXPECT_LT(damaged.size(), whole) << name;
+        COggReader reader;
+        ASSERT_TRUE(reader.Open("", name, "outro.ogg", "BGM.dat")) << name;
+        reader.SetLoopCount(0);
+        const auto expect =
+            Concat({&damaged, &parts.outro}, damaged.size() + parts.outro.size() + 1000);
+        EXPECT_EQ(ReadAll(reader, expect.size(), 4000), expect) << name;
+    }
     for (const char* name : {"truncated.ogg", "corrupt.ogg", "empty.ogg"}) {
         COggReader reader;
-        if (!reader.Open("", name, "outro.ogg", "BGM.dat")) continue;  // refusing it is fine
+        ASSERT_TRUE(reader.Open("", name, "outro.ogg", "BGM.dat")) << name;
         reader.SetLoopCount(-1);
+        const bool empty = std::string(name) == "empty.ogg";
         std::vector<uint8_t> buffer(44100 * 4);
-        // Each read returns; an endless loop over a file that gives nothing moves on.
-        for (int k = 0; k < 4; ++k) EXPECT_LE(reader.Read(buffer.data(), 44100 * 4), 44100u * 4);
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t want = !empty ? 44100 * 4 : k == 0 ? outro_bytes : 0;
+            EXPECT_EQ(reader.Read(buffer.data(), 44100 * 4), want) << name << " read " << k;
+        }
     }
 
     // Every cut of a file opens or fails cleanly and reads to an end.
+    int opened = 0;
     for (size_t cut = 0; cut < good.size(); cut += good.size() / 23 + 1) {
         parts.files.Add("cut.ogg", std::vector<uint8_t>(good.begin(), good.begin() + cut));
         COggFile file;
         if (!file.Open("cut.ogg", "")) continue;
+        ++opened;
         std::vector<uint8_t> buffer(8192);
         for (int k = 0; k < 100 && !file.IsEOF(); ++k) file.Read(buffer.data(), 8192);
         EXPECT_TRUE(file.IsEOF()) << cut;
+    }
+    EXPECT_GT(opened, 0);
+}
+
+// A hole in the data delivers nothing and decoding goes on behind it; a long run of holes
+// without any sound between them ends the file there, so that data that keeps failing cannot
+// keep a read from returning.
+TEST(COggFile, AFewHolesAreSteppedOverButARunOfThemEndsTheFile) {
+    const auto clean = EncodeOggVorbis(Noise(kRate), kChannels, kRate);
+    const auto reference = DecodeOggVorbis(clean);
+    const size_t pages = testsupport::OggPageCount(clean);
+    ASSERT_GE(pages, 6u);
+    const size_t after = pages / 3;  // behind the header pages and the first sound
+    struct Case {
+        int holes;
+        bool ends_at_the_holes;
+    } cases[] = {{3, false}, {20, true}};
+    for (const Case& c : cases) {
+        testsupport::SoundMemoryFiles files;
+        files.Add("holes.ogg", testsupport::InsertOggHoles(clean, after, c.holes));
+        COggFile file;
+        ASSERT_TRUE(file.Open("holes.ogg", "")) << c.holes;
+        std::vector<int16_t> got;
+        std::vector<int16_t> buffer(4096);
+        for (int k = 0; k < 1000 && !file.IsEOF(); ++k) {
+            const uint32_t n = file.Read(buffer.data(), 8192);
+            got.insert(got.end(), buffer.begin(), buffer.begin() + n / 2);
+        }
+        EXPECT_TRUE(file.IsEOF()) << c.holes;
+        EXPECT_EQ(file.Read(buffer.data(), 8192), 0u) << c.holes;
+        // What came before the holes is the file's sound as it stands.
+        const size_t before = std::min(got.size(), reference.size() / 4);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + before, reference.begin())) << c.holes;
+        if (c.ends_at_the_holes) {
+            EXPECT_GT(got.size(), 0u);
+            EXPECT_LT(got.size(), reference.size() / 2);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), reference.begin()));
+        } else {
+            EXPECT_GT(got.size(), reference.size() / 2) << c.holes;
+        }
     }
 }
 

@@ -101,6 +101,28 @@ TEST(StreamEvents, NamesThatComeBackAreSkippedWhileInUse) {
     EXPECT_NE(e, rig.events.GetStreamMainEvent());
 }
 
+// A stopped channel must not be refilled for positions it passed before the stop.
+TEST(StreamEvents, ResettingAChannelClearsItsEventsAndNoOthers) {
+    Rig rig;
+    const auto a = rig.AddChannel(Channel(0));
+    const auto b = rig.AddChannel(Channel(1));
+    for (platform::Event* e : a) e->Set();
+    for (platform::Event* e : b) e->Set();
+    rig.events.GetStreamMainEvent()->Set();
+    rig.events.ResetStreamEvents(Channel(0));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(a[i]->IsSet()) << i;
+        EXPECT_TRUE(b[i]->IsSet()) << i;
+    }
+    EXPECT_TRUE(rig.events.GetStreamMainEvent()->IsSet());
+    // The wait refills only the channel that was not reset.
+    rig.queue.Post(0x500, 0, 0);
+    EXPECT_EQ(rig.events.WaitStreamEvents(), 1);
+    const std::vector<std::pair<SoundStream*, int32_t>> expect = {
+        {Channel(1), 1}, {Channel(1), 2}, {Channel(1), 0}};
+    EXPECT_EQ(rig.refills, expect);
+}
+
 TEST(StreamEvents, FastTickCountsRegistrations) {
     Rig rig;
     struct Step {

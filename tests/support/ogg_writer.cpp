@@ -44,7 +44,75 @@ long MemTell(void* source) {
     return static_cast<long>(static_cast<MemoryReader*>(source)->position);
 }
 
+// The pages of a file, each header and body together.
+std::vector<std::vector<uint8_t>> SplitPages(const std::vector<uint8_t>& file) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* in = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    if (!file.empty()) std::memcpy(in, file.data(), file.size());
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    std::vector<std::vector<uint8_t>> pages;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        std::vector<uint8_t> bytes;
+        Append(bytes, page);
+        pages.push_back(std::move(bytes));
+    }
+    ogg_sync_clear(&sync);
+    return pages;
+}
+
+// Page header fields (little-endian) and the checksum over the whole page.
+constexpr size_t kPageHeaderBytes = 27;
+constexpr size_t kPageSequenceAt = 18;
+constexpr size_t kPageSegmentsAt = 26;
+
+uint32_t PageSequence(const std::vector<uint8_t>& page) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | page[kPageSequenceAt + i];
+    return v;
+}
+
+// A page of the file's stream that holds only the middle of a packet: continued from the page
+// before, ending in a full 255-byte segment, so that no packet ends on it.
+std::vector<uint8_t> PacketMiddlePage(const std::vector<uint8_t>& like, uint32_t sequence) {
+    std::vector<uint8_t> page(like.begin(), like.begin() + kPageHeaderBytes);
+    page[5] = 0x01;                                        // continued packet
+    std::fill(page.begin() + 6, page.begin() + 14, 0xFF);  // no granule position
+    for (int i = 0; i < 4; ++i) page[kPageSequenceAt + i] = uint8_t(sequence >> (8 * i));
+    page[kPageSegmentsAt] = 1;
+    page.push_back(255);
+    for (int i = 0; i < 255; ++i) page.push_back(uint8_t(i * 37));
+    ogg_page og;
+    og.header = page.data();
+    og.header_len = kPageHeaderBytes + 1;
+    og.body = page.data() + og.header_len;
+    og.body_len = 255;
+    ogg_page_checksum_set(&og);
+    return page;
+}
+
 }  // namespace
+
+size_t OggPageCount(const std::vector<uint8_t>& file) {
+    return SplitPages(file).size();
+}
+
+std::vector<uint8_t> InsertOggHoles(const std::vector<uint8_t>& file, size_t after, int count) {
+    const auto pages = SplitPages(file);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        out.insert(out.end(), pages[i].begin(), pages[i].end());
+        if (i != after) continue;
+        uint32_t sequence = PageSequence(pages[i]);
+        for (int k = 0; k < count; ++k) {
+            sequence += 2;  // one page missing before each
+            const auto lost = PacketMiddlePage(pages[i], sequence);
+            out.insert(out.end(), lost.begin(), lost.end());
+        }
+    }
+    return out;
+}
 
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int rate,
                                      float quality) {

@@ -58,6 +58,21 @@ ScenarioAssembler& ScenarioAssembler::Words(std::initializer_list<uint32_t> word
     return *this;
 }
 
+ScenarioAssembler& ScenarioAssembler::Append(const ScenarioAssembler& other) {
+    const size_t base = code_.size();
+    const uint32_t shift = static_cast<uint32_t>(base * 4);
+    for (const auto& [name, offset] : other.labels_) {
+        Require(labels_.count(name) == 0, "label defined twice: " + name);
+        labels_[name] = offset + shift;
+    }
+    for (const Fixup& fixup : other.fixups_) {
+        fixups_.push_back(Fixup{fixup.word_index + base, fixup.label, fixup.immediate});
+    }
+    code_.insert(code_.end(), other.code_.begin(), other.code_.end());
+    message_ids_end_ = std::max(message_ids_end_, other.message_ids_end_);
+    return *this;
+}
+
 ScenarioAssembler& ScenarioAssembler::SavePoint(uint32_t id) {
     return Emit(engine::kSavePointWord, {Imm(static_cast<int32_t>(id))});
 }

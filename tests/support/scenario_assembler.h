@@ -58,6 +58,9 @@ public:
     // A command word with its operands. A word of the opcode table must get exactly its
     // operands; any other word gets (length byte - 1) operands.
     ScenarioAssembler& Emit(uint32_t word, std::initializer_list<Operand> operands = {});
+    // The code of another assembler behind this one, its labels and references moved along
+    // (a label must not be defined in both).
+    ScenarioAssembler& Append(const ScenarioAssembler& other);
     // Words as they stand, unchecked (for damaged code).
     ScenarioAssembler& Words(std::initializer_list<uint32_t> words);
 

@@ -1,4 +1,4 @@
-// The minimal sample game: the files start-up reads before the window opens.
+// The sample game: the files start-up reads, and a scenario that runs in the real program.
 #pragma once
 
 #include <filesystem>

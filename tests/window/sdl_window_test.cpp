@@ -5,6 +5,7 @@
 
 #include "platform/window/display_modes.h"
 #include "platform/window/window.h"
+#include "platform/window/window_sdl.h"
 
 namespace {
 
@@ -30,6 +31,31 @@ TEST_F(SdlWindowTest, ADesktopOf24BitColourInFourBytesCountsAs32Bits) {
     EXPECT_EQ(desktop.bits_per_pixel, 32);
     EXPECT_TRUE(GetDisplayModes().HasMode(1024, 768));
     EXPECT_EQ(GetDisplayModes().ChangeMode(800, 600, true), kDisplayChangeBadMode);
+}
+
+TEST(SdlVideoDriver, DriversThatShowNothingAreTakenOnlyWhenNamed) {
+    struct Case {
+        const char* picked;
+        const char* asked_for;  // SDL_VIDEODRIVER, null when unset
+        bool accepted;
+    } cases[] = {
+        {"x11", nullptr, true},
+        {"wayland", nullptr, true},
+        {"x11", "x11", true},
+        {"offscreen", nullptr, false},  // SDL's fallback when there is no display
+        {"dummy", nullptr, false},
+        {"offscreen", "", false},
+        {"offscreen", "x11", false},
+        {"offscreen", "offscreenx", false},
+        {"dummy", "dummy", true},
+        {"offscreen", "OffScreen", true},
+        {"dummy", "x11,dummy", true},
+        {nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AcceptsVideoDriver(c.picked, c.asked_for), c.accepted)
+            << (c.picked ? c.picked : "(none)") << " asked " << (c.asked_for ? c.asked_for : "-");
+    }
 }
 
 }  // namespace

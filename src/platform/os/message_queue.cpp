@@ -38,6 +38,15 @@ size_t MessageQueue::RemoveAll(uint32_t message) {
                          [message](const ThreadMessage& m) { return m.message == message; });
 }
 
+size_t MessageQueue::RemoveAll(uint32_t message, ThreadMessage* newest) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::erase_if(messages_, [&](const ThreadMessage& m) {
+        if (m.message != message) return false;
+        *newest = m;
+        return true;
+    });
+}
+
 bool MessageQueue::HasMessages() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return !messages_.empty();

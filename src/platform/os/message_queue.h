@@ -32,6 +32,8 @@ public:
     bool Take(ThreadMessage* out);
     // Removes every queued message with this number; returns how many went.
     size_t RemoveAll(uint32_t message);
+    // The same, keeping the newest of them in *newest (untouched when there was none).
+    size_t RemoveAll(uint32_t message, ThreadMessage* newest);
     bool HasMessages() const;
     size_t Size() const;
     // After Close every Post fails; queued messages can still be taken.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/text/sjis.h"
 #include "platform/window/window_sdl.h"
@@ -63,6 +64,12 @@ public:
         // Closing the box without a button counts as its escape button.
         if (pressed < 0) pressed = data[count - 1].buttonid;
         return static_cast<MessageBoxResult>(pressed);
+    }
+
+    void WriteToStandardError(std::string_view text_sjis) override {
+        const std::string line = ToUtf8(text_sjis) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
     }
 };
 

@@ -26,6 +26,9 @@ public:
     // Shows the box and waits for the answer; kFailed when it could not be shown.
     virtual MessageBoxResult Show(std::string_view text_sjis, std::string_view caption_sjis,
                                   MessageBoxOwner owner, MessageBoxButtons buttons) = 0;
+    // Writes a box's text as one line to standard error: the place of a start-up message when
+    // no box can be shown at all.
+    virtual void WriteToStandardError(std::string_view text_sjis) = 0;
 };
 
 // The process's message boxes: SDL's, unless a test installed its own.

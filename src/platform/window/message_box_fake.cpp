@@ -14,6 +14,11 @@ MessageBoxResult FakeMessageBoxes::Show(std::string_view text_sjis, std::string_
     return buttons == MessageBoxButtons::kYesNo ? MessageBoxResult::kYes : MessageBoxResult::kOk;
 }
 
+void FakeMessageBoxes::WriteToStandardError(std::string_view text_sjis) {
+    std::lock_guard lock(mutex_);
+    standard_error_.emplace_back(text_sjis);
+}
+
 void FakeMessageBoxes::QueueAnswer(MessageBoxResult answer) {
     std::lock_guard lock(mutex_);
     answers_.push_back(answer);
@@ -22,6 +27,11 @@ void FakeMessageBoxes::QueueAnswer(MessageBoxResult answer) {
 std::vector<FakeMessageBoxes::Shown> FakeMessageBoxes::Boxes() const {
     std::lock_guard lock(mutex_);
     return shown_;
+}
+
+std::vector<std::string> FakeMessageBoxes::StandardErrorTexts() const {
+    std::lock_guard lock(mutex_);
+    return standard_error_;
 }
 
 }  // namespace platform

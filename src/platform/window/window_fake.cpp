@@ -29,9 +29,11 @@ FakeHostWindow::~FakeHostWindow() {
     log_->Add("destroyed");
 }
 void FakeHostWindow::SetWindowedStyle() {
+    windowed_ = true;
     log_->Add("windowed style");
 }
 void FakeHostWindow::SetFullScreenStyle() {
+    windowed_ = false;
     log_->Add("full-screen style");
 }
 

@@ -34,7 +34,9 @@ public:
     void SetWindowedStyle() override;
     void SetFullScreenStyle() override;
     void SetClientRect(int x, int y, int width, int height) override;
-    Borders GetBorders() override { return borders_; }
+    // Like a real window manager's frame: there while the window has its caption, gone while
+    // it is in the full-screen style.
+    Borders GetBorders() override { return windowed_ ? borders_ : Borders{}; }
     void Raise() override;
     void Minimize() override;
     void Restore() override;
@@ -45,6 +47,7 @@ public:
 private:
     std::shared_ptr<WindowLog> log_;
     Borders borders_;
+    bool windowed_ = true;  // a new window has the windowed style
 };
 
 class FakeWindowSystem : public WindowSystem {

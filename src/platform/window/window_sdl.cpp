@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 #include "platform/d3d/device_host.h"
 #include "platform/text/sjis.h"
@@ -93,6 +94,27 @@ void ServePresenter(const SDL_Event& event) {
     }
 }
 
+bool SameDriverName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (SDL_tolower(static_cast<unsigned char>(a[i])) !=
+            SDL_tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NamedIn(std::string_view name, std::string_view list) {
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        if (SameDriverName(name, list.substr(0, comma))) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 class SdlWindowSystem : public WindowSystem {
 public:
     ~SdlWindowSystem() override { Stop(); }
@@ -107,6 +129,10 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!AcceptsVideoDriver(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+            QuitVideo();
+            return false;
+        }
         wake_type_ = SDL_RegisterEvents(1);
         started_ = true;
         return true;
@@ -115,10 +141,7 @@ public:
     void Stop() override {
         if (!started_) return;
         started_ = false;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        // Whatever SDL brought up for the window (its bus connection) goes with it once
-        // nothing else of SDL is in use.
-        if (SDL_WasInit(0) == 0) SDL_Quit();
+        QuitVideo();
     }
 
     std::unique_ptr<HostWindow> CreateMainWindow(std::string_view title_sjis, int x, int y,
@@ -151,6 +174,13 @@ public:
     }
 
 private:
+    static void QuitVideo() {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Whatever SDL brought up for the window (its bus connection) goes with it once
+        // nothing else of SDL is in use.
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
+
     bool started_ = false;
     std::atomic<uint32_t> wake_type_{static_cast<uint32_t>(-1)};
     EventTranslator translator_;
@@ -160,6 +190,12 @@ private:
 
 SDL_Window* MainSdlWindow() {
     return g_main_sdl_window;
+}
+
+bool AcceptsVideoDriver(const char* picked, const char* asked_for) {
+    if (picked == nullptr) return false;
+    if (!SameDriverName(picked, "offscreen") && !SameDriverName(picked, "dummy")) return true;
+    return asked_for != nullptr && NamedIn(picked, asked_for);
 }
 
 std::unique_ptr<WindowSystem> CreateSdlWindowSystem() {

@@ -1,6 +1,6 @@
-#include "app/display_mode.h"
+#include "common/display_mode.h"
 
-#include "app/main_window.h"
+#include "common/main_window_link.h"
 
 namespace engine {
 

@@ -1,0 +1,72 @@
+// Message markup from arbitrary text (scenario text is outside input): put into a small box
+// with ruby and a wide one, through the software glyph back end on the fake fonts, with every
+// game variable readable; then the box is copied and the copy put back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/font/fake_font_provider.h"
+#include "text/soft_glyphs.h"
+#include "text/text_box_attributes.h"
+#include "text/text_game_link.h"
+#include "text/text_markup.h"
+#include "text/text_reveal.h"
+
+namespace {
+
+struct Setup {
+    Setup() {
+        platform::SetFontProvider(&fonts);
+        engine::TextGameLink link;
+        link.game_variable = [](uint32_t index, int32_t* value) {
+            *value = static_cast<int32_t>(index * 2654435761u);
+            return true;
+        };
+        engine::SetTextGameLink(link);
+        engine::SetTextRenderer(4);
+    }
+    platform::FakeFontProvider fonts;
+};
+
+engine::TInfo Box(uint32_t id, int32_t width, int32_t height, uint32_t flags) {
+    engine::TInfo info{};
+    info.dwFontType = 1;
+    info.dwId = id;
+    info.iX = -10;
+    info.iY = 5;
+    info.iWidth = width;
+    info.iHeight = height;
+    info.iCellWidth = 20;
+    info.iLineHeight = 22;
+    info.iFontSize = 20;
+    info.dwFlags = flags;
+    info.bRuby = 1;
+    info.iRubySize = 9;
+    info.iRubyOffset = 11;
+    return info;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup setup;
+    engine::InitTextEngine();
+    const std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated copy
+    const engine::TInfo boxes[] = {Box(1, 100, 70, 0), Box(2, 800, 200, engine::TEXT_CENTER_ROWS)};
+    for (const engine::TInfo& info : boxes) {
+        engine::CreateTextBox(&info, 0);
+        engine::TextBox* box = engine::FindTextBox(info.dwId);
+        engine::ClearTextBox(box);
+        engine::PutTextMarkup(box, text.c_str());
+        engine::StartTextReveal(box);
+        engine::UpdateTextReveal();
+        engine::TextBackspace(box);
+        auto copy = engine::CopyTextBoxText(info.dwId, size & 1);
+        engine::ClearTextBox(box);
+        engine::PutTextCopy(copy.get());
+        engine::FinishAllTextReveal();
+    }
+    engine::SweepGlyphObjects();
+    engine::TermTextEngine();
+    return 0;
+}

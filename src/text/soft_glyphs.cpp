@@ -1,0 +1,248 @@
+#include "text/soft_glyphs.h"
+
+#include <algorithm>
+#include <array>
+
+namespace engine {
+
+namespace {
+
+constexpr int32_t kCanvasWidth = 800;
+constexpr int32_t kCanvasHeight = 600;
+
+struct SoftGlyphTable {
+    bool started = false;
+    std::array<SoftGlyphObject*, kSoftGlyphSlots> slots{};
+    uint32_t* canvas = nullptr;
+};
+
+SoftGlyphTable& Table() {
+    static SoftGlyphTable table;
+    return table;
+}
+
+// The table's own object for a handle, or null for anything else.
+SoftGlyphObject* Own(GlyphHandle glyph) {
+    SoftGlyphTable& table = Table();
+    if (!table.started || !glyph) return nullptr;
+    for (SoftGlyphObject* object : table.slots) {
+        if (object == glyph) return object;
+    }
+    return nullptr;
+}
+
+void Clip(SoftGlyphObject* glyph) {
+    const RECT screen = {0, 0, kCanvasWidth, kCanvasHeight};
+    RECT part;
+    if (GetRectIntersection(glyph->rect, screen, &part)) {
+        glyph->visible_part = {part.left - glyph->rect.left, part.top - glyph->rect.top,
+                               part.right - glyph->rect.left, part.bottom - glyph->rect.top};
+    } else {
+        glyph->visible_part = {0, 0, 0, 0};
+    }
+}
+
+void PlaceAt(SoftGlyphObject* glyph, int32_t x, int32_t y) {
+    glyph->rect = {x, y, x + glyph->side, y + glyph->side};
+    Clip(glyph);
+}
+
+void DeleteAllGlyphsSoft() {
+    for (SoftGlyphObject*& object : Table().slots) {
+        delete object;
+        object = nullptr;
+    }
+}
+
+// M[x][y] of the renderer's multiply table.
+inline uint32_t Mul(uint32_t x, uint32_t y) {
+    return (x * y) >> 8;
+}
+
+class SoftBackend : public GlyphBackend {
+public:
+    uint32_t Init() override {
+        if (Table().started) Term();
+        DeleteAllGlyphsSoft();
+        Table().started = true;
+        return 1;
+    }
+
+    void Term() override {
+        DeleteAllGlyphsSoft();
+        FreeGameFont();
+        Table().started = false;
+    }
+
+    GlyphHandle CreateGlyph(uint16_t code, const stColorInfo* style, platform::FontDC* dc,
+                            int32_t size, uint32_t /*font_type*/, uint32_t level) override {
+        SoftGlyphTable& table = Table();
+        if (!table.started) return nullptr;
+        if (!dc) {
+            if (!g_hGameFont) SelectGameFont(1, 28);
+            dc = g_hGameFontDC;
+            size = g_nGameFontSize;
+        }
+        const int32_t side = SoftGlyphSide(size);
+        if (side == 0) return nullptr;
+        auto free_slot = std::find(table.slots.begin(), table.slots.end(), nullptr);
+        if (free_slot == table.slots.end()) return nullptr;
+        auto* glyph = new SoftGlyphObject;
+        glyph->size = size;
+        glyph->side = side;
+        if (style) std::copy(style->dwFaceColor, style->dwFaceColor + 4, glyph->face_colors);
+        glyph->code = code;
+        glyph->bitmap.assign(size_t(side) * size_t(side), 0);
+        glyph->level = level;
+        glyph->rect = {0, 0, side, side};
+        RasterizeGlyph(code > 255 ? 1 : 0, size, side, code, glyph->bitmap.data(), dc);
+        Clip(glyph);
+        glyph->flags = kGlyphNewThisFrame;
+        *free_slot = glyph;
+        return glyph;
+    }
+
+    void DeleteGlyph(GlyphHandle handle) override {
+        if (SoftGlyphObject* glyph = Own(handle)) glyph->flags |= kGlyphDeleted;
+    }
+
+    void SetGlyphPos(GlyphHandle handle, int32_t x, int32_t y) override {
+        if (SoftGlyphObject* glyph = Own(handle)) PlaceAt(glyph, x, y);
+    }
+
+    void MoveGlyph(GlyphHandle handle, int32_t dx, int32_t dy) override {
+        if (SoftGlyphObject* glyph = Own(handle)) {
+            PlaceAt(glyph, glyph->rect.left + dx, glyph->rect.top + dy);
+        }
+    }
+
+    void SetGlyphColors(GlyphHandle handle, const uint32_t colors[4]) override {
+        if (SoftGlyphObject* glyph = Own(handle)) std::copy(colors, colors + 4, glyph->face_colors);
+    }
+
+    bool GetGlyphPos(GlyphHandle handle, int32_t* x, int32_t* y) override {
+        SoftGlyphObject* glyph = Own(handle);
+        if (!glyph) return false;
+        if (x) *x = glyph->rect.left;
+        if (y) *y = glyph->rect.top;
+        return true;
+    }
+
+    void GetGlyphColors(GlyphHandle handle, uint32_t out[4]) override {
+        if (SoftGlyphObject* glyph = Own(handle)) {
+            std::copy(glyph->face_colors, glyph->face_colors + 4, out);
+        }
+    }
+
+    void SetGlyphVisible(GlyphHandle handle, uint32_t visible) override {
+        if (SoftGlyphObject* glyph = Own(handle)) glyph->visible = visible;
+    }
+
+    void SetGlyphAlpha(GlyphHandle handle, uint32_t a0, uint32_t a1, uint32_t a2,
+                       uint32_t a3) override {
+        SoftGlyphObject* glyph = Own(handle);
+        if (!glyph) return;
+        glyph->corner_alphas = std::min(a0, 255u) << 24 | std::min(a1, 255u) << 16 |
+                               std::min(a2, 255u) << 8 | std::min(a3, 255u);
+    }
+
+    uint16_t GetGlyphCode(GlyphHandle handle) override {
+        SoftGlyphObject* glyph = Own(handle);
+        return glyph ? glyph->code : 0;
+    }
+
+    uint32_t DrawGlyph(GlyphHandle glyph) override { return BlendGlyphSoft(glyph); }
+
+    uint32_t DrawGlyphs(uint32_t level, uint8_t live_list) override {
+        return DrawGlyphsSoft(level, live_list);
+    }
+
+    void SweepGlyphObjects() override {
+        if (!Table().started) return;
+        for (SoftGlyphObject*& glyph : Table().slots) {
+            if (!glyph) continue;
+            if (glyph->flags & kGlyphDeleted) {
+                delete glyph;
+                glyph = nullptr;
+            } else {
+                glyph->flags &= ~kGlyphNewThisFrame;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void SetSoftGlyphCanvas(uint32_t* pixels) {
+    Table().canvas = pixels;
+}
+
+GlyphBackend& SoftGlyphBackend() {
+    static SoftBackend backend;
+    return backend;
+}
+
+int32_t SoftGlyphSide(int32_t size) {
+    if (size < 1 || size > 256) return 0;
+    int32_t side = 4;
+    while (side < size) side *= 2;
+    return side;
+}
+
+const SoftGlyphObject* SoftGlyphAt(uint32_t slot) {
+    return slot < kSoftGlyphSlots ? Table().slots[slot] : nullptr;
+}
+
+namespace {
+
+uint32_t BlendOne(const SoftGlyphObject* glyph, uint32_t* canvas) {
+    const RECT& part = glyph->visible_part;
+    const int32_t w = part.right - part.left;
+    const int32_t h = part.bottom - part.top;
+    if (w <= 0 || h <= 0) return 1;
+    uint32_t* dst_row =
+        canvas + size_t(glyph->rect.top + part.top) * kCanvasWidth + (glyph->rect.left + part.left);
+    const uint8_t* src_row = glyph->bitmap.data() + size_t(part.top) * glyph->side + part.left;
+    const uint32_t color = glyph->face_colors[0];
+    const uint32_t r = (color >> 16) & 0xFF;
+    const uint32_t g = (color >> 8) & 0xFF;
+    const uint32_t b = color & 0xFF;
+    const uint32_t alpha = glyph->corner_alphas >> 24;
+    for (int32_t row = 0; row < h; ++row, dst_row += kCanvasWidth, src_row += glyph->side) {
+        for (int32_t column = 0; column < w; ++column) {
+            const uint32_t a = src_row[column] * alpha / 255;
+            if (a == 0) continue;
+            const uint32_t d = dst_row[column];
+            const uint32_t keep = 255 - a;
+            dst_row[column] = a << 24 | (Mul(keep, (d >> 16) & 0xFF) + Mul(a, r)) << 16 |
+                              (Mul(keep, (d >> 8) & 0xFF) + Mul(a, g)) << 8 |
+                              (Mul(keep, d & 0xFF) + Mul(a, b));
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+uint32_t BlendGlyphSoft(GlyphHandle handle) {
+    SoftGlyphObject* glyph = Own(handle);
+    uint32_t* canvas = Table().canvas;
+    if (!glyph || !canvas) return 0;
+    return BlendOne(glyph, canvas);
+}
+
+uint32_t DrawGlyphsSoft(uint32_t level, uint8_t live_list) {
+    SoftGlyphTable& table = Table();
+    if (!table.started) return 1;
+    const uint32_t excluded = live_list ? kGlyphDeleted : kGlyphNewThisFrame;
+    for (SoftGlyphObject* glyph : table.slots) {
+        if (!glyph || (glyph->flags & excluded) || !glyph->visible || glyph->corner_alphas == 0 ||
+            glyph->level != level) {
+            continue;
+        }
+        if (table.canvas) BlendOne(glyph, table.canvas);
+    }
+    return 1;
+}
+
+}  // namespace engine

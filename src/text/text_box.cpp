@@ -1,0 +1,445 @@
+#include "text/text_box.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "text/text_reveal.h"
+
+namespace engine {
+
+TextBox* g_apTextBoxes[kTextBoxSlots] = {};
+int32_t g_nTextBoxCount = 0;
+
+namespace {
+
+// A box larger than this many half-width positions is not made: no screen needs one, and the
+// grid's size comes from the script.
+constexpr int64_t kMaxCells = 1 << 20;
+
+// Full-width characters (engine codes, lead byte low) that may stand in a row's last
+// full-width place, and those that may stand there only after the same character.
+constexpr uint16_t kClosingDoubleByte[] = {0x4181, 0x4281, 0x4581, 0x4881, 0x4981,
+                                           0x6A81, 0x7681, 0x7881, 0x7A81};
+constexpr uint16_t kRepeatingDoubleByte[] = {0x5C81, 0x6381, 0xAA84};
+constexpr uint8_t kClosingSingleByte[] = {'!', ')', ',', '.', '>', '?', ']', '}'};
+
+template <typename T, size_t N>
+bool Contains(const T (&list)[N], T value) {
+    return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
+
+bool Usable(const TextBox* box) {
+    return g_bTextEngineReady && box != nullptr;
+}
+
+uint16_t StoredCode(const TextBox* box, int32_t position) {
+    return static_cast<uint16_t>(box->codes[position] | (box->codes[position + 1] << 8));
+}
+
+// The start of the row after the one that holds cursor.
+int32_t NextRowStart(const TextBox* box, int32_t cursor) {
+    return (cursor / box->columns + 1) * box->columns;
+}
+
+// Whether a character at the cursor must go to the next row: it would take a row's last
+// full-width place (or what lies right of it) without being allowed to.
+bool MustWrapDoubleByte(const TextBox* box, int32_t cursor, uint16_t code) {
+    if (box->flags & TEXT_NO_KINSOKU) return false;
+    if (CursorColumn(box, cursor) < box->columns - 2) return false;
+    if (Contains(kClosingDoubleByte, code)) return false;
+    if (Contains(kRepeatingDoubleByte, code) && cursor >= 2 &&
+        StoredCode(box, cursor - 2) == code) {
+        return false;
+    }
+    return true;
+}
+
+bool MustWrapSingleByte(const TextBox* box, int32_t cursor, uint8_t code) {
+    if (box->flags & TEXT_NO_KINSOKU) return false;
+    if (CursorColumn(box, cursor) < box->columns - 2) return false;
+    return !Contains(kClosingSingleByte, code);
+}
+
+// Takes the glyph at a position out of the box: out of the reveal queue, then deleted.
+void RemoveGlyphAt(TextBox* box, int32_t position) {
+    GlyphHandle& glyph = box->glyphs[position];
+    if (!glyph) return;
+    RemoveRevealGlyph(box->reveal, glyph);
+    DeleteGlyph(glyph);
+    glyph = nullptr;
+}
+
+// A new glyph of the box, shown as the box is (a hidden box does not show text written into
+// it). Null when it cannot be made.
+GlyphHandle MakeGlyph(TextBox* box, uint16_t code) {
+    GlyphHandle glyph =
+        CreateGlyph(code, &box->style, box->dc, box->font_size, box->font_type, box->level);
+    if (glyph && !box->visible) SetGlyphVisible(glyph, 0);
+    return glyph;
+}
+
+// Stores a character's glyph at a position: placed in its cell and queued for the reveal.
+void PlaceGlyphAt(TextBox* box, GlyphHandle glyph, int32_t position) {
+    box->glyphs[position] = glyph;
+    if (!glyph) return;
+    SetGlyphPos(glyph, box->x + CellLeft(box, CursorColumn(box, position)),
+                box->y + CursorRow(box, position) * box->line_height);
+    if (box->reveal) AddRevealGlyph(box->reveal, glyph);
+}
+
+void DestroyTextBox(TextBox* box) {
+    if (!box) return;
+    DeleteTextReveal(box->reveal);
+    box->reveal = nullptr;
+    for (GlyphHandle glyph : box->glyphs) DeleteGlyph(glyph);
+    for (GlyphHandle glyph : box->ruby_glyphs) DeleteGlyph(glyph);
+    platform::DeleteMemoryDC(box->dc);
+    if (box->font) platform::DeleteFont(box->font);
+    if (box->ruby_font) platform::DeleteFont(box->ruby_font);
+    delete box;
+}
+
+// The parts every new box has: its grid arrays, context, font and reveal.
+void CompleteBox(TextBox* box) {
+    box->codes.assign(size_t(box->cells) * 2, 0);
+    box->glyphs.assign(size_t(box->cells), nullptr);
+    box->ruby_glyphs.assign(size_t(box->cells), nullptr);
+    box->font = CreateGameFont(box->font_type, box->font_size);
+    box->dc = platform::CreateMemoryDC();
+    if (box->font && box->dc) platform::SelectFont(box->dc, box->font);
+    if (box->ruby_on) box->ruby_font = CreateGameFont(box->font_type, box->ruby_size);
+    box->reveal = InitTextReveal(box);
+    AllocRevealQueues(box->reveal, box->cells);
+    ApplyRevealPreset(box->reveal);
+}
+
+TextBox* BuildTextBox(const TInfo* info, uint32_t level) {
+    if (!g_bTextEngineReady || !info) return nullptr;
+    if (info->iFontSize > info->iWidth || info->iFontSize > info->iHeight) return nullptr;
+    // Cell width and line height of 0 or less would divide by zero or lay rows over each other.
+    if (info->iCellWidth <= 0 || info->iLineHeight <= 0) return nullptr;
+    const int64_t columns = ((int64_t(info->iWidth) - info->iFontSize) / info->iCellWidth + 1) * 2;
+    const int64_t rows = (int64_t(info->iHeight) - info->iFontSize) / info->iLineHeight + 1;
+    if (columns * rows > kMaxCells) return nullptr;
+    TextBox* box = new TextBox;
+    box->columns = static_cast<int32_t>(columns);
+    box->rows = static_cast<int32_t>(rows);
+    box->cells = static_cast<int32_t>(columns * rows);
+    box->font_type = info->dwFontType;
+    box->id = info->dwId;
+    box->flags = info->dwFlags;
+    box->style = info->stColorInfo;
+    box->x = info->iX;
+    box->y = info->iY;
+    box->width = info->iWidth;
+    box->height = info->iHeight;
+    box->line_height = info->iLineHeight;
+    box->font_size = info->iFontSize;
+    box->half_cell = static_cast<float>(info->iCellWidth) / 2;
+    box->level = level;
+    if (info->bRuby) {
+        box->ruby_on = 1;
+        box->ruby_size = info->iRubySize;
+        box->ruby_offset = info->iRubyOffset;
+    }
+    CompleteBox(box);
+    return box;
+}
+
+bool IdInUse(uint32_t id) {
+    for (int32_t i = 0; i < g_nTextBoxCount; ++i) {
+        if (g_apTextBoxes[i] && g_apTextBoxes[i]->id == id) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t CursorColumn(const TextBox* box, int32_t cursor) {
+    return cursor % box->columns;
+}
+
+int32_t CursorRow(const TextBox* box, int32_t cursor) {
+    return cursor / box->columns;
+}
+
+int32_t CellLeft(const TextBox* box, int32_t column) {
+    return static_cast<int32_t>(std::trunc(column * box->half_cell));
+}
+
+void ResetTextBoxTable() {
+    std::fill(std::begin(g_apTextBoxes), std::end(g_apTextBoxes), nullptr);
+    g_nTextBoxCount = 0;
+}
+
+int32_t CreateTextBox(const TInfo* info, uint32_t level) {
+    if (!g_bTextEngineReady || !info) return -1;
+    if (g_nTextBoxCount >= kMaxLiveTextBoxes) return -1;
+    TextBox* box = BuildTextBox(info, level);
+    if (!box) return -1;
+    for (int32_t slot = 0; slot < kTextBoxSlots; ++slot) {
+        TextBox*& entry = g_apTextBoxes[slot];
+        if (!entry) {
+            entry = box;
+            ++g_nTextBoxCount;
+            return static_cast<int32_t>(box->id);
+        }
+        if (entry->id == box->id) {
+            DestroyTextBox(entry);
+            entry = box;
+            return static_cast<int32_t>(box->id);
+        }
+    }
+    DestroyTextBox(box);
+    return -1;
+}
+
+int32_t CreateTextBoxLike(const TextBox* model, uint32_t level) {
+    if (!g_bTextEngineReady || !model) return -1;
+    if (g_nTextBoxCount >= kMaxLiveTextBoxes) return -1;
+    TextBox* box = new TextBox;
+    box->font_type = model->font_type;
+    box->columns = model->columns;
+    box->rows = model->rows;
+    box->cells = model->cells;
+    box->style = model->style;
+    box->line_height = model->line_height;
+    box->half_cell = model->half_cell;
+    box->x = model->x;
+    box->y = model->y;
+    box->width = model->width;
+    box->height = model->height;
+    box->font_size = model->font_size;
+    box->flags = model->flags;
+    box->ruby_on = model->ruby_on;
+    box->ruby_size = model->ruby_size;
+    box->ruby_offset = model->ruby_offset;
+    box->level = level;
+    CompleteBox(box);
+    uint32_t id = 0x80000000u;
+    while (IdInUse(id)) ++id;
+    box->id = id;
+    g_apTextBoxes[g_nTextBoxCount++] = box;
+    return static_cast<int32_t>(id);
+}
+
+void DeleteTextBox(TextBox* box) {
+    if (!g_bTextEngineReady || !box) return;
+    for (int32_t slot = 0; slot < g_nTextBoxCount; ++slot) {
+        if (g_apTextBoxes[slot] != box) continue;
+        DestroyTextBox(box);
+        for (int32_t later = slot; later + 1 < kTextBoxSlots; ++later) {
+            g_apTextBoxes[later] = g_apTextBoxes[later + 1];
+        }
+        g_apTextBoxes[kTextBoxSlots - 1] = nullptr;
+        --g_nTextBoxCount;
+        return;
+    }
+}
+
+void DeleteAllTextBoxes() {
+    for (TextBox*& box : g_apTextBoxes) {
+        DestroyTextBox(box);
+        box = nullptr;
+    }
+    g_nTextBoxCount = 0;
+}
+
+TextBox* FindTextBox(uint32_t id) {
+    for (int32_t i = 0; i < g_nTextBoxCount; ++i) {
+        if (g_apTextBoxes[i] && g_apTextBoxes[i]->id == id) return g_apTextBoxes[i];
+    }
+    return nullptr;
+}
+
+uint32_t SetTextBoxFont(TextBox* box, uint32_t font_type) {
+    if (!Usable(box)) return 0;
+    if (font_type == box->font_type) return 1;
+    box->font_type = font_type;
+    if (box->font) platform::DeleteFont(box->font);
+    box->font = CreateGameFont(font_type, box->font_size);
+    if (box->font) platform::SelectFont(box->dc, box->font);
+    if (box->ruby_on) {
+        if (box->ruby_font) platform::DeleteFont(box->ruby_font);
+        box->ruby_font = CreateGameFont(font_type, box->ruby_size);
+    }
+    return 1;
+}
+
+void SetTextBoxRuby(TextBox* box, int32_t ruby_size, int32_t ruby_offset) {
+    if (!Usable(box)) return;
+    if (box->ruby_on && box->ruby_font) platform::DeleteFont(box->ruby_font);
+    box->ruby_on = 1;
+    box->ruby_size = ruby_size;
+    box->ruby_offset = ruby_offset;
+    box->ruby_font = CreateGameFont(box->font_type, ruby_size);
+}
+
+uint32_t SetTextBoxFlags(TextBox* box, uint32_t flags) {
+    if (!Usable(box)) return 0;
+    box->flags = flags;
+    return 1;
+}
+
+uint32_t GetTextBoxFlags(TextBox* box) {
+    return Usable(box) ? box->flags : 0;
+}
+
+uint32_t SetTextCursor(TextBox* box, uint16_t column, uint16_t row) {
+    if (!Usable(box)) return 0;
+    const int32_t c = std::min<int32_t>(column, box->columns);
+    const int32_t r = std::min<int32_t>(row, box->rows);
+    box->cursor = c + r * box->columns;
+    return 1;
+}
+
+int32_t GetTextCursor(TextBox* box) {
+    return Usable(box) ? box->cursor : -1;
+}
+
+uint32_t TextNewLine(TextBox* box) {
+    if (!Usable(box)) return 0;
+    if (CursorRow(box, box->cursor) < box->rows - 1) {
+        box->cursor = NextRowStart(box, box->cursor);
+    } else {
+        box->cursor = box->cells;
+    }
+    return 1;
+}
+
+void TextBackspace(TextBox* box) {
+    if (!Usable(box) || box->cursor <= 0) return;
+    const int32_t position = --box->cursor;
+    // Past the grid (a cursor SetTextCursor put there) every position is empty.
+    if (position >= box->cells || box->codes[position] == 0) return;
+    if (box->glyphs[position]) {
+        RemoveGlyphAt(box, position);
+        box->codes[position] = 0;
+        return;
+    }
+    // The second half of a full-width character, or a code stored without a glyph.
+    if (position == 0 || box->codes[position - 1] == 0) return;
+    box->cursor = position - 1;
+    RemoveGlyphAt(box, box->cursor);
+    box->codes[box->cursor] = 0;
+}
+
+uint32_t PutDoubleByteChar(TextBox* box, uint16_t code) {
+    if (!Usable(box)) return 0;
+    int32_t cursor = box->cursor;
+    if (cursor < 0 || cursor >= box->cells - 1) return 0;
+    if (code == 0) {
+        box->codes[cursor] = box->codes[cursor + 1] = 0;
+        box->cursor = cursor + 2;
+        return 1;
+    }
+    if (MustWrapDoubleByte(box, cursor, code)) {
+        cursor += 2;
+        cursor -= cursor % box->columns;
+        if (cursor >= box->cells - 1) return 0;
+    }
+    // Nothing changes until the character's glyph exists.
+    GlyphHandle glyph = nullptr;
+    if (!(box->flags & TEXT_CODES_ONLY)) {
+        glyph = MakeGlyph(box, code);
+        if (!glyph) return 0;
+    }
+    RemoveGlyphAt(box, cursor + 1);
+    RemoveGlyphAt(box, cursor);
+    box->codes[cursor] = static_cast<uint8_t>(code & 0xFF);
+    box->codes[cursor + 1] = static_cast<uint8_t>(code >> 8);
+    PlaceGlyphAt(box, glyph, cursor);
+    box->cursor = cursor + 2;
+    return 1;
+}
+
+uint32_t PutSingleByteChar(TextBox* box, uint8_t code) {
+    if (!Usable(box)) return 0;
+    int32_t cursor = box->cursor;
+    if (cursor < 0 || cursor >= box->cells) return 0;
+    if (code == 0) {
+        box->codes[cursor] = 0;
+        box->cursor = cursor + 1;
+        return 1;
+    }
+    if (MustWrapSingleByte(box, cursor, code)) {
+        cursor = NextRowStart(box, cursor);
+        if (cursor >= box->cells - 1) return 0;
+    }
+    GlyphHandle glyph = nullptr;
+    if (!(box->flags & TEXT_CODES_ONLY)) {
+        glyph = MakeGlyph(box, code);
+        if (!glyph) return 0;
+    }
+    RemoveGlyphAt(box, cursor);
+    box->codes[cursor] = code;
+    PlaceGlyphAt(box, glyph, cursor);
+    box->cursor = cursor + 1;
+    return 1;
+}
+
+void PutText(TextBox* box, const char* text, uint32_t max_bytes) {
+    if (!Usable(box) || !text) return;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    uint32_t taken = 0;
+    while (taken < max_bytes && bytes[taken] != 0) {
+        const uint8_t next = taken + 1 < max_bytes ? bytes[taken + 1] : 0;
+        const uint16_t code = static_cast<uint16_t>(bytes[taken] | (next << 8));
+        if (IsDoubleByteCode(code)) {
+            // A lead byte without its trail byte ends the text.
+            if (next == 0) return;
+            if (!PutDoubleByteChar(box, code)) return;
+            taken += 2;
+        } else {
+            if (!PutSingleByteChar(box, bytes[taken])) return;
+            taken += 1;
+        }
+    }
+    if (box->flags & TEXT_CENTER_ROWS) CenterTextRows(box);
+}
+
+void CenterTextRows(TextBox* box) {
+    if (!Usable(box) || !(box->flags & TEXT_CENTER_ROWS)) return;
+    for (int32_t row = 0; row < box->rows; ++row) {
+        const int32_t row_start = row * box->columns;
+        int32_t first = -1;
+        int32_t last = -1;
+        for (int32_t p = row_start; p < row_start + box->columns; ++p) {
+            if (!box->glyphs[p]) continue;
+            if (first < 0) first = p;
+            last = p;
+        }
+        if (first < 0) continue;
+        const int32_t span = last - first + 1;
+        const int32_t row_width =
+            static_cast<int32_t>(std::trunc((span - 1) * box->half_cell)) + box->font_size;
+        const int32_t left = box->x + (box->width - row_width) / 2;
+        for (int32_t p = first; p <= last; ++p) {
+            if (!box->glyphs[p]) continue;
+            SetGlyphPos(box->glyphs[p],
+                        left + static_cast<int32_t>(std::trunc((p - first) * box->half_cell)),
+                        box->y + row * box->line_height);
+        }
+    }
+}
+
+int32_t CountTextBoxLines(TextBox* box) {
+    if (!Usable(box)) return 0;
+    int32_t first_row = -1;
+    int32_t last_row = -1;
+    for (int32_t p = 0; p < box->cells; ++p) {
+        if (!box->glyphs[p]) continue;
+        if (first_row < 0) first_row = CursorRow(box, p);
+        last_row = CursorRow(box, p);
+    }
+    return first_row < 0 ? 0 : last_row - first_row + 1;
+}
+
+int32_t CountTextBoxCodes(TextBox* box) {
+    if (!Usable(box)) return 0;
+    return static_cast<int32_t>(
+        std::count_if(box->codes.begin(), box->codes.end(), [](uint8_t b) { return b != 0; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,334 @@
+#include "graphics/soft_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/main_window_link.h"
+#include "gamefiles/md5.h"
+#include "graphics/graphics_hooks.h"
+#include "graphics/graphics_system.h"
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
+#include "platform/d3d/device_host.h"
+#include "platform/window/capture_presenter.h"
+#include "platform/window/display_modes.h"
+#include "support/graphics_scene.h"
+#include "support/temp_folders.h"
+
+namespace {
+
+using namespace engine;
+using testsupport::EpOfPixels;
+using testsupport::Object;
+
+// An opaque source pixel drawn at full level over black: each channel (s x 254) >> 8.
+uint32_t Drawn(uint32_t colour) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((colour >> shift) & 0xFF) * 254) >> 8) << shift;
+    return out;
+}
+
+class SoftRenderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Column x of "cols" has blue x, so a drawn pixel tells which column it came from.
+        graphics_.WriteGraph("cols.epa", EpOfPixels(300, 4, [](uint32_t x, uint32_t) {
+                                 return 0xFF000000u | (x & 0xFF) | ((x >> 8) << 8);
+                             }));
+        graphics_.WriteImage("red.epa", 20, 20, 0xFFFF0000);
+        graphics_.WriteImage("blue.epa", 10, 10, 0xFF0000FF);
+        ASSERT_TRUE(graphics_.Start());
+    }
+    GraphicObject* Add(const char* name, float x, float y, int32_t priority = 5) {
+        GraphicObject* o = Object(AddObject(name, 0, priority, 0));
+        SetObjectPosition(o, x, y, 0);
+        return o;
+    }
+    testsupport::SoftGraphics graphics_;
+};
+
+TEST_F(SoftRenderer, ObjectsAreClippedToTheScreen) {
+    GraphicObject* left = Add("cols", -100, 0);
+    GraphicObject* right = Add("cols", 790, 10);
+    DrawFrame();
+    EXPECT_EQ(left->live.visible_left, 100);
+    EXPECT_EQ(left->live.visible_right, 300);
+    EXPECT_EQ(left->live.dest_x, 0);
+    EXPECT_EQ(graphics_.Pixel(0, 0), Drawn(0xFF000000u | 100));
+    EXPECT_EQ(graphics_.Pixel(199, 0), Drawn(0xFF000000u | 0x100 | 43));
+    EXPECT_EQ(right->live.visible_right - right->live.visible_left, 10);
+    EXPECT_EQ(graphics_.Pixel(799, 10), Drawn(0xFF000000u | 9));
+
+    for (float x : {800.0f, -300.0f}) {
+        SetObjectPosition(left, x, 0, 0);
+        DrawFrame();
+        EXPECT_EQ(left->live.visible, 0u) << x;
+    }
+}
+
+TEST_F(SoftRenderer, ZoomedObjectsAreScaledOnceAboutTheirCentre) {
+    graphics_.WriteGraph("ab.epa", EpOfPixels(2, 1, [](uint32_t x, uint32_t) {
+                             return x ? 0xFF0000FFu : 0xFF00FF00u;
+                         }));
+    GraphicObject* o = Add("ab", 100, 100);
+    SetObjectCentre(o, 1, 1);
+    SetObjectZoom(o, 200, 0);
+    DrawFrame();
+    EXPECT_EQ(o->live.scaled_width, 4);
+    EXPECT_EQ(o->live.scaled_height, 2);
+    EXPECT_EQ(o->live.scaled_x, 99);  // x + cx - cx x 2
+    EXPECT_EQ(o->live.scaled_y, 99);
+    const uint32_t a = Drawn(0xFF00FF00), b = Drawn(0xFF0000FF);
+    for (int y : {99, 100}) {
+        EXPECT_EQ(graphics_.Pixel(99, y), a);
+        EXPECT_EQ(graphics_.Pixel(100, y), a);
+        EXPECT_EQ(graphics_.Pixel(101, y), b);
+        EXPECT_EQ(graphics_.Pixel(102, y), b);
+    }
+    uint32_t* buffer = o->live.scaled_pixels;
+    DrawFrame();  // nothing changed: the same copy
+    EXPECT_EQ(o->live.scaled_pixels, buffer);
+}
+
+TEST_F(SoftRenderer, OneAxisGrowingAndTheOtherShrinkingScalesBoth) {
+    // Rows 0 to 3 of distinct colours; 200 % across and 50 % down keeps rows 1 and 3 whole.
+    graphics_.WriteGraph("rows.epa", EpOfPixels(2, 4, [](uint32_t, uint32_t y) {
+                             return 0xFF000000u | (0x10 * (y + 1));
+                         }));
+    GraphicObject* o = Add("rows", 0, 0);
+    SetObjectCentre(o, 0, 0);
+    SetObjectZoomXY(o, 200, 50, 0);
+    DrawFrame();
+    ASSERT_EQ(o->live.scaled_width, 4);
+    ASSERT_EQ(o->live.scaled_height, 2);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(graphics_.Pixel(x, 0), Drawn(0xFF000020)) << x;
+        EXPECT_EQ(graphics_.Pixel(x, 1), Drawn(0xFF000040)) << x;
+    }
+}
+
+TEST_F(SoftRenderer, NoSizeAfterZoomDrawsNothingAndStopsTheLaterChildren) {
+    for (float zoom : {0.0f, -100.0f, 1.0f}) {  // 1 % of 20 pixels is no pixel either
+        GraphicObject* o = Add("red", 0, 0);
+        GraphicObject* after = AddChildObject(o, "blue", 0);
+        SetObjectPosition(after, 50, 50, 0);
+        SetObjectZoom(o, zoom, 0);
+        DrawFrame();
+        EXPECT_EQ(graphics_.Pixel(5, 5), 0u) << zoom;
+        EXPECT_EQ(graphics_.Pixel(55, 55), 0u) << zoom;
+        DeleteObject(o);
+    }
+    // A zoom past what memory should hold is not drawn either.
+    GraphicObject* huge = Add("red", 0, 0);
+    SetObjectZoom(huge, 1e6f, 0);
+    DrawFrame();
+    EXPECT_EQ(huge->live.scaled_pixels, nullptr);
+}
+
+// Positions, zooms, centres and shown parts from scripts and animations can be anything: the
+// renderer draws what lies on the screen and never touches memory outside the canvas, the
+// image or its scaled copy (AddressSanitizer watches).
+TEST_F(SoftRenderer, AnyPlacementDrawsInsideTheCanvas) {
+    std::mt19937 random(106);
+    const float places[] = {-1e12f, -5000, -801, -400, -1,  -0.5f, 0,
+                            0.5f,   1,     399,  799,  800, 5000,  3e9f};
+    const float zooms[] = {-200,  -1,  0,      0.4f, 1,   33.3f, 50,
+                           99.9f, 100, 100.1f, 150,  200, 1000,  1e7f};
+    const int32_t edges[] = {INT32_MIN, -1000, -1, 0, 1, 5, 19, 20, 21, 299, 300, 301, INT32_MAX};
+    auto pick = [&](const auto& values) { return values[random() % std::size(values)]; };
+    GraphicObject* objects[] = {Add("cols", 0, 0), Add("red", 0, 0)};
+    AddChildObject(objects[1], "blue", kInheritZoom | kInheritPosition);
+    for (int round = 0; round < 300; ++round) {
+        for (GraphicObject* o : objects) {
+            SetObjectPosition(o, pick(places), pick(places), 0);
+            SetObjectZoomXY(o, pick(zooms), pick(zooms), 0);
+            SetObjectCentre(o, pick(places), pick(places));
+            const RECT r{pick(edges), pick(edges), pick(edges), pick(edges)};
+            SetObjectSourceRect(o, &r, 0);
+            SetObjectSourceOffset(o, pick(edges), pick(edges), 0);
+            o->blend = uint32_t(random() % 20);
+        }
+        DrawFrame();
+    }
+}
+
+TEST_F(SoftRenderer, ChildrenDrawnBeforeTheirParentAndBlendsThatDrawNothing) {
+    GraphicObject* parent = Add("red", 0, 0);
+    GraphicObject* before = AddChildObject(parent, "blue", kInheritDrawBefore);
+    GraphicObject* after = AddChildObject(parent, "blue", 0);
+    SetObjectPosition(before, 0, 0, 0);
+    SetObjectPosition(after, 30, 0, 0);
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(5, 5), Drawn(0xFFFF0000));  // the parent covers it
+    EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
+
+    parent->blend = 9;  // draws nothing itself
+    DrawFrame();
+    EXPECT_NE(graphics_.Pixel(5, 5), Drawn(0xFFFF0000));
+    EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
+
+    parent->blend = 0;
+    SetObjectAlpha(parent, 0, 0);  // level 0: not drawn, the children are
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(15, 15), 0u);
+    EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
+}
+
+TEST_F(SoftRenderer, GlyphPassesRunBetweenTheLevelBands) {
+    const int32_t priorities[] = {29, 30, 59, 60};
+    for (int i = 0; i < 4; ++i) Add("blue", float(i * 10), 0, priorities[i]);
+    std::vector<std::string> log;
+    GraphicsHooks hooks;
+    hooks.draw_glyphs_soft = [&](int pass, bool) {
+        std::string drawn = "glyphs " + std::to_string(pass) + ":";
+        for (int i = 0; i < 4; ++i) drawn += graphics_.Pixel(i * 10, 0) ? "x" : ".";
+        log.push_back(drawn);
+    };
+    InstallGraphicsHooks(hooks);
+    DrawFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"glyphs 0:x...", "glyphs 1:xxx."}));
+
+    log.clear();
+    ClearObjectList();
+    DrawFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"glyphs 0:....", "glyphs 1:...."}));
+}
+
+TEST_F(SoftRenderer, ZoomAnimationsLeaveNoScaledCopiesBehind) {
+    GraphicObject* parent = Add("red", 100, 100);
+    AddChildObject(parent, "blue", kInheritZoom);
+    for (int frame = 0; frame < 10; ++frame) {
+        AddObjectZoom(parent, 10, 1);
+        DrawFrame();
+    }
+    // LeakSanitizer checks the rest when the test ends.
+}
+
+TEST_F(SoftRenderer, ThumbnailsHoldLevelZeroAndLeaveTheFrameAsItWas) {
+    AddColorObject(0, 0xFF102030, 1, 0);
+    AddColorObject(0, 0xFFFFFFFF, 30, 0);  // a menu of level 1
+    int updates = 0;
+    GraphicsHooks hooks;
+    hooks.update_animations = [&] { ++updates; };
+    InstallGraphicsHooks(hooks);
+    DrawFrame();
+    const std::vector<uint32_t> frame(graphics_.Canvas(), graphics_.Canvas() + 800 * 600);
+    updates = 0;
+    ASSERT_EQ(SaveThumbnail("thumb000.gra"), 1u);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(std::equal(frame.begin(), frame.end(), graphics_.Canvas()));
+
+    const std::vector<uint8_t> file =
+        testsupport::ReadHostFile(graphics_.SaveFolder() / "thumb000.gra");
+    ASSERT_EQ(file.size(), 16u + 8 * 100 * 75);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "THUM");
+    uint32_t w = 0, h = 0;
+    std::memcpy(&w, &file[8], 4);
+    std::memcpy(&h, &file[12], 4);
+    EXPECT_EQ(w, 100u);
+    EXPECT_EQ(h, 75u);
+    for (size_t i = 0; i < 100 * 75; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, &file[16 + 4 * i], 4);
+        ASSERT_EQ(pixel, Drawn(0xFF102030)) << i;
+    }
+    EXPECT_EQ(SaveThumbnail(nullptr), 0u);
+    // A write that fails is reported.
+    graphics_.WriteProgramFile("save/blocker", std::string("a file"));
+    EXPECT_EQ(SaveThumbnail("blocker\\thumb.gra"), 0u);
+}
+
+TEST_F(SoftRenderer, PresentingShowsTheFrameAndRepaintsTakeRectangles) {
+    AddColorObject(0, 0xFF00FF00, 1, 0);
+    DrawFrame();
+    PresentToWindow();
+    EXPECT_EQ(SoftWindowImage()[0], Drawn(0xFF00FF00));
+    ClearObjectList();
+    DrawFrame();
+    const RECT rect{10, 10, 20, 20};
+    EXPECT_TRUE(PresentRectToWindow(&rect));
+    EXPECT_EQ(SoftWindowImage()[0], Drawn(0xFF00FF00));
+    EXPECT_EQ(SoftWindowImage()[15 * 800 + 15], 0u);
+}
+
+// The golden frame: a gradient background, a half-transparent sprite, a zoomed sprite, a
+// multiplied colour fill and a clipped sprite, composed by the software renderer.
+TEST_F(SoftRenderer, ASmallSceneGivesTheGoldenFrame) {
+    graphics_.WriteGraph("grad.epa", EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
+                             return 0xFF000000u | ((x * 255 / 799) << 16) | ((y * 255 / 599) << 8) |
+                                    ((x ^ y) & 0xFF);
+                         }));
+    graphics_.WriteGraph("disc.epa", EpOfPixels(64, 64, [](uint32_t x, uint32_t y) {
+                             const int dx = int(x) - 32, dy = int(y) - 32;
+                             const uint32_t a = dx * dx + dy * dy < 900 ? 255u : 40u;
+                             return (a << 24) | 0x00C04010u;
+                         }));
+    AddObject("grad", 3, 1, 0);
+    GraphicObject* half = Add("disc", 100, 80);
+    SetObjectAlpha(half, 128, 0);
+    GraphicObject* zoomed = Add("disc", 300, 200);
+    SetObjectZoom(zoomed, 150, 0);
+    GraphicObject* tinted = Add("disc", 500, 100);
+    SetObjectTint(tinted, 255, 128, 0, 0);
+    Object(AddColorObject(1, 0x80FF8000, 8, 0));
+    Add("disc", 770, 570);
+    DrawFrame();
+
+    char md5[33];
+    engine::Md5Hex(graphics_.Canvas(), 800 * 600 * 4, md5);
+    const std::filesystem::path golden =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" /
+        "soft_renderer_scene.md5";
+    std::ifstream in(golden);
+    std::string expected;
+    in >> expected;
+    EXPECT_EQ(std::string(md5), expected) << "see " << golden;
+}
+
+TEST(SoftRendererPresenting, AStillPictureIsHandedToTheWindowOnce) {
+    platform::CapturePresenter window;
+    platform::d3d::SetPresenter(&window);
+    {
+        testsupport::SoftGraphics graphics;
+        ASSERT_TRUE(graphics.Start());
+        const uint32_t first = window.FrameCount();  // the empty frame of the start
+        AddColorObject(0, 0xFF00FF00, 1, 0);
+        for (int i = 0; i < 3; ++i) {
+            DrawFrame();
+            PresentToWindow();
+        }
+        EXPECT_EQ(window.FrameCount(), first + 1);
+        EXPECT_EQ(window.LastFrame()[0], Drawn(0xFF00FF00));
+        const RECT rect{0, 0, 5, 5};
+        PresentRectToWindow(&rect);  // a repaint is always handed over
+        EXPECT_EQ(window.FrameCount(), first + 2);
+    }
+    platform::d3d::SetPresenter(nullptr);
+}
+
+TEST(SoftRendererFullScreen, AScreenThatRefusesTheModeLeavesTheGameInAWindow) {
+    platform::FakeDisplayModes modes;
+    modes.apply_fails = true;
+    platform::SetDisplayModesForTesting(&modes);
+    {
+        testsupport::SoftGraphics graphics;
+        g_dwSystemFlags.fetch_or(kSystemFlagFullScreen);
+        ASSERT_TRUE(graphics.Start({}, RENDERER_SOFT | RENDERER_FULL_SCREEN));
+        EXPECT_EQ(g_dwSystemFlags.load() & kSystemFlagFullScreen, 0u);
+        EXPECT_EQ(g_pDisplayMode, nullptr);
+        EXPECT_EQ(modes.log.back(), "restore");
+    }
+    platform::SetDisplayModesForTesting(nullptr);
+}
+
+}  // namespace

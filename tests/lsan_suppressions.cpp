@@ -1,0 +1,6 @@
+// Leak suppressions built into every test program: only memory that system libraries lose on
+// their own. fontconfig (Debian 12) loses a few bytes while it parses its configuration files
+// at its start; its frames carry no frame pointers, so the parse itself cannot be named.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -1,0 +1,71 @@
+#include "support/sample_game_graphics.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "graphics/graphics_system.h"
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
+#include "graphics/soft_renderer.h"
+#include "support/image_store_folder.h"
+
+namespace testsupport {
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// An upright figure: opaque inside an ellipse, see-through outside, a soft edge between.
+std::vector<uint8_t> Figure(uint32_t w, uint32_t h, uint32_t colour) {
+    return EpOfPixels(w, h, [=](uint32_t x, uint32_t y) {
+        const double dx = (double(x) - w / 2.0) / (w / 2.0 - 4);
+        const double dy = (double(y) - h / 2.0) / (h / 2.0 - 4);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        const uint32_t a = d < 0.9 ? 255u : d < 1.0 ? uint32_t((1.0 - d) * 2550) : 0u;
+        const uint32_t stripe = (y / 16) % 2 ? 0x202020u : 0;
+        return (a << 24) | ((colour ^ stripe) & 0xFFFFFFu);
+    });
+}
+
+}  // namespace
+
+void WriteSampleGraphics(const std::filesystem::path& program_folder) {
+    const std::filesystem::path graph = program_folder / "graph";
+    WriteFile(graph / (std::string(kSampleBackground) + ".epa"),
+              EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
+                  return 0xFF000000u | ((x * 255 / 799) << 16) | ((y * 255 / 599) << 8) | 0x60u;
+              }));
+    WriteFile(graph / (std::string(kSampleLeftSprite) + ".epa"), Figure(200, 320, 0xE0A040));
+    WriteFile(graph / (std::string(kSampleRightSprite) + ".epa"), Figure(160, 280, 0x40A0E0));
+    WriteFile(graph / (std::string(kSampleRightSpriteClicked) + ".epa"),
+              Figure(160, 280, 0xE04080));
+}
+
+std::vector<uint32_t> ComposeSampleFrame(const std::filesystem::path& program_folder,
+                                         bool after_click) {
+    (void)program_folder;  // the engine's G:\ drive is mapped to it by the caller
+    std::vector<uint32_t> frame;
+    if (engine::InitGraphics("sample", engine::RENDERER_SOFT) != 1) return frame;
+    // What the sprite commands of the sample scenario do, at level 0.
+    engine::AddObjectRel(kSampleBackground, 3, kSampleBackgroundId, 0);
+    engine::AddObjectRel(kSampleLeftSprite, kSampleLeftSlot, kSampleLeftId, 0);
+    engine::AddObjectRel(kSampleRightSprite, kSampleRightSlot, kSampleRightId, 0);
+    engine::MoveObjectBy(engine::FindGraphicObject(kSampleLeftId), float(kSampleMoveX),
+                         float(kSampleMoveY), 0);
+    if (after_click) {
+        engine::AddObjectRel(kSampleRightSpriteClicked, kSampleRightSlot, kSampleRightId, 0);
+    }
+    engine::DrawFrame();
+    const uint32_t* pixels = engine::g_pWindowCanvas->pixels;
+    frame.assign(pixels, pixels + size_t(engine::kScreenWidth) * engine::kScreenHeight);
+    engine::ShutdownGraphics();
+    return frame;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,49 @@
+// The sample game's scenario, written with the test assembler: scenario.dat, filename.dat and
+// textdata.dat of the sample game.
+//
+// Each area of the engine appends a section of its own (a function below, called in order by
+// BuildSampleScenario): a section runs once at the start and falls through to the next; the
+// game-flow section's click loop comes last. Routines a section needs (input handlers, calls)
+// go into its `routines` part, which lies behind the loop.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "support/scenario_assembler.h"
+
+namespace testsupport {
+
+struct SampleScenario {
+    ScenarioAssembler code;      // the sections, run from the start
+    ScenarioAssembler routines;  // never reached by falling through (appended behind the loop)
+    FileNameTableWriter files;
+    TextDataWriter texts;
+};
+
+// What the game-flow section leaves in the system variables (bank 2), for the end-to-end test.
+inline constexpr uint32_t kSampleVarFlowRan = 0;       // := kSampleFlowMark at every start
+inline constexpr uint32_t kSampleVarCloseHandler = 1;  // := kSampleCloseMark by the close handler
+inline constexpr uint32_t kSampleVarStarts = 5;        // + 1 at every start
+inline constexpr uint32_t kSampleVarClicks = 3;        // + 1 at every click on the window
+inline constexpr uint32_t kSampleVarRightClicks = 2;   // + 1 by the right-click handler
+inline constexpr uint32_t kSampleVarBgmVolumeAtStart = 6;  // the music volume read at start
+inline constexpr int32_t kSampleFlowMark = 1234;
+// The settings the game-flow section sets (found in syssave.dat after quitting).
+inline constexpr int32_t kSampleBgmVolume = 7000;
+inline constexpr int32_t kSampleTextSpeed = 30;
+inline constexpr int32_t kSampleCloseMark = 77;
+
+// Game flow: settings read and written, variables, a timed wait, a stopwatch and its wait, a
+// right-click handler, the close handler, and the endless click wait.
+void AppendGameFlowSection(SampleScenario& scenario);
+void AppendGameFlowLoop(SampleScenario& scenario);
+
+// All sections in order, then the loop and the routines.
+SampleScenario BuildSampleScenario();
+
+// Writes scenario.dat, filename.dat and textdata.dat into the program folder.
+void WriteSampleScenario(const std::filesystem::path& program_folder);
+
+}  // namespace testsupport

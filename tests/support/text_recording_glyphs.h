@@ -1,0 +1,93 @@
+// A glyph back end that keeps what the text engine asks of it, for exact tests of layout,
+// markup and reveal; and a scope that starts the text engine on it with the fake fonts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/font/fake_font_provider.h"
+#include "text/text_engine.h"
+#include "text/text_game_link.h"
+
+namespace testsupport {
+
+struct RecordedGlyph {
+    uint16_t code = 0;
+    engine::stColorInfo style{};
+    bool own_dc = false;  // made with a context of its own (not the shared game font's)
+    int32_t size = 0;
+    uint32_t font_type = 0;
+    uint32_t level = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t visible = 1;
+    uint32_t alphas[4] = {255, 255, 255, 255};
+    uint32_t face_colors[4] = {};
+    bool deleted = false;  // marked for deletion
+    bool freed = false;    // swept
+    int32_t alpha_calls = 0;
+};
+
+class RecordingGlyphBackend : public engine::GlyphBackend {
+public:
+    // Glyphs that may live at once; creation fails beyond it.
+    size_t capacity = 1024;
+    bool started = false;
+    // Every glyph ever made, in order of creation.
+    std::vector<std::unique_ptr<RecordedGlyph>> made;
+
+    // The glyphs neither deleted nor freed, in order of creation.
+    std::vector<RecordedGlyph*> Live() const;
+    RecordedGlyph* Get(engine::GlyphHandle glyph) const;
+
+    uint32_t Init() override;
+    void Term() override;
+    engine::GlyphHandle CreateGlyph(uint16_t code, const engine::stColorInfo* style,
+                                    platform::FontDC* dc, int32_t size, uint32_t font_type,
+                                    uint32_t level) override;
+    void DeleteGlyph(engine::GlyphHandle glyph) override;
+    void SetGlyphPos(engine::GlyphHandle glyph, int32_t x, int32_t y) override;
+    void MoveGlyph(engine::GlyphHandle glyph, int32_t dx, int32_t dy) override;
+    void SetGlyphColors(engine::GlyphHandle glyph, const uint32_t colors[4]) override;
+    bool GetGlyphPos(engine::GlyphHandle glyph, int32_t* x, int32_t* y) override;
+    void GetGlyphColors(engine::GlyphHandle glyph, uint32_t out[4]) override;
+    void SetGlyphVisible(engine::GlyphHandle glyph, uint32_t visible) override;
+    void SetGlyphAlpha(engine::GlyphHandle glyph, uint32_t a0, uint32_t a1, uint32_t a2,
+                       uint32_t a3) override;
+    uint16_t GetGlyphCode(engine::GlyphHandle glyph) override;
+    uint32_t DrawGlyph(engine::GlyphHandle glyph) override;
+    uint32_t DrawGlyphs(uint32_t level, uint8_t live_list) override;
+    void SweepGlyphObjects() override;
+
+private:
+    RecordedGlyph* Usable(engine::GlyphHandle glyph) const;
+};
+
+// The text engine started on a recording back end (renderer 4) with the fake fonts, a text
+// speed and game variables of the test's choosing; stopped and put back at the end.
+class ScopedTextEngine {
+public:
+    explicit ScopedTextEngine(uint32_t renderer = 4);
+    ~ScopedTextEngine();
+
+    RecordingGlyphBackend& glyphs() { return backend_; }
+    platform::FakeFontProvider& fonts() { return *fonts_; }
+    uint32_t text_speed = 50;
+    std::vector<int32_t> game_variables = std::vector<int32_t>(2000, 0);
+
+private:
+    platform::ScopedFakeFonts fonts_;
+    RecordingGlyphBackend backend_;
+    engine::GlyphBackend* previous_backend_;
+    engine::GlyphBackend* previous_direct3d_;
+    uint32_t previous_renderer_;
+};
+
+// Shift-JIS bytes of a UTF-8 text (the test's own literals).
+std::string Sjis(const std::string& utf8);
+// The engine code of one Shift-JIS character given in UTF-8 (lead byte in the low 8 bits).
+uint16_t SjisCode(const std::string& utf8_character);
+
+}  // namespace testsupport

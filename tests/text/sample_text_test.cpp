@@ -1,0 +1,68 @@
+// The sample game's line of text drawn by the software back end, frame by frame.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/font/fake_font_provider.h"
+#include "support/sample_game_text.h"
+#include "text/soft_glyphs.h"
+#include "text/text_game_link.h"
+#include "text/text_reveal.h"
+
+namespace engine {
+namespace {
+
+TEST(SampleText, LineWithRubyIsRevealedCharacterByCharacter) {
+    platform::ScopedFakeFonts fonts;
+    std::vector<uint32_t> canvas(800 * 600, 0);
+    TextGameLink link;
+    link.text_speed = [] { return 50u; };
+    SetTextGameLink(link);
+    SetTextRenderer(4);
+    ASSERT_EQ(InitTextEngine(), 1u);
+    SetSoftGlyphCanvas(canvas.data());
+    ASSERT_EQ(testsupport::ShowSampleText(), 100);
+
+    // Count the glyphs under way (alpha above 0) and the inked pixels of each frame.
+    std::vector<uint32_t> shown_per_frame;
+    uint32_t inked = 0;
+    for (int frame = 0; frame < 200 && IsTextRevealRunning(); ++frame) {
+        UpdateTextReveal();
+        std::fill(canvas.begin(), canvas.end(), 0u);
+        DrawGlyphs(0, 1);
+        uint32_t shown = 0;
+        for (uint32_t slot = 0; slot < kSoftGlyphSlots; ++slot) {
+            const SoftGlyphObject* glyph = SoftGlyphAt(slot);
+            if (glyph && (glyph->corner_alphas >> 24) != 0) ++shown;
+        }
+        shown_per_frame.push_back(shown);
+        inked = 0;
+        for (uint32_t pixel : canvas) inked += pixel != 0;
+    }
+    const uint32_t total =
+        testsupport::kSampleTextCharacters + testsupport::kSampleTextRubyCharacters;
+    ASSERT_FALSE(shown_per_frame.empty());
+    EXPECT_EQ(shown_per_frame.front(), 0u);
+    EXPECT_EQ(shown_per_frame.back(), total);
+    // Never more than a few characters begin in one frame: two base glyphs (and their ruby).
+    for (size_t f = 1; f < shown_per_frame.size(); ++f) {
+        EXPECT_GE(shown_per_frame[f], shown_per_frame[f - 1]);
+        EXPECT_LE(shown_per_frame[f] - shown_per_frame[f - 1], 4u) << "frame " << f;
+    }
+    EXPECT_GT(shown_per_frame.size(), size_t(total / 2));
+    // Everything drawn lies in the box and the ruby's band above it.
+    EXPECT_GT(inked, 0u);
+    for (int32_t y = 0; y < 600; ++y) {
+        for (int32_t x = 0; x < 800; ++x) {
+            if (canvas[size_t(y) * 800 + x] == 0) continue;
+            EXPECT_TRUE(x >= 100 && x < 700 && y >= 440 - 16 && y < 540) << x << "," << y;
+        }
+    }
+    SetSoftGlyphCanvas(nullptr);
+    TermTextEngine();
+    SetTextGameLink({});
+    SetTextRenderer(0);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,275 @@
+#include "text/text_box.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/text_recording_glyphs.h"
+#include "text/text_box_attributes.h"
+
+namespace engine {
+namespace {
+
+using testsupport::ScopedTextEngine;
+using testsupport::Sjis;
+using testsupport::SjisCode;
+
+TInfo BoxInfo(uint32_t id, int32_t x, int32_t width, uint32_t flags = 0) {
+    TInfo info{};
+    info.dwFontType = 1;
+    info.dwId = id;
+    info.iX = x;
+    info.iY = 50;
+    info.iWidth = width;
+    info.iHeight = 72;
+    info.iCellWidth = 24;
+    info.iLineHeight = 24;
+    info.iFontSize = 24;
+    info.dwFlags = flags;
+    return info;
+}
+
+TextBox* MakeBox(uint32_t flags = 0, int32_t width = 100) {
+    TInfo info = BoxInfo(7, 10, width, flags);
+    EXPECT_EQ(CreateTextBox(&info, 0), 7);
+    return FindTextBox(7);
+}
+
+// Where each placed glyph's first position is, from its top-left.
+std::vector<int32_t> GlyphPositions(const TextBox* box) {
+    std::vector<int32_t> positions;
+    for (int32_t p = 0; p < box->cells; ++p) {
+        if (box->glyphs[p]) positions.push_back(p);
+    }
+    return positions;
+}
+
+TEST(TextBoxes, GridPlacesCharactersWithTheLineBreakRules) {
+    struct Case {
+        const char* text;  // UTF-8
+        uint32_t flags;
+        std::vector<int32_t> positions;
+        int32_t cursor;
+    };
+    // A box 100 wide, font 24, cell 24: 8 half-width columns, column 6 the last full-width place.
+    const Case cases[] = {
+        {"あいうえ", 0, {0, 2, 4, 8}, 10},
+        {"あいう。", 0, {0, 2, 4, 6}, 8},
+        {"あいう、", 0, {0, 2, 4, 6}, 8},
+        {"あいう」", 0, {0, 2, 4, 6}, 8},
+        {"あい――", 0, {0, 2, 4, 6}, 8},    // ― may follow ― into the last place
+        {"あいう―", 0, {0, 2, 4, 8}, 10},  // but not anything else
+        {"あい……", 0, {0, 2, 4, 6}, 8},
+        {"あい━━", 0, {0, 2, 4, 6}, 8},
+        {"あいうえ", TEXT_NO_KINSOKU, {0, 2, 4, 6}, 8},
+        {"abcdef!", 0, {0, 1, 2, 3, 4, 5, 6}, 7},
+        {"abcdef)", 0, {0, 1, 2, 3, 4, 5, 6}, 7},
+        {"abcdef}", 0, {0, 1, 2, 3, 4, 5, 6}, 7},
+        {"abcdefg", 0, {0, 1, 2, 3, 4, 5, 8}, 9},
+        {"abcdefgh", TEXT_NO_KINSOKU, {0, 1, 2, 3, 4, 5, 6, 7}, 8},
+        {"abcdef.]", 0, {0, 1, 2, 3, 4, 5, 6, 7}, 8},
+    };
+    for (const Case& c : cases) {
+        ScopedTextEngine text;
+        TextBox* box = MakeBox(c.flags);
+        ASSERT_EQ(box->columns, 8);
+        ASSERT_EQ(box->rows, 3);
+        PutText(box, Sjis(c.text).c_str(), 1000);
+        EXPECT_EQ(GlyphPositions(box), c.positions) << c.text;
+        EXPECT_EQ(box->cursor, c.cursor) << c.text;
+    }
+}
+
+TEST(TextBoxes, GlyphsStandInTheirCellsAndCodesMirrorTheGrid) {
+    ScopedTextEngine text;
+    TextBox* box = MakeBox();
+    PutText(box, Sjis("あいうえA").c_str(), 1000);
+    auto glyphs = text.glyphs().Live();
+    ASSERT_EQ(glyphs.size(), 5u);
+    const int32_t expected_xy[5][2] = {{10, 50}, {34, 50}, {58, 50}, {10, 74}, {34, 74}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(glyphs[i]->x, expected_xy[i][0]) << i;
+        EXPECT_EQ(glyphs[i]->y, expected_xy[i][1]) << i;
+        EXPECT_EQ(glyphs[i]->size, 24);
+        EXPECT_EQ(glyphs[i]->font_type, 1u);
+        EXPECT_TRUE(glyphs[i]->own_dc);
+    }
+    const std::string e = Sjis("え");
+    EXPECT_EQ(box->codes[8], uint8_t(e[0]));
+    EXPECT_EQ(box->codes[9], uint8_t(e[1]));
+    EXPECT_EQ(box->codes[6], 0);
+    EXPECT_EQ(box->codes[10], 'A');
+    EXPECT_EQ(glyphs[4]->code, 0x41);
+    // Code 0 is one empty full-width position without a glyph.
+    EXPECT_EQ(PutDoubleByteChar(box, 0), 1u);
+    EXPECT_EQ(box->cursor, 13);
+    EXPECT_EQ(text.glyphs().Live().size(), 5u);
+    EXPECT_EQ(CountTextBoxLines(box), 2);
+    EXPECT_EQ(CountTextBoxCodes(box), 9);
+}
+
+TEST(TextBoxes, FullGridRefusesAndFailedGlyphChangesNothing) {
+    ScopedTextEngine text;
+    TextBox* box = MakeBox();
+    PutText(box, Sjis("あいうえおかきく").c_str(), 1000);
+    // Rows of three full-width characters, each fourth moved to the next row.
+    EXPECT_EQ(GlyphPositions(box), (std::vector<int32_t>{0, 2, 4, 8, 10, 12, 16, 18}));
+    EXPECT_EQ(box->cursor, 20);
+    EXPECT_EQ(PutDoubleByteChar(box, SjisCode("け")), 1u);
+    EXPECT_EQ(PutDoubleByteChar(box, SjisCode("こ")), 0u);  // its next row is past the grid
+    EXPECT_EQ(box->cursor, 22);
+
+    // A glyph that cannot be made leaves cursor, codes and the glyph at the target alone, even
+    // when the character would first have moved to the next row.
+    SetTextCursor(box, 6, 0);
+    text.glyphs().capacity = 0;
+    EXPECT_EQ(PutDoubleByteChar(box, SjisCode("こ")), 0u);
+    EXPECT_EQ(box->cursor, 6);
+    EXPECT_NE(box->glyphs[8], nullptr);
+    EXPECT_EQ(box->codes[8], uint8_t(Sjis("え")[0]));
+    // A box whose codes need no glyphs keeps working without any.
+    SetTextBoxFlags(box, TEXT_CODES_ONLY);
+    EXPECT_EQ(PutDoubleByteChar(box, SjisCode("こ")), 1u);
+    EXPECT_EQ(box->cursor, 10);
+    EXPECT_EQ(box->glyphs[8], nullptr);
+}
+
+TEST(TextBoxes, CentredRowsTruncateTowardZero) {
+    ScopedTextEngine text;
+    TInfo info = BoxInfo(1, 100, 100, TEXT_CENTER_ROWS);
+    CreateTextBox(&info, 0);
+    PutText(FindTextBox(1), Sjis("あいう").c_str(), 1000);
+    std::vector<int32_t> xs;
+    for (auto* glyph : text.glyphs().Live()) xs.push_back(glyph->x);
+    EXPECT_EQ(xs, (std::vector<int32_t>{114, 138, 162}));
+
+    // Eight half-width characters in a box 101 wide: the row (108) is wider than the box.
+    info = BoxInfo(2, 100, 101, TEXT_CENTER_ROWS | TEXT_NO_KINSOKU);
+    CreateTextBox(&info, 0);
+    const size_t before = text.glyphs().Live().size();
+    PutText(FindTextBox(2), "abcdefgh", 1000);
+    EXPECT_EQ(text.glyphs().Live()[before]->x, 97);
+    EXPECT_EQ(text.glyphs().Live()[before + 7]->x, 97 + 84);
+}
+
+TEST(TextBoxes, TableHoldsAtMost127BoxesAndKeepsItsSlotsPacked) {
+    ScopedTextEngine text;
+    for (uint32_t id = 0; id < 127; ++id) {
+        TInfo info = BoxInfo(id, 0, 100);
+        ASSERT_EQ(CreateTextBox(&info, 0), int32_t(id));
+    }
+    TInfo extra = BoxInfo(500, 0, 100);
+    EXPECT_EQ(CreateTextBox(&extra, 0), -1);
+    TInfo same = BoxInfo(5, 0, 100);
+    EXPECT_EQ(CreateTextBox(&same, 0), -1);  // refused too when the table is full
+    DeleteTextBox(FindTextBox(3));
+    EXPECT_EQ(g_nTextBoxCount, 126);
+    EXPECT_EQ(g_apTextBoxes[3]->id, 4u);
+    EXPECT_EQ(g_apTextBoxes[126], nullptr);
+    TextBox* old_five = FindTextBox(5);
+    same.iX = 40;
+    EXPECT_EQ(CreateTextBox(&same, 0), 5);
+    EXPECT_EQ(g_nTextBoxCount, 126);
+    EXPECT_NE(FindTextBox(5), old_five);
+    EXPECT_EQ(FindTextBox(5)->x, 40);
+    EXPECT_EQ(g_apTextBoxes[4], FindTextBox(5));
+    DeleteAllTextBoxes();
+    EXPECT_EQ(g_nTextBoxCount, 0);
+    EXPECT_EQ(FindTextBox(5), nullptr);
+}
+
+TEST(TextBoxes, BoxLikeAnotherTakesTheLowestFreeAutomaticId) {
+    ScopedTextEngine text;
+    TInfo a = BoxInfo(0x80000001u, 0, 100);
+    TInfo b = BoxInfo(0x80000000u, 0, 100);
+    CreateTextBox(&a, 0);
+    CreateTextBox(&b, 2);
+    TextBox* model = FindTextBox(0x80000001u);
+    SetTextBoxRuby(model, 12, 14);
+    EXPECT_EQ(uint32_t(CreateTextBoxLike(model, 0)), 0x80000002u);
+    TextBox* like = FindTextBox(0x80000002u);
+    EXPECT_EQ(like->columns, model->columns);
+    EXPECT_EQ(like->ruby_on, 1);
+    EXPECT_EQ(like->ruby_size, 12);
+    EXPECT_EQ(like->cursor, 0);
+}
+
+TEST(TextBoxes, BadGeometryMakesNoBox) {
+    ScopedTextEngine text;
+    struct Case {
+        int32_t width, height, cell, line, font;
+    };
+    const Case cases[] = {
+        {20, 72, 24, 24, 24},           // font wider than the box
+        {100, 20, 24, 24, 24},          // font higher than the box
+        {100, 72, 0, 24, 24},           // no cell width
+        {100, 72, 24, -1, 24},          // no line height
+        {2000000000, 72, 1, 1, -2000},  // a grid no screen needs
+    };
+    for (const Case& c : cases) {
+        TInfo info = BoxInfo(1, 0, c.width);
+        info.iHeight = c.height;
+        info.iCellWidth = c.cell;
+        info.iLineHeight = c.line;
+        info.iFontSize = c.font;
+        EXPECT_EQ(CreateTextBox(&info, 0), -1) << c.width << " " << c.cell;
+    }
+    EXPECT_EQ(g_nTextBoxCount, 0);
+}
+
+TEST(TextBoxes, BackspaceNewLineAndCursor) {
+    ScopedTextEngine text;
+    TextBox* box = MakeBox();
+    PutText(box, Sjis("あ").c_str(), 100);
+    PutSingleByteChar(box, 'b');
+    TextBackspace(box);  // the single-byte b
+    EXPECT_EQ(box->cursor, 2);
+    EXPECT_EQ(box->codes[2], 0);
+    EXPECT_EQ(text.glyphs().Live().size(), 1u);
+    TextBackspace(box);  // lands on あ's second half: its glyph goes, cursor on its first
+    EXPECT_EQ(box->cursor, 0);
+    EXPECT_EQ(text.glyphs().Live().size(), 0u);
+    EXPECT_EQ(box->codes[0], 0);
+    EXPECT_EQ(box->codes[1], uint8_t(Sjis("あ")[1]));  // only the first byte is cleared
+    TextBackspace(box);
+    EXPECT_EQ(box->cursor, 0);
+
+    EXPECT_EQ(SetTextCursor(box, 8, 0), 1u);  // column = columns: the next row's start
+    EXPECT_EQ(box->cursor, 8);
+    SetTextCursor(box, 100, 100);
+    EXPECT_EQ(box->cursor, 8 + 3 * 8);
+    TextBackspace(box);  // past the grid every position is empty
+    EXPECT_EQ(box->cursor, 31);
+    SetTextCursor(box, 3, 1);
+    TextNewLine(box);
+    EXPECT_EQ(box->cursor, 16);
+    TextNewLine(box);
+    EXPECT_EQ(box->cursor, 24);  // from the last row: the end of the grid
+    EXPECT_EQ(GetTextCursor(nullptr), -1);
+    EXPECT_EQ(SetTextCursor(nullptr, 0, 0), 0u);
+}
+
+TEST(TextBoxes, TextWrittenIntoAHiddenBoxStaysHiddenUntilShown) {
+    ScopedTextEngine text;
+    TextBox* box = MakeBox();
+    SetTextBoxVisible(box, 0);
+    PutText(box, Sjis("あい").c_str(), 100);
+    for (auto* glyph : text.glyphs().Live()) EXPECT_EQ(glyph->visible, 0u);
+    SetTextBoxVisible(box, 1);
+    for (auto* glyph : text.glyphs().Live()) EXPECT_EQ(glyph->visible, 1u);
+}
+
+TEST(TextBoxes, LeadByteAtTheEndOfTextEndsIt) {
+    ScopedTextEngine text;
+    TextBox* box = MakeBox();
+    const char text_bytes[] = {'a', '\x82', '\0', 'b', '\0'};
+    PutText(box, text_bytes, 100);
+    EXPECT_EQ(box->cursor, 1);
+    // The byte limit cuts a character as the end of the text does.
+    PutText(box, Sjis("あい").c_str(), 3);
+    EXPECT_EQ(box->cursor, 3);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,104 @@
+# The steps every end-to-end script shares, sourced by them: a private X server, the engine
+# started on a program folder (with the shim that keeps run-time loaded libraries, so the leak
+# check sees what they hold), its window found, the quit question answered, its end awaited.
+# The caller sets engine and folder before e2e_start_engine.
+# Environment: KEEP_LIBRARIES_LOADED  the shim the engine runs with (see keep_libraries_loaded.c)
+
+e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Exit status 77 (the test skips itself) when the X server or the X tools are missing.
+e2e_require_tools() {
+  local tool
+  for tool in Xvfb xdotool xwininfo xdpyinfo "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
+  done
+  # The system's message boxes draw with the core X fonts.
+  [ -e /usr/share/fonts/X11/misc/fonts.dir ] || { echo "skip: no core X fonts"; exit 77; }
+}
+
+# Private places for this run: the X server picks a free display itself, and the engine's
+# single-instance lock lives in a runtime folder of its own. Sets e2e_private.
+e2e_start_x() {
+  e2e_private=$(mktemp -d)
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$e2e_private/display" 2>/dev/null &
+  e2e_xvfb=$!
+  engine_pid=
+  trap e2e_cleanup EXIT
+  local _
+  for _ in $(seq 600); do [ -s "$e2e_private/display" ] && break; sleep 0.05; done
+  [ -s "$e2e_private/display" ] || fail "the X server did not start"
+  export DISPLAY=:$(head -1 "$e2e_private/display")
+  export XDG_RUNTIME_DIR=$e2e_private
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  export LSAN_OPTIONS=suppressions=$e2e_here/end_to_end.supp:print_suppressions=0
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  xdpyinfo >/dev/null 2>&1 || fail "the X server did not start"
+
+  # The shim goes after the sanitizer runtime the engine was built with, which must come first.
+  e2e_preload=
+  if [ -n "${KEEP_LIBRARIES_LOADED:-}" ]; then
+    [ -e "$KEEP_LIBRARIES_LOADED" ] || fail "no $KEEP_LIBRARIES_LOADED"
+    local runtime
+    runtime=$(ldd "$engine" | awk '$1 ~ /^lib(asan|clang_rt\.asan)/ { print $3; exit }')
+    e2e_preload=${runtime:+$runtime:}$KEEP_LIBRARIES_LOADED
+  fi
+}
+
+e2e_cleanup() {
+  [ -n "${engine_pid:-}" ] && kill -9 "$engine_pid" 2>/dev/null
+  kill "$e2e_xvfb" 2>/dev/null
+  wait "$e2e_xvfb" 2>/dev/null
+  rm -rf "$e2e_private"
+}
+
+# Starts the engine on $folder in the background (it runs the game of the folder it is invoked
+# from) and waits for its window. Sets engine_pid and window.
+e2e_start_engine() {
+  ln -sf "$engine" "$folder/movra"
+  LD_PRELOAD=$e2e_preload "$folder/movra" "$@" &
+  engine_pid=$!
+  window=
+  local _
+  for _ in $(seq 600); do
+    window=$(xdotool search --pid "$engine_pid" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended before showing its window"
+    sleep 0.05
+  done
+  [ -n "$window" ] || fail "no window"
+}
+
+# Esc asks whether to quit; the box (a window other than the game's with the given caption) is
+# answered with OK.
+e2e_quit_through_box() {
+  local caption=$1 box= _
+  xdotool windowfocus "$window"
+  sleep 0.2
+  xdotool key Escape
+  for _ in $(seq 600); do
+    box=$(xwininfo -root -tree | grep -F " \"$caption\": " | awk '{print $1}' |
+          while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1)
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  [ -n "$box" ] || fail "no quit question appeared"
+  xdotool windowfocus "$box"
+  sleep 0.2
+  xdotool key Return
+}
+
+# Waits for the engine to end and checks that it ended with 0.
+e2e_wait_for_clean_end() {
+  local _ code
+  for _ in $(seq 600); do
+    kill -0 "$engine_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$engine_pid" 2>/dev/null && fail "the engine is still running after OK"
+  wait "$engine_pid"
+  code=$?
+  engine_pid=
+  [ "$code" -eq 0 ] || fail "the engine ended with $code"
+}
