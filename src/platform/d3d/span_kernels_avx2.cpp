@@ -78,23 +78,23 @@ ENGINE_AVX2 inline int32_t BlendOverEights(Load load, uint32_t* dst, int32_t cou
     return k;
 }
 
-// (a * (256 - w) + b * w + 128) >> 8 on 16-bit lanes, computed as a * 256 + (b - a) * w:
-// the true value lies in 0..65280, so the terms wrapped modulo 2^16 add up to it exactly.
-ENGINE_AVX2 inline __m256i LerpLanes(__m256i a, __m256i b, __m256i w) {
-    const __m256i c128 = _mm256_set1_epi16(128);
-    __m256i x =
-        _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, c128), 8);
-}
-
-// Eight pixels blended by their own weights: wLo holds the weights of pixels 0, 1, 4 and 5
-// spread over their channel lanes, wHi those of pixels 2, 3, 6 and 7 (the order in which the
-// byte unpacking lays the pixels out).
+// Eight pixels blended by their own weights: (a * (256 - w) + b * w + 128) >> 8 per channel,
+// worked on 16-bit lanes as a * 256 + 128 + (b - a) * w. The true value lies in 0..65408, so
+// the terms wrapped modulo 2^16 add up to it exactly; a * 256 + 128 is a's byte unpacked above
+// a byte of 128. wLo holds the weights of pixels 0, 1, 4 and 5 spread over their channel lanes,
+// wHi those of pixels 2, 3, 6 and 7 (the order in which the byte unpacking lays pixels out).
 ENGINE_AVX2 inline __m256i LerpEight(__m256i a, __m256i b, __m256i wLo, __m256i wHi) {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i lo = LerpLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wLo);
-    __m256i hi = LerpLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wHi);
-    return _mm256_packus_epi16(lo, hi);
+    const __m256i half = _mm256_set1_epi8(static_cast<char>(0x80));
+    __m256i lo = _mm256_add_epi16(
+        _mm256_unpacklo_epi8(half, a),
+        _mm256_mullo_epi16(
+            _mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(a, zero)), wLo));
+    __m256i hi = _mm256_add_epi16(
+        _mm256_unpackhi_epi8(half, a),
+        _mm256_mullo_epi16(
+            _mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(a, zero)), wHi));
+    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
 }
 
 ENGINE_AVX2 void BlendOverAvx2(const uint32_t* src, uint32_t* dst, int32_t count) {
