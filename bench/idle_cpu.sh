@@ -30,7 +30,7 @@ export ASAN_OPTIONS=detect_leaks=0
 
 "$maker" "$private/game"
 ln -s "$engine" "$private/game/movra"
-"$private/game/movra" &
+"$private/game/movra" /B &
 pid=$!
 for _ in $(seq 600); do
   xdotool search --pid "$pid" >/dev/null 2>&1 && break

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "graphics/graphic_object.h"
 #include "platform/font/fake_font_provider.h"
 #include "text/soft_glyphs.h"
 #include "text/text_box_attributes.h"
@@ -23,7 +24,7 @@ struct Setup {
             return true;
         };
         engine::SetTextGameLink(link);
-        engine::SetTextRenderer(4);
+        engine::g_dwRenderer = 4;
     }
     platform::FakeFontProvider fonts;
 };

@@ -374,8 +374,26 @@ Seeds BgmIniSeeds() {
     };
 }
 
-// ANM files: a version-1 loop with a cell copy, and a version-2 file with every stream, names
-// and the image CELL that the target's graph folder holds.
+Seeds SoundSourceSeeds() {
+    using testsupport::BuildRiff;
+    using testsupport::WaveFormatRecord;
+    auto wave = [](const Bytes& format, const Bytes& data) {
+        return BuildRiff("WAVE", {{"fmt ", format}, {"data", data}});
+    };
+    return {
+        {"pcm_stereo", testsupport::PcmWav(2, 44100, 16, Noise(4000, 11))},
+        {"pcm_mono_half_rate", testsupport::PcmWav(1, 22050, 16, Noise(3000, 12))},
+        {"mulaw_mono", wave(WaveFormatRecord(7, 1, 22050, 22050, 1, 8), Noise(2000, 13))},
+        {"mulaw_stereo", wave(WaveFormatRecord(7, 2, 44100, 88200, 2, 8), Noise(2000, 14))},
+        {"ogg_mono",
+         testsupport::EncodeOggVorbis(testsupport::Tone(3000, 1, 22050, 440, 8000), 1, 22050)},
+        {"ogg_stereo",
+         testsupport::EncodeOggVorbis(testsupport::Tone(3000, 2, 44100, 300, 8000), 2, 44100)},
+    };
+}
+
+// ANM files: a version-1 loop with a cell copy, and a version-2 file with every stream, names,
+// the image CELL and the definition OBJ that the target's program folder holds.
 Seeds AnimeFileSeeds() {
     using namespace engine;
     using testsupport::AnmOp;
@@ -386,14 +404,16 @@ Seeds AnimeFileSeeds() {
     one.streams[0] = AnmProgram(
         {AnmOp(kAnmCellCopy, {0, 0, 0, 2, 2, 1, 1}), AnmOp(kAnmWait, {33}), AnmOp(kAnmJump, {0})});
     testsupport::AnmFile two;
-    two.entries = {{0, 1, "CELL"}, {1, 0, "SE01"}, {2, 1, "VOICE01"}};
+    two.entries = {{0, 1, "CELL"}, {1, 0, "SE01"}, {2, 1, "VOICE01"}, {1, 2, "OBJ"}};
     two.streams[0] =
         AnmProgram({AnmOp(kAnmMove, {10, -5, 200}), AnmOp(kAnmAlpha, {-128, 100}), AnmOp(kAnmEnd)});
     two.streams[1] =
         AnmProgram({AnmOp(kAnmRandomJump, {50, 0}), AnmOp(kAnmYield), AnmOp(kAnmLoop)});
     two.streams[2] =
         AnmOp(kAnmKeyFrame, {127, 1, 2, 100, 100, 0, 0, 45, 200, 255, 255, 255, 0, 0, 0});
-    two.streams[3] = AnmProgram({AnmOp(kAnmParallelChain, {8}), AnmOp(kAnmSound, {0})});
+    two.streams[3] = AnmProgram({AnmOp(kAnmParallelChain, {8}), AnmOp(kAnmSound, {0}),
+                                 AnmOp(kAnmSprite, {2, -1}), AnmOp(kAnmSpriteChain, {2, 2}),
+                                 AnmOp(kAnmDeleteChildren), AnmOp(kAnmDetach, {0})});
     two.streams[4] = AnmOp(kAnmCompose, {1, 0, 0, 4, 4, 0, 0, 0});
     two.streams[5] = AnmOp(kAnmVibrate, {8, 2000, 8, 0, -1, 500});
     return {{"version1", testsupport::WriteAnm(one)}, {"version2", testsupport::WriteAnm(two)}};
@@ -420,6 +440,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"font_data_fuzz", FontDataSeeds},
         {"markup_fuzz", MarkupSeeds},
         {"anime_file_fuzz", AnimeFileSeeds},
+        {"sound_source_fuzz", SoundSourceSeeds},
     };
     return targets;
 }

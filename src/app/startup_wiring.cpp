@@ -5,6 +5,7 @@
 #include "app/engine_script_host.h"
 #include "app/launch.h"
 #include "app/startup.h"
+#include "effects/anime_graphics_hooks.h"
 #include "gamefiles/data_digest.h"
 #include "gamefiles/game_file.h"
 #include "gamefiles/startup_config.h"
@@ -37,6 +38,8 @@ void InstallEngineServices() {
     static EngineScriptHost* host = new EngineScriptHost;
     SetGameServices(services);
     SetScriptHost(host);
+    // The graphics core reaches the animation files and slots through its hooks.
+    InstallAnimationHooks();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ uint32_t g_dwBgmVolume = kFullVolume;
 uint32_t g_dwVoiceVolume = kFullVolume;
 uint32_t g_dwAnimVoiceVolume = kFullVolume;
 uint32_t g_dwSeVolume = kFullVolume;
+uint32_t g_dwDuckRatio = 0;
 uint32_t g_dwDuckRatioDefault = 0;
 uint32_t g_dwGraphicsOptions = 0;
 uint32_t g_adwKeptSettings[kKeptSettingWords] = {};

@@ -57,7 +57,10 @@ extern uint32_t g_dwBgmVolume;
 extern uint32_t g_dwVoiceVolume;
 extern uint32_t g_dwAnimVoiceVolume;  // voices started by animation programs
 extern uint32_t g_dwSeVolume;
-// The second ducking ratio: saved with each game, not in syssave.dat.
+// The music's ducking ratios while a voice plays (encoding: sound/sound_messages.h): the
+// script's own, and the second one of the ducking mode that falls back to it. Both are saved
+// with each game, not in syssave.dat.
+extern uint32_t g_dwDuckRatio;
 extern uint32_t g_dwDuckRatioDefault;
 // Graphics option bits from save\pconfig.dat: bit 0 antialiasing, bit 3 full screen at
 // 800 x 600 through the host's display settings, bit 4 the glyph blend, bit 5 texture uploads

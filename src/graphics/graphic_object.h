@@ -130,9 +130,25 @@ struct GraphicObject {
     GraphicObjectState snapshot;
 };
 
+// The animation data an object holds, named by its first stream that is set: a file may leave
+// out stream 1 and still have others, and its data must be let go of all the same.
+inline void* AnimeDataOf(const GraphicObject* object) {
+    for (void* stream : object->anim_streams) {
+        if (stream) return stream;
+    }
+    return nullptr;
+}
+
 // The renderer chosen at graphics start and whether graphics are up (graphics_system.cpp).
 extern uint32_t g_dwRenderer;
 extern uint32_t g_bGraphicsUp;
+
+// Counts the changes to what the object list shows: every change to an object or to the list
+// counts one. The software renderer draws a frame again only when the count moved.
+extern uint32_t g_dwSceneChanges;
+inline void NoteSceneChanged() {
+    ++g_dwSceneChanges;
+}
 
 inline bool IsDirect3DRenderer() {
     return (g_dwRenderer & ~RENDERER_FULL_SCREEN) == RENDERER_D3D;

@@ -54,9 +54,18 @@ struct GraphicsHooks {
     std::function<uint32_t(const char* rule_name, uint32_t duration)> start_rule_transition_soft;
     std::function<uint32_t(uint32_t start, uint32_t now)> step_transition_soft;
     std::function<void()> end_transition_soft;
+
+    // The software renderer keeps a still frame instead of drawing it again. While a layer's
+    // frame hooks (text: the reveal and the glyph passes; effects: the animation update) are
+    // set, every frame is drawn, unless that layer says here that it calls NoteSceneChanged()
+    // whenever what its hooks draw changes (and when it sets them).
+    bool text_notes_changes = false;
+    bool effects_notes_changes = false;
 };
 
-// The hooks in use; Install replaces them all (a default-made set puts the empty ones back).
+// The hooks in use. Each layer sets its own members at start-up (Hooks().draw_glyphs_soft =
+// ...), leaving the others' alone; Install replaces them all (tests; a default-made set puts
+// the empty ones back).
 GraphicsHooks& Hooks();
 void InstallGraphicsHooks(const GraphicsHooks& hooks);
 

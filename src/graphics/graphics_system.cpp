@@ -277,6 +277,7 @@ bool PresentRectToWindow(const RECT* rect) {
 uint32_t StartTransition(uint32_t type, uint32_t duration) {
     if (D3DUp()) return Direct3D().StartTransition(type, duration);
     if (!SoftUp()) return 0;
+    InvalidateSoftCanvas();  // the transition draws into the canvas
     if (Hooks().start_transition_soft) return Hooks().start_transition_soft(type, duration);
     return platform::TimeMs();
 }
@@ -284,6 +285,7 @@ uint32_t StartTransition(uint32_t type, uint32_t duration) {
 uint32_t StartFadeFromColor(uint32_t type, uint32_t duration, uint32_t colour) {
     if (D3DUp()) return Direct3D().StartFadeFromColor(type, duration, colour);
     if (!SoftUp()) return 0;
+    InvalidateSoftCanvas();  // the transition draws into the canvas
     if (Hooks().start_fade_from_color_soft) {
         return Hooks().start_fade_from_color_soft(type, duration, colour);
     }
@@ -293,6 +295,7 @@ uint32_t StartFadeFromColor(uint32_t type, uint32_t duration, uint32_t colour) {
 uint32_t StartFadeToColor(uint32_t type, uint32_t duration, uint32_t colour) {
     if (D3DUp()) return Direct3D().StartFadeToColor(type, duration, colour);
     if (!SoftUp()) return 0;
+    InvalidateSoftCanvas();  // the transition draws into the canvas
     if (Hooks().start_fade_to_color_soft) {
         return Hooks().start_fade_to_color_soft(type, duration, colour);
     }
@@ -302,6 +305,7 @@ uint32_t StartFadeToColor(uint32_t type, uint32_t duration, uint32_t colour) {
 uint32_t StartRuleTransition(const char* rule_name, uint32_t duration) {
     if (D3DUp()) return Direct3D().StartRuleTransition(rule_name, duration);
     if (!SoftUp()) return 0;
+    InvalidateSoftCanvas();  // the transition draws into the canvas
     if (Hooks().start_rule_transition_soft) {
         return Hooks().start_rule_transition_soft(rule_name, duration);
     }
@@ -312,6 +316,7 @@ void EndTransition() {
     if (D3DUp()) {
         Direct3D().EndTransition();
     } else if (SoftUp()) {
+        InvalidateSoftCanvas();
         // Without transitions the new screen is simply drawn.
         if (Hooks().end_transition_soft) {
             Hooks().end_transition_soft();
@@ -326,7 +331,10 @@ void EndTransition() {
 
 uint32_t StepTransition(uint32_t start, uint32_t now) {
     if (D3DUp()) return Direct3D().StepTransition(start, now);
-    if (SoftUp() && Hooks().step_transition_soft) return Hooks().step_transition_soft(start, now);
+    if (SoftUp() && Hooks().step_transition_soft) {
+        InvalidateSoftCanvas();
+        return Hooks().step_transition_soft(start, now);
+    }
     return 1;
 }
 

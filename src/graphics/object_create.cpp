@@ -107,6 +107,7 @@ void AppendChild(GraphicObject* parent, GraphicObject* child) {
     }
     parent->children[parent->child_count++] = child;
     child->parent = parent;
+    NoteSceneChanged();
 }
 
 // Places one axis of a new object: its centre and position, given the definition's centre and
@@ -138,7 +139,7 @@ void ReleaseObjectImages(GraphicObject* object) {
         if (cell) ReleaseImage(cell);
         cell = nullptr;
     }
-    if (object->anim_streams[0]) CallHook(Hooks().release_anime_data, object->anim_streams[0]);
+    if (void* data = AnimeDataOf(object)) CallHook(Hooks().release_anime_data, data);
 }
 
 // A failed creation gives back everything it took, children made so far included.
@@ -440,7 +441,7 @@ GraphicObject* CopyForClone(GraphicObject* source) {
     for (void* cell : clone->cell_images) {
         if (cell) AddImageRef(cell);
     }
-    if (clone->anim_streams[0]) CallHook(Hooks().hold_anime_data, clone->anim_streams[0]);
+    if (void* data = AnimeDataOf(clone)) CallHook(Hooks().hold_anime_data, data);
     return clone;
 }
 

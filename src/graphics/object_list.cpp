@@ -15,6 +15,7 @@ uint32_t g_nObjects;
 GraphicObject* g_apSnapshotObjects[kObjectListSize];
 uint32_t g_nSnapshotObjects;
 uint32_t g_dwNextAutoId;
+uint32_t g_dwSceneChanges;
 
 namespace {
 
@@ -49,6 +50,7 @@ uint32_t IndexInList(const GraphicObject* object) {
 }
 
 void InsertAt(uint32_t index, GraphicObject* object) {
+    NoteSceneChanged();
     std::memmove(&g_apObjects[index + 1], &g_apObjects[index],
                  (g_nObjects - index) * sizeof(GraphicObject*));
     g_apObjects[index] = object;
@@ -57,6 +59,7 @@ void InsertAt(uint32_t index, GraphicObject* object) {
 }
 
 void RemoveAt(uint32_t index) {
+    NoteSceneChanged();
     std::memmove(&g_apObjects[index], &g_apObjects[index + 1],
                  (g_nObjects - index - 1) * sizeof(GraphicObject*));
     --g_nObjects;
@@ -77,6 +80,7 @@ void RemoveFromParent(GraphicObject* child) {
 }
 
 void SwapEntries(uint32_t a, uint32_t b) {
+    NoteSceneChanged();
     std::swap(g_apObjects[a], g_apObjects[b]);
 }
 
@@ -129,6 +133,7 @@ int32_t LayerOfName(const char* name) {
 }
 
 void ResetObjectLists() {
+    NoteSceneChanged();
     std::memset(g_apObjects, 0, sizeof(g_apObjects));
     std::memset(g_apSnapshotObjects, 0, sizeof(g_apSnapshotObjects));
     g_nObjects = 0;
@@ -173,6 +178,7 @@ void DeleteObject(GraphicObject* object) {
 
 GraphicObject* MarkObjectDeleted(GraphicObject* object) {
     if (!object) return nullptr;
+    NoteSceneChanged();
     object->live.flags |= kStateDeleted;
     GraphicObject* root = RootOf(object);
     if (root != object) root->live.flags |= kStateChildDeleted;
@@ -181,6 +187,7 @@ GraphicObject* MarkObjectDeleted(GraphicObject* object) {
 
 uint32_t MarkChildrenDeleted(GraphicObject* object) {
     if (!g_bGraphicsUp || !object) return 0;
+    NoteSceneChanged();
     if (object->child_count == 0) return 1;
     for (uint32_t i = 0; i < object->child_count; ++i) {
         object->children[i]->live.flags |= kStateDeleted;
@@ -203,6 +210,7 @@ void DeleteObjectsInRange(int32_t from, int32_t to) {
 
 void ClearObjectList() {
     if (!g_bGraphicsUp || g_nObjects == 0) return;
+    NoteSceneChanged();
     for (uint32_t i = 0; i < g_nObjects; ++i) {
         MarkObjectDeleted(g_apObjects[i]);
         g_cleared.emplace_back(g_apObjects[i], false);
@@ -252,7 +260,7 @@ bool DestroyGraphicObject(GraphicObject* object, bool force) {
     for (void* stream : object->anim_streams) has_streams = has_streams || stream;
     if (has_streams) {
         CallHook(Hooks().stop_animations, object);
-        if (object->anim_streams[0]) CallHook(Hooks().release_anime_data, object->anim_streams[0]);
+        CallHook(Hooks().release_anime_data, AnimeDataOf(object));
     }
     if (object->live.scaled_pixels != object->snapshot.scaled_pixels) {
         std::free(object->live.scaled_pixels);
@@ -272,6 +280,7 @@ void ReassignOwnedObjects(GraphicObject* object) {
 }
 
 void DestroyAllObjects() {
+    NoteSceneChanged();
     FreeClearedObjects(false);
     for (uint32_t i = 0; i < g_nObjects; ++i) {
         GraphicObject* object = g_apObjects[i];

@@ -39,6 +39,23 @@ uint32_t g_bMMXPresent;
 std::vector<uint32_t> g_shown;  // what the window shows
 bool g_window_current = false;  // the presenter holds g_shown
 
+// What the canvas holds. Each drawing into it counts a version; the window shows the version it
+// was last handed. When the canvas holds the live list's picture at the scene count of now,
+// and nothing else draws into frames, the frame is not drawn again.
+uint32_t g_canvas_version = 1;
+uint32_t g_presented_version = 0;
+bool g_canvas_live = false;
+uint32_t g_canvas_scene = 0;
+bool g_reuse_frames = true;
+
+// Hooks that change or draw the picture without counting their changes: with any of them
+// every frame is drawn.
+bool PictureHooksInstalled() {
+    const GraphicsHooks& h = Hooks();
+    const bool text = h.update_text_reveal || h.draw_glyphs_soft;
+    return (text && !h.text_notes_changes) || (h.update_animations && !h.effects_notes_changes);
+}
+
 // Positions far off the screen all behave alike; keeping them in range keeps the integer
 // arithmetic of the clip exact.
 int64_t Trunc(float v) {
@@ -208,6 +225,7 @@ uint32_t InitSoftRenderer(uint32_t full_screen) {
     if (g_adwMulTable) FillMulTable();
     g_shown.assign(size_t(kScreenWidth) * kScreenHeight, 0);
     g_window_current = false;
+    InvalidateSoftCanvas();
     g_bSoftRendererUp = 1;
     return 1;
 }
@@ -239,6 +257,10 @@ void RestoreSoftDisplay(uint32_t /*ignored*/, uint32_t flag) {
 }
 
 uint32_t ComposeSoftScene(bool update, bool use_live_list) {
+    if (use_live_list && g_reuse_frames && g_canvas_live && g_canvas_scene == g_dwSceneChanges &&
+        !PictureHooksInstalled()) {
+        return 1;  // the canvas already holds this picture
+    }
     GraphicObject* const* list = use_live_list ? g_apObjects : g_apSnapshotObjects;
     const uint32_t count = use_live_list ? g_nObjects : g_nSnapshotObjects;
     ClearCanvas(g_pWindowCanvas);
@@ -262,7 +284,19 @@ uint32_t ComposeSoftScene(bool update, bool use_live_list) {
     }
     if (!glyphs0) CallHook(Hooks().draw_glyphs_soft, 0, use_live_list);
     if (!glyphs1) CallHook(Hooks().draw_glyphs_soft, 1, use_live_list);
+    ++g_canvas_version;
+    g_canvas_live = use_live_list;
+    g_canvas_scene = g_dwSceneChanges;
     return 1;
+}
+
+void InvalidateSoftCanvas() {
+    ++g_canvas_version;
+    g_canvas_live = false;
+}
+
+void SetSoftFrameReuseForTesting(bool reuse) {
+    g_reuse_frames = reuse;
 }
 
 uint32_t DrawPriorityRangeSoft(int32_t from, int32_t to) {
@@ -275,10 +309,12 @@ uint32_t DrawPriorityRangeSoft(int32_t from, int32_t to) {
             DrawObjectSoft(object, true);
         }
     }
+    InvalidateSoftCanvas();
     return 1;
 }
 
 uint32_t ComposeSoftThumbnailScene() {
+    InvalidateSoftCanvas();
     ClearCanvas(g_pWindowCanvas);
     CallHook(Hooks().update_animations);
     DrawListUpTo(g_apObjects, g_nObjects, true, kLevelPriorityBand);
@@ -290,12 +326,15 @@ void PresentSoftFrame() {
     if (!g_pWindowCanvas || g_shown.empty()) return;
     // A frame like the one the window shows is not handed over again: a game that waits with
     // a still picture costs the window nothing.
+    if (g_window_current && g_presented_version == g_canvas_version) return;
     const size_t bytes = g_shown.size() * 4;
     if (g_window_current && std::memcmp(g_shown.data(), g_pWindowCanvas->pixels, bytes) == 0) {
+        g_presented_version = g_canvas_version;
         return;
     }
-    std::memcpy(g_shown.data(), g_pWindowCanvas->pixels, g_shown.size() * 4);
+    std::memcpy(g_shown.data(), g_pWindowCanvas->pixels, bytes);
     ShowWindowImage();
+    g_presented_version = g_canvas_version;
 }
 
 void PresentSoftRect(uint32_t /*ignored*/, const RECT* r) {
@@ -308,6 +347,7 @@ void PresentSoftRect(uint32_t /*ignored*/, const RECT* r) {
         const size_t at = size_t(y) * kScreenWidth + size_t(left);
         std::memcpy(&g_shown[at], g_pWindowCanvas->pixels + at, size_t(right - left) * 4);
     }
+    g_presented_version = 0;  // the window now shows parts of two frames
     ShowWindowImage();
 }
 
@@ -323,6 +363,8 @@ uint32_t SaveSoftThumbnail(const char* file_name) {
     // window shows: it is put back afterwards, so a repaint never shows the thumbnail scene.
     std::vector<uint32_t> frame(g_pWindowCanvas->pixels,
                                 g_pWindowCanvas->pixels + size_t(kScreenWidth) * kScreenHeight);
+    const bool live = g_canvas_live;
+    const uint32_t scene = g_canvas_scene;
     ComposeSoftThumbnailScene();
     std::vector<uint8_t> file(size_t(kThumbHeaderBytes) + size_t(8) * w * h, 0);
     std::memcpy(file.data(), "THUM", 4);
@@ -331,6 +373,8 @@ uint32_t SaveSoftThumbnail(const char* file_name) {
     ResamplePixelsFiltered(g_pWindowCanvas->pixels, kScreenWidth, kScreenHeight, kCanvasPitch,
                            reinterpret_cast<uint32_t*>(&file[kThumbHeaderBytes]), w, h, w * 4);
     std::memcpy(g_pWindowCanvas->pixels, frame.data(), frame.size() * 4);
+    g_canvas_live = live;
+    g_canvas_scene = scene;
     const std::string path = std::string(g_szSaveDir) + file_name;
     return WriteWholeFile(path.c_str(), file.data(), uint32_t(file.size())) ? 1 : 0;
 }

@@ -44,6 +44,12 @@ void SoftDoNothing();
 void DetectMMX();
 uint32_t IsMMXPresent();
 
+// Code that draws into the window canvas outside the frame's hooks (the screen transitions)
+// calls this, so that the next frame is drawn afresh.
+void InvalidateSoftCanvas();
+// Tests: false draws every frame afresh even when nothing changed.
+void SetSoftFrameReuseForTesting(bool reuse);
+
 // What the window shows: the last presented frame with the repainted rectangles laid over it.
 const uint32_t* SoftWindowImage();
 

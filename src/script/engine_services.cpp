@@ -1,11 +1,15 @@
 #include "script/engine_services.h"
 
+#include "effects/anime_slots.h"
 #include "script/call_stack.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
+#include "script/text_services.h"
 #include "script/turn_steps.h"
+#include "sound/sound_calls.h"
+#include "text/text_reveal.h"
 
 namespace engine {
 
@@ -59,6 +63,12 @@ void EngineServices::FreeScriptData() {
     ::engine::FreeScriptData();
 }
 
+// --- Effects: animation programs.
+
+void EngineServices::PauseAnimations(bool pause) {
+    ::engine::PauseAnimations(pause ? 1 : 0);
+}
+
 // --- The system data.
 
 void EngineServices::SaveSystemData() {
@@ -68,5 +78,113 @@ void EngineServices::SaveSystemData() {
 void EngineServices::FreeSystemData() {
     ::engine::FreeSystemData();
 }
+
+// --- Sound.
+
+void EngineServices::InitSound() {
+    // Without a sound device the thread plays on a silent output; the result is not used.
+    ::engine::InitSound();
+}
+
+void EngineServices::TermSound() {
+    ::engine::TermSound();
+}
+
+void EngineServices::SetBGMVolume(uint32_t volume) {
+    ::engine::SetBGMVolume(volume);
+}
+
+void EngineServices::SetLVVolume(uint32_t volume, int32_t id) {
+    ::engine::SetLVVolume(volume, id);
+}
+
+void EngineServices::SetAllSEVolume(uint32_t volume) {
+    ::engine::SetAllSEVolume(volume);
+}
+
+void EngineServices::SetBGMDuckRatio() {
+    ::engine::SetBGMDuckRatio();
+}
+
+void EngineServices::StopLV(uint32_t fade_ms, int32_t id) {
+    ::engine::StopLV(fade_ms, id);
+}
+
+void EngineServices::PauseSound(bool pause) {
+    ::engine::PauseSound(pause ? 1 : 0);
+}
+
+void EngineServices::MuteSound(bool mute) {
+    ::engine::MuteSound(mute ? 1 : 0);
+}
+
+void EngineServices::LoadBGM(const char* name, bool loop) {
+    ::engine::LoadBGM(name, loop);
+}
+
+void EngineServices::StartBGM() {
+    ::engine::StartBGM();
+}
+
+void EngineServices::StopBGM() {
+    ::engine::StopBGM();
+}
+
+void EngineServices::FadeOutBGM(uint32_t ms) {
+    ::engine::FadeOutBGM(ms);
+}
+
+void EngineServices::PauseBGM(uint32_t mode, int32_t on) {
+    ::engine::PauseBGM(mode, on);
+}
+
+void EngineServices::CrossfadeBGM(int32_t ms) {
+    ::engine::CrossfadeBGM(ms);
+}
+
+int32_t EngineServices::LoadSE(const char* name, int32_t ch, int32_t pan_code) {
+    return ::engine::LoadSE(name, ch, pan_code);
+}
+
+void EngineServices::PlaySE(int32_t id, bool loop) {
+    ::engine::PlaySE(id, loop);
+}
+
+void EngineServices::StopSE(int32_t id, uint32_t fade_ms) {
+    ::engine::StopSE(id, fade_ms);
+}
+
+void EngineServices::FadeOutSE(int32_t id, uint32_t ms) {
+    ::engine::FadeOutSE(id, ms);
+}
+
+uint32_t EngineServices::PlayLV(const char* name, int32_t pan_code, int32_t id, uint32_t volume) {
+    return ::engine::PlayLV(name, pan_code, id, volume);
+}
+
+uint32_t EngineServices::PlayLVList(const LVNameList* list, int32_t pan_code, int32_t id,
+                                    uint32_t volume) {
+    return ::engine::PlayLVList(list, pan_code, id, volume);
+}
+
+void EngineServices::TogglePauseLV() {
+    ::engine::TogglePauseLV();
+    // --- The text engine.
+
+    void EngineServices::InitTextEngine() {
+        StartTextEngineForGame();
+    }
+
+    void EngineServices::TermTextEngine() {
+        StopTextEngineForGame();
+    }
+
+    void EngineServices::FinishAllTextReveal() {
+        ::engine::FinishAllTextReveal();
+    }
+
+    bool EngineServices::IsTextRevealRunning() {
+        return ::engine::IsTextRevealRunning() != 0;
+    }
 
 }  // namespace engine

@@ -23,9 +23,61 @@ public:
     void FreeInputHandlers() override;
     void FreeScriptData() override;
 
+    // --- Graphics (engine_graphics_services.cpp).
+    bool InitGraphics(uint32_t renderer) override;
+    bool IsGraphicsLost() override;
+    void DrawFrame() override;
+    void PresentToWindow() override;
+    bool PresentRect(int left, int top, int right, int bottom) override;
+    void ReleaseGraphicsDevice(bool full) override;
+    bool RestoreGraphicsDevice() override;
+    bool RecreateDirectDraw() override;
+    void ToggleFullscreen() override;
+    void ShowObjectsAtPriority(int priority, bool show) override;
+    void DeleteObjectsFromPriority(uint32_t priority) override;
+    bool DeleteFirstObjectAtPriority(int priority) override;
+    uint32_t AddObject(const char* file_name, int32_t slot, int priority, uint32_t id) override;
+    bool StepTransition(uint32_t start, uint32_t now) override;
+    void EndTransition() override;
+    void ShutdownGraphics() override;
+
+    // --- Effects: animation programs.
+    void PauseAnimations(bool pause) override;
+
     // --- The system data.
     void SaveSystemData() override;
     void FreeSystemData() override;
+
+    // --- Sound: the sound thread and its calls.
+    void InitSound() override;
+    void TermSound() override;
+    void SetBGMVolume(uint32_t volume) override;
+    void SetLVVolume(uint32_t volume, int32_t id) override;
+    void SetAllSEVolume(uint32_t volume) override;
+    void SetBGMDuckRatio() override;
+    void StopLV(uint32_t fade_ms, int32_t id) override;
+    void PauseSound(bool pause) override;
+    void MuteSound(bool mute) override;
+    void LoadBGM(const char* name, bool loop) override;
+    void StartBGM() override;
+    void StopBGM() override;
+    void FadeOutBGM(uint32_t ms) override;
+    void PauseBGM(uint32_t mode, int32_t on) override;
+    void CrossfadeBGM(int32_t ms) override;
+    int32_t LoadSE(const char* name, int32_t ch, int32_t pan_code) override;
+    void PlaySE(int32_t id, bool loop) override;
+    void StopSE(int32_t id, uint32_t fade_ms) override;
+    void FadeOutSE(int32_t id, uint32_t ms) override;
+    uint32_t PlayLV(const char* name, int32_t pan_code, int32_t id, uint32_t volume) override;
+    uint32_t PlayLVList(const LVNameList* list, int32_t pan_code, int32_t id,
+                        uint32_t volume) override;
+    void TogglePauseLV() override;
+
+    // --- The text engine.
+    void InitTextEngine() override;
+    void TermTextEngine() override;
+    void FinishAllTextReveal() override;
+    bool IsTextRevealRunning() override;
 };
 
 }  // namespace engine

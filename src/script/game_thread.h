@@ -9,6 +9,7 @@
 
 #include "platform/os/message_queue.h"
 #include "script/wait_modes.h"
+#include "sound/sound_messages.h"
 
 namespace engine {
 
@@ -226,6 +227,34 @@ public:
     virtual bool PollMovieEvent() { return false; }
     virtual void SuspendMovie(bool /*suspend*/) {}
     virtual void TermSound() {}
+    // Music: loaded into the stream that is not playing (waits for the load), then started
+    // at once or cross-faded in.
+    virtual void LoadBGM(const char* /*name*/, bool /*loop*/) {}
+    virtual void StartBGM() {}
+    virtual void StopBGM() {}
+    virtual void FadeOutBGM(uint32_t /*ms*/) {}
+    virtual void PauseBGM(uint32_t /*mode*/, int32_t /*on*/) {}
+    virtual void CrossfadeBGM(int32_t /*ms*/) {}
+    // Sound effects: the id loaded (-1 when the request could not be made), played, stopped.
+    virtual int32_t LoadSE(const char* /*name*/, int32_t /*ch*/, int32_t /*pan_code*/) {
+        return -1;
+    }
+    virtual void PlaySE(int32_t /*id*/, bool /*loop*/) {}
+    virtual void StopSE(int32_t /*id*/, uint32_t /*fade_ms*/) {}
+    virtual void FadeOutSE(int32_t /*id*/, uint32_t /*ms*/) {}
+    // Voices: the length in ms once started, 0 when none plays.
+    virtual uint32_t PlayLV(const char* /*name*/, int32_t /*pan_code*/, int32_t /*id*/,
+                            uint32_t /*volume*/) {
+        return 0;
+    }
+    virtual uint32_t PlayLVList(const LVNameList* /*list*/, int32_t /*pan_code*/, int32_t /*id*/,
+                                uint32_t /*volume*/) {
+        return 0;
+    }
+    virtual void TogglePauseLV() {}
+    // The current message's voices, which the message history keeps.
+    virtual void SetMessageVoice(const char* /*name*/) {}
+    virtual const LVNameList* GetMessageVoices() { return nullptr; }
 
     // --- Effects and timelines.
     virtual void PauseAnimations(bool /*pause*/) {}

@@ -103,6 +103,7 @@ std::span<const CommandRegistration> SettingsCommands();
 std::span<const CommandRegistration> SkipAutoCommands();
 std::span<const CommandRegistration> ClockCommands();
 std::span<const CommandRegistration> SpriteCommands();
+std::span<const CommandRegistration> SoundCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);

@@ -3,8 +3,7 @@
 // deletes them, flattens a level's picture into one image and asks whether an image was ever
 // shown. No sprite command waits: the change shows in the next drawn frame. Operand kinds are
 // not tested here: an operand that cannot be read makes the command do nothing.
-#include <set>
-
+#include "script/sprite_commands.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
@@ -13,7 +12,7 @@
 #include "script/interpreter.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
-#include "script/sprite_commands.h"
+#include "script/system_data.h"
 #include "script/variables.h"
 
 namespace engine {
@@ -24,22 +23,6 @@ constexpr int32_t kWindowLayer = 13;
 constexpr int32_t kDeleteAll = -1;
 
 SpriteShake g_shake;
-FileSeenFlags g_seen;
-std::set<int32_t> g_session_seen;
-
-bool FileSeen(int32_t file) {
-    if (g_seen.get) return g_seen.get(file);
-    return g_session_seen.count(file) != 0;
-}
-
-void MarkFileSeen(int32_t file) {
-    if (g_seen.set) {
-        g_seen.set(file);
-    } else {
-        g_session_seen.insert(file);
-    }
-}
-
 bool Shaking(CommandCursor& c) {
     return (c.EffectMode() & EFFECT_SHAKE) && g_shake.has_timeline && g_shake.has_timeline();
 }
@@ -73,7 +56,7 @@ const uint32_t* LoadSprite(CommandCursor& c) {
     if (g_iLevel == 0 && Shaking(c) && g_shake.add_object) {
         g_shake.add_object(FindGraphicObject(new_id));
     }
-    MarkFileSeen(file);
+    SetFileFlag(uint32_t(file));
     return c.Next();
 }
 
@@ -149,7 +132,7 @@ const uint32_t* Centre(CommandCursor& c) {
 const uint32_t* FileSeenQuery(CommandCursor& c) {
     const int32_t file = c.Value();
     if (!c.Ok()) return c.Next();
-    g_iResult = FileSeen(file) ? 1 : 0;
+    g_iResult = GetFileFlag(uint32_t(file)) ? 1 : 0;
     return c.Next();
 }
 
@@ -274,14 +257,6 @@ constexpr CommandRegistration kSpriteCommands[] = {
 
 void SetSpriteShake(const SpriteShake& shake) {
     g_shake = shake;
-}
-
-void SetFileSeenFlags(const FileSeenFlags& flags) {
-    g_seen = flags;
-}
-
-void ResetSessionFileSeenFlags() {
-    g_session_seen.clear();
 }
 
 std::span<const CommandRegistration> SpriteCommands() {

@@ -1,6 +1,5 @@
-// What the sprite commands need beyond the graphics core: the endless shake of the effect
-// commands and the file-seen flags of the system data. Both are installed by the parts that
-// own them; until then no shake runs and the flags live in memory for the session.
+// What the sprite commands need beyond the graphics core and the system data: the endless
+// shake of the effect commands, installed by the part that owns it; until then no shake runs.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +18,5 @@ struct SpriteShake {
     std::function<void(GraphicObject* object)> stop_for_object;
 };
 void SetSpriteShake(const SpriteShake& shake);
-
-struct FileSeenFlags {
-    std::function<bool(int32_t file)> get;
-    std::function<void(int32_t file)> set;
-};
-void SetFileSeenFlags(const FileSeenFlags& flags);
-// Forgets the flags kept in memory when no system data is installed.
-void ResetSessionFileSeenFlags();
 
 }  // namespace engine

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 #include "common/main_window_link.h"
+#include "common/player_settings.h"
 #include "platform/os/clock.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
@@ -38,9 +38,6 @@ SoundCalls& Calls() {
     static SoundCalls calls;
     return calls;
 }
-
-std::mutex g_duck_mutex;
-std::function<DuckRatios()> g_duck_source;
 
 // The answer to the last voice query: its number in the high bits, the answer in bit 0. It
 // lives as long as the process, so a late answer never writes into a caller that gave up.
@@ -108,22 +105,12 @@ uint32_t SoundThreadIdForTesting() {
     return Calls().thread ? Calls().thread->Id() : 0;
 }
 
-void SetDuckRatioSource(std::function<DuckRatios()> source) {
-    std::lock_guard lock(g_duck_mutex);
-    g_duck_source = std::move(source);
-}
-
 uint32_t DuckRatioFromSettings() {
-    DuckRatios ratios;
-    {
-        std::lock_guard lock(g_duck_mutex);
-        if (g_duck_source) ratios = g_duck_source();
-    }
     switch ((g_dwSystemFlags.load() >> kDuckModeShift) & 3) {
         case 1:
-            return ratios.ratio;
+            return g_dwDuckRatio;
         case 2:
-            return ratios.ratio != 0 ? ratios.ratio : ratios.default_ratio;
+            return g_dwDuckRatio != 0 ? g_dwDuckRatio : g_dwDuckRatioDefault;
         default:
             // Mode 3, which the settings never write, lowers nothing.
             return 0;

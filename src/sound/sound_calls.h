@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "sound/sound_messages.h"
 
@@ -56,15 +55,8 @@ int32_t IsLVPlaying();
 // Hands the thread the ducking ratio chosen by the settings.
 void SetBGMDuckRatio();
 
-// The ducking ratios of the player's settings, which the script's system data keeps; the
-// ducking mode is bits 18-19 of the system flags.
-struct DuckRatios {
-    uint32_t ratio = 0;
-    uint32_t default_ratio = 0;
-};
-// Installed by the game at start-up; without it both ratios are 0.
-void SetDuckRatioSource(std::function<DuckRatios()> source);
-// The ratio a voice request carries: 0 when the mode asks for no ducking.
+// The ratio a voice request carries by the ducking mode (bits 18-19 of the system flags) and
+// the script's two ratios: 0 when the mode asks for no ducking.
 uint32_t DuckRatioFromSettings();
 
 // Tests: how long the load answers and the end of the thread are waited for (3000 ms), and

@@ -19,6 +19,7 @@ public:
 
     bool ReadPart(void* buffer, uint32_t bytes) override {
         if (bytes > bytes_->size() - position_) return false;
+        if (bytes == 0) return true;
         std::memcpy(buffer, bytes_->data() + position_, bytes);
         position_ += bytes;
         return true;

@@ -151,7 +151,8 @@ uint32_t OpenWavSource(StreamSource& s, std::unique_ptr<SoundFile> file, const S
     const uint32_t size = file->Size();
     std::vector<uint8_t> header(kWavHeaderRoom, 0);
     const uint32_t want = std::min(size, kWavHeaderBytes);
-    if (!file->Seek(0) || !file->ReadPart(header.data(), want)) return 0;
+    // Too short for "RIFF", a size and "WAVE".
+    if (want < 12 || !file->Seek(0) || !file->ReadPart(header.data(), want)) return 0;
     if (std::memcmp(header.data(), "RIFF", 4) != 0 || std::memcmp(&header[8], "WAVE", 4) != 0) {
         return 0;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "graphics/soft_renderer.h"
+
 namespace engine {
 
 namespace {
@@ -13,8 +15,12 @@ constexpr int32_t kCanvasHeight = 600;
 struct SoftGlyphTable {
     bool started = false;
     std::array<SoftGlyphObject*, kSoftGlyphSlots> slots{};
-    uint32_t* canvas = nullptr;
 };
+
+// The window canvas's 800 x 600 pixels, or null while there is none.
+uint32_t* CanvasPixels() {
+    return g_pWindowCanvas ? g_pWindowCanvas->pixels : nullptr;
+}
 
 SoftGlyphTable& Table() {
     static SoftGlyphTable table;
@@ -54,7 +60,8 @@ void DeleteAllGlyphsSoft() {
     }
 }
 
-// M[x][y] of the renderer's multiply table.
+// M[x][y] of the software renderer's multiply table, (x * y) >> 8: a product and a shift give
+// the table's entry exactly, without the table having to exist.
 inline uint32_t Mul(uint32_t x, uint32_t y) {
     return (x * y) >> 8;
 }
@@ -173,13 +180,21 @@ public:
 
 }  // namespace
 
-void SetSoftGlyphCanvas(uint32_t* pixels) {
-    Table().canvas = pixels;
-}
-
 GlyphBackend& SoftGlyphBackend() {
     static SoftBackend backend;
     return backend;
+}
+
+uint32_t InitGlyphSoft() {
+    return SoftGlyphBackend().Init();
+}
+
+void TermGlyphSoft() {
+    SoftGlyphBackend().Term();
+}
+
+void SweepGlyphObjectsSoft() {
+    SoftGlyphBackend().SweepGlyphObjects();
 }
 
 int32_t SoftGlyphSide(int32_t size) {
@@ -226,7 +241,7 @@ uint32_t BlendOne(const SoftGlyphObject* glyph, uint32_t* canvas) {
 
 uint32_t BlendGlyphSoft(GlyphHandle handle) {
     SoftGlyphObject* glyph = Own(handle);
-    uint32_t* canvas = Table().canvas;
+    uint32_t* canvas = CanvasPixels();
     if (!glyph || !canvas) return 0;
     return BlendOne(glyph, canvas);
 }
@@ -235,12 +250,13 @@ uint32_t DrawGlyphsSoft(uint32_t level, uint8_t live_list) {
     SoftGlyphTable& table = Table();
     if (!table.started) return 1;
     const uint32_t excluded = live_list ? kGlyphDeleted : kGlyphNewThisFrame;
+    uint32_t* canvas = CanvasPixels();
     for (SoftGlyphObject* glyph : table.slots) {
         if (!glyph || (glyph->flags & excluded) || !glyph->visible || glyph->corner_alphas == 0 ||
             glyph->level != level) {
             continue;
         }
-        if (table.canvas) BlendOne(glyph, table.canvas);
+        if (canvas) BlendOne(glyph, canvas);
     }
     return 1;
 }

@@ -1,7 +1,8 @@
 // The software renderer's glyph back end. Each glyph owns a small square coverage bitmap of
 // its character, made once, and is blended straight into the 800 x 600 window canvas during
 // the two glyph passes of the software frame: face only, in its top-left colour and alpha, no
-// edge, no shadow, no custom glyph files. Game thread only.
+// edge, no shadow, no custom glyph files. Glyphs are blended into the software renderer's
+// window canvas; while it does not exist nothing is drawn. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +31,13 @@ struct SoftGlyphObject {
     std::vector<uint8_t> bitmap;           // side x side coverage; the character in its first rows
 };
 
-// The pixels glyphs are blended into (800 x 600, rows of 800), or null while there is no
-// window canvas. The software renderer installs it.
-void SetSoftGlyphCanvas(uint32_t* pixels);
-
 GlyphBackend& SoftGlyphBackend();
+
+// The back end's start and stop (the text engine's start and stop, the software renderer's
+// end) and its end-of-frame sweep.
+uint32_t InitGlyphSoft();
+void TermGlyphSoft();
+void SweepGlyphObjectsSoft();
 
 // The bitmap side for a glyph size; 0 for sizes below 1 or above 256.
 int32_t SoftGlyphSide(int32_t size);

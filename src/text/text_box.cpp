@@ -13,9 +13,9 @@ int32_t g_nTextBoxCount = 0;
 
 namespace {
 
-// A box larger than this many half-width positions is not made: no screen needs one, and the
-// grid's size comes from the script.
-constexpr int64_t kMaxCells = 1 << 20;
+// A box larger than this many half-width positions is not made: the grid's size comes from the
+// script, and a full screen of 8-pixel characters needs about 15,000.
+constexpr int64_t kMaxCells = 1 << 16;
 
 // Full-width characters (engine codes, lead byte low) that may stand in a row's last
 // full-width place, and those that may stand there only after the same character.

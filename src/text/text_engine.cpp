@@ -4,9 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/graphic_object.h"
+#include "graphics/graphics_hooks.h"
 #include "text/font_data.h"
 #include "text/soft_glyphs.h"
 #include "text/text_box.h"
+#include "text/text_reveal.h"
 
 namespace engine {
 
@@ -17,12 +20,11 @@ int32_t g_nGameFontSize = 0;
 
 namespace {
 
-uint32_t g_renderer = 0;
 GlyphBackend* g_direct3d_backend = nullptr;
 GlyphBackend* g_software_backend = &SoftGlyphBackend();
 
 uint32_t RendererNumber() {
-    return g_renderer & 0x7FFFFFFFu;
+    return g_dwRenderer & ~RENDERER_FULL_SCREEN;
 }
 
 // The back end of the renderer in use, whether the engine runs or not.
@@ -55,6 +57,20 @@ constexpr FaceEntry kFaces[4] = {
     {"\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9", 0x12},                  // ＭＳ Ｐ明朝
 };
 
+// The frame's calls into text, set one by one so that the hooks of the other layers stay.
+void InstallTextGraphicsHooks() {
+    GraphicsHooks& hooks = Hooks();
+    hooks.update_text_reveal = [] { UpdateTextReveal(); };
+    hooks.draw_glyphs_soft = [](int pass, bool live_list) {
+        DrawGlyphsSoft(static_cast<uint32_t>(pass), live_list ? 1 : 0);
+    };
+    hooks.sweep_glyph_objects = [] { SweepGlyphObjects(); };
+    hooks.term_glyph_soft = [] { TermGlyphSoft(); };
+    hooks.term_glyph_d3d = [] {
+        if (g_direct3d_backend) g_direct3d_backend->Term();
+    };
+}
+
 }  // namespace
 
 void SetGlyphBackend(GlyphBackendKind kind, GlyphBackend* backend) {
@@ -65,16 +81,9 @@ GlyphBackend* GetGlyphBackend(GlyphBackendKind kind) {
     return kind == GlyphBackendKind::kDirect3D ? g_direct3d_backend : g_software_backend;
 }
 
-void SetTextRenderer(uint32_t renderer) {
-    g_renderer = renderer;
-}
-
-uint32_t GetTextRenderer() {
-    return g_renderer;
-}
-
 uint32_t InitTextEngine() {
     if (g_bTextEngineReady) TermTextEngine();
+    InstallTextGraphicsHooks();
     ResetTextBoxTable();
     if (RendererNumber() > 4) return 0;
     if (GlyphBackend* backend = RendererBackend()) backend->Init();

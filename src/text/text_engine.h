@@ -67,10 +67,9 @@ enum class GlyphBackendKind { kDirect3D, kSoftware };
 void SetGlyphBackend(GlyphBackendKind kind, GlyphBackend* backend);
 GlyphBackend* GetGlyphBackend(GlyphBackendKind kind);
 
-// The renderer number the engine dispatches on (bit 31, full screen, is masked off): 1 the
-// Direct3D back end, 3 or 4 the software one, 0 or 2 none; above 4 the engine does not start.
-void SetTextRenderer(uint32_t renderer);
-uint32_t GetTextRenderer();
+// The back end follows the graphics core's renderer number, read at every call with its
+// full-screen bit masked off: 1 the Direct3D back end, 3 or 4 the software one, 0 or 2 none;
+// above 4 the engine does not start.
 
 // 1 between InitTextEngine and TermTextEngine.
 extern uint32_t g_bTextEngineReady;
@@ -80,6 +79,8 @@ extern platform::FontHandle g_hGameFont;
 extern platform::FontDC* g_hGameFontDC;
 extern int32_t g_nGameFontSize;  // 0 when there is none
 
+// Starting the engine also hands the graphics core the frame's calls into text: the reveal's
+// frame step, the software glyph passes, the end-of-frame sweep and the back ends' stops.
 uint32_t InitTextEngine();
 void TermTextEngine();
 

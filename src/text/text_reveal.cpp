@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/main_window_link.h"
+#include "common/player_settings.h"
 #include "platform/os/arith.h"
 #include "text/text_box.h"
-#include "text/text_game_link.h"
 
 namespace engine {
 
@@ -106,10 +106,11 @@ void SetRevealFade(TextReveal* reveal, int32_t fade) {
 
 void ApplyRevealPreset(TextReveal* reveal) {
     if (!reveal) return;
-    const uint32_t mode = (g_dwSystemFlags.load() >> 4) & 0xF;
+    const uint32_t mode =
+        (g_dwSystemFlags.load() & kSystemFlagTextModeMask) >> kSystemFlagTextModeShift;
     switch (mode) {
         case 0: {
-            const uint32_t speed = LinkedTextSpeed();
+            const uint32_t speed = g_dwTextSpeed;
             if (speed == 0) {
                 reveal->delay = reveal->step = reveal->fade = 0;
                 break;

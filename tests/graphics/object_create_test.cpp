@@ -158,7 +158,7 @@ TEST_F(ObjectCreation, ACaptureOfTheScreenIsFullyVisibleAtOnce) {
                   ((((drawn >> 8) & 0xFF) * 254 >> 8) << 8) | ((drawn & 0xFF) * 254 >> 8));
 }
 
-TEST_F(ObjectCreation, AClonesKeepsItsImageAfterItsSourceIsFreed) {
+TEST_F(ObjectCreation, ACloneKeepsItsImageAfterItsSourceIsFreed) {
     graphics_.WriteImage("s.epa", 4, 4, 0xFF123456);
     std::vector<std::string> log;
     GraphicsHooks hooks;
@@ -185,6 +185,28 @@ TEST_F(ObjectCreation, AClonesKeepsItsImageAfterItsSourceIsFreed) {
     EXPECT_EQ(*static_cast<const uint32_t*>(Object(copy)->image), 0xFF123456u);
     EXPECT_EQ(log, (std::vector<std::string>{"start 1", "hold", "start 1", "release"}));
     InstallGraphicsHooks({});  // the log goes before graphics shut down
+}
+
+TEST_F(ObjectCreation, APartCutFromAnObjectMustLieInsideItsImage) {
+    graphics_.WriteGraph("quad.epa", testsupport::EpOfPixels(4, 4, [](uint32_t x, uint32_t y) {
+                             return 0xFF000000u | (y * 4 + x);
+                         }));
+    ASSERT_TRUE(Start());
+    GraphicObject* source = Object(AddObject("quad", 0, 5, 0));
+    GraphicObject* part = CloneGraphicObjectRect(source, 10, 20, 2, 1, 2, 3);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->live.x, 10);
+    EXPECT_EQ(part->width, 2);
+    EXPECT_EQ(part->live.source_x, 2);
+    EXPECT_EQ(part->live.source_y, 1);
+    EXPECT_EQ(part->parent, nullptr);
+    FreeUnregisteredObject(part);
+    EXPECT_EQ(CloneGraphicObjectRect(source, 0, 0, 3, 0, 2, 2), nullptr);
+    EXPECT_EQ(CloneGraphicObjectRect(source, 0, 0, 0, 0, 0, 2), nullptr);
+    // A size in pixels of an object without a size changes nothing.
+    source->width = 0;
+    SetObjectSizePixels(source, 10, 10, 0);
+    EXPECT_EQ(source->live.zoom_x, 100);
 }
 
 TEST_F(ObjectCreation, FailuresGiveBackWhatTheyTook) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -162,6 +163,93 @@ TEST_F(SoftRenderer, AnyPlacementDrawsInsideTheCanvas) {
     }
 }
 
+TEST_F(SoftRenderer, AStillSceneIsNotDrawnAgain) {
+    GraphicObject* o = Add("red", 0, 0);
+    DrawFrame();
+    graphics_.Canvas();
+    g_pWindowCanvas->pixels[799] = 0x12345678;  // a mark only a new drawing removes
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(799, 0), 0x12345678u);
+    MoveObjectBy(o, 1, 0, 0);
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+
+    // With a hook that may change the picture every frame is drawn.
+    g_pWindowCanvas->pixels[799] = 0x12345678;
+    GraphicsHooks hooks;
+    hooks.update_animations = [] {};
+    InstallGraphicsHooks(hooks);
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+
+    // Unless the layers of those hooks count their own changes.
+    int glyph_passes = 0;
+    Hooks().effects_notes_changes = true;
+    Hooks().draw_glyphs_soft = [&](int, bool) { ++glyph_passes; };
+    Hooks().text_notes_changes = true;
+    NoteSceneChanged();  // so does a layer that sets its hooks
+    DrawFrame();
+    g_pWindowCanvas->pixels[799] = 0x12345678;
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(799, 0), 0x12345678u);
+    NoteSceneChanged();  // what a layer does when its glyphs change
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+    EXPECT_EQ(glyph_passes, 4);
+}
+
+// The frame kept for a still scene against a frame drawn afresh, after random changes of the
+// objects and the list.
+TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
+    std::mt19937 random(1061);
+    std::vector<uint32_t> ids;
+    auto any = [&]() -> GraphicObject* {
+        return ids.empty() ? nullptr : FindGraphicObject(ids[random() % ids.size()]);
+    };
+    const std::function<void()> operations[] = {
+        [&] {
+            ids.push_back(AddObject(random() % 2 ? "red" : "cols", 3, int32_t(random() % 5), 0));
+        },
+        [&] { SetObjectPosition(any(), float(random() % 700), float(random() % 500), 0); },
+        [&] { MoveObjectBy(any(), 3, -2, 1); },
+        [&] { SetObjectZoom(any(), float(50 + random() % 200), 0); },
+        [&] { SetObjectAlpha(any(), int32_t(random() % 300), 0); },
+        [&] { SetObjectTint(any(), 255, int32_t(random() % 256), 0, 0); },
+        [&] { SetObjectShowBits(any(), random() % 2, random() % 2 ? 3 : 4); },
+        [&] {
+            const RECT r{1, 1, int32_t(random() % 20), 15};
+            SetObjectSourceRect(any(), &r, 0);
+        },
+        [&] { SetObjectCentre(any(), 5, 5); },
+        [&] {
+            if (GraphicObject* o = any()) SetObjectPriority(o, int32_t(random() % 5));
+        },
+        [&] {
+            if (!ids.empty()) MoveObjectWithinPriority(ids[random() % ids.size()], 1);
+        },
+        [&] { DeleteObject(any()); },
+        [&] {
+            if (GraphicObject* o = any()) AddChildObject(o, "blue", kInheritPosition);
+        },
+        [&] {
+            if (random() % 8 == 0) ClearObjectList();
+        },
+        [&] { DrawPriorityRange(0, 3); },
+        [&] { EndTransition(); },
+        [&] { SaveThumbnail("thumb009.gra"); },
+        [] {},
+    };
+    for (int step = 0; step < 300; ++step) {
+        operations[random() % std::size(operations)]();
+        DrawFrame();
+        const std::vector<uint32_t> kept(graphics_.Canvas(), graphics_.Canvas() + 800 * 600);
+        SetSoftFrameReuseForTesting(false);
+        ComposeSoftScene(false, true);
+        SetSoftFrameReuseForTesting(true);
+        ASSERT_TRUE(std::equal(kept.begin(), kept.end(), graphics_.Canvas())) << "step " << step;
+    }
+}
+
 TEST_F(SoftRenderer, ChildrenDrawnBeforeTheirParentAndBlendsThatDrawNothing) {
     GraphicObject* parent = Add("red", 0, 0);
     GraphicObject* before = AddChildObject(parent, "blue", kInheritDrawBefore);
@@ -172,12 +260,14 @@ TEST_F(SoftRenderer, ChildrenDrawnBeforeTheirParentAndBlendsThatDrawNothing) {
     EXPECT_EQ(graphics_.Pixel(5, 5), Drawn(0xFFFF0000));  // the parent covers it
     EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
 
-    parent->blend = 9;  // draws nothing itself
+    parent->blend = 9;   // draws nothing itself
+    NoteSceneChanged();  // set behind the setters' back
     DrawFrame();
     EXPECT_NE(graphics_.Pixel(5, 5), Drawn(0xFFFF0000));
     EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
 
     parent->blend = 0;
+    NoteSceneChanged();
     SetObjectAlpha(parent, 0, 0);  // level 0: not drawn, the children are
     DrawFrame();
     EXPECT_EQ(graphics_.Pixel(15, 15), 0u);
@@ -314,6 +404,26 @@ TEST(SoftRendererPresenting, AStillPictureIsHandedToTheWindowOnce) {
         EXPECT_EQ(window.FrameCount(), first + 2);
     }
     platform::d3d::SetPresenter(nullptr);
+}
+
+TEST(SoftRendererFullScreen, TheDisplayIsGivenBackAndTakenAgainAroundAFocusLoss) {
+    platform::FakeDisplayModes modes;
+    platform::SetDisplayModesForTesting(&modes);
+    {
+        testsupport::SoftGraphics graphics;
+        g_dwSystemFlags.fetch_or(kSystemFlagFullScreen);
+        ASSERT_TRUE(graphics.Start({}, RENDERER_SOFT | RENDERER_FULL_SCREEN));
+        EXPECT_EQ(modes.log, (std::vector<std::string>{"test 800x600", "apply 800x600"}));
+        ReleaseGraphicsDevice(0);  // only a full release gives the display back
+        EXPECT_EQ(modes.log.size(), 2u);
+        ReleaseGraphicsDevice(1);
+        EXPECT_EQ(modes.log.back(), "restore");
+        EXPECT_EQ(RestoreGraphicsDevice(), 1u);
+        EXPECT_EQ(modes.log.back(), "apply 800x600");
+        g_dwSystemFlags.fetch_and(~kSystemFlagFullScreen);
+    }
+    EXPECT_EQ(modes.log.back(), "restore");  // shutting down gives the desktop back
+    platform::SetDisplayModesForTesting(nullptr);
 }
 
 TEST(SoftRendererFullScreen, AScreenThatRefusesTheModeLeavesTheGameInAWindow) {

@@ -90,7 +90,7 @@ TEST(Fonts, GrayImageIsAskedForItsSizeThenFetched) {
     DeleteMemoryDC(dc);
 }
 
-TEST(Fonts, CodePageTableFollowsTheMicrosoftMappings) {
+TEST(Fonts, CodePageTableGivesTheCodePage932Characters) {
     struct Case {
         uint32_t character;
         char32_t unicode;

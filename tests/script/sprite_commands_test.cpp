@@ -11,6 +11,7 @@
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/sprite_commands.h"
+#include "script/system_data.h"
 #include "script/variables.h"
 #include "support/graphics_scene.h"
 #include "support/scenario_assembler.h"
@@ -39,10 +40,16 @@ protected:
         names_.Add("charadef");
         names_.Add("nothing");
         names_.Add("windef");
-        ResetSessionFileSeenFlags();
+        // File marks live in the system data, sized by the file-name table.
+        SystemDataSizes sizes;
+        sizes.files = 4;
+        ASSERT_TRUE(CreateSystemDataImage(sizes));
         SetSpriteShake({});
     }
-    void TearDown() override { SetSpriteShake({}); }
+    void TearDown() override {
+        SetSpriteShake({});
+        FreeSystemData();
+    }
 
     // Runs the commands once each, with the given level and effect bits.
     void Run(const std::function<void(ScenarioAssembler&)>& emit, uint32_t level = 0,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/main_window_link.h"
+#include "common/player_settings.h"
 #include "gamefiles/program_folder.h"
 #include "platform/audio/audio_output.h"
 #include "platform/os/clock.h"
@@ -152,6 +153,27 @@ TEST(SoundCalls, ALateAnswerDoesNotHoldTheGameThreadAndLaterRequestsFollowIt) {
     while (platform::PostThreadMessage(id, 0x50C, 0, 0)) platform::SleepMs(20);
 }
 
+// A query answered too late neither writes into the caller that gave up nor answers the next
+// query; a name the caller frees after a late load is never read.
+TEST(SoundCalls, LateAnswersDoNotReachTheNextRequest) {
+    SlowFiles files;
+    // A name longer than a string keeps in itself, so that it lives on the heap.
+    files.Add("bgm\\slow_music_to_open.wav", Wav16(2, 44100, Level(44100, 2, 100)), 600);
+    files.Add("voice\\long.wav", Wav16(1, 22050, Level(22050 * 20, 1, 0)));
+    ASSERT_EQ(InitSound(), 1u);
+    ASSERT_EQ(PlayLV("long", 3, 1, 10000), 20000u);
+    SetSoundAnswerTimeoutForTesting(100);
+    {
+        std::string name = "slow_music_to_open";
+        LoadBGM(name.c_str(), true);
+        name.assign(40, 'x');
+    }
+    EXPECT_EQ(IsLVPlaying(), 0) << "no answer in time";
+    platform::SleepMs(800);  // the late answers have come by now
+    StopAllLV();
+    EXPECT_EQ(IsLVPlaying(), 0);
+}
+
 TEST(SoundCalls, AVoiceRequestTheThreadNeverTakesReturnsNothing) {
     SlowFiles files;
     files.Add("voice\\a.ogg",
@@ -181,20 +203,16 @@ TEST(SoundCalls, WithoutASoundDeviceEveryCallReturns) {
 }
 
 TEST(SoundCalls, TheDuckRatioFollowsTheDuckingMode) {
-    SetDuckRatioSource([] { return DuckRatios{3, 4}; });
     const struct {
-        uint32_t mode;
-        DuckRatios ratios;
-        uint32_t ratio;
-    } cases[] = {{0, {3, 4}, 0}, {1, {3, 4}, 3}, {1, {0, 4}, 0},
-                 {2, {3, 4}, 3}, {2, {0, 4}, 4}, {3, {3, 4}, 0}};
+        uint32_t mode, ratio, default_ratio, sent;
+    } cases[] = {{0, 3, 4, 0}, {1, 3, 4, 3}, {1, 0, 4, 0},
+                 {2, 3, 4, 3}, {2, 0, 4, 4}, {3, 3, 4, 0}};
     for (const auto& c : cases) {
-        SetDuckRatioSource([r = c.ratios] { return r; });
+        g_dwDuckRatio = c.ratio;
+        g_dwDuckRatioDefault = c.default_ratio;
         g_dwSystemFlags.store(0xF00000u | c.mode << 18);
-        EXPECT_EQ(DuckRatioFromSettings(), c.ratio) << c.mode;
+        EXPECT_EQ(DuckRatioFromSettings(), c.sent) << c.mode;
     }
-    SetDuckRatioSource(nullptr);
-    g_dwSystemFlags.store(0);
 }
 
 }  // namespace

@@ -102,6 +102,29 @@ public:
     void ShiftTimelineTimes(uint32_t ms) override { Note("ShiftTimeline " + std::to_string(ms)); }
     void SaveSystemData() override { Note("SaveSystemData"); }
 
+    // Sound (recording_game_services_sound.cpp). Answers: the id the next dynamic LoadSE
+    // gives (counting up; -1 always fails), the length voices answer with, and the current
+    // message's voices (null: none).
+    int32_t next_se_id = 9;
+    uint32_t voice_length = 0;
+    const engine::LVNameList* message_voices = nullptr;
+    void LoadBGM(const char* name, bool loop) override;
+    void StartBGM() override { Note("StartBGM"); }
+    void StopBGM() override { Note("StopBGM"); }
+    void FadeOutBGM(uint32_t ms) override { Note("FadeOutBGM " + std::to_string(ms)); }
+    void PauseBGM(uint32_t mode, int32_t on) override;
+    void CrossfadeBGM(int32_t ms) override { Note("CrossfadeBGM " + std::to_string(ms)); }
+    int32_t LoadSE(const char* name, int32_t ch, int32_t pan_code) override;
+    void PlaySE(int32_t id, bool loop) override;
+    void StopSE(int32_t id, uint32_t fade_ms) override;
+    void FadeOutSE(int32_t id, uint32_t ms) override;
+    uint32_t PlayLV(const char* name, int32_t pan_code, int32_t id, uint32_t volume) override;
+    uint32_t PlayLVList(const engine::LVNameList* list, int32_t pan_code, int32_t id,
+                        uint32_t volume) override;
+    void TogglePauseLV() override { Note("TogglePauseLV"); }
+    void SetMessageVoice(const char* name) override;
+    const engine::LVNameList* GetMessageVoices() override { return message_voices; }
+
 private:
     int marks_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
 #include "support/image_store_folder.h"
+#include "support/sample_game_scenario.h"
 
 namespace testsupport {
 namespace {
@@ -33,7 +34,26 @@ std::vector<uint8_t> Figure(uint32_t w, uint32_t h, uint32_t colour) {
     });
 }
 
+constexpr uint32_t kLoadSprite = 0x04000004;
+constexpr uint32_t kMoveSprite = 0x04001504;
+
 }  // namespace
+
+void AppendGraphicsSection(SampleScenario& s) {
+    const uint32_t back = s.files.Add(kSampleBackground);
+    const uint32_t left = s.files.Add(kSampleLeftSprite);
+    const uint32_t right = s.files.Add(kSampleRightSprite);
+    const uint32_t clicked = s.files.Add(kSampleRightSpriteClicked);
+    s.code.Emit(kLoadSprite, {Imm(kSampleBackgroundId), back, Imm(3)})
+        .Emit(kLoadSprite, {Imm(kSampleLeftId), left, Imm(kSampleLeftSlot)})
+        .Emit(kLoadSprite, {Imm(kSampleRightId), right, Imm(kSampleRightSlot)})
+        .Emit(kMoveSprite, {Imm(kSampleLeftId), Imm(kSampleMoveX), Imm(kSampleMoveY)});
+    // A click replaces the right sprite by another picture under the same id.
+    s.routines.Label("gfx_after_click")
+        .Emit(kLoadSprite, {Imm(kSampleRightId), clicked, Imm(kSampleRightSlot)})
+        .Return();
+    s.after_click.push_back("gfx_after_click");
+}
 
 void WriteSampleGraphics(const std::filesystem::path& program_folder) {
     const std::filesystem::path graph = program_folder / "graph";

@@ -24,6 +24,9 @@ inline constexpr int32_t kSampleRightSlot = 4;
 inline constexpr int32_t kSampleMoveX = 30;
 inline constexpr int32_t kSampleMoveY = -40;
 
+// The names the graphics section adds to the file-name table.
+inline constexpr uint32_t kSampleGraphicsFiles = 4;
+
 // Writes the pictures into the program folder's graph folder.
 void WriteSampleGraphics(const std::filesystem::path& program_folder);
 

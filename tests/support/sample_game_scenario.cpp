@@ -1,5 +1,8 @@
 #include "support/sample_game_scenario.h"
 
+#include "support/sample_game_anime.h"
+#include "support/sample_game_sound.h"
+
 namespace testsupport {
 namespace {
 
@@ -44,14 +47,18 @@ void AppendGameFlowSection(SampleScenario& s) {
 void AppendGameFlowLoop(SampleScenario& s) {
     s.code.Label("flow_loop")
         .Emit(kClickWait, {Imm(0)})
-        .Emit(kAdd, {SystemVar(kSampleVarClicks), Imm(1)})
-        .Jump("flow_loop");
+        .Emit(kAdd, {SystemVar(kSampleVarClicks), Imm(1)});
+    for (const std::string& routine : s.after_click) s.code.Call(routine);
+    s.code.Jump("flow_loop");
 }
 
 SampleScenario BuildSampleScenario() {
     SampleScenario s;
     AppendGameFlowSection(s);
     // Other areas append their sections here, in the order they run.
+    AppendGraphicsSection(s);
+    AppendSoundSection(s);
+    AppendAnimationSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

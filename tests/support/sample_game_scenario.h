@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "support/scenario_assembler.h"
@@ -20,6 +21,7 @@ struct SampleScenario {
     ScenarioAssembler routines;  // never reached by falling through (appended behind the loop)
     FileNameTableWriter files;
     TextDataWriter texts;
+    std::vector<std::string> after_click;  // routines the click loop calls after each click
 };
 
 // What the game-flow section leaves in the system variables (bank 2), for the end-to-end test.
@@ -39,6 +41,10 @@ inline constexpr int32_t kSampleCloseMark = 77;
 // right-click handler, the close handler, and the endless click wait.
 void AppendGameFlowSection(SampleScenario& scenario);
 void AppendGameFlowLoop(SampleScenario& scenario);
+
+// Graphics: a background and two sprites shown through the sprite commands, one of them
+// moved; after a click the other one shows another picture (sample_game_graphics.cpp).
+void AppendGraphicsSection(SampleScenario& scenario);
 
 // All sections in order, then the loop and the routines.
 SampleScenario BuildSampleScenario();

@@ -8,6 +8,7 @@
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
 #include "support/ogg_writer.h"
+#include "support/sample_game_scenario.h"
 #include "support/wav_writer.h"
 
 namespace testsupport {
@@ -50,7 +51,30 @@ int Frames(int ms, int rate) {
     return ms * rate / 1000;
 }
 
+constexpr uint32_t kSetDucking = 0x00100B02;
+constexpr uint32_t kSetDuckRatio = 0x05000302;
+constexpr uint32_t kPlayMusic = 0x05000003;
+constexpr uint32_t kPlayEffect = 0x05010004;
+constexpr uint32_t kPlayVoice = 0x05020003;
+constexpr uint32_t kHandlerMiddleClick = 2;
+constexpr int32_t kDuckingByScriptRatio = 2;  // the settings command's number for it
+constexpr int32_t kPanCentre = 3;
+
 }  // namespace
+
+void AppendSoundSection(SampleScenario& s) {
+    const auto music = static_cast<int32_t>(s.files.Add(kSampleMusicName));
+    const auto effect = static_cast<int32_t>(s.files.Add(kSampleEffectName));
+    const auto voice = static_cast<int32_t>(s.files.Add(kSampleVoiceName));
+    s.code.Emit(kSetDucking, {Imm(kDuckingByScriptRatio)})
+        .Emit(kSetDuckRatio, {Imm(kSampleDuckRatio)})
+        .Emit(kPlayMusic, {Imm(music), Imm(1)})
+        .SetInputHandler(kHandlerMiddleClick, "sound_middle_click");
+    s.routines.Label("sound_middle_click")
+        .Emit(kPlayEffect, {Imm(effect), Imm(0), Imm(kPanCentre)})
+        .Emit(kPlayVoice, {Imm(voice), Imm(kPanCentre)})
+        .Return();
+}
 
 void WriteSampleGameSounds(const std::filesystem::path& program_folder) {
     BgmIniEntry theme;
@@ -68,12 +92,11 @@ void WriteSampleGameSounds(const std::filesystem::path& program_folder) {
     const int music_rate = 44100;
     const Bytes calm_wav =
         PcmWav(2, music_rate, 16, SampleBytes(Triangle(music_rate, 2, music_rate, 330, 6000)));
-    const int music_amplitude = 12000;
     const Bytes intro = PaddedOgg(Tone(Frames(kSampleMusicIntroMs, music_rate), 2, music_rate,
-                                       kSampleMusicHz, music_amplitude),
+                                       kSampleMusicHz, kSampleMusicAmplitude),
                                   2, music_rate);
     const Bytes loop = PaddedOgg(Tone(Frames(kSampleMusicLoopMs, music_rate), 2, music_rate,
-                                      kSampleMusicHz, music_amplitude),
+                                      kSampleMusicHz, kSampleMusicAmplitude),
                                  2, music_rate);
     WriteFile(program_folder / "BGM.dat",
               BuildArchive(

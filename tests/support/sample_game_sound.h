@@ -4,6 +4,7 @@
 // program's output tells them apart.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 namespace testsupport {
@@ -17,11 +18,21 @@ inline constexpr const char* kSampleVoiceName = "v_hello";
 inline constexpr double kSampleMusicHz = 440.0;
 inline constexpr double kSampleEffectHz = 1000.0;
 inline constexpr double kSampleVoiceHz = 1500.0;
+inline constexpr int kSampleMusicAmplitude = 12000;
 inline constexpr int kSampleMusicIntroMs = 2000;
 inline constexpr int kSampleMusicLoopMs = 3000;
 inline constexpr int kSampleVoiceMs = 2500;
 
+// The music's ducking ratio while the voice speaks: half its level.
+inline constexpr int32_t kSampleDuckRatio = 2;
+
 // Writes BGM.ini, BGM.dat, SE.dat and voice.dat into the program folder.
 void WriteSampleGameSounds(const std::filesystem::path& program_folder);
+
+// The sound section of the sample game's scenario: the music plays (looped) from the start,
+// the music is ducked by the script's ratio while a voice speaks, and a middle click plays the
+// effect and the voice.
+struct SampleScenario;
+void AppendSoundSection(SampleScenario& scenario);
 
 }  // namespace testsupport

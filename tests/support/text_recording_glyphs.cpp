@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/player_settings.h"
+#include "graphics/graphic_object.h"
+#include "graphics/soft_renderer.h"
 #include "platform/text/sjis.h"
 
 namespace testsupport {
@@ -123,12 +126,13 @@ void RecordingGlyphBackend::SweepGlyphObjects() {
 ScopedTextEngine::ScopedTextEngine(uint32_t renderer)
     : previous_backend_(engine::GetGlyphBackend(engine::GlyphBackendKind::kSoftware)),
       previous_direct3d_(engine::GetGlyphBackend(engine::GlyphBackendKind::kDirect3D)),
-      previous_renderer_(engine::GetTextRenderer()) {
+      previous_renderer_(engine::g_dwRenderer),
+      saved_text_speed_(engine::g_dwTextSpeed) {
     engine::SetGlyphBackend(engine::GlyphBackendKind::kSoftware, &backend_);
     engine::SetGlyphBackend(engine::GlyphBackendKind::kDirect3D, &backend_);
-    engine::SetTextRenderer(renderer);
+    engine::g_dwRenderer = renderer;
+    engine::g_dwTextSpeed = 50;
     engine::TextGameLink link;
-    link.text_speed = [this] { return text_speed; };
     link.game_variable = [this](uint32_t index, int32_t* value) {
         if (index >= game_variables.size()) return false;
         *value = game_variables[index];
@@ -141,9 +145,22 @@ ScopedTextEngine::ScopedTextEngine(uint32_t renderer)
 ScopedTextEngine::~ScopedTextEngine() {
     engine::TermTextEngine();
     engine::SetTextGameLink({});
-    engine::SetTextRenderer(previous_renderer_);
+    engine::g_dwTextSpeed = saved_text_speed_;
+    engine::g_dwRenderer = previous_renderer_;
     engine::SetGlyphBackend(engine::GlyphBackendKind::kDirect3D, previous_direct3d_);
     engine::SetGlyphBackend(engine::GlyphBackendKind::kSoftware, previous_backend_);
+}
+
+ScopedWindowCanvas::ScopedWindowCanvas()
+    : previous_canvas_(engine::g_pWindowCanvas), previous_renderer_(engine::g_dwRenderer) {
+    canvas_ = {0, 0, 800, 600, 0, 0, 800, 600, nullptr, pixels.data(), nullptr};
+    engine::g_pWindowCanvas = &canvas_;
+    engine::g_dwRenderer = 4;
+}
+
+ScopedWindowCanvas::~ScopedWindowCanvas() {
+    engine::g_pWindowCanvas = previous_canvas_;
+    engine::g_dwRenderer = previous_renderer_;
 }
 
 std::string Sjis(const std::string& utf8) {

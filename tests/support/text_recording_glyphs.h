@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/canvas.h"
 #include "platform/font/fake_font_provider.h"
 #include "text/text_engine.h"
 #include "text/text_game_link.h"
@@ -65,8 +66,9 @@ private:
     RecordedGlyph* Usable(engine::GlyphHandle glyph) const;
 };
 
-// The text engine started on a recording back end (renderer 4) with the fake fonts, a text
-// speed and game variables of the test's choosing; stopped and put back at the end.
+// The text engine started on a recording back end (renderer 4) with the fake fonts, text speed
+// 50 and game variables of the test's choosing; stopped and put back (with the text speed) at
+// the end.
 class ScopedTextEngine {
 public:
     explicit ScopedTextEngine(uint32_t renderer = 4);
@@ -74,7 +76,6 @@ public:
 
     RecordingGlyphBackend& glyphs() { return backend_; }
     platform::FakeFontProvider& fonts() { return *fonts_; }
-    uint32_t text_speed = 50;
     std::vector<int32_t> game_variables = std::vector<int32_t>(2000, 0);
 
 private:
@@ -82,6 +83,22 @@ private:
     RecordingGlyphBackend backend_;
     engine::GlyphBackend* previous_backend_;
     engine::GlyphBackend* previous_direct3d_;
+    uint32_t previous_renderer_;
+    uint32_t saved_text_speed_;
+};
+
+// A window canvas of the test's own (800 x 600 zero pixels) in place of the software
+// renderer's, and the renderer number 4, for the lifetime of this object.
+class ScopedWindowCanvas {
+public:
+    ScopedWindowCanvas();
+    ~ScopedWindowCanvas();
+    uint32_t Pixel(int32_t x, int32_t y) const { return pixels[size_t(y) * 800 + x]; }
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(800 * 600, 0);
+
+private:
+    engine::DibCanvas canvas_{};
+    engine::DibCanvas* previous_canvas_;
     uint32_t previous_renderer_;
 };
 

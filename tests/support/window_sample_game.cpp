@@ -8,6 +8,8 @@
 #include "platform/text/sjis.h"
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
+#include "support/sample_game_anime.h"
+#include "support/sample_game_graphics.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 
@@ -29,6 +31,10 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleGameSounds(program_folder);
     // Compiled graphic definitions: the magic and a count of 0.
     WriteBytes(program_folder / "graphic.bin", std::string("MVGraphicDef\0\0\0\0", 16));
+    // Pictures in the loose graph folder.
+    WriteSampleGraphics(program_folder);
+    // The animated sprite's image, ANM file and definition.
+    WriteSampleAnimation(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
 }

@@ -3,10 +3,11 @@
 
 #include <vector>
 
+#include "common/player_settings.h"
 #include "platform/font/fake_font_provider.h"
 #include "support/sample_game_text.h"
+#include "support/text_recording_glyphs.h"
 #include "text/soft_glyphs.h"
-#include "text/text_game_link.h"
 #include "text/text_reveal.h"
 
 namespace engine {
@@ -14,13 +15,11 @@ namespace {
 
 TEST(SampleText, LineWithRubyIsRevealedCharacterByCharacter) {
     platform::ScopedFakeFonts fonts;
-    std::vector<uint32_t> canvas(800 * 600, 0);
-    TextGameLink link;
-    link.text_speed = [] { return 50u; };
-    SetTextGameLink(link);
-    SetTextRenderer(4);
+    testsupport::ScopedWindowCanvas window;
+    std::vector<uint32_t>& canvas = window.pixels;
+    const uint32_t saved_speed = g_dwTextSpeed;
+    g_dwTextSpeed = 50;
     ASSERT_EQ(InitTextEngine(), 1u);
-    SetSoftGlyphCanvas(canvas.data());
     ASSERT_EQ(testsupport::ShowSampleText(), 100);
 
     // Count the glyphs under way (alpha above 0) and the inked pixels of each frame.
@@ -58,10 +57,8 @@ TEST(SampleText, LineWithRubyIsRevealedCharacterByCharacter) {
             EXPECT_TRUE(x >= 100 && x < 700 && y >= 440 - 16 && y < 540) << x << "," << y;
         }
     }
-    SetSoftGlyphCanvas(nullptr);
     TermTextEngine();
-    SetTextGameLink({});
-    SetTextRenderer(0);
+    g_dwTextSpeed = saved_speed;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "graphics/soft_renderer.h"
 #include "platform/font/fake_font_provider.h"
+#include "support/text_recording_glyphs.h"
 #include "text/text_box.h"
 
 namespace engine {
@@ -15,9 +17,7 @@ namespace {
 class SoftGlyphsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetTextRenderer(4);
         InitTextEngine();
-        SetSoftGlyphCanvas(canvas_.data());
         dc_ = platform::CreateMemoryDC();
         font_ = CreateGameFont(1, 8);
         platform::SelectFont(dc_, font_);
@@ -25,11 +25,9 @@ protected:
     void TearDown() override {
         platform::DeleteFont(font_);
         platform::DeleteMemoryDC(dc_);
-        SetSoftGlyphCanvas(nullptr);
         TermTextEngine();
-        SetTextRenderer(0);
     }
-    uint32_t Pixel(int32_t x, int32_t y) const { return canvas_[size_t(y) * 800 + x]; }
+    uint32_t Pixel(int32_t x, int32_t y) const { return window_.Pixel(x, y); }
     // 'A' of the fake face at height 8: coverage 64 in row 1 and 255 in rows 2 to 6, columns 1
     // and 2 of its 8 x 8 bitmap.
     GlyphHandle MakeA(uint32_t color, uint32_t level = 0) {
@@ -40,7 +38,8 @@ protected:
     }
 
     platform::ScopedFakeFonts fonts_;
-    std::vector<uint32_t> canvas_ = std::vector<uint32_t>(800 * 600, 0);
+    testsupport::ScopedWindowCanvas window_;
+    std::vector<uint32_t>& canvas_ = window_.pixels;
     platform::FontDC* dc_ = nullptr;
     platform::FontHandle font_ = 0;
 };
@@ -92,7 +91,7 @@ TEST_F(SoftGlyphsTest, GlyphOffTheLeftEdgeDrawsItsRightPart) {
     MoveGlyph(glyph, -10, 0);
     EXPECT_EQ(object->visible_part.right, 0);  // wholly off screen
     EXPECT_EQ(BlendGlyphSoft(glyph), 1u);
-    SetSoftGlyphCanvas(nullptr);
+    g_pWindowCanvas = nullptr;
     EXPECT_EQ(BlendGlyphSoft(glyph), 0u);
 }
 

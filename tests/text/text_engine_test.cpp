@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/graphic_object.h"
 #include "support/text_recording_glyphs.h"
 #include "text/text_box.h"
 
@@ -176,7 +177,7 @@ TEST(TextEngine, RendererChoosesTheBackEnd) {
         GlyphBackend* saved = GetGlyphBackend(GlyphBackendKind::kSoftware);
         SetGlyphBackend(GlyphBackendKind::kDirect3D, &direct3d);
         SetGlyphBackend(GlyphBackendKind::kSoftware, &software);
-        SetTextRenderer(c.renderer);
+        g_dwRenderer = c.renderer;
         EXPECT_EQ(InitTextEngine(), c.started) << c.renderer;
         EXPECT_EQ(direct3d.started, c.direct3d) << c.renderer;
         EXPECT_EQ(software.started, c.software) << c.renderer;
@@ -187,7 +188,7 @@ TEST(TextEngine, RendererChoosesTheBackEnd) {
         TermTextEngine();
         EXPECT_FALSE(direct3d.started || software.started);
         EXPECT_EQ(CreateGameFontGlyph(0x4881, &style, 0), nullptr);  // stopped: nothing
-        SetTextRenderer(0);
+        g_dwRenderer = 0;
         SetGlyphBackend(GlyphBackendKind::kDirect3D, nullptr);
         SetGlyphBackend(GlyphBackendKind::kSoftware, saved);
     }

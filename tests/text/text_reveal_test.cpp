@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/main_window_link.h"
+#include "common/player_settings.h"
 #include "support/text_recording_glyphs.h"
 #include "text/text_box.h"
 #include "text/text_box_attributes.h"
@@ -66,7 +67,7 @@ TEST(TextReveal, PresetsFollowTheModeAndTheSpeed) {
         ScopedTextEngine text;
         TextBox* box = MakeBox();
         ScopedTextMode mode(c.mode);
-        text.text_speed = c.speed;
+        g_dwTextSpeed = c.speed;
         ClearTextBox(box);
         EXPECT_EQ(box->reveal->delay, c.delay) << c.mode << " " << c.speed;
         EXPECT_EQ(box->reveal->step, c.step) << c.mode << " " << c.speed;
@@ -103,7 +104,7 @@ TEST(TextReveal, GlyphsFadeInOneAfterAnotherFrameByFrame) {
 TEST(TextReveal, SpeedZeroShowsEverythingInTheSecondFrameAtFullAlpha) {
     ScopedTextEngine text;
     ScopedTextMode mode(0);
-    text.text_speed = 0;
+    g_dwTextSpeed = 0;
     TextBox* box = MakeBox();
     ClearTextBox(box);
     SetTextBoxAlpha(box, 128);

@@ -10,7 +10,7 @@ source "$(dirname "$0")/x_session.sh"
 
 e2e_require_tools
 e2e_start_x
-e2e_start_engine
+e2e_start_engine /B  # the software renderer, without the Direct3D attempt
 sleep 0.5
 
 name=$(xdotool getwindowname "$window")

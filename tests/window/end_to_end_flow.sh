@@ -12,7 +12,7 @@ source "$(dirname "$0")/x_session.sh"
 e2e_require_tools
 e2e_start_x
 for run in $(seq "$runs"); do
-  e2e_start_engine
+  e2e_start_engine /B  # the software renderer, without the Direct3D attempt
   xdotool windowfocus "$window"
   sleep 1
   # The scenario's click wait counts the left click; its handler counts the right one.

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "script/system_data.h"
 #include "script/system_data_scramble.h"
+#include "support/sample_game_graphics.h"
 #include "support/sample_game_scenario.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
@@ -64,9 +66,9 @@ TEST(EndToEndFlow, TheScenarioRunsAndASecondStartReadsBackWhatTheFirstSaved) {
     EXPECT_EQ(SystemVariable(plain, kSampleVarRightClicks), 2);
     // The second start found the settings the first one changed.
     EXPECT_EQ(SystemVariable(plain, kSampleVarBgmVolumeAtStart), kSampleBgmVolume);
-    // The settings block follows sections A (8000 bytes), B and C (empty for this scenario,
-    // which has no messages and no file names).
-    const size_t settings = 32 + 8000;
+    // The settings block follows sections A, B and C, whose sizes the header gives.
+    const size_t settings =
+        32 + size_t(WordAt(plain, 16)) + size_t(WordAt(plain, 20)) + size_t(WordAt(plain, 24));
     EXPECT_EQ(WordAt(plain, settings + 112), kSampleBgmVolume);
     EXPECT_EQ(WordAt(plain, settings + 56), kSampleTextSpeed);
 }

@@ -41,6 +41,9 @@ public:
         if (initialised_) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             initialised_ = false;
+            // SDL keeps per-thread data (its error text) for the thread that set the output
+            // up; a thread SDL did not start would leave it behind when it ends.
+            SDL_TLSCleanup();
         }
         mixer_.reset();
     }

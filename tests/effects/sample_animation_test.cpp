@@ -1,0 +1,61 @@
+// The sample game's animated sprite, shown by the sprite command's call and advanced by the
+// software renderer's frames through the graphics core's frame hook.
+#include <gtest/gtest.h>
+
+#include "effects/anime_graphics_hooks.h"
+#include "effects/anime_slots.h"
+#include "graphics/graphics_system.h"
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
+#include "platform/os/fake_clock.h"
+#include "support/graphics_scene.h"
+#include "support/sample_game_anime.h"
+
+namespace {
+
+using namespace engine;
+using namespace testsupport;
+
+// The leftmost column of a canvas row that the star's yellow covers.
+int StarLeftEdge(const SoftGraphics& graphics, int row) {
+    for (int x = 0; x < 800; ++x) {
+        if (((graphics.Pixel(x, row) >> 16) & 0xFF) >= 0x80) return x;
+    }
+    return -1;
+}
+
+TEST(SampleAnimation, PlaysOnItsSpriteInTheSoftwareFrames) {
+    platform::ScopedFakeClock clock(0xFFFFFF00u);
+    SoftGraphics graphics;
+    WriteSampleAnimation(graphics.ProgramFolder());
+    InstallAnimationHooks();
+    ASSERT_TRUE(graphics.Start());
+    ASSERT_EQ(AddObjectRel(kSampleAnimeSprite, 3, kSampleAnimeId, 0), uint32_t(kSampleAnimeId));
+    GraphicObject* star = Object(kSampleAnimeId);
+    EXPECT_EQ(star->anim_kind, 1u);
+    const int row = kSampleAnimeY + 32;  // through the star's middle, whose tip is 8 pixels in
+
+    DrawFrame();  // the program starts its move
+    EXPECT_EQ(StarLeftEdge(graphics, row), kSampleAnimeX + 8);
+    clock->Advance(kSampleAnimeMoveMs / 2);
+    DrawFrame();
+    EXPECT_EQ(StarLeftEdge(graphics, row), kSampleAnimeX + 8 + kSampleAnimeMoveX / 2);
+    clock->Advance(kSampleAnimeMoveMs);
+    DrawFrame();  // the move's final step
+    float x = 0;
+    GetObjectPosition(star, &x, nullptr);
+    EXPECT_EQ(x, kSampleAnimeX + kSampleAnimeMoveX);
+
+    // The program loops for as long as the sprite lives.
+    for (int frame = 0; frame < 200; ++frame) {
+        clock->Advance(33);
+        DrawFrame();
+    }
+    EXPECT_EQ(g_AnimSlots[0].state, uint32_t(kSlotRunning));
+    EXPECT_EQ(g_AnimSlots[0].object, star);
+    ShutdownGraphics();
+    EXPECT_EQ(IsAnimationRunning(-1), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "support/sample_game_anime.h"
+
+#include <cmath>
+#include <string>
+
+#include "effects/anime_opcodes.h"
+#include "support/image_store_folder.h"
+
+namespace testsupport {
+namespace {
+
+constexpr uint32_t kLoadSprite = 0x04000004;
+
+// A four-pointed star, opaque inside, see-through outside.
+std::vector<uint8_t> Star(uint32_t edge) {
+    return EpOfPixels(edge, edge, [edge](uint32_t x, uint32_t y) {
+        const double c = (edge - 1) / 2.0;
+        const double dx = std::fabs(x - c) / c, dy = std::fabs(y - c) / c;
+        const bool inside = std::sqrt(dx) + std::sqrt(dy) <= 1.0;
+        return inside ? 0xFFF0D020u : 0x00000000u;
+    });
+}
+
+}  // namespace
+
+AnmFile SampleAnimationFile() {
+    using namespace engine;
+    AnmFile file;
+    file.version = 1;
+    file.streams[0] = AnmProgram({
+        AnmOp(kAnmMove, {kSampleAnimeMoveX, 0, kSampleAnimeMoveMs}),
+        AnmOp(kAnmZoomArea, {60, 0, 400}),
+        AnmOp(kAnmZoomArea, {-60, 0, 400}),
+        AnmOp(kAnmAlpha, {-160, 300}),
+        AnmOp(kAnmAlpha, {160, 300}),
+        AnmOp(kAnmMove, {-kSampleAnimeMoveX, 0, kSampleAnimeMoveMs}),
+        AnmOp(kAnmLoop),
+    });
+    return file;
+}
+
+void WriteSampleAnimation(const std::filesystem::path& program_folder) {
+    const std::filesystem::path graph = program_folder / "graph";
+    std::filesystem::create_directories(graph);
+    const std::string name = kSampleAnimeSprite;
+    WriteBytes(graph / (name + ".epa"), Star(64));
+    WriteBytes(graph / (name + ".anm"), WriteAnm(SampleAnimationFile()));
+    const std::string def = "src = " + name + ".epa\r\nanime = " + name + ".anm\r\ntype = 8\r\n" +
+                            "xpos = " + std::to_string(kSampleAnimeX) +
+                            "\r\nypos = " + std::to_string(kSampleAnimeY) + "\r\n";
+    WriteBytes(graph / (name + ".def"), std::vector<uint8_t>(def.begin(), def.end()));
+}
+
+void AppendAnimationSection(SampleScenario& s) {
+    const uint32_t file = s.files.Add(kSampleAnimeSprite);
+    s.code.Emit(kLoadSprite, {Imm(kSampleAnimeId), file, Imm(3)});
+}
+
+}  // namespace testsupport

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Shows the sample game in the real program under a private X server. Started without the
+# software-renderer switch, the engine finds no Direct3D renderer, says so in a box and goes on
+# with the software renderer; the box is answered. Then two pictures of the window are taken:
+# once the scenario has put its sprites up, and after a click has changed one of them. Then the
+# game is quit through Esc and OK and must end cleanly.
+# Usage: end_to_end_graphics.sh <engine executable> <program folder> <box caption> <out folder>
+# Writes <out folder>/before.rgb and after.rgb: 800 x 600 pixels of 3 bytes (R, G, B).
+# Exit status 77: the X server or the X tools are missing (the test skips itself).
+set -u
+engine=$1 folder=$2 caption=$3 out=$4
+source "$(dirname "$0")/x_session.sh"
+
+# A box with the game's caption other than the game's window, once there is one.
+find_box() {
+  local box= _
+  for _ in $(seq 600); do
+    box=$(xwininfo -root -tree | grep -F " \"$caption\": " | awk '{print $1}' |
+          while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1)
+    [ -n "$box" ] && break
+    sleep 0.05
+  done
+  echo "$box"
+}
+
+# The picture of the window's client area once it stays the same between two looks.
+snapshot() {
+  local file=$1 last= now= _
+  for _ in $(seq 60); do
+    import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
+    now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
+    [ -n "$last" ] && [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.25
+  done
+  cp "$e2e_private/shot.rgb" "$file"
+}
+
+e2e_require_tools import
+e2e_start_x
+e2e_start_engine
+box=$(find_box)
+[ -n "$box" ] || fail "no box about the graphics device appeared"
+xdotool windowfocus "$box"
+sleep 0.2
+xdotool key Return
+for _ in $(seq 200); do
+  xwininfo -id "$box" >/dev/null 2>&1 || break
+  sleep 0.05
+done
+xdotool windowfocus "$window"
+sleep 1
+snapshot "$out/before.rgb"
+xdotool mousemove --window "$window" 400 300 click 1
+sleep 0.5
+snapshot "$out/after.rgb"
+e2e_quit_through_box "$caption"
+e2e_wait_for_clean_end
+echo "ok"

@@ -1,0 +1,60 @@
+// The sample game's pictures in the real program (see end_to_end_graphics.sh): the window shows,
+// pixel for pixel, the frames the software renderer composes of the same scene, before and
+// after the click that changes one sprite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/sample_game_graphics.h"
+#include "support/temp_folders.h"
+#include "support/window_sample_game.h"
+#include "window/end_to_end_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Compares a picture of the window (R, G, B bytes) with a composed frame (0xAARRGGBB).
+void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint32_t>& frame,
+                       const char* what) {
+    ASSERT_EQ(frame.size(), 800u * 600u) << what;
+    ASSERT_EQ(shot.size(), 800u * 600u * 3u) << what;
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const uint32_t rgb = uint32_t(shot[3 * i]) << 16 | uint32_t(shot[3 * i + 1]) << 8 |
+                             uint32_t(shot[3 * i + 2]);
+        if (rgb != (frame[i] & 0xFFFFFFu) && differing++ == 0) first = i;
+    }
+    EXPECT_EQ(differing, 0u) << what << ": first at (" << first % 800 << ", " << first / 800 << ")";
+}
+
+TEST(EndToEndGraphics, TheWindowShowsTheFramesTheRendererComposes) {
+    ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
+    TempFolders folders;
+    WriteSampleGame(folders.ProgramFolder());
+    const fs::path out = folders.Root() / "pictures";
+    fs::create_directories(out);
+    const int status = RunEndToEndScript(
+        "end_to_end_graphics.sh", {EngineExecutable().string(), folders.ProgramFolder().string(),
+                                   kSampleGameTitleUtf8, out.string()});
+    if (status == 77) GTEST_SKIP() << "no X server or X tools here";
+    ASSERT_EQ(status, 0);
+
+    MapDrivesTo(folders);
+    ExpectSamePicture(ReadFileBytes(out / "before.rgb"),
+                      ComposeSampleFrame(folders.ProgramFolder(), false), "before the click");
+    ExpectSamePicture(ReadFileBytes(out / "after.rgb"),
+                      ComposeSampleFrame(folders.ProgramFolder(), true), "after the click");
+}
+
+}  // namespace
