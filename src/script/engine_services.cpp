@@ -169,22 +169,24 @@ uint32_t EngineServices::PlayLVList(const LVNameList* list, int32_t pan_code, in
 
 void EngineServices::TogglePauseLV() {
     ::engine::TogglePauseLV();
-    // --- The text engine.
+}
 
-    void EngineServices::InitTextEngine() {
-        StartTextEngineForGame();
-    }
+// --- The text engine.
 
-    void EngineServices::TermTextEngine() {
-        StopTextEngineForGame();
-    }
+void EngineServices::InitTextEngine() {
+    StartTextEngineForGame();
+}
 
-    void EngineServices::FinishAllTextReveal() {
-        ::engine::FinishAllTextReveal();
-    }
+void EngineServices::TermTextEngine() {
+    StopTextEngineForGame();
+}
 
-    bool EngineServices::IsTextRevealRunning() {
-        return ::engine::IsTextRevealRunning() != 0;
-    }
+void EngineServices::FinishAllTextReveal() {
+    ::engine::FinishAllTextReveal();
+}
+
+bool EngineServices::IsTextRevealRunning() {
+    return ::engine::IsTextRevealRunning() != 0;
+}
 
 }  // namespace engine
