@@ -12,8 +12,8 @@ namespace {
 
 // Every family whose commands are built registers here.
 std::span<const CommandRegistration> (*const kFamilies[])() = {
-    FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands,
-    ClockCommands,       SpriteCommands,   SoundCommands,
+    FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands, ClockCommands,
+    SpriteCommands,      SoundCommands,    ControlCommands,  TrackCommands,
 };
 
 // The dispatch: an open-addressed hash over the 398 words, built once. Each slot holds the
@@ -143,6 +143,15 @@ int32_t CommandCursor::Failed(OperandStatus status) {
         status_ = kIndexOutOfRange;
     }
     return 0;
+}
+
+uint32_t CommandCursor::SliderTarget(bool raw) {
+    std::string* trace = interpreter_detail::g_operandTrace;
+    interpreter_detail::g_operandTrace = nullptr;
+    const uint32_t word = raw ? Raw() : static_cast<uint32_t>(Value());
+    interpreter_detail::g_operandTrace = trace;
+    if (trace != nullptr) interpreter_detail::TraceOperand('t');
+    return word;
 }
 
 const uint32_t* CommandCursor::Reject() const {

@@ -63,6 +63,8 @@ public:
         }
         return *position_++;
     }
+    // A slider's target: the word as stored for a variable slider (raw), else resolved.
+    uint32_t SliderTarget(bool raw);
 
     // The position after the operands read so far: where a command that does not jump goes on.
     const uint32_t* Next() const { return position_; }
@@ -104,6 +106,8 @@ std::span<const CommandRegistration> SkipAutoCommands();
 std::span<const CommandRegistration> ClockCommands();
 std::span<const CommandRegistration> SpriteCommands();
 std::span<const CommandRegistration> SoundCommands();
+std::span<const CommandRegistration> ControlCommands();
+std::span<const CommandRegistration> TrackCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);

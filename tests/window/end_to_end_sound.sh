@@ -14,7 +14,7 @@ e2e_require_tools
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$recording
 e2e_start_x
 rm -f "$recording"
-e2e_start_engine
+e2e_start_engine /B  # the software renderer, without the Direct3D attempt
 xdotool windowfocus "$window"
 # The music's intro and the start of its loop part, alone.
 sleep 3

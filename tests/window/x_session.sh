@@ -22,19 +22,20 @@ e2e_require_tools() {
 # single-instance lock lives in a runtime folder of its own. Sets e2e_private.
 e2e_start_x() {
   e2e_private=$(mktemp -d)
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$e2e_private/display" 2>/dev/null &
-  e2e_xvfb=$!
   engine_pid=
+  e2e_xvfb=
   trap e2e_cleanup EXIT
-  local _
-  for _ in $(seq 600); do [ -s "$e2e_private/display" ] && break; sleep 0.05; done
-  [ -s "$e2e_private/display" ] || fail "the X server did not start"
-  export DISPLAY=:$(head -1 "$e2e_private/display")
+  # Servers started at the same moment by other tests can race for one display number, and the
+  # loser ends: start another.
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    e2e_try_x && break
+    [ "$attempt" -eq 5 ] && fail "the X server did not start"
+    sleep 0.$((RANDOM % 10))
+  done
   export XDG_RUNTIME_DIR=$e2e_private
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   export LSAN_OPTIONS=suppressions=$e2e_here/end_to_end.supp:print_suppressions=0
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-  xdpyinfo >/dev/null 2>&1 || fail "the X server did not start"
 
   # The shim goes after the sanitizer runtime the engine was built with, which must come first.
   e2e_preload=
@@ -46,10 +47,31 @@ e2e_start_x() {
   fi
 }
 
+# One start of the X server; true once it answers.
+e2e_try_x() {
+  local _
+  [ -n "$e2e_xvfb" ] && { kill "$e2e_xvfb" 2>/dev/null; wait "$e2e_xvfb" 2>/dev/null; }
+  : >"$e2e_private/display"
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$e2e_private/display" 2>/dev/null &
+  e2e_xvfb=$!
+  for _ in $(seq 600); do
+    [ -s "$e2e_private/display" ] && break
+    kill -0 "$e2e_xvfb" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  [ -s "$e2e_private/display" ] || return 1
+  export DISPLAY=:$(head -1 "$e2e_private/display")
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$e2e_xvfb" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
 e2e_cleanup() {
   [ -n "${engine_pid:-}" ] && kill -9 "$engine_pid" 2>/dev/null
-  kill "$e2e_xvfb" 2>/dev/null
-  wait "$e2e_xvfb" 2>/dev/null
+  [ -n "${e2e_xvfb:-}" ] && { kill "$e2e_xvfb" 2>/dev/null; wait "$e2e_xvfb" 2>/dev/null; }
   rm -rf "$e2e_private"
 }
 
