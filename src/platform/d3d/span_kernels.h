@@ -58,7 +58,7 @@ struct ColumnPlan {
     int64_t s = 0, step = 0, first = 0;
     int32_t count = -1;                // no plan yet
     std::vector<int32_t> groupColumn;  // per group of eight pixels: the first pixel's column
-    std::vector<uint32_t> groupLanes;  // per group: eight picks, then eight weights
+    std::vector<uint32_t> groupLanes;  // per group: eight picks, then the weights twice over
 };
 
 // Linear sampling along a row from texel columns already blended between the two texel

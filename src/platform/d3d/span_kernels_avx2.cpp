@@ -138,7 +138,8 @@ constexpr int32_t kLongestMagnifiedRow = 16384;
 // Magnification (a step of at most one texel): eight neighbouring pixels then read at most
 // nine neighbouring columns, so two loads and two permutations fetch every pixel's left and
 // right column without a gather. The plan holds, per group of eight pixels, the column of its
-// first pixel, the picks (each pixel's column less that one) and the weights (w | w << 16).
+// first pixel, the picks (each pixel's column less that one) and the weights spread over the
+// channel lanes as LerpEight takes them.
 //
 // The positions: LinearPosition(s) = floor((s + c) / 2^16) with c = 2^15 - 2^23. With
 // s + c = Q * 2^16 + r and step = q * 2^16 + e (0 <= r, e < 2^16), pixel k is at
@@ -159,7 +160,7 @@ ENGINE_AVX2 void BuildColumnPlan(int64_t s, int64_t step, int64_t first, int32_t
     plan->first = first;
     plan->count = count;
     plan->groupColumn.resize(groups);
-    plan->groupLanes.resize(size_t(groups) * 16);
+    plan->groupLanes.resize(size_t(groups) * 24);
 
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i acc =
@@ -174,9 +175,11 @@ ENGINE_AVX2 void BuildColumnPlan(int64_t s, int64_t step, int64_t first, int32_t
         __m256i w = _mm256_and_si256(m, low8);
         int32_t firstColumn = _mm256_cvtsi256_si32(column);
         plan->groupColumn[g] = static_cast<int32_t>(qHigh - first) + firstColumn;
-        auto* lanesOut = reinterpret_cast<__m256i*>(plan->groupLanes.data() + size_t(g) * 16);
+        auto* lanesOut = reinterpret_cast<__m256i*>(plan->groupLanes.data() + size_t(g) * 24);
         _mm256_storeu_si256(lanesOut, _mm256_sub_epi32(column, _mm256_set1_epi32(firstColumn)));
-        _mm256_storeu_si256(lanesOut + 1, _mm256_or_si256(w, _mm256_slli_epi32(w, 16)));
+        __m256i w16 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        _mm256_storeu_si256(lanesOut + 1, _mm256_unpacklo_epi32(w16, w16));
+        _mm256_storeu_si256(lanesOut + 2, _mm256_unpackhi_epi32(w16, w16));
         acc = _mm256_add_epi32(acc, accStep);
         whole = _mm256_add_epi32(whole, wholeStep);
     }
@@ -192,22 +195,36 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
         if (plan->s != s || plan->step != step || plan->first != first || plan->count != count) {
             BuildColumnPlan(s, step, first, count, plan);
         }
-        const __m256i keepBits = Splat(keep), addBits = Splat(add);
         const int32_t* groupColumn = plan->groupColumn.data();
         const auto* groupLanes = reinterpret_cast<const __m256i*>(plan->groupLanes.data());
-        for (; k + 8 <= count; k += 8, ++groupColumn, groupLanes += 2) {
-            const uint32_t* at = columns + *groupColumn;
-            __m256i pick = _mm256_loadu_si256(groupLanes);
-            __m256i w16 = _mm256_loadu_si256(groupLanes + 1);
+        auto sample = [&](int32_t group) ENGINE_AVX2 {
+            const uint32_t* at = columns + groupColumn[group];
+            const __m256i* lanes = groupLanes + 3 * group;
+            __m256i pick = _mm256_loadu_si256(lanes);
             __m256i left = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), pick);
             __m256i right = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), pick);
-            __m256i v = LerpEight(left, right, _mm256_unpacklo_epi32(w16, w16),
-                                  _mm256_unpackhi_epi32(w16, w16));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
-                                _mm256_or_si256(_mm256_and_si256(v, keepBits), addBits));
+            return LerpEight(left, right, _mm256_loadu_si256(lanes + 1),
+                             _mm256_loadu_si256(lanes + 2));
+        };
+        const int32_t groups = count / 8;
+        if ((keep | add) == 0xFFFFFFFFu && (keep & add) == 0) {
+            // The bits keep clears are all set by add (an opaque diffuse alpha): one OR.
+            const __m256i addBits = Splat(add);
+            for (int32_t g = 0; g < groups; ++g) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g),
+                                    _mm256_or_si256(sample(g), addBits));
+            }
+        } else {
+            const __m256i keepBits = Splat(keep), addBits = Splat(add);
+            for (int32_t g = 0; g < groups; ++g) {
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(out + 8 * g),
+                    _mm256_or_si256(_mm256_and_si256(sample(g), keepBits), addBits));
+            }
         }
+        k = groups * 8;
     }
     LerpColumnsSse2(columns, s + k * step, step, first, out + k, count - k, keep, add);
 }
