@@ -42,6 +42,10 @@ uint32_t StoreInts(AnimStep* s, int first, std::initializer_list<int32_t> values
     return 1;
 }
 
+float TenthsToRadians(float tenths_of_degree) {
+    return float(tenths_of_degree * kTwoPi / 3600.0);
+}
+
 bool CameraExists(int32_t camera) {
     const TimelineLinks& links = CurrentTimelineLinks();
     return links.camera_exists && links.camera_exists(camera);
@@ -262,39 +266,30 @@ uint32_t AnimManager::AddQuake(uint32_t track, GraphicObject* object, float dax,
     return 1;
 }
 
+AnimStep* AnimManager::NewCameraStep(uint32_t track, bool append, int32_t camera, int32_t kind,
+                                     uint32_t revert, uint32_t length) {
+    if (!CameraExists(camera)) return nullptr;
+    AnimStep* s = NewStep(track, append, kind, revert, length);
+    if (s) s->iCameraId = camera;
+    return s;
+}
+
 uint32_t AnimManager::AddCameraMove(uint32_t track, int32_t camera, float dx, float dy, float dz,
                                     uint32_t revert, uint32_t length, bool append) {
-    if (!CameraExists(camera)) return 0;
-    AnimStep* s = NewStep(track, append, STEP_CAMERA_MOVE, revert, length);
-    if (!s) return 0;
-    s->iCameraId = camera;
-    F(s, 0) = dx;
-    F(s, 1) = dy;
-    F(s, 2) = dz;
-    return 1;
+    AnimStep* s = NewCameraStep(track, append, camera, STEP_CAMERA_MOVE, revert, length);
+    return StoreFloats(s, 0, {dx, dy, dz});
 }
 
 uint32_t AnimManager::AddCameraRotate(uint32_t track, int32_t camera, float dx, float dy, float dz,
                                       uint32_t revert, uint32_t length, bool append) {
-    if (!CameraExists(camera)) return 0;
-    AnimStep* s = NewStep(track, append, STEP_CAMERA_ROTATE, revert, length);
-    if (!s) return 0;
-    s->iCameraId = camera;
-    // Tenths of a degree to radians.
-    F(s, 0) = float(dx * kTwoPi / 3600.0);
-    F(s, 1) = float(dy * kTwoPi / 3600.0);
-    F(s, 2) = float(dz * kTwoPi / 3600.0);
-    return 1;
+    AnimStep* s = NewCameraStep(track, append, camera, STEP_CAMERA_ROTATE, revert, length);
+    return StoreFloats(s, 0, {TenthsToRadians(dx), TenthsToRadians(dy), TenthsToRadians(dz)});
 }
 
 uint32_t AnimManager::AddCameraScalar(uint32_t track, int32_t camera, float value, uint32_t revert,
                                       uint32_t length, bool append) {
-    if (!CameraExists(camera)) return 0;
-    AnimStep* s = NewStep(track, append, STEP_CAMERA_SCALAR, revert, length);
-    if (!s) return 0;
-    s->iCameraId = camera;
-    F(s, 0) = value / 255.0f;
-    return 1;
+    AnimStep* s = NewCameraStep(track, append, camera, STEP_CAMERA_SCALAR, revert, length);
+    return StoreFloats(s, 0, {value / 255.0f});
 }
 
 uint32_t AnimManager::AddSoundStep(uint32_t track, int32_t sound_id, uint32_t flag, uint32_t length,
