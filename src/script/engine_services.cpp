@@ -5,6 +5,7 @@
 #include "script/control_tables.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/script_timelines.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
 #include "script/text_services.h"
@@ -32,6 +33,7 @@ void EngineServices::ResetEngineState() {
     WindowFade(0, 0);  // the window-fade alphas back to opaque
     DeleteAllControls();
     InstallScriptControlCalls();
+    StartTimelines();
     // The parts joined later reset their own globals here (music and looping effects, the
     // message-window slots and flags, thumbnails, fonts, controls, timelines, history).
 }

@@ -11,8 +11,8 @@ namespace {
 
 // Every family whose commands are built registers here.
 std::span<const CommandRegistration> (*const kFamilies[])() = {
-    FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands,
-    ClockCommands,       SpriteCommands,   SoundCommands,    ControlCommands,
+    FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands, ClockCommands,
+    SpriteCommands,      SoundCommands,    ControlCommands,  TrackCommands,
 };
 
 std::string* g_operandTrace = nullptr;

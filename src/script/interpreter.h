@@ -72,6 +72,7 @@ std::span<const CommandRegistration> ClockCommands();
 std::span<const CommandRegistration> SpriteCommands();
 std::span<const CommandRegistration> SoundCommands();
 std::span<const CommandRegistration> ControlCommands();
+std::span<const CommandRegistration> TrackCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);
