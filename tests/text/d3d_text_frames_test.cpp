@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/player_settings.h"
+#include "graphics/d3d_renderer.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
 #include "graphics/object_properties.h"
@@ -197,6 +198,17 @@ TEST(D3DTextFrames, TheLineComesBackAfterTheDeviceWasLost) {
     EXPECT_NE(graphics.Frame(), shown);
     DrawFrame();
     EXPECT_EQ(graphics.Frame(), shown);
+
+    // Text standing still keeps the still frame; a change of the text is drawn again.
+    DrawFrame();
+    std::vector<platform::d3d::DeviceCall> calls;
+    g_pD3DDevice->SetCallLogForTesting(&calls);
+    DrawFrame();
+    EXPECT_TRUE(calls.empty());
+    MoveTextBoxBy(FindTextBox(100), 0, 1);
+    DrawFrame();
+    EXPECT_FALSE(calls.empty());
+    g_pD3DDevice->SetCallLogForTesting(nullptr);
     TermTextEngine();
 }
 
