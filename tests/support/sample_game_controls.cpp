@@ -5,6 +5,7 @@
 #include "support/image_store_folder.h"
 #include "support/sample_game_scenario.h"
 #include "support/text_recording_glyphs.h"
+#include "text/choice_list.h"
 
 namespace testsupport {
 namespace {
@@ -35,6 +36,10 @@ constexpr const char* kKnob = "ctl_knob";
 constexpr int32_t kSliderSlot = 0;
 constexpr int32_t kMusicVolumeTarget = 4;
 constexpr int32_t kHorizontal = 1;
+// The question's colours (0xRRGGBB): the lines' text, highlighted, pressed.
+constexpr uint32_t kChoiceColours[3] = {0xFFFFFF, 0xFFE080, 0xA0A0A0};
+constexpr const char* kGoLeft = "左の道へ行く";
+constexpr const char* kGoRight = "右の道へ行く";
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     WriteBytes(path, bytes);
@@ -49,8 +54,8 @@ void AppendControlsSection(SampleScenario& s) {
     const uint32_t second_picture = s.files.Add(kSecondPicture);
     const uint32_t bar = s.files.Add(kBar);
     const uint32_t knob = s.files.Add(kKnob);
-    const uint32_t go_left = s.texts.Add(Sjis("左の道へ行く"));
-    const uint32_t go_right = s.texts.Add(Sjis("右の道へ行く"));
+    const uint32_t go_left = s.texts.Add(Sjis(kGoLeft));
+    const uint32_t go_right = s.texts.Add(Sjis(kGoRight));
 
     // The question is asked at the third click of a run (the first two belong to the pictures
     // and the animated star); each branch shows its picture and opens the settings screen with
@@ -62,7 +67,8 @@ void AppendControlsSection(SampleScenario& s) {
         .Emit(kMove, {third, clicks})
         .Emit(kCompareEqual, {third, Imm(3)})
         .IfNot(third, "ctl_done")
-        .Emit(kChoiceStyle, {line, lit, Imm(0xFFFFFF), Imm(0xFFE080), Imm(0xA0A0A0)})
+        .Emit(kChoiceStyle,
+              {line, lit, Imm(kChoiceColours[0]), Imm(kChoiceColours[1]), Imm(kChoiceColours[2])})
         .Emit(kChoiceNew)
         .Emit(kChoiceAdd, {go_left, Operand::Label("ctl_first_branch")})
         .Emit(kChoiceAdd, {go_right, Operand::Label("ctl_second_branch")})
@@ -127,6 +133,23 @@ void WriteSampleControls(const std::filesystem::path& program_folder) {
     WriteFile(graph / (std::string(kBar) + ".epa"), panel(300, 16, 0xFF303848, 0xFF8090A0));
     WriteFile(graph / (std::string(kKnob) + ".epa"),
               panel(kSampleSliderKnobWidth, kSampleSliderKnobHeight, 0xFFD0D8E0, 0xFF505860));
+}
+
+std::unique_ptr<engine::CTextBrunch> ShowSampleQuestion() {
+    // The list keeps pointers to its names and lines, as the game's point into its tables.
+    static const std::string go_left = Sjis(kGoLeft), go_right = Sjis(kGoRight);
+    engine::stTBrunch style{};
+    style.normal_graphic = kLine;
+    style.hover_graphic = kLitLine;
+    style.normal_colour = kChoiceColours[0];
+    style.hover_colour = kChoiceColours[1];
+    style.press_colour = kChoiceColours[2];
+    auto question = std::make_unique<engine::CTextBrunch>();
+    question->SetStyle(&style);
+    question->AddItem(go_left.c_str(), 1);
+    question->AddItem(go_right.c_str(), 2);
+    question->Show();
+    return question;
 }
 
 }  // namespace testsupport

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+
+namespace engine {
+class CTextBrunch;
+}
 
 namespace testsupport {
 
@@ -45,5 +50,10 @@ void AppendControlsSection(SampleScenario& scenario);
 // Writes the choice lines, the branch pictures and the slider's bar and knob into the program
 // folder's graph folder.
 void WriteSampleControls(const std::filesystem::path& program_folder);
+
+// The question as the game shows it (its style, its two lines), made with the choice list's own
+// calls (graphics and the text engine started, the sample game's pictures reachable), for
+// composing frames of it.
+std::unique_ptr<engine::CTextBrunch> ShowSampleQuestion();
 
 }  // namespace testsupport
