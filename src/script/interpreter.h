@@ -69,6 +69,9 @@ std::span<const CommandRegistration> SkipAutoCommands();
 std::span<const CommandRegistration> ClockCommands();
 std::span<const CommandRegistration> SpriteCommands();
 std::span<const CommandRegistration> SoundCommands();
+std::span<const CommandRegistration> MessageCommands();
+std::span<const CommandRegistration> TextBoxCommands();
+std::span<const CommandRegistration> WindowGraphicsCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);
