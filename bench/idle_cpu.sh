@@ -3,10 +3,14 @@
 # system time over 10 s under a private X server, as a share of one core. Measure the release
 # build on a quiet machine (say the load with the figure).
 # Usage: bench/idle_cpu.sh [build folder, default build/release] [seconds, default 10]
+#        [renderer: soft (the command-line switch, default) or d3d (what the program takes)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 seconds=${2:-10}
+renderer=${3:-soft}
+switches=()
+[ "$renderer" = soft ] && switches=(/B)
 engine=$(realpath "$build/movra")
 maker=$(realpath "$build/tools/make_sample_game")
 for tool in Xvfb xdotool; do
@@ -30,7 +34,7 @@ export ASAN_OPTIONS=detect_leaks=0
 
 "$maker" "$private/game"
 ln -s "$engine" "$private/game/movra"
-"$private/game/movra" /B &
+"$private/game/movra" "${switches[@]}" &
 pid=$!
 for _ in $(seq 600); do
   xdotool search --pid "$pid" >/dev/null 2>&1 && break

@@ -9,6 +9,7 @@
 #include "gamefiles/data_digest.h"
 #include "gamefiles/game_file.h"
 #include "gamefiles/startup_config.h"
+#include "graphics/d3d_dispatch.h"
 #include "platform/fs/files.h"
 #include "platform/os/instance_lock.h"
 #include "platform/os/spawn.h"
@@ -81,6 +82,9 @@ int RunProgram(const char* argv0, const std::vector<std::string>& args) {
     steps.run_on_exit = [] { RunOnExit(); };
 
     InstallEngineServices();
+    // Graphics start with the Direct3D renderer unless the command line asks for the software
+    // renderer (or the device cannot be set up).
+    InstallDirect3DRenderer();
     auto windows = platform::CreateSdlWindowSystem();
     const int code = RunEngine(args, steps, *windows);
     if (GameThreadLeftRunning()) (void)windows.release();

@@ -4,6 +4,7 @@
 
 #include "graphics/compose.h"
 #include "graphics/image_cache.h"
+#include "graphics/image_textures.h"
 
 namespace engine {
 
@@ -41,8 +42,8 @@ void ComposeIntoOwnImage(const void* image, int32_t x, int32_t y, int32_t w, int
     // source corner moves alike.
     int32_t src_x = sx, src_y = sy, dst_x = x, dst_y = y;
     if (!TrimToSource(e->width, e->height, &src_x, &src_y, &w, &h, &dst_x, &dst_y)) return;
-    ComposePixels(static_cast<uint32_t*>(e->pixels), dst_x, dst_y, e->width * 4, source, src_x,
-                  src_y, source_pitch, w, h, mode);
+    // The image's textures (Direct3D) take the composed pixels too.
+    ComposeRectIntoImage(image, dst_x, dst_y, w, h, source, src_x, src_y, source_pitch, mode);
 }
 
 }  // namespace

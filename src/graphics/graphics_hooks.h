@@ -55,6 +55,21 @@ struct GraphicsHooks {
     std::function<uint32_t(uint32_t start, uint32_t now)> step_transition_soft;
     std::function<void()> end_transition_soft;
 
+    // Direct3D renderer. The transition tiles and the glyph atlases are textures of their own
+    // subsystems: released with the device, restored after it (false: not restored) and asked
+    // whether they are lost. In each drawn frame the glyph passes, and the weather and
+    // particles: updated in updating frames (snow, rain, sakura, particles in this order) and
+    // drawn as back (layer 0) and front (layer 1) passes between the priority bands.
+    std::function<void()> release_transition_tiles;
+    std::function<bool()> restore_transition_tiles;
+    std::function<bool()> is_transition_tile_lost;
+    std::function<void()> release_glyph_atlases;
+    std::function<bool()> restore_glyph_atlases;
+    std::function<bool()> is_glyph_atlas_lost;
+    std::function<void(int pass, bool live_list)> draw_glyphs_d3d;
+    std::function<void()> update_weather;
+    std::function<void(int layer)> draw_weather;
+
     // The software renderer keeps a still frame instead of drawing it again. While a layer's
     // frame hooks (text: the reveal and the glyph passes; effects: the animation update) are
     // set, every frame is drawn, unless that layer says here that it calls NoteSceneChanged()
@@ -73,6 +88,11 @@ void InstallGraphicsHooks(const GraphicsHooks& hooks);
 template <typename Hook, typename... Args>
 void CallHook(const Hook& hook, Args&&... args) {
     if (hook) hook(std::forward<Args>(args)...);
+}
+
+// Calls a hook that answers yes or no; an empty hook gives the answer given.
+inline bool AskHook(const std::function<bool()>& hook, bool answer_when_empty) {
+    return hook ? hook() : answer_when_empty;
 }
 
 }  // namespace engine

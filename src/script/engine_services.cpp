@@ -2,6 +2,7 @@
 
 #include "effects/anime_slots.h"
 #include "script/call_stack.h"
+#include "script/control_tables.h"
 #include "script/message_window.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
@@ -31,6 +32,8 @@ void EngineServices::ResetEngineState() {
     SetInBacklog(false);
     SetAutoWait(0, 0, 0);
     WindowFade(0, 0);  // the window-fade alphas back to opaque
+    DeleteAllControls();
+    InstallScriptControlCalls();
     ResetMessageWindowState();
     ResetTextBoxCommandState();
     // The parts joined later reset their own globals here (music and looping effects, the

@@ -44,6 +44,40 @@ public:
     // --- Effects: animation programs.
     void PauseAnimations(bool pause) override;
 
+    // --- Controls: the choice list, button groups and sliders (engine_control_services.cpp).
+    bool HasButtonGroup(uint32_t slot) override;
+    bool IsButtonGroupActive(uint32_t slot) override;
+    uint32_t ButtonGroupLevel(uint32_t slot) override;
+    uint32_t ButtonGroupCloseAction(uint32_t slot) override;
+    uint32_t ButtonGroupClick(uint32_t slot, LogicalPoint point, bool* exec_anime) override;
+    uint32_t ButtonGroupKey(uint32_t slot, uint32_t key, bool* exec_anime) override;
+    void ButtonGroupMouseMove(uint32_t slot, LogicalPoint point) override;
+    void SetButtonGroupClosing(uint32_t slot) override;
+    void HideButtonGroup(uint32_t slot) override;
+    void DeleteButtonGroup(uint32_t slot) override;
+    void DeleteButtonGroupsFromLevel(uint32_t level) override;
+    bool IsDecideAnimationDone(uint32_t slot) override;
+    void ClearDecideAnimationDone(uint32_t slot) override;
+    void ResetButtonHovers() override;
+    void ChangeButtonLook(uintptr_t group, uint32_t item, ButtonLook look) override;
+    bool IsSliderActive(uint32_t slot) override;
+    bool SliderMouseMove(uint32_t slot, LogicalPoint point) override;
+    bool SliderButtonDown(uint32_t slot, LogicalPoint point, bool* hook) override;
+    bool SliderButtonUp(uint32_t slot, LogicalPoint point, bool* hook, bool* exec_anime) override;
+    void SliderApplyValue(uint32_t slot) override;
+    bool IsSliderDecideAnimationDone(uint32_t slot) override;
+    void CancelSliderHovers() override;
+    bool HasChoiceList() override;
+    bool IsChoiceListShown() override;
+    void ChoiceMouseMove(LogicalPoint point) override;
+    void ChoiceButtonDown(LogicalPoint point) override;
+    int32_t ChoiceClick(LogicalPoint point) override;
+    int32_t ChoiceKey(uint32_t key) override;
+    void ShowChoiceList() override;
+    void DeleteChoiceList() override;
+    void ResetChoiceHighlight() override;
+    void DeleteControls() override;
+
     // --- The system data.
     void SaveSystemData() override;
     void FreeSystemData() override;
@@ -83,6 +117,9 @@ public:
     void SetWaitGaugeEnabled(bool enabled) override;
     void StopWaitGauge() override;
     void ShiftWaitGaugeTimes(uint32_t ms) override;
+    // The controls shown and hidden with the window.
+    void ShowButtonGroup(uint32_t slot, uint32_t close_action) override;
+    void HideChoiceList() override;
 
     // --- The text engine.
     void InitTextEngine() override;

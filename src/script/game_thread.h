@@ -131,9 +131,10 @@ public:
     virtual void DeleteObjectsFromPriority(uint32_t /*priority*/) {}
     // Deletes the first object of this priority; false when there is none.
     virtual bool DeleteFirstObjectAtPriority(int /*priority*/) { return false; }
-    // An object of a graphic file at a priority; its id, 0 when it could not be made.
-    virtual uint32_t AddObject(const char* /*file_name*/, int32_t /*id*/, int /*priority*/,
-                               uint32_t /*flags*/) {
+    // An object of a graphic file at a priority (position slot -1: none; id 0: automatic);
+    // its id, 0 when it could not be made.
+    virtual uint32_t AddObject(const char* /*file_name*/, int32_t /*slot*/, int /*priority*/,
+                               uint32_t /*id*/) {
         return 0;
     }
     // The running transition: true when it has reached its end.

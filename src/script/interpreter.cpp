@@ -11,9 +11,9 @@ namespace {
 
 // Every family whose commands are built registers here.
 std::span<const CommandRegistration> (*const kFamilies[])() = {
-    FlowControlCommands, VariableCommands,       SettingsCommands, SkipAutoCommands,
-    ClockCommands,       SpriteCommands,         SoundCommands,    MessageCommands,
-    TextBoxCommands,     WindowGraphicsCommands,
+    FlowControlCommands, VariableCommands, SettingsCommands,       SkipAutoCommands,
+    ClockCommands,       SpriteCommands,   SoundCommands,          ControlCommands,
+    MessageCommands,     TextBoxCommands,  WindowGraphicsCommands,
 };
 
 std::string* g_operandTrace = nullptr;
@@ -109,6 +109,15 @@ int32_t CommandCursor::Value() {
             return 0;
     }
     return 0;
+}
+
+uint32_t CommandCursor::SliderTarget(bool raw) {
+    std::string* trace = g_operandTrace;
+    g_operandTrace = nullptr;
+    const uint32_t word = raw ? Raw() : static_cast<uint32_t>(Value());
+    g_operandTrace = trace;
+    if (g_operandTrace != nullptr) g_operandTrace->push_back('t');
+    return word;
 }
 
 const uint32_t* CommandCursor::Reject() const {

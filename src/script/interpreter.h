@@ -31,6 +31,8 @@ public:
     // The next value operand's word, left for the caller to resolve (the arithmetic commands
     // resolve their operands in an order of their own).
     uint32_t ValueWord();
+    // A slider's target: the word as stored for a variable slider (raw), else resolved.
+    uint32_t SliderTarget(bool raw);
 
     // The position after the operands read so far: where a command that does not jump goes on.
     const uint32_t* Next() const { return position_; }
@@ -69,6 +71,7 @@ std::span<const CommandRegistration> SkipAutoCommands();
 std::span<const CommandRegistration> ClockCommands();
 std::span<const CommandRegistration> SpriteCommands();
 std::span<const CommandRegistration> SoundCommands();
+std::span<const CommandRegistration> ControlCommands();
 std::span<const CommandRegistration> MessageCommands();
 std::span<const CommandRegistration> TextBoxCommands();
 std::span<const CommandRegistration> WindowGraphicsCommands();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "graphics/graphic_object.h"
 #include "graphics/soft_renderer.h"
 
 namespace engine {
@@ -51,10 +52,12 @@ void Clip(SoftGlyphObject* glyph) {
 void PlaceAt(SoftGlyphObject* glyph, int32_t x, int32_t y) {
     glyph->rect = {x, y, x + glyph->side, y + glyph->side};
     Clip(glyph);
+    NoteSceneChanged();
 }
 
 void DeleteAllGlyphsSoft() {
     for (SoftGlyphObject*& object : Table().slots) {
+        if (object) NoteSceneChanged();
         delete object;
         object = nullptr;
     }
@@ -106,11 +109,15 @@ public:
         Clip(glyph);
         glyph->flags = kGlyphNewThisFrame;
         *free_slot = glyph;
+        NoteSceneChanged();
         return glyph;
     }
 
     void DeleteGlyph(GlyphHandle handle) override {
-        if (SoftGlyphObject* glyph = Own(handle)) glyph->flags |= kGlyphDeleted;
+        if (SoftGlyphObject* glyph = Own(handle)) {
+            glyph->flags |= kGlyphDeleted;
+            NoteSceneChanged();
+        }
     }
 
     void SetGlyphPos(GlyphHandle handle, int32_t x, int32_t y) override {
@@ -124,7 +131,10 @@ public:
     }
 
     void SetGlyphColors(GlyphHandle handle, const uint32_t colors[4]) override {
-        if (SoftGlyphObject* glyph = Own(handle)) std::copy(colors, colors + 4, glyph->face_colors);
+        if (SoftGlyphObject* glyph = Own(handle)) {
+            std::copy(colors, colors + 4, glyph->face_colors);
+            NoteSceneChanged();
+        }
     }
 
     bool GetGlyphPos(GlyphHandle handle, int32_t* x, int32_t* y) override {
@@ -142,15 +152,21 @@ public:
     }
 
     void SetGlyphVisible(GlyphHandle handle, uint32_t visible) override {
-        if (SoftGlyphObject* glyph = Own(handle)) glyph->visible = visible;
+        if (SoftGlyphObject* glyph = Own(handle)) {
+            glyph->visible = visible;
+            NoteSceneChanged();
+        }
     }
 
     void SetGlyphAlpha(GlyphHandle handle, uint32_t a0, uint32_t a1, uint32_t a2,
                        uint32_t a3) override {
         SoftGlyphObject* glyph = Own(handle);
         if (!glyph) return;
-        glyph->corner_alphas = std::min(a0, 255u) << 24 | std::min(a1, 255u) << 16 |
-                               std::min(a2, 255u) << 8 | std::min(a3, 255u);
+        const uint32_t alphas = std::min(a0, 255u) << 24 | std::min(a1, 255u) << 16 |
+                                std::min(a2, 255u) << 8 | std::min(a3, 255u);
+        if (alphas == glyph->corner_alphas) return;
+        glyph->corner_alphas = alphas;
+        NoteSceneChanged();
     }
 
     uint16_t GetGlyphCode(GlyphHandle handle) override {
@@ -171,8 +187,10 @@ public:
             if (glyph->flags & kGlyphDeleted) {
                 delete glyph;
                 glyph = nullptr;
-            } else {
+                NoteSceneChanged();
+            } else if (glyph->flags & kGlyphNewThisFrame) {
                 glyph->flags &= ~kGlyphNewThisFrame;
+                NoteSceneChanged();
             }
         }
     }

@@ -2,7 +2,9 @@
 // its character, made once, and is blended straight into the 800 x 600 window canvas during
 // the two glyph passes of the software frame: face only, in its top-left colour and alpha, no
 // edge, no shadow, no custom glyph files. Glyphs are blended into the software renderer's
-// window canvas; while it does not exist nothing is drawn. Game thread only.
+// window canvas; while it does not exist nothing is drawn. Every change to what a glyph draws
+// counts as a change of the scene, so that the renderer keeps a still frame only while the
+// text stands still. Game thread only.
 #pragma once
 
 #include <cstdint>

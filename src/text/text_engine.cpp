@@ -64,11 +64,18 @@ void InstallTextGraphicsHooks() {
     hooks.draw_glyphs_soft = [](int pass, bool live_list) {
         DrawGlyphsSoft(static_cast<uint32_t>(pass), live_list ? 1 : 0);
     };
-    hooks.sweep_glyph_objects = [] { SweepGlyphObjects(); };
+    hooks.sweep_glyph_objects = [] {
+        SweepGlyphObjects();
+        // A reveal under way needs the next frame drawn to step it, even when its last step
+        // changed no glyph (glyphs waiting for their start).
+        if (IsTextRevealStepping()) NoteSceneChanged();
+    };
     hooks.term_glyph_soft = [] { TermGlyphSoft(); };
     hooks.term_glyph_d3d = [] {
         if (g_direct3d_backend) g_direct3d_backend->Term();
     };
+    // The software back end and the reveal count every change to what the glyphs draw.
+    hooks.text_notes_changes = true;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
+#include "graphics/graphic_object.h"
 #include "platform/os/arith.h"
 #include "text/text_box.h"
 
@@ -179,6 +180,7 @@ uint8_t IsRevealRunning(const TextReveal* reveal) {
 
 void BeginTextReveal(TextReveal* reveal) {
     if (!reveal) return;
+    NoteSceneChanged();
     ForEachEntry(reveal, [](RevealEntry& entry) {
         if (entry.frame == 0) SetAllCorners(entry.glyph, 0);
     });
@@ -236,11 +238,25 @@ void FinishAllTextReveal() {
     }
 }
 
+namespace {
+
+bool IsStepped(const TextBox* box) {
+    return box && box->visible && box->reveal && box->reveal->running;
+}
+
+}  // namespace
+
 void UpdateTextReveal() {
-    for (int32_t i = 0; i < kTextBoxSlots; ++i) {
-        TextBox* box = g_apTextBoxes[i];
-        if (box && box->visible && box->reveal && box->reveal->running) StepTextReveal(box->reveal);
+    for (TextBox* box : g_apTextBoxes) {
+        if (IsStepped(box)) StepTextReveal(box->reveal);
     }
+}
+
+bool IsTextRevealStepping() {
+    for (TextBox* box : g_apTextBoxes) {
+        if (IsStepped(box)) return true;
+    }
+    return false;
 }
 
 }  // namespace engine

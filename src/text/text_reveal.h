@@ -65,5 +65,7 @@ uint32_t IsTextRevealRunning();
 void FinishAllTextReveal();
 // One frame of every running reveal of a visible box (the frame drawing calls it).
 void UpdateTextReveal();
+// Whether the next frame's UpdateTextReveal has a reveal to step.
+bool IsTextRevealStepping();
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 #include "platform/d3d/device_host.h"
 #include "platform/window/capture_presenter.h"
 #include "platform/window/display_modes.h"
+#include "support/golden_scene.h"
 #include "support/graphics_scene.h"
 #include "support/temp_folders.h"
 
@@ -354,25 +355,13 @@ TEST_F(SoftRenderer, PresentingShowsTheFrameAndRepaintsTakeRectangles) {
 // The golden frame: a gradient background, a half-transparent sprite, a zoomed sprite, a
 // multiplied colour fill and a clipped sprite, composed by the software renderer.
 TEST_F(SoftRenderer, ASmallSceneGivesTheGoldenFrame) {
-    graphics_.WriteGraph("grad.epa", EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
-                             return 0xFF000000u | ((x * 255 / 799) << 16) | ((y * 255 / 599) << 8) |
-                                    ((x ^ y) & 0xFF);
-                         }));
-    graphics_.WriteGraph("disc.epa", EpOfPixels(64, 64, [](uint32_t x, uint32_t y) {
-                             const int dx = int(x) - 32, dy = int(y) - 32;
-                             const uint32_t a = dx * dx + dy * dy < 900 ? 255u : 40u;
-                             return (a << 24) | 0x00C04010u;
-                         }));
-    AddObject("grad", 3, 1, 0);
-    GraphicObject* half = Add("disc", 100, 80);
-    SetObjectAlpha(half, 128, 0);
-    GraphicObject* zoomed = Add("disc", 300, 200);
-    SetObjectZoom(zoomed, 150, 0);
-    GraphicObject* tinted = Add("disc", 500, 100);
-    SetObjectTint(tinted, 255, 128, 0, 0);
-    Object(AddColorObject(1, 0x80FF8000, 8, 0));
-    Add("disc", 770, 570);
+    testsupport::WriteGoldenSceneImages(graphics_);
+    testsupport::AddGoldenSceneObjects();
     DrawFrame();
+    if (const char* dump = std::getenv("GOLDEN_FRAME_DUMP")) {
+        std::ofstream(dump, std::ios::binary)
+            .write(reinterpret_cast<const char*>(graphics_.Canvas()), 800 * 600 * 4);
+    }
 
     char md5[33];
     engine::Md5Hex(graphics_.Canvas(), 800 * 600 * 4, md5);

@@ -1,5 +1,6 @@
 #include "support/image_fake_textures.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace testsupport {
@@ -37,11 +38,14 @@ bool FakeTextureDevice::UploadToTexture(const uint32_t* pixels, engine::ImageTex
     return true;
 }
 
-bool FakeTextureDevice::IsTextureLost(engine::ImageTexture*) {
-    return false;
+bool FakeTextureDevice::IsTextureLost(engine::ImageTexture* texture) {
+    return std::find(lost.begin(), lost.end(), IdOf(texture)) != lost.end();
 }
 
-bool FakeTextureDevice::RestoreTexture(engine::ImageTexture*) {
+bool FakeTextureDevice::RestoreTexture(engine::ImageTexture* texture) {
+    if (restore_fails) return false;
+    restored.push_back(IdOf(texture));
+    lost.erase(std::remove(lost.begin(), lost.end(), IdOf(texture)), lost.end());
     return true;
 }
 

@@ -1,5 +1,6 @@
-// A texture device for tests of the image cache: it records every texture made, every upload
-// and every release, and can be told to fail the creation of the n-th texture.
+// A texture device for tests of the image cache: it records every texture made, every upload,
+// every restore and every release, and can be told to fail the creation of the n-th texture,
+// to report textures lost and to refuse restores.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,10 @@ public:
 
     // Creation number n (from 0) fails; -1 for none.
     int fail_creation_at = -1;
+    // Creation numbers of the textures that report themselves lost until restored.
+    std::vector<int> lost;
+    bool restore_fails = false;
+    std::vector<int> restored;  // creation numbers, in restore order
 
     std::vector<uint32_t> created_edges;
     std::vector<Upload> uploads;

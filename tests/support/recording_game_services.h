@@ -53,7 +53,7 @@ public:
         return restore_works;
     }
     bool DeleteFirstObjectAtPriority(int priority) override;
-    uint32_t AddObject(const char* file, int32_t id, int priority, uint32_t flags) override;
+    uint32_t AddObject(const char* file, int32_t slot, int priority, uint32_t id) override;
     bool StepTransition(uint32_t, uint32_t) override { return transition_ends; }
     void EndTransition() override { Note("EndTransition"); }
     void FinishAllTextReveal() override { Note("FinishAllTextReveal"); }

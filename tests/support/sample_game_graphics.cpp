@@ -1,15 +1,20 @@
 #include "support/sample_game_graphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "graphics/d3d_back_end.h"
+#include "graphics/d3d_dispatch.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
+#include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/sample_game_scenario.h"
 
@@ -68,10 +73,16 @@ void WriteSampleGraphics(const std::filesystem::path& program_folder) {
 }
 
 std::vector<uint32_t> ComposeSampleFrame(const std::filesystem::path& program_folder,
-                                         bool after_click) {
+                                         bool after_click, bool direct3d) {
     (void)program_folder;  // the engine's G:\ drive is mapped to it by the caller
     std::vector<uint32_t> frame;
-    if (engine::InitGraphics("sample", engine::RENDERER_SOFT) != 1) return frame;
+    std::unique_ptr<D3DRendererHost> device;
+    if (direct3d) {
+        device = std::make_unique<D3DRendererHost>();
+        engine::InstallDirect3DRenderer();
+    }
+    const uint32_t renderer = direct3d ? engine::RENDERER_D3D : engine::RENDERER_SOFT;
+    if (engine::InitGraphics("sample", renderer) != 1) return frame;
     // What the sprite commands of the sample scenario do, at level 0.
     engine::AddObjectRel(kSampleBackground, 3, kSampleBackgroundId, 0);
     engine::AddObjectRel(kSampleLeftSprite, kSampleLeftSlot, kSampleLeftId, 0);
@@ -82,9 +93,15 @@ std::vector<uint32_t> ComposeSampleFrame(const std::filesystem::path& program_fo
         engine::AddObjectRel(kSampleRightSpriteClicked, kSampleRightSlot, kSampleRightId, 0);
     }
     engine::DrawFrame();
-    const uint32_t* pixels = engine::g_pWindowCanvas->pixels;
-    frame.assign(pixels, pixels + size_t(engine::kScreenWidth) * engine::kScreenHeight);
+    frame.resize(size_t(engine::kScreenWidth) * engine::kScreenHeight);
+    if (direct3d) {
+        engine::Direct3D().ReadBackFrame(frame.data());
+    } else {
+        const uint32_t* pixels = engine::g_pWindowCanvas->pixels;
+        std::copy_n(pixels, frame.size(), frame.data());
+    }
     engine::ShutdownGraphics();
+    engine::SetDirect3DBackEnd(nullptr);
     return frame;
 }
 

@@ -1,6 +1,11 @@
 #include "support/sample_game_text.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
 #include "platform/text/sjis.h"
+#include "support/font_data_writer.h"
 #include "text/text_box_attributes.h"
 #include "text/text_markup.h"
 #include "text/text_reveal.h"
@@ -32,6 +37,36 @@ std::string SampleTextMarkup() {
     std::string sjis;
     platform::Utf8ToCp932("ようこそ、\\{物語|ものがたり}の世界へ。\\nさあ", &sjis);
     return sjis;
+}
+
+namespace {
+
+// A special glyph's alpha bitmap: inside(x, y) relative to the cell's centre, 255 inside.
+template <typename Inside>
+FontDataRecord SpecialGlyph(uint16_t number, Inside inside) {
+    const int32_t size = kSampleGlyphSize;
+    FontDataRecord record{static_cast<uint16_t>(0xFF00 + number), {}};
+    for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) {
+            record.bitmap.push_back(inside(2 * x + 1 - size, 2 * y + 1 - size) ? 255 : 0);
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+void WriteSampleText(const std::filesystem::path& program_folder) {
+    FontDataFixture file;
+    file.glyph_size = kSampleGlyphSize;
+    const int32_t r = kSampleGlyphSize - 4;  // in half pixels
+    file.records = {
+        SpecialGlyph(1, [r](int32_t x, int32_t y) { return x * x + y * y <= r * r; }),
+        SpecialGlyph(2, [r](int32_t x, int32_t y) { return std::abs(x) + std::abs(y) <= r; }),
+    };
+    const std::vector<uint8_t> bytes = BuildFontDataFile(file);
+    std::ofstream(program_folder / "fontdata.000", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 int32_t ShowSampleText() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "text/text_box.h"
@@ -19,6 +20,11 @@ std::string SampleTextMarkup();
 constexpr uint32_t kSampleTextCharacters = 14;
 // The ruby characters set over the base.
 constexpr uint32_t kSampleTextRubyCharacters = 5;
+
+// The sample game's custom glyph file fontdata.000 (glyph size 28): the special glyphs 1 (a
+// disc) and 2 (a diamond), drawn from it by the Direct3D glyph back end.
+inline constexpr uint32_t kSampleGlyphSize = 28;
+void WriteSampleText(const std::filesystem::path& program_folder);
 
 // Makes the box at script level 0, clears it (reveal presets from the settings), writes the line
 // and starts its reveal; the box's id, or -1 when it could not be made.

@@ -12,6 +12,7 @@
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
+#include "support/sample_game_text.h"
 
 namespace testsupport {
 namespace {
@@ -37,6 +38,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleAnimation(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
+    // The custom glyph file.
+    WriteSampleText(program_folder);
 }
 
 }  // namespace testsupport

@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "common/player_settings.h"
+#include "gamefiles/game_file.h"
 #include "platform/font/fake_font_provider.h"
 #include "support/sample_game_text.h"
+#include "support/temp_folders.h"
 #include "support/text_recording_glyphs.h"
+#include "support/window_sample_game.h"
+#include "text/font_data.h"
 #include "text/soft_glyphs.h"
 #include "text/text_reveal.h"
 
@@ -59,6 +63,25 @@ TEST(SampleText, LineWithRubyIsRevealedCharacterByCharacter) {
     }
     TermTextEngine();
     g_dwTextSpeed = saved_speed;
+}
+
+TEST(SampleText, TheSampleGamesGlyphFileLoadsWithTheTextEngine) {
+    testsupport::TempFolders folders;
+    testsupport::WriteSampleGame(folders.ProgramFolder());
+    testsupport::MapDrivesTo(folders);
+    InitGameFileIndexes();
+    ASSERT_EQ(InitTextEngine(), 1u);
+    ASSERT_EQ(LoadedFontDataFiles().size(), 1u);
+    EXPECT_EQ(LoadedFontDataFiles()[0].id, 0u);
+    int32_t size = testsupport::kSampleGlyphSize;
+    const uint8_t* disc = FindCustomGlyph(1, 0xFF01, &size, nullptr, nullptr);
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc[0], 0);                 // a corner lies outside
+    EXPECT_EQ(disc[14 * size + 14], 255);  // the centre inside
+    EXPECT_NE(FindCustomGlyph(1, 0xFF02, &size, nullptr, nullptr), nullptr);
+    TermTextEngine();
+    EXPECT_TRUE(LoadedFontDataFiles().empty());
+    DestroyGameFileIndexes();
 }
 
 }  // namespace

@@ -47,9 +47,25 @@ TEST(TextFrames, SoftwareFramesRevealTheSampleLineBetweenThePriorityBands) {
         ASSERT_EQ(testsupport::ShowSampleText(), 100);
         std::vector<uint32_t> per_frame;
         for (int frame = 0; frame < 100 && IsTextRevealRunning(); ++frame) {
+            const uint32_t presented = window.FrameCount();
             DrawFrame();
+            PresentToWindow();
+            EXPECT_EQ(window.FrameCount(), presented + 1) << "frame " << frame;
             per_frame.push_back(TextPixels(graphics.Canvas(), without_text));
         }
+        // Text standing still lets the renderer keep its still frame.
+        const uint32_t presented = window.FrameCount();
+        for (int frame = 0; frame < 3; ++frame) {
+            DrawFrame();
+            PresentToWindow();
+        }
+        EXPECT_LE(window.FrameCount(), presented + 1);
+        const uint32_t still = window.FrameCount();
+        MoveTextBoxBy(FindTextBox(100), 0, 1);  // a change of the text is drawn again
+        DrawFrame();
+        PresentToWindow();
+        EXPECT_EQ(window.FrameCount(), still + 1);
+        MoveTextBoxBy(FindTextBox(100), 0, -1);
         ASSERT_GT(per_frame.size(), 10u);
         EXPECT_EQ(per_frame.front(), 0u);  // the first frame starts the first glyph's fade
         for (size_t f = 1; f < per_frame.size(); ++f) EXPECT_GE(per_frame[f], per_frame[f - 1]);

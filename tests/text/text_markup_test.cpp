@@ -74,6 +74,7 @@ TEST(Markup, EachEscapePutsWhatItSays) {
         {"\\\\n", 1, "\\n", 2},       // the doubled backslash is one escape
         {"\\q", 2, "\\q", 2},         // no escape: both placed
         {"\\cFF00ffあ", 1, "あ", 2},  // a colour is read and skipped
+        {"\\C123x", 1, "x", 1},       // hexadecimal digits: 1, 2, 3; then x
         {"\\F12", 1, "－３０５", 8},
         {"\\f12", 1, "-305", 4},
         {"\\f", 1, "7", 1},       // missing digits read as 0

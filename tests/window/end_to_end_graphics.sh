@@ -1,27 +1,17 @@
 #!/usr/bin/env bash
-# Shows the sample game in the real program under a private X server. Started without the
-# software-renderer switch, the engine finds no Direct3D renderer, says so in a box and goes on
-# with the software renderer; the box is answered. Then two pictures of the window are taken:
-# once the scenario has put its sprites up, and after a click has changed one of them. Then the
-# game is quit through Esc and OK and must end cleanly.
+# Shows the sample game in the real program under a private X server, with the renderer the
+# program takes by itself (Direct3D) or, given the software-renderer switch as an engine
+# argument, with the software renderer. Two pictures of the window are taken: once the
+# scenario has put its sprites up, and after a click has changed one of them. Then the game is
+# quit through Esc and OK and must end cleanly.
 # Usage: end_to_end_graphics.sh <engine executable> <program folder> <box caption> <out folder>
+#        [engine arguments...]
 # Writes <out folder>/before.rgb and after.rgb: 800 x 600 pixels of 3 bytes (R, G, B).
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
 engine=$1 folder=$2 caption=$3 out=$4
+shift 4
 source "$(dirname "$0")/x_session.sh"
-
-# A box with the game's caption other than the game's window, once there is one.
-find_box() {
-  local box= _
-  for _ in $(seq 600); do
-    box=$(xwininfo -root -tree | grep -F " \"$caption\": " | awk '{print $1}' |
-          while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1)
-    [ -n "$box" ] && break
-    sleep 0.05
-  done
-  echo "$box"
-}
 
 # The picture of the window's client area once it stays the same between two looks.
 snapshot() {
@@ -38,16 +28,7 @@ snapshot() {
 
 e2e_require_tools import
 e2e_start_x
-e2e_start_engine
-box=$(find_box)
-[ -n "$box" ] || fail "no box about the graphics device appeared"
-xdotool windowfocus "$box"
-sleep 0.2
-xdotool key Return
-for _ in $(seq 200); do
-  xwininfo -id "$box" >/dev/null 2>&1 || break
-  sleep 0.05
-done
+e2e_start_engine "$@"
 xdotool windowfocus "$window"
 sleep 1
 snapshot "$out/before.rgb"

@@ -1,6 +1,7 @@
 // The sample game's pictures in the real program (see end_to_end_graphics.sh): the window shows,
-// pixel for pixel, the frames the software renderer composes of the same scene, before and
-// after the click that changes one sprite.
+// pixel for pixel, the frames the renderer in use composes of the same scene, before and after
+// the click that changes one sprite: the Direct3D renderer the program takes by itself, and the
+// software renderer the command line asks for.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,21 +41,34 @@ void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint3
 
 TEST(EndToEndGraphics, TheWindowShowsTheFramesTheRendererComposes) {
     ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
-    TempFolders folders;
-    WriteSampleGame(folders.ProgramFolder());
-    const fs::path out = folders.Root() / "pictures";
-    fs::create_directories(out);
-    const int status = RunEndToEndScript(
-        "end_to_end_graphics.sh", {EngineExecutable().string(), folders.ProgramFolder().string(),
-                                   kSampleGameTitleUtf8, out.string()});
-    if (status == 77) GTEST_SKIP() << "no X server or X tools here";
-    ASSERT_EQ(status, 0);
+    struct Renderer {
+        const char* name;
+        std::vector<std::string> switches;
+        bool direct3d;
+    } renderers[] = {{"Direct3D", {}, true}, {"software", {"/B"}, false}};
+    for (const Renderer& r : renderers) {
+        TempFolders folders;
+        WriteSampleGame(folders.ProgramFolder());
+        const fs::path out = folders.Root() / "pictures";
+        fs::create_directories(out);
+        std::vector<std::string> arguments{EngineExecutable().string(),
+                                           folders.ProgramFolder().string(), kSampleGameTitleUtf8,
+                                           out.string()};
+        arguments.insert(arguments.end(), r.switches.begin(), r.switches.end());
+        const int status = RunEndToEndScript("end_to_end_graphics.sh", arguments);
+        if (status == 77) GTEST_SKIP() << "no X server or X tools here";
+        ASSERT_EQ(status, 0) << r.name;
 
-    MapDrivesTo(folders);
-    ExpectSamePicture(ReadFileBytes(out / "before.rgb"),
-                      ComposeSampleFrame(folders.ProgramFolder(), false), "before the click");
-    ExpectSamePicture(ReadFileBytes(out / "after.rgb"),
-                      ComposeSampleFrame(folders.ProgramFolder(), true), "after the click");
+        MapDrivesTo(folders);
+        const std::string before = std::string(r.name) + ", before the click";
+        const std::string after = std::string(r.name) + ", after the click";
+        ExpectSamePicture(ReadFileBytes(out / "before.rgb"),
+                          ComposeSampleFrame(folders.ProgramFolder(), false, r.direct3d),
+                          before.c_str());
+        ExpectSamePicture(ReadFileBytes(out / "after.rgb"),
+                          ComposeSampleFrame(folders.ProgramFolder(), true, r.direct3d),
+                          after.c_str());
+    }
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ public:
     // The desktop's own mode.
     virtual ScreenMode DesktopMode() = 0;
     // Takes the display in the given mode (full screen); false when refused or not done in
-    // time.
+    // time. A display that cannot switch to the mode may be covered at its own size instead,
+    // the frames scaled to fit with their aspect ratio kept.
     virtual bool EnterFullscreen(const ScreenMode& mode) = 0;
     // Gives the display back to the desktop (the window again).
     virtual void LeaveFullscreen() = 0;

@@ -159,10 +159,25 @@ bool SdlPresenter::Carry(Request& r) {
     want.refresh_rate = static_cast<int>(r.mode.refreshHz);
     SDL_DisplayMode got;
     int display = SDL_GetWindowDisplayIndex(window_);
-    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &got) == nullptr) return false;
-    if (got.w != want.w || got.h != want.h) return false;
-    if (SDL_SetWindowDisplayMode(window_, &got) != 0) return false;
-    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    if (display < 0) display = 0;
+    SDL_Rect bounds{0, 0, want.w, want.h};
+    SDL_GetDisplayBounds(display, &bounds);
+    // The window is laid over the display before it is made full screen: without a window
+    // manager nothing else would move or size it.
+    auto cover = [&](int w, int h) {
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, w, h);
+    };
+    if (SDL_GetClosestDisplayMode(display, &want, &got) != nullptr && got.w == want.w &&
+        got.h == want.h && SDL_SetWindowDisplayMode(window_, &got) == 0) {
+        cover(got.w, got.h);
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) return true;
+    }
+    // A display that cannot switch to the mode (a virtual display, a compositor that keeps
+    // its own) is covered at its own size instead: the frames of the mode's size are scaled
+    // to fit with their aspect ratio kept, as a display switched to the mode would show them.
+    cover(bounds.w, bounds.h);
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 void SdlPresenter::ServeDisplayRequests() {

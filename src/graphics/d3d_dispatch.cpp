@@ -1,0 +1,65 @@
+#include "graphics/d3d_dispatch.h"
+
+#include "common/main_window_link.h"
+#include "graphics/d3d_device_loss.h"
+#include "graphics/d3d_draw.h"
+#include "graphics/d3d_frame.h"
+#include "graphics/d3d_geometry.h"
+#include "graphics/d3d_renderer.h"
+#include "graphics/d3d_setup.h"
+#include "graphics/d3d_textures.h"
+#include "graphics/graphics_system.h"
+
+namespace engine {
+namespace {
+
+bool FullScreenNow() {
+    return (g_dwSystemFlags.load() & kSystemFlagFullScreen) != 0;
+}
+
+class Direct3DRenderer final : public Direct3DBackEnd {
+public:
+    uint32_t InitD3D(bool full_screen) override { return engine::InitD3D(full_screen ? 1 : 0); }
+    void ReleaseD3D() override { engine::ReleaseD3D(); }
+    void InitTLVertices() override { engine::InitTLVertices(); }
+
+    void ReleaseResources(uint32_t flag) override { ReleaseD3DResources(flag); }
+    void ReleaseResourcesKeepDD() override { ReleaseD3DResourcesKeepDD(); }
+    uint32_t RestoreResources() override { return RestoreD3DResources(); }
+    uint32_t RecreateDirectDraw() override { return RecreateD3DDirectDraw(); }
+    void ToggleFullscreen() override { ToggleD3DFullscreen(); }
+    uint32_t IsLost() override { return IsD3DLost(); }
+
+    void RenderFrame(bool update, bool live_list, bool scaled_copy) override {
+        RenderD3DFrame(update, live_list, scaled_copy);
+    }
+    void DrawPriorityRange(int32_t from, int32_t to) override { DrawPriorityRangeD3D(from, to); }
+    void Present(bool full_screen) override { PresentD3D(full_screen ? 1 : 0); }
+    bool PresentRect(const RECT& rect) override {
+        return PresentRectD3D(FullScreenNow() ? 1 : 0, &rect);
+    }
+    uint32_t SaveThumbnail(const char* file_name) override { return SaveThumbnailD3D(file_name); }
+    void GetScreenRect(RECT* out) override { GetScreenRectD3D(out); }
+    bool ReadBackFrame(uint32_t* pixels) override {
+        return ReadBackSurface(pixels, g_pBackBuffer, 0, 0, kD3DScreenWidth, kD3DScreenHeight, 0, 0,
+                               int32_t(kD3DScreenWidth) * 4) != 0;
+    }
+    void DisplaceObjectMesh(GraphicObject* object, const int32_t* d) override {
+        DisplaceObjectMeshD3D(object, d);
+    }
+    // Without screen transitions the new screen is simply drawn.
+    void EndTransition() override { RenderD3DFrame(false, true, true); }
+};
+
+}  // namespace
+
+Direct3DBackEnd& Direct3DRendererBackEnd() {
+    static Direct3DRenderer renderer;
+    return renderer;
+}
+
+void InstallDirect3DRenderer() {
+    SetDirect3DBackEnd(&Direct3DRendererBackEnd());
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "text/control_calls.h"
+
+#include <unordered_map>
+
+#include "sound/sound_calls.h"
+#include "text/button_group.h"
+#include "text/graphic_choice.h"
+#include "text/slider.h"
+
+namespace engine {
+namespace {
+
+constexpr int32_t kCentrePan = 3;
+constexpr int32_t kNewSoundId = -1;
+constexpr int32_t kEverySlot = -1;
+
+// The animation number that shows each state 0 to 6.
+constexpr uint32_t kStateAnimation[] = {8, 4, 5, 6, 7, 3, 9};
+
+void PlaySoundOnce(const char* name) {
+    if (name == nullptr || name[0] == '\0') return;
+    const int32_t id = LoadSE(name, kNewSoundId, kCentrePan);
+    if (id >= 0) PlaySE(id, false);
+}
+
+ControlCalls EngineControlCalls() {
+    ControlCalls calls;
+    calls.play_sound = PlaySoundOnce;
+    calls.set_bgm_volume = [](uint32_t v) { SetBGMVolume(v); };
+    calls.set_voice_volume = [](uint32_t v) { SetLVVolume(v, kEverySlot); };
+    calls.set_se_volume = [](uint32_t v) {
+        SetAllSEVolume(v);
+        SetSEVolume(v, kEverySlot);
+    };
+    return calls;
+}
+
+ControlCalls& CallsInUse() {
+    static ControlCalls calls = EngineControlCalls();
+    return calls;
+}
+
+std::unordered_map<const void*, uint32_t>& LiveControls() {
+    static std::unordered_map<const void*, uint32_t> live;
+    return live;
+}
+
+}  // namespace
+
+uint32_t IsSelectableState(int32_t state) {
+    return state == kItemNormal || state == kItemHovered || state == kItemChecked ||
+                   state == kItemNoState
+               ? 1
+               : 0;
+}
+
+uint32_t AnimationNumberOfState(int32_t state) {
+    if (state < kItemDisabled || state > kItemChecked) return 0;
+    return kStateAnimation[state];
+}
+
+ControlCalls& Controls() {
+    return CallsInUse();
+}
+
+void ResetControlCalls() {
+    CallsInUse() = EngineControlCalls();
+}
+
+void RegisterControl(void* control, uint32_t kind) {
+    LiveControls()[control] = kind;
+}
+
+void UnregisterControl(void* control) {
+    LiveControls().erase(control);
+}
+
+bool IsLiveControl(const void* control, uint32_t kind) {
+    const auto found = LiveControls().find(control);
+    return found != LiveControls().end() && found->second == kind;
+}
+
+void SetControlItemState(void* owner, uint32_t kind, uint32_t item, int32_t state,
+                         uint32_t animate) {
+    if (!IsLiveControl(owner, kind)) return;
+    switch (kind) {
+        case kControlButtonGroup:
+            static_cast<CButton*>(owner)->SetButtonState(item, state, animate);
+            break;
+        case kControlSlider:
+            static_cast<CScrollBar*>(owner)->SetButtonState(item, state, animate);
+            break;
+        case kControlGraphicChoice:
+            static_cast<CGraphicBrunch*>(owner)->SetEntryState(item, state, animate);
+            break;
+        default:
+            break;
+    }
+}
+
+void SetControlDecideAnimationDone(void* owner, uint32_t kind) {
+    if (!IsLiveControl(owner, kind)) return;
+    if (kind == kControlButtonGroup) static_cast<CButton*>(owner)->SetDecideAnimationDone();
+    if (kind == kControlSlider) static_cast<CScrollBar*>(owner)->SetDecideAnimationDone();
+}
+
+void ResetControlHover(void* owner) {
+    if (IsLiveControl(owner, kControlButtonGroup)) static_cast<CButton*>(owner)->ResetHover();
+}
+
+}  // namespace engine

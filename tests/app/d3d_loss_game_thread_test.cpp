@@ -1,0 +1,121 @@
+// The game thread on the Direct3D renderer when every video-memory surface is lost in the
+// middle of a scene: it draws nothing while the display is lost, a repaint brings the device
+// back, and the frames after it are the frames before, cached image textures included.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/main_window_link.h"
+#include "graphics/d3d_renderer.h"
+#include "graphics/graphics_system.h"
+#include "graphics/image_cache.h"
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
+#include "platform/d3d/device_host.h"
+#include "platform/os/thread.h"
+#include "platform/window/events.h"
+#include "script/game_thread.h"
+#include "support/d3d_graphics.h"
+#include "support/image_store_folder.h"
+
+namespace {
+
+using namespace engine;
+
+// The game thread's graphics through the graphics core; every turn waits and draws.
+class DrawingServices : public GameServices {
+public:
+    bool InitGraphics(uint32_t renderer) override {
+        return ::engine::InitGraphics("test", renderer) != 0;
+    }
+    bool IsGraphicsLost() override { return ::engine::IsGraphicsLost() != 0; }
+    void DrawFrame() override { ::engine::DrawFrame(); }
+    void PresentToWindow() override { ::engine::PresentToWindow(); }
+    bool PresentRect(int left, int top, int right, int bottom) override {
+        const RECT rect{left, top, right, bottom};
+        return PresentRectToWindow(&rect);
+    }
+    void ReleaseGraphicsDevice(bool full) override { ::engine::ReleaseGraphicsDevice(full); }
+    bool RestoreGraphicsDevice() override { return ::engine::RestoreGraphicsDevice() != 0; }
+    bool ExecScriptCommand(GameTurn& turn) override {
+        turn.dwGameMode = WAIT_HALT;
+        return true;
+    }
+    void RunWaitMode(GameTurn& turn) override {
+        DrawFrame();
+        turn.drawn = true;
+    }
+};
+
+// The window as the game thread sees it: every repaint covers the whole client area.
+class PaintedWindow : public MainWindowTarget {
+public:
+    intptr_t WndProc(uint32_t, uintptr_t, intptr_t) override { return 0; }
+    void Minimize() override { minimised = true; }
+    bool TakeDirtyRect(RECT* out) override {
+        *out = RECT{0, 0, 800, 600};
+        return true;
+    }
+    bool minimised = false;
+};
+
+TEST(D3DLossOnTheGameThread, AfterTheRestoreTheSameFrameComesBack) {
+    testsupport::D3DGraphics graphics;
+    graphics.WriteGraph("bg.epa", testsupport::EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
+                            return 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | (x ^ y);
+                        }));
+    graphics.WriteImage("sprite.epa", 40, 30, 0xC0336699u);
+    DrawingServices services;
+    SetGameServices(&services);
+    PaintedWindow window;
+    SetMainWindowTarget(&window);
+    g_bAppActive = 1;
+
+    // Start-up takes the Direct3D renderer.
+    ASSERT_TRUE(InitGameThread());
+    ASSERT_NE(g_pD3DDevice, nullptr);
+    AddObject("bg", 3, 1, 0);
+    SetObjectPosition(FindGraphicObject(AddObject("sprite", 0, 5, 0)), 300, 200, 0);
+    SetObjectAlpha(FindGraphicObject(AddColorObject(0, 0x80FF0000u, 7, 0)), 64, 0);
+    GameTurn turn;
+    BeginTurns(turn);
+    RunTurn(turn);
+    RunTurn(turn);
+    const std::vector<uint32_t> before = graphics.host.presenter.LastFrame();
+    ASSERT_EQ(before.size(), 800u * 600u);
+    std::vector<void*> tiles_before;
+    for (const ImageCacheEntry& e : g_aImageCache) {
+        if (e.used && e.textures) tiles_before.push_back(e.textures[0]);
+    }
+    ASSERT_EQ(tiles_before.size(), 2u);
+
+    // Every video-memory surface goes: the turns draw and show nothing.
+    platform::d3d::LoseAllVideoMemorySurfaces();
+    const uint32_t frames = graphics.host.presenter.FrameCount();
+    RunTurn(turn);
+    RunTurn(turn);
+    EXPECT_EQ(graphics.host.presenter.FrameCount(), frames);
+    EXPECT_EQ(IsGraphicsLost(), 1u);
+
+    // A repaint cannot be shown; the device is released and made again, the cached images
+    // get new textures filled from their pixels, and the game goes on.
+    ASSERT_TRUE(platform::CurrentThreadQueue().Post(platform::kWmPaint, 0, 0));
+    RunTurn(turn);
+    EXPECT_EQ(IsGraphicsLost(), 0u);
+    EXPECT_FALSE(window.minimised);
+    RunTurn(turn);
+    EXPECT_GT(graphics.host.presenter.FrameCount(), frames);
+    EXPECT_EQ(graphics.host.presenter.LastFrame(), before);
+    size_t renewed = 0;
+    for (const ImageCacheEntry& e : g_aImageCache) {
+        if (e.used && e.textures && e.textures[0]) ++renewed;
+    }
+    EXPECT_EQ(renewed, 2u);
+
+    ExitGame();
+    ClearMainWindowTarget(&window);
+    SetGameServices(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Frames of the Direct3D renderer: the priority bands with the other subsystems' passes,
+// presentation in a window and in full screen, the scaled full-screen picture, the lost
+// display, and save thumbnails.
+#include "graphics/d3d_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/main_window_link.h"
+#include "graphics/d3d_renderer.h"
+#include "graphics/d3d_states.h"
+#include "graphics/graphics_hooks.h"
+#include "graphics/graphics_system.h"
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
+#include "graphics/soft_renderer.h"
+#include "support/d3d_graphics.h"
+#include "support/graphics_scene.h"
+#include "support/temp_folders.h"
+
+namespace {
+
+using namespace engine;
+using testsupport::Object;
+
+constexpr uint32_t kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+
+TEST(D3DFrame, ThePassesOfTheOtherSubsystemsSitBetweenThePriorityBands) {
+    testsupport::D3DGraphics graphics;
+    ASSERT_TRUE(graphics.Start());
+    std::vector<platform::d3d::DeviceCall> log;
+    std::vector<std::string> events;
+    auto draws = [&] {
+        int n = 0;
+        for (const auto& c : log) n += c.kind == platform::d3d::DeviceCall::Kind::Draw;
+        return std::to_string(n);
+    };
+    GraphicsHooks hooks;
+    hooks.update_animations = [&] { events.push_back("animations"); };
+    hooks.update_text_reveal = [&] { events.push_back("text"); };
+    hooks.update_weather = [&] { events.push_back("weather"); };
+    hooks.draw_weather = [&](int layer) {
+        events.push_back("weather" + std::to_string(layer) + "@" + draws());
+    };
+    hooks.draw_glyphs_d3d = [&](int pass, bool) {
+        events.push_back("glyphs" + std::to_string(pass) + "@" + draws());
+    };
+    InstallGraphicsHooks(hooks);
+    g_pD3DDevice->SetCallLogForTesting(&log);
+    DrawFrame();
+    EXPECT_EQ(events, (std::vector<std::string>{"animations", "text", "weather", "weather0@0",
+                                                "weather1@0", "glyphs0@0", "glyphs1@0"}))
+        << "an empty list still runs every pass";
+    for (int32_t priority : {60, 3, 4, 7, 8, 29, 30, 59}) AddColorObject(0, kGreen, priority, 0);
+    events.clear();
+    log.clear();
+    DrawFrame();
+    EXPECT_EQ(events, (std::vector<std::string>{"animations", "text", "weather", "weather0@1",
+                                                "weather1@3", "glyphs0@5", "glyphs1@7"}));
+    EXPECT_EQ(draws(), "8");
+    g_pD3DDevice->SetCallLogForTesting(nullptr);
+}
+
+TEST(D3DFrame, AWindowIsPresentedWholeOrByRectangleAndALostDisplayDrawsNothing) {
+    testsupport::D3DGraphics graphics;
+    ASSERT_TRUE(graphics.Start());
+    GraphicObject* fill = Object(AddColorObject(0, kGreen, 1, 0));
+    DrawFrame();
+    PresentToWindow();
+    EXPECT_EQ(graphics.host.presenter.LastFrame(), graphics.Frame());
+
+    // A repaint copies exactly its rectangle of the last frame, also when the blit is refused
+    // and the window's drawing context does the copy.
+    for (uint32_t refused_blits : {0u, 1u}) {
+        SetObjectAlpha(fill, refused_blits ? 64 : 128, 0);
+        DrawFrame();
+        graphics.host.Faults().failBltCount = refused_blits;
+        const RECT rect{10, 20, 30, 25};
+        ASSERT_TRUE(PresentRectToWindow(&rect)) << refused_blits;
+        const std::vector<uint32_t> shown = graphics.host.presenter.LastFrame();
+        const uint32_t drawn = graphics.Pixel(0, 0);
+        for (int y = 15; y < 30; ++y) {
+            for (int x = 5; x < 35; ++x) {
+                const bool inside = x >= 10 && x < 30 && y >= 20 && y < 25;
+                ASSERT_EQ(shown[y * 800 + x] == drawn, inside) << refused_blits << " " << x;
+            }
+        }
+        PresentToWindow();
+    }
+
+    // While the display is lost nothing is drawn or shown, and that is no failure.
+    const std::vector<uint32_t> before = graphics.Frame();
+    const uint32_t frames = graphics.host.presenter.FrameCount();
+    platform::d3d::LoseAllVideoMemorySurfaces();
+    SetObjectAlpha(fill, 255, 0);
+    EXPECT_EQ(RenderD3DFrame(true, true, true), 1u);
+    PresentToWindow();
+    EXPECT_EQ(graphics.Frame(), before);
+    EXPECT_EQ(graphics.host.presenter.FrameCount(), frames);
+    const RECT rect{0, 0, 10, 10};
+    EXPECT_FALSE(PresentRectToWindow(&rect)) << "the game thread restores the display";
+}
+
+TEST(D3DFrame, FullScreenFlipsAndTheScaledPictureKeepsItsAspect) {
+    struct Case {
+        uint32_t option;
+        platform::ScreenMode desktop;  // also the one mode listed besides 800 x 600 (option 0)
+        int32_t bar;                   // width of each side bar
+    } cases[] = {
+        {0, {1920, 1080, 32, 60}, 0}, {1, {1024, 768, 32, 60}, 0}, {2, {1920, 1080, 32, 60}, 240}};
+    for (const Case& c : cases) {
+        testsupport::D3DGraphics graphics;
+        std::vector<platform::ScreenMode> modes{c.desktop};
+        if (c.option == 0) modes.push_back({800, 600, 32, 60});
+        graphics.host.presenter.SetModes(modes);
+        graphics.host.presenter.SetDesktopMode(c.desktop);
+        g_dwDisplayOption.store(c.option);
+        ASSERT_TRUE(graphics.Start({}, true));
+        AddColorObject(0, kRed, 1, 0);
+        DrawFrame();
+        const RECT rect{0, 0, 10, 10};
+        const uint32_t frames = graphics.host.presenter.FrameCount();
+        EXPECT_TRUE(PresentRectToWindow(&rect)) << "the next flip shows everything";
+        EXPECT_EQ(graphics.host.presenter.FrameCount(), frames);
+        PresentToWindow();
+        ASSERT_EQ(graphics.host.presenter.FrameCount(), frames + 1);
+        const std::vector<uint32_t> shown = graphics.host.presenter.LastFrame();
+        const int32_t w = graphics.host.presenter.FrameWidth();
+        const int32_t h = graphics.host.presenter.FrameHeight();
+        if (c.option == 0) {
+            EXPECT_EQ(w, 800);
+            EXPECT_EQ(shown[599 * 800 + 799], kRed);
+            continue;
+        }
+        EXPECT_EQ(w, int32_t(c.desktop.width)) << c.option;
+        EXPECT_EQ(h, int32_t(c.desktop.height)) << c.option;
+        // The picture fills the display between the bars, which are opaque black.
+        EXPECT_EQ(shown[(h / 2) * w + c.bar], kRed) << c.option;
+        EXPECT_EQ(shown[(h - 1) * w + w / 2], kRed) << c.option;
+        EXPECT_EQ(shown[(h - 1) * w + w - 2 - c.bar], kRed) << c.option;
+        if (c.bar > 0) {
+            // With option 2 the right bar reaches one pixel into the picture.
+            EXPECT_EQ(shown[(h / 2) * w + c.bar - 1], 0xFF000000u);
+            EXPECT_EQ(shown[(h / 2) * w + w - c.bar - 1], 0xFF000000u);
+        }
+    }
+}
+
+TEST(D3DFrame, AThumbnailShowsTheFirstLevelWithTheThumbnailImages) {
+    testsupport::D3DGraphics graphics;
+    graphics.WriteImage("red.epa", 20, 20, kRed);
+    graphics.WriteImage("tb.epa", 10, 10, kBlue);
+    ASSERT_TRUE(graphics.Start({{"pic", {"src = red.epa", "thumb = tb", "type = 6"}}}));
+    AddColorObject(0, kGreen, 5, 0);
+    SetObjectPosition(Object(AddObject("pic", 0, 6, 0)), 400, 300, 0);
+    AddColorObject(0, kRed, 35, 0);  // a higher script level covers the screen
+    DrawFrame();
+    const std::vector<uint32_t> frame = graphics.Frame();
+    ASSERT_EQ(SaveThumbnail("thumb000.gra"), 1u);
+    EXPECT_EQ(graphics.Frame(), frame) << "a repaint still shows the frame";
+
+    const std::vector<uint8_t> file =
+        testsupport::ReadHostFile(graphics.SaveFolder() / "thumb000.gra");
+    ASSERT_EQ(file.size(), 60016u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "THUM");
+    auto pixel = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, &file[16 + 4 * (y * 100 + x)], 4);
+        return p;
+    };
+    // The thumbnail image stands in the object's place, at its own size, from the top-left.
+    EXPECT_EQ(pixel(5, 5), kBlue);
+    EXPECT_EQ(pixel(50, 37), kGreen);
+    EXPECT_EQ(pixel(99, 74), kGreen);
+    for (size_t i = 16 + 30000; i < file.size(); ++i) ASSERT_EQ(file[i], 0) << i;
+    // A thumbnail size that no file can hold writes nothing.
+    g_iThumbWidth = 0;
+    EXPECT_EQ(SaveThumbnail("thumb001.gra"), 0u);
+    g_iThumbWidth = 100;
+    // No texture stays bound after drawing a priority range either.
+    DrawPriorityRange(0, 10);
+    EXPECT_EQ(g_pLastTexture, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(D3DFrame, AStillSceneIsNeitherDrawnNorHandedOverAgain) {
+    testsupport::D3DGraphics graphics;
+    ASSERT_TRUE(graphics.Start());
+    GraphicObject* fill = Object(AddColorObject(0, kGreen, 1, 0));
+    std::vector<platform::d3d::DeviceCall> log;
+    g_pD3DDevice->SetCallLogForTesting(&log);
+    // Whether the next frame was drawn, and whether it was handed over to the window.
+    using Outcome = std::pair<bool, bool>;
+    auto frame = [&] {
+        log.clear();
+        const uint32_t frames = graphics.host.presenter.FrameCount();
+        DrawFrame();
+        PresentToWindow();
+        return Outcome{!log.empty(), graphics.host.presenter.FrameCount() != frames};
+    };
+    EXPECT_EQ(frame(), Outcome(true, true));
+    EXPECT_EQ(frame(), Outcome(false, false)) << "nothing changed";
+    SetObjectAlpha(fill, 128, 0);
+    EXPECT_EQ(frame(), Outcome(true, true)) << "an object changed";
+    EXPECT_EQ(frame(), Outcome(false, false));
+    DrawPriorityRange(0, 10);
+    EXPECT_EQ(frame(), Outcome(true, false)) << "drawn again, and just as the window shows it";
+    ReleaseGraphicsDevice(0);
+    ASSERT_EQ(RestoreGraphicsDevice(), 1u);
+    g_pD3DDevice->SetCallLogForTesting(&log);
+    EXPECT_EQ(frame(), Outcome(true, true)) << "a new device";
+    // A layer that draws without counting its changes has every frame drawn.
+    Hooks().update_animations = [] {};
+    EXPECT_EQ(frame(), Outcome(true, false));
+    EXPECT_EQ(frame(), Outcome(true, false));
+    // Once it counts them (it counts one as it says so), a still scene is kept again.
+    Hooks().effects_notes_changes = true;
+    NoteSceneChanged();
+    EXPECT_EQ(frame(), Outcome(true, false));
+    EXPECT_EQ(frame(), Outcome(false, false));
+    g_pD3DDevice->SetCallLogForTesting(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The full-screen round trip in the real program under a private X server (1024 x 768, which
+# offers no 800 x 600 mode): Alt+Enter makes the window cover the whole screen, where the
+# 800 x 600 picture is shown scaled with its aspect ratio kept; Alt+Enter again brings back the
+# 800 x 600 window at the place it had. Then the game is quit through Esc and OK.
+# Usage: end_to_end_fullscreen.sh <engine executable> <program folder> <box caption> <out folder>
+#        [engine arguments...]
+# Writes <out folder>/full.rgb: the screen's 1024 x 768 pixels (R, G, B) in full screen.
+# Exit status 77: the X server or the X tools are missing (the test skips itself).
+set -u
+engine=$1 folder=$2 caption=$3 out=$4
+shift 4
+source "$(dirname "$0")/x_session.sh"
+
+# "x y width height" of the window's client area on the screen.
+geometry() {
+  xwininfo -id "$window" | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# Waits until the geometry is the one given; fails with what it is otherwise.
+await_geometry() {
+  local want=$1 what=$2 now= _
+  for _ in $(seq 200); do
+    now=$(geometry)
+    [ "$now" = "$want" ] && return 0
+    sleep 0.05
+  done
+  fail "$what: the window is at '$now', not '$want'"
+}
+
+e2e_require_tools import
+e2e_start_x
+e2e_start_engine "$@"
+xdotool windowfocus "$window"
+sleep 1
+windowed=$(geometry)
+case "$windowed" in *" 800 600") ;; *) fail "the window starts at '$windowed'" ;; esac
+
+xdotool key --window "$window" alt+Return
+await_geometry "0 0 1024 768" "full screen"
+sleep 1
+import -window root -depth 8 "rgb:$out/full.rgb" 2>/dev/null || fail "no picture of the screen"
+
+xdotool key --window "$window" alt+Return
+await_geometry "$windowed" "back in a window"
+
+e2e_quit_through_box "$caption"
+e2e_wait_for_clean_end
+echo "ok"
