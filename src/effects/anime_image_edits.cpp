@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/compose.h"
+#include "graphics/graphic_object.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_textures.h"
 
@@ -44,6 +44,7 @@ void ComposeIntoOwnImage(const void* image, int32_t x, int32_t y, int32_t w, int
     if (!TrimToSource(e->width, e->height, &src_x, &src_y, &w, &h, &dst_x, &dst_y)) return;
     // The image's textures (Direct3D) take the composed pixels too.
     ComposeRectIntoImage(image, dst_x, dst_y, w, h, source, src_x, src_y, source_pitch, mode);
+    NoteSceneChanged();  // the pixels changed behind the property setters' back
 }
 
 }  // namespace

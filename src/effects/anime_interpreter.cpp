@@ -421,6 +421,10 @@ uint32_t UpdateAnimations() {
     if (g_bAnimPaused) return 0;
     QueuePass();
     StepPass(now);
+    // The renderer keeps a still frame, and with it skips this update, while the scene count
+    // stands: a slot with work left (even a wait, whose end may change the picture) has the
+    // next frame drawn.
+    if (AnySlotHasWork()) NoteSceneChanged();
     return 0;
 }
 

@@ -160,13 +160,15 @@ uint32_t SetFrameClearColor(uint32_t colour) {
 
 uint32_t RenderD3DFrame(bool update, bool use_live, bool scaled) {
     if (update && use_live && FrameStillHolds(scaled)) return 1;
+    // The frame stands for the scene as it was before its updates: what they change, or note as
+    // pending (an animation in a wait), has the next frame drawn and updated too.
+    const uint32_t scene = g_dwSceneChanges;
     if (update) {
         CallHook(Hooks().update_animations);
         CallHook(Hooks().update_text_reveal);
         CallHook(Hooks().update_weather);
     }
     g_bFrameUpdate = update ? 1 : 0;
-    const uint32_t scene = g_dwSceneChanges;
     const bool drawn = g_pD3DDevice && g_pPrimarySurface && !Lost(g_pPrimarySurface);
     BeginD3DFrame();
     const uint32_t result = ComposeD3DScene(use_live, scaled);

@@ -224,8 +224,10 @@ void PurgeDeletedObjects() {
     for (uint32_t i = 0; i < g_nObjects;) {
         GraphicObject* object = g_apObjects[i];
         if (object->snapshot.flags & kStateDeleted) {
-            RemoveAt(i);
+            // Freed while still in the list: the timeline steps that act on it are ended
+            // first, and an end is only applied to an object of the list.
             DestroyGraphicObject(object, true);
+            RemoveAt(i);
             continue;
         }
         if (object->snapshot.flags & kStateChildDeleted) {

@@ -264,6 +264,9 @@ uint32_t ComposeSoftScene(bool update, bool use_live_list) {
     GraphicObject* const* list = use_live_list ? g_apObjects : g_apSnapshotObjects;
     const uint32_t count = use_live_list ? g_nObjects : g_nSnapshotObjects;
     ClearCanvas(g_pWindowCanvas);
+    // The canvas stands for the scene as it was before the frame's updates: what they change,
+    // or note as pending (an animation in a wait), has the next frame drawn and updated too.
+    const uint32_t scene = g_dwSceneChanges;
     if (update) {
         CallHook(Hooks().update_animations);
         CallHook(Hooks().update_text_reveal);
@@ -286,7 +289,7 @@ uint32_t ComposeSoftScene(bool update, bool use_live_list) {
     if (!glyphs1) CallHook(Hooks().draw_glyphs_soft, 1, use_live_list);
     ++g_canvas_version;
     g_canvas_live = use_live_list;
-    g_canvas_scene = g_dwSceneChanges;
+    g_canvas_scene = update ? scene : g_dwSceneChanges;
     return 1;
 }
 

@@ -57,12 +57,18 @@ uint32_t ImmediateOperand(int32_t value) {
 }
 
 void InstallScriptControlCalls() {
+    InstallControlOwnerCalls();
     ControlCalls& calls = Controls();
     calls.set_skip_state = [](uint32_t code, uintptr_t arg) { SetSkipState(code, arg); };
     calls.set_auto_state = [](uint32_t code, uintptr_t arg) { SetAutoState(code, arg); };
     calls.assign_variable = [](uint32_t word, int32_t value) {
         // A word that names no variable changes nothing.
         CalcAssign(kAssign, word, ImmediateOperand(value));
+    };
+    calls.play_sound = [](const char* name) {
+        // A new effect id with the centre pan, played once.
+        const int32_t id = Services().LoadSE(name, -1, 3);
+        if (id >= 0) Services().PlaySE(id, false);
     };
     calls.set_bgm_volume = [](uint32_t v) { Services().SetBGMVolume(v); };
     calls.set_voice_volume = [](uint32_t v) { Services().SetLVVolume(v, -1); };

@@ -39,7 +39,8 @@ void DeleteButtonGroupsFromLevel(uint32_t level);
 void DeleteAllControls();
 
 // Installs what the controls call of the script: the skip and auto state machines, the
-// variable assignment of variable sliders, and the volumes through the game services.
+// variable assignment of variable sliders, and the sounds and volumes through the game
+// services; and the animation engine's calls into the controls.
 void InstallScriptControlCalls();
 
 // The immediate operand a slider writes into a variable: its 28-bit two's complement form,

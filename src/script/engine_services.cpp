@@ -6,6 +6,7 @@
 #include "script/message_window.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/script_timelines.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
 #include "script/text_box_commands.h"
@@ -34,6 +35,7 @@ void EngineServices::ResetEngineState() {
     WindowFade(0, 0);  // the window-fade alphas back to opaque
     DeleteAllControls();
     InstallScriptControlCalls();
+    StartTimelines();
     ResetMessageWindowState();
     ResetTextBoxCommandState();
     // The parts joined later reset their own globals here (music and looping effects, the

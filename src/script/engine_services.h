@@ -78,6 +78,14 @@ public:
     void ResetChoiceHighlight() override;
     void DeleteControls() override;
 
+    // --- Timelines (engine_timeline_services.cpp).
+    bool HasTimeline() override;
+    bool TickTimeline(uint32_t now) override;
+    void ShiftTimelineTimes(uint32_t ms) override;
+    void DeleteTimeline() override;
+    bool TickVibration(uint32_t now) override;
+    void DeleteTimelines() override;
+
     // --- The system data.
     void SaveSystemData() override;
     void FreeSystemData() override;

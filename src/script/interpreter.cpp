@@ -11,9 +11,9 @@ namespace {
 
 // Every family whose commands are built registers here.
 std::span<const CommandRegistration> (*const kFamilies[])() = {
-    FlowControlCommands, VariableCommands, SettingsCommands,       SkipAutoCommands,
-    ClockCommands,       SpriteCommands,   SoundCommands,          ControlCommands,
-    MessageCommands,     TextBoxCommands,  WindowGraphicsCommands,
+    FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands,
+    ClockCommands,       SpriteCommands,   SoundCommands,    ControlCommands,
+    TrackCommands,       MessageCommands,  TextBoxCommands,  WindowGraphicsCommands,
 };
 
 std::string* g_operandTrace = nullptr;

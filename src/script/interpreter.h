@@ -72,6 +72,7 @@ std::span<const CommandRegistration> ClockCommands();
 std::span<const CommandRegistration> SpriteCommands();
 std::span<const CommandRegistration> SoundCommands();
 std::span<const CommandRegistration> ControlCommands();
+std::span<const CommandRegistration> TrackCommands();
 std::span<const CommandRegistration> MessageCommands();
 std::span<const CommandRegistration> TextBoxCommands();
 std::span<const CommandRegistration> WindowGraphicsCommands();

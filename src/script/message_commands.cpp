@@ -19,6 +19,7 @@
 #include "script/message_window.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/script_timelines.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
 #include "text/text_box.h"
@@ -356,12 +357,11 @@ const uint32_t* HideWindow(CommandCursor& c) {
 const uint32_t* FadeWindow(CommandCursor& c) {
     const int32_t ms = c.Value();
     if (!c.Ok()) return c.Next();
-    const WindowFadeTimeline& timeline = GetWindowFadeTimeline();
     const bool effects = (g_dwSystemFlags.load() & kSystemFlagEffects) != 0;
-    if (effects && timeline.new_timeline && timeline.new_timeline()) {
+    if (effects && NewScriptTimeline() != nullptr) {
         WindowFade(1, static_cast<uint32_t>(ms));
         const uint32_t now = platform::TimeMs();
-        if (timeline.start) timeline.start(now, now + static_cast<uint32_t>(ms));
+        g_pAnimManager->Start(now, now + static_cast<uint32_t>(ms));
         c.GameMode() = WAIT_WINDOW_FADE;
         return c.Next();
     }

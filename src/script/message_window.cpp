@@ -6,6 +6,7 @@
 #include "graphics/object_properties.h"
 #include "platform/os/clock.h"
 #include "script/game_thread.h"
+#include "script/script_timelines.h"
 #include "script/skip_auto.h"
 #include "text/text_box.h"
 #include "text/text_box_attributes.h"
@@ -37,8 +38,6 @@ uint32_t g_bClickMarkAtHide;
 std::vector<int32_t> g_adwWindowFadeAlpha;
 uint32_t g_bWindowFading;
 
-WindowFadeTimeline g_fadeTimeline;
-
 TextBox* BoxOf(int32_t id) {
     return id != kNoTextBox ? FindTextBox(static_cast<uint32_t>(id)) : nullptr;
 }
@@ -50,7 +49,7 @@ void ForEachDistinctBox(const int32_t (&ids)[kMessageSlots], F f) {
         bool seen = false;
         for (int before = 0; before < slot; ++before) seen |= ids[before] == ids[slot];
         if (seen) continue;
-        if (TextBox* box = BoxOf(ids[slot])) f(box, static_cast<uint32_t>(ids[slot]));
+        if (TextBox* box = BoxOf(ids[slot])) f(box);
     }
 }
 
@@ -121,10 +120,6 @@ void HideWindow(uint32_t restore) {
     g_bMessageWindowShown = 0;
 }
 
-bool TimelineExists() {
-    return g_fadeTimeline.exists && g_fadeTimeline.exists();
-}
-
 // The window's objects and text boxes fade to nothing on consecutive tracks of the timeline.
 void AddWindowFades(uint32_t ms) {
     uint32_t track = 0;
@@ -134,11 +129,11 @@ void AddWindowFades(uint32_t ms) {
                FindObjectInPriorityRange(kWindowFirstPriority, kWindowLastPriority, &cursor)) {
         const int32_t alpha = GetObjectAlpha(object);
         g_adwWindowFadeAlpha.push_back(alpha);
-        if (g_fadeTimeline.add_fade) g_fadeTimeline.add_fade(track, object, -alpha, ms);
+        g_pAnimManager->AddFade(track, object, -alpha, ms, false);
         ++track;
     }
-    auto fade_box = [&](TextBox*, uint32_t id) {
-        if (g_fadeTimeline.add_text_fade) g_fadeTimeline.add_text_fade(track, id, -kOpaque, ms);
+    auto fade_box = [&](TextBox* box) {
+        g_pAnimManager->AddTextFade(track, box, -kOpaque, 0, ms, false);
         ++track;
     };
     ForEachDistinctBox(g_aiNameTextId, fade_box);
@@ -149,7 +144,7 @@ void StartFade(uint32_t ms) {
     HideWindowButtons();
     ReloadClickMark(0);
     SetGaugeWindowShown(0);
-    if (ms == 0 || !TimelineExists()) return;
+    if (ms == 0 || g_pAnimManager == nullptr) return;
     AddWindowFades(ms);
     g_bWindowFading = 1;
 }
@@ -226,14 +221,6 @@ void HideMessageTextBoxes() {
         SetTextBoxVisible(BoxOf(g_aiNameTextId[slot]), 0);
         SetTextBoxVisible(BoxOf(g_aiMessageTextId[slot]), 0);
     }
-}
-
-void SetWindowFadeTimeline(const WindowFadeTimeline& timeline) {
-    g_fadeTimeline = timeline;
-}
-
-const WindowFadeTimeline& GetWindowFadeTimeline() {
-    return g_fadeTimeline;
 }
 
 void StartMessageWaitGauge(uint32_t ms) {

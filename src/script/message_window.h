@@ -8,11 +8,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace engine {
 
-struct GraphicObject;
 struct WaitGauge;
 
 inline constexpr int kMessageSlots = 5;
@@ -40,32 +38,14 @@ void ResetMessageWindowState();
 // whether a click mark stood, and a show brings that back (nothing happens when the window was
 // hidden at the last remembering hide).
 void ShowMessageWindow(uint32_t show, uint32_t restore);
-// mode 0 resets the fade state, 1 starts a fade-out over ms on the script's timeline, 2 ends it
-// (the window's alphas come back).
+// mode 0 resets the fade state, 1 starts a fade-out over ms on the script's timeline (the
+// caller made it new and starts it), 2 ends it (the window's alphas come back).
 void WindowFade(uint32_t mode, uint32_t ms);
 
 // Clears the text of every existing name and message box of the five slots.
 void ClearWindowText();
 // Hides every existing name and message box of the five slots.
 void HideMessageTextBoxes();
-
-// The timeline the fade-out runs on, installed by the part that owns the script's timelines.
-// Until one is installed (or when new_timeline fails) the fade ends at once.
-struct WindowFadeTimeline {
-    // True while the script's timeline exists.
-    std::function<bool()> exists;
-    // Deletes the running timeline and makes a new one the script's; false when none could be
-    // made.
-    std::function<bool()> new_timeline;
-    // On a track: the object's alpha goes by delta over ms.
-    std::function<void(uint32_t track, GraphicObject* object, int32_t delta, uint32_t ms)> add_fade;
-    // On a track: the alpha of the text box with this id goes by delta over ms.
-    std::function<void(uint32_t track, uint32_t box_id, int32_t delta, uint32_t ms)> add_text_fade;
-    // The timeline runs from start to end.
-    std::function<void(uint32_t start, uint32_t end)> start;
-};
-void SetWindowFadeTimeline(const WindowFadeTimeline& timeline);
-const WindowFadeTimeline& GetWindowFadeTimeline();
 
 // The wait gauge's steps for the game thread: each does nothing without a gauge.
 void StartMessageWaitGauge(uint32_t ms);

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "effects/anime_services.h"
+#include "effects/anime_slots.h"
 #include "sound/sound_calls.h"
 #include "text/button_group.h"
 #include "text/graphic_choice.h"
@@ -25,6 +27,11 @@ void PlaySoundOnce(const char* name) {
 
 ControlCalls EngineControlCalls() {
     ControlCalls calls;
+    calls.start_owned_animation = StartOwnedAnimation;
+    calls.queue_animation = QueueAnimation;
+    calls.stop_animations = StopAnimations;
+    calls.suspend_animations = SuspendAnimations;
+    calls.is_object_animated = IsObjectAnimated;
     calls.play_sound = PlaySoundOnce;
     calls.set_bgm_volume = [](uint32_t v) { SetBGMVolume(v); };
     calls.set_voice_volume = [](uint32_t v) { SetLVVolume(v, kEverySlot); };
@@ -65,6 +72,13 @@ ControlCalls& Controls() {
 
 void ResetControlCalls() {
     CallsInUse() = EngineControlCalls();
+}
+
+void InstallControlOwnerCalls() {
+    AnimationOwnerCalls& owners = AnimationOwners();
+    owners.set_item_state = SetControlItemState;
+    owners.set_decide_animation_done = SetControlDecideAnimationDone;
+    owners.reset_hover = ResetControlHover;
 }
 
 void RegisterControl(void* control, uint32_t kind) {

@@ -94,9 +94,12 @@ struct ControlCalls {
 
 // The calls in use; a member left empty does nothing (and reports nothing started).
 ControlCalls& Controls();
-// Puts back the engine's own calls: the sound calls and the animation slots; the script's
+// Puts back the engine's own calls: the animation slots and the sound calls; the script's
 // members empty until the script installs them.
 void ResetControlCalls();
+
+// Makes the animation engine call the controls' functions below when an owned animation ends.
+void InstallControlOwnerCalls();
 
 // The live controls, for the owner calls of the animation engine.
 void RegisterControl(void* control, uint32_t kind);

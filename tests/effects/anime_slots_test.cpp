@@ -113,6 +113,24 @@ TEST_F(AnimeSlots, QueueRules) {
     }
 }
 
+// A queued number without a stream leaves the slot starting with nothing to run, until its
+// queue switches it again.
+TEST_F(AnimeSlots, ASwitchToANumberWithoutAStreamWaits) {
+    GraphicObject* o = scene_.Add("mover");
+    StartAnimation(o, 5, nullptr);
+    scene_.Frame();
+    const int s = SlotOf(o);
+    QueueAnimation(o, 6);  // the file has no stream 4
+    scene_.Frames(3);
+    EXPECT_EQ(g_AnimSlots[s].state, uint32_t(kSlotStarting));
+    EXPECT_EQ(g_AnimSlots[s].number, 6u);
+    EXPECT_EQ(g_AnimSlots[s].ip, nullptr);
+    QueueAnimation(o, 4);
+    scene_.Frame();
+    EXPECT_EQ(g_AnimSlots[s].state, uint32_t(kSlotRunning));
+    EXPECT_EQ(g_AnimSlots[s].number, 4u);
+}
+
 TEST_F(AnimeSlots, RestartUndoesWhatTheSlotChanged) {
     GraphicObject* o = scene_.Add("mover");
     SetObjectRotationXYZ(o, 0, 0, 350, 0);

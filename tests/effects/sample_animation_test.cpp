@@ -1,5 +1,5 @@
-// The sample game's animated sprite, shown by the sprite command's call and advanced by the
-// software renderer's frames through the graphics core's frame hook.
+// The sample game's animated sprite, shown by the sprite command's call and advanced by each
+// renderer's frames through the graphics core's frame hook.
 #include <gtest/gtest.h>
 
 #include "effects/anime_graphics_hooks.h"
@@ -9,6 +9,7 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "platform/os/fake_clock.h"
+#include "support/d3d_graphics.h"
 #include "support/graphics_scene.h"
 #include "support/sample_game_anime.h"
 
@@ -17,20 +18,19 @@ namespace {
 using namespace engine;
 using namespace testsupport;
 
-// The leftmost column of a canvas row that the star's yellow covers.
-int StarLeftEdge(const SoftGraphics& graphics, int row) {
+// The leftmost column of a row of the frame that the star's yellow covers.
+template <typename Graphics>
+int StarLeftEdge(const Graphics& graphics, int row) {
     for (int x = 0; x < 800; ++x) {
         if (((graphics.Pixel(x, row) >> 16) & 0xFF) >= 0x80) return x;
     }
     return -1;
 }
 
-TEST(SampleAnimation, PlaysOnItsSpriteInTheSoftwareFrames) {
-    platform::ScopedFakeClock clock(0xFFFFFF00u);
-    SoftGraphics graphics;
-    WriteSampleAnimation(graphics.ProgramFolder());
-    InstallAnimationHooks();
-    ASSERT_TRUE(graphics.Start());
+// Shows the star and draws frames: it moves, then its program runs through and it rests where
+// it began, and the renderer keeps its still frame.
+template <typename Graphics>
+void PlayTheStar(Graphics& graphics, platform::FakeClock& clock) {
     ASSERT_EQ(AddObjectRel(kSampleAnimeSprite, 3, kSampleAnimeId, 0), uint32_t(kSampleAnimeId));
     GraphicObject* star = Object(kSampleAnimeId);
     EXPECT_EQ(star->anim_kind, 1u);
@@ -38,24 +38,52 @@ TEST(SampleAnimation, PlaysOnItsSpriteInTheSoftwareFrames) {
 
     DrawFrame();  // the program starts its move
     EXPECT_EQ(StarLeftEdge(graphics, row), kSampleAnimeX + 8);
-    clock->Advance(kSampleAnimeMoveMs / 2);
+    clock.Advance(kSampleAnimeMoveMs / 2);
     DrawFrame();
     EXPECT_EQ(StarLeftEdge(graphics, row), kSampleAnimeX + 8 + kSampleAnimeMoveX / 2);
-    clock->Advance(kSampleAnimeMoveMs);
+    clock.Advance(kSampleAnimeMoveMs);
     DrawFrame();  // the move's final step
-    float x = 0;
+    float x = 0, y = 0;
     GetObjectPosition(star, &x, nullptr);
     EXPECT_EQ(x, kSampleAnimeX + kSampleAnimeMoveX);
 
-    // The program loops for as long as the sprite lives.
     for (int frame = 0; frame < 200; ++frame) {
-        clock->Advance(33);
+        clock.Advance(33);
         DrawFrame();
     }
-    EXPECT_EQ(g_AnimSlots[0].state, uint32_t(kSlotRunning));
     EXPECT_EQ(g_AnimSlots[0].object, star);
+    EXPECT_EQ(g_AnimSlots[0].state, uint32_t(kSlotEnded));
+    GetObjectPosition(star, &x, &y);
+    EXPECT_EQ(x, kSampleAnimeX);
+    EXPECT_EQ(y, kSampleAnimeY);
+    EXPECT_EQ(GetObjectAlpha(star), 255);
+    EXPECT_EQ(GetObjectZoomX(star), 100);
+    EXPECT_EQ(StarLeftEdge(graphics, row), kSampleAnimeX + 8);
+    const uint32_t changes = g_dwSceneChanges;
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.Advance(33);
+        DrawFrame();
+    }
+    EXPECT_EQ(g_dwSceneChanges, changes);
     ShutdownGraphics();
     EXPECT_EQ(IsAnimationRunning(-1), 0u);
+}
+
+TEST(SampleAnimation, PlaysInTheSoftwareFrames) {
+    platform::ScopedFakeClock clock(0xFFFFFF00u);
+    SoftGraphics graphics;
+    WriteSampleAnimation(graphics.ProgramFolder());
+    InstallAnimationHooks();
+    ASSERT_TRUE(graphics.Start());
+    PlayTheStar(graphics, *clock);
+}
+
+TEST(SampleAnimation, PlaysInTheDirect3DFrames) {
+    D3DGraphics graphics;
+    WriteSampleAnimation(graphics.ProgramFolder());
+    InstallAnimationHooks();
+    ASSERT_TRUE(graphics.Start());
+    PlayTheStar(graphics, *graphics.host.clock);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/graphics_hooks.h"
 #include "graphics/graphics_system.h"
 #include "graphics/image_cache.h"
 #include "graphics/object_create.h"
@@ -122,6 +123,26 @@ TEST_F(ObjectList, DeletedObjectsAreFreedByThePurgeAfterTheNextSnapshot) {
     EXPECT_EQ(g_nObjects, 1u);
     DrawFrame();
     EXPECT_EQ(g_nObjects, 0u);
+}
+
+// The timeline references are closed while the object is still in the list, so that the steps
+// stopped by it can still apply their ends.
+TEST_F(ObjectList, ThePurgeClosesAnObjectsReferencesBeforeItLeavesTheList) {
+    static int list;  // any address stands for a list here
+    static std::vector<uint32_t> registered_at_close;
+    registered_at_close.clear();
+    Hooks().init_anim_refs = [](GraphicObject*) { return reinterpret_cast<AnimRefList*>(&list); };
+    Hooks().close_anim_refs = [](GraphicObject* object) {
+        registered_at_close.push_back(IsObjectRegistered(object));
+    };
+    AddAt(5);
+    const uint32_t id = AddAt(6);
+    DrawFrame();
+    DeleteObject(Object(id));
+    DrawFrame();
+    DrawFrame();
+    EXPECT_EQ(g_nObjects, 1u);
+    EXPECT_EQ(registered_at_close, std::vector<uint32_t>{1});
 }
 
 TEST_F(ObjectList, DeletedChildrenGoWithThePurgeOfTheirRoot) {

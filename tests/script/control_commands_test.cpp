@@ -223,7 +223,10 @@ TEST_F(ControlCommandsTest, ButtonCommandsFillTheSlotsTheyName) {
         .Emit(kGroupMask, {Imm(2), 0})
         .Emit(kAddRect, {Imm(40), Imm(300), Imm(0), Imm(0), Imm(100), Imm(40), Imm(1), button_, 64})
         .Emit(kAddMask, {Imm(9), Imm(0), button_, 65})  // an empty slot: nothing
-        .Emit(kGroupExists, {Imm(3)});
+        .Emit(kGroupExists, {Imm(3)})
+        // Items beyond the group's 255: nothing.
+        .Emit(kLook, {Imm(3), Imm(900), Imm(2)})
+        .Emit(kRemove, {Imm(3), Imm(1000)});
     Run(clear);
     EXPECT_EQ(g_iResult, 1);
     ASSERT_NE(ButtonGroupAt(3), nullptr);
@@ -330,6 +333,34 @@ TEST_F(ControlCommandsTest, ADecidedButtonGoesOnAtItsValueByTheGroupsCloseAction
     ASSERT_EQ(CallStackDepth(), 1u);
     EXPECT_EQ(CallStackFrame(0).offset, decided);
     EXPECT_TRUE(ButtonGroupAt(1)->IsActive());  // close action 1: left as it is
+}
+
+TEST_F(ControlCommandsTest, ASkipSwitchIsBoundWhileItsGroupLivesAndShowsTheSkipState) {
+    ScenarioAssembler code;
+    code.Emit(kAddRect,
+              {Imm(4), Imm(2), Imm(0), Imm(0), Imm(100), Imm(40), Imm(1), button_, SKIP_ALL})
+        .Emit(kGroupsShow, {Imm(4), Imm(1)});
+    Run(code);
+    CButton* group = ButtonGroupAt(4);
+    SetControlItemState(group, kControlButtonGroup, 2, kItemNormal, 0);  // appeared
+    // A click checks it at once and starts skipping; a second one stops it.
+    turn_.dwGameMode = WAIT_HALT;
+    Route(GM_LBUTTONUP, 50, 20);
+    EXPECT_EQ(g_dwInputFlags.load() & kSkipSources, kSkipAll);
+    EXPECT_EQ(group->Button(2)->state, kItemChecked);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_HALT);
+    Route(GM_LBUTTONUP, 50, 20);
+    EXPECT_FALSE(IsSkipping());
+    EXPECT_EQ(group->Button(2)->state, kItemNormal);
+    // Skipping started elsewhere shows on the switch; a command that stops it unticks it.
+    SetSkipState(SKIP_ALL, 0);
+    EXPECT_EQ(group->Button(2)->flags & kButtonChecked, kButtonChecked);
+    SetSkipState(5, 0);
+    EXPECT_EQ(group->Button(2)->flags & kButtonChecked, 0u);
+    // Once its group is gone the state machine no longer reaches it.
+    DeleteButtonGroup(4);
+    SetSkipState(SKIP_ALL, 0);
+    EXPECT_TRUE(IsSkipping());
 }
 
 TEST_F(ControlCommandsTest, SliderCommandsCreateFillAndMoveSliders) {

@@ -13,6 +13,7 @@
 #include "common/main_window_link.h"
 #include "common/named_settings.h"
 #include "common/player_settings.h"
+#include "effects/timeline.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
@@ -21,6 +22,7 @@
 #include "script/message_window.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/script_timelines.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
 #include "script/turn_steps.h"
@@ -72,6 +74,8 @@ public:
         EngineServices::ShowMessageWindow(show, restore);
     }
     void WindowFade(uint32_t mode, uint32_t ms) override { EngineServices::WindowFade(mode, ms); }
+    bool HasTimeline() override { return EngineServices::HasTimeline(); }
+    bool TickTimeline(uint32_t now) override { return EngineServices::TickTimeline(now); }
     bool HasWaitGauge() override { return EngineServices::HasWaitGauge(); }
     void StartWaitGauge(uint32_t ms) override { EngineServices::StartWaitGauge(ms); }
     void SetWaitGaugeEnabled(bool on) override { EngineServices::SetWaitGaugeEnabled(on); }
@@ -95,6 +99,7 @@ protected:
         ASSERT_TRUE(graphics_.Start(
             {{"alice_stand", {"type = character", "src = alice.epa", "name = Alice"}}}));
         text_.emplace();
+        StartTimelines();
         for (const char* name : {"win", "mark", "v_alice", "gauge", "missing", "deco"}) {
             files_.Add(name);
         }
@@ -108,7 +113,8 @@ protected:
     }
     void TearDown() override {
         DestroyMessageWaitGauge();
-        SetWindowFadeTimeline({});
+        DeleteAllTimelines();
+        SetTimelineLinks({});
         text_.reset();
         FreeSystemData();
         g_dwInputFlags = 0;
@@ -464,33 +470,6 @@ TEST_F(MessageCommands, HideAndShowBringBackWhatWasVisible) {
     EXPECT_EQ(g_bMessageWindowShown, 0u);
 }
 
-// A timeline that only records what the fade asks of it.
-struct RecordedFade {
-    std::vector<std::string> steps;
-    WindowFadeTimeline Timeline() {
-        WindowFadeTimeline t;
-        t.exists = [] { return true; };
-        t.new_timeline = [this] {
-            steps.push_back("new");
-            return true;
-        };
-        t.add_fade = [this](uint32_t track, GraphicObject* o, int32_t delta, uint32_t ms) {
-            steps.push_back("fade " + std::to_string(track) + " " + std::to_string(o->priority) +
-                            " " + std::to_string(delta) + " " + std::to_string(ms));
-            SetObjectAlpha(o, 0, 0);  // as at the end of the fade
-        };
-        t.add_text_fade = [this](uint32_t track, uint32_t box, int32_t delta, uint32_t ms) {
-            steps.push_back("text " + std::to_string(track) + " " + std::to_string(box) + " " +
-                            std::to_string(delta) + " " + std::to_string(ms));
-            SetTextBoxAlpha(FindTextBox(box), 0);
-        };
-        t.start = [this](uint32_t start, uint32_t end) {
-            steps.push_back("start " + std::to_string(end - start));
-        };
-        return t;
-    }
-};
-
 TEST_F(MessageCommands, TheWindowFadesOutOnTheTimelineAndComesBackWhole) {
     auto setup = [&](ScenarioAssembler& a) {
         // Six objects on the window's priorities: more than the five the fade was once made
@@ -503,32 +482,41 @@ TEST_F(MessageCommands, TheWindowFadesOutOnTheTimelineAndComesBackWhole) {
             .Emit(kAssignSlot, {Imm(3), Imm(kNameBox), Imm(kMessageBox)})  // the same boxes
             .Message(0, name_, message_, 0, kShowNow, Imm(0));
     };
-    // Effects off, and effects on without a timeline: the window goes at once.
-    for (bool effects : {false, true}) {
-        g_dwSystemFlags = effects ? kSystemFlagEffects : 0;
-        Run(setup);
-        Continue();
-        Run([&](ScenarioAssembler& a) { a.Emit(kFade, {Imm(500)}); }, false);
-        EXPECT_EQ(turn_.dwGameMode, WAIT_DRAW);
-        EXPECT_FALSE(Shown(11));
-        EXPECT_EQ(GetTextBoxVisible(FindTextBox(kMessageBox)), 0u);
-    }
+    // Effects off: the window goes at once.
+    g_dwSystemFlags = 0;
+    Run(setup);
+    Continue();
+    Run([&](ScenarioAssembler& a) { a.Emit(kFade, {Imm(500)}); }, false);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_DRAW);
+    EXPECT_FALSE(Shown(11));
+    EXPECT_EQ(GetTextBoxVisible(FindTextBox(kMessageBox)), 0u);
 
-    RecordedFade fade;
-    SetWindowFadeTimeline(fade.Timeline());
+    // Effects on: each window object and each distinct slot box fades on a track of its own.
+    g_dwSystemFlags = kSystemFlagEffects;
     Run(setup);
     Continue();
     ReloadClickMark(1);
     Run([&](ScenarioAssembler& a) { a.Emit(kFade, {Imm(500)}); }, false);
     EXPECT_EQ(turn_.dwGameMode, WAIT_WINDOW_FADE);
     EXPECT_EQ(At(19), nullptr);  // the mark goes at once
-    std::string all;
-    for (const std::string& step : fade.steps) all += step + ", ";
-    EXPECT_EQ(all,
-              "new, fade 0 11 -200 500, fade 1 12 -255 500, fade 2 12 -255 500, "
-              "fade 3 13 -200 500, fade 4 14 -255 500, fade 5 14 -255 500, "
-              "text 6 1 -255 500, text 7 2 -255 500, start 500, ");
+    ASSERT_NE(g_pAnimManager, nullptr);
+    std::vector<int32_t> faded;
+    for (uint32_t track = 0; track < 6; ++track) {
+        const AnimStep* step = g_pAnimManager->StepAt(track, 0);
+        ASSERT_NE(step, nullptr) << track;
+        faded.push_back(step->pObject->priority);
+    }
+    EXPECT_EQ(faded, (std::vector<int32_t>{11, 12, 12, 13, 14, 14}));
+    EXPECT_EQ(g_pAnimManager->StepAt(6, 0)->pTextBox, FindTextBox(kNameBox));
+    EXPECT_EQ(g_pAnimManager->StepAt(7, 0)->pTextBox, FindTextBox(kMessageBox));
+    EXPECT_EQ(g_pAnimManager->StepAt(8, 0), nullptr);  // slot 3's boxes are the same ones
+    clock_->Advance(250);
+    RunWaitModeWork(turn_);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_WINDOW_FADE);
+    EXPECT_NEAR(GetObjectAlpha(At(12)), 128, 2);
+    EXPECT_NEAR(GetTextBoxAlpha(FindTextBox(kMessageBox)), 128, 2);
     // The end of the wait gives every alpha back and hides the window, remembering its boxes.
+    clock_->Advance(251);
     RunWaitModeWork(turn_);
     EXPECT_EQ(turn_.dwGameMode, WAIT_NONE);
     EXPECT_EQ(GetObjectAlpha(At(11)), 200);

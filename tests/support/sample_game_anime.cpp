@@ -4,6 +4,7 @@
 #include <string>
 
 #include "effects/anime_opcodes.h"
+#include "graphics/object_create.h"
 #include "support/image_store_folder.h"
 
 namespace testsupport {
@@ -39,7 +40,10 @@ AnmFile SampleAnimationFile() {
         AnmOp(kAnmAlpha, {-160, 300}),
         AnmOp(kAnmAlpha, {160, 300}),
         AnmOp(kAnmMove, {-kSampleAnimeMoveX, 0, kSampleAnimeMoveMs}),
-        AnmOp(kAnmLoop),
+        // At rest exactly where the definition puts it, whatever the steps' rounding left.
+        AnmOp(kAnmKeyFrame,
+              {1 | 4 | 16, kSampleAnimeX, kSampleAnimeY, 100, 100, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0}),
+        AnmOp(kAnmEnd),
     });
     return file;
 }
@@ -71,6 +75,10 @@ void AppendAnimationSection(SampleScenario& s) {
         .Label("anm_not_yet")
         .Return();
     s.after_click.push_back("anm_after_click");
+}
+
+void AddSampleAnimationAtRest() {
+    engine::AddObjectRel(kSampleAnimeSprite, 3, kSampleAnimeId, 0);
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // The sample game's animation: a sprite whose graphic definition names an ANM file made by the
 // ANM writer when the game is written. Its program (version 1, so it starts when the sprite is
-// made) moves the sprite right and back, grows and shrinks it and fades it, for ever.
+// made) moves the sprite right and back, grows and shrinks it and fades it out and in, then
+// puts it at rest where it began with a key frame and ends, so that the picture settles.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,9 @@ void WriteSampleAnimation(const std::filesystem::path& program_folder);
 
 // The sprite command that shows the sprite at level 0, at the second click of a run.
 void AppendAnimationSection(SampleScenario& scenario);
+
+// What that command leaves once the program has ended, for composing the settled frame: the
+// sprite at rest (made without running its program).
+void AddSampleAnimationAtRest();
 
 }  // namespace testsupport

@@ -17,6 +17,7 @@
 #include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/sample_game_scenario.h"
+#include "support/sample_game_timelines.h"
 
 namespace testsupport {
 namespace {
@@ -91,6 +92,7 @@ std::vector<uint32_t> ComposeSampleFrame(const std::filesystem::path& program_fo
                          float(kSampleMoveY), 0);
     if (after_click) {
         engine::AddObjectRel(kSampleRightSpriteClicked, kSampleRightSlot, kSampleRightId, 0);
+        PlaceSampleTimelineEnd();
     }
     engine::DrawFrame();
     frame.resize(size_t(engine::kScreenWidth) * engine::kScreenHeight);

@@ -31,9 +31,9 @@ inline constexpr uint32_t kSampleGraphicsFiles = 4;
 void WriteSampleGraphics(const std::filesystem::path& program_folder);
 
 // The 800 x 600 frame (0xAARRGGBB, rows top-down) the game shows before the first click, or
-// after it, composed by the software renderer of this process (or, with direct3d, by the
-// Direct3D renderer on the device layer) from the pictures in the program folder. Graphics are
-// started and shut down on the way.
+// after it (with the timeline's figure where its timeline leaves it), composed by the software
+// renderer of this process (or, with direct3d, by the Direct3D renderer on the device layer) from
+// the pictures in the program folder. Graphics are started and shut down on the way.
 std::vector<uint32_t> ComposeSampleFrame(const std::filesystem::path& program_folder,
                                          bool after_click, bool direct3d = false);
 

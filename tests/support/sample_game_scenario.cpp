@@ -1,7 +1,9 @@
 #include "support/sample_game_scenario.h"
 
 #include "support/sample_game_anime.h"
+#include "support/sample_game_controls.h"
 #include "support/sample_game_sound.h"
+#include "support/sample_game_timelines.h"
 
 namespace testsupport {
 namespace {
@@ -59,6 +61,8 @@ SampleScenario BuildSampleScenario() {
     AppendGraphicsSection(s);
     AppendSoundSection(s);
     AppendAnimationSection(s);
+    AppendTimelineSection(s);
+    AppendControlsSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

@@ -34,6 +34,10 @@ ScenarioAssembler& ScenarioAssembler::Label(const std::string& name) {
 }
 
 ScenarioAssembler& ScenarioAssembler::Emit(uint32_t word, std::initializer_list<Operand> operands) {
+    return Emit(word, std::span<const Operand>(operands.begin(), operands.size()));
+}
+
+ScenarioAssembler& ScenarioAssembler::Emit(uint32_t word, std::span<const Operand> operands) {
     const engine::OpcodeInfo* info = engine::FindOpcode(word);
     const size_t expected = info != nullptr ? info->true_length - 1u
                                             : std::max<uint32_t>(engine::LengthByte(word), 1) - 1;

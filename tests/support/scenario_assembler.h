@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
     // A command word with its operands. A word of the opcode table must get exactly its
     // operands; any other word gets (length byte - 1) operands.
     ScenarioAssembler& Emit(uint32_t word, std::initializer_list<Operand> operands = {});
+    ScenarioAssembler& Emit(uint32_t word, std::span<const Operand> operands);
     // The code of another assembler behind this one, its labels and references moved along
     // (a label must not be defined in both).
     ScenarioAssembler& Append(const ScenarioAssembler& other);

@@ -9,6 +9,7 @@
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
 #include "support/sample_game_anime.h"
+#include "support/sample_game_controls.h"
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
@@ -36,6 +37,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleGraphics(program_folder);
     // The animated sprite's image, ANM file and definition.
     WriteSampleAnimation(program_folder);
+    // The choice lines, the branch pictures and the settings slider.
+    WriteSampleControls(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.

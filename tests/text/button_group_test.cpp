@@ -178,6 +178,7 @@ TEST_F(ButtonGroupTest, ShownClosingAndHiddenGroupsAnswerAsTheirStateSays) {
     group.SetClosing();
     EXPECT_EQ(group.IsActive(), 0u);
     EXPECT_EQ(group.OnClick(PackPoint(50, 20), nullptr), kNo);
+    EXPECT_EQ(group.HitTest(PackPoint(50, 20), 0), kNo);  // not 0, which could be a value
     group.Show(1);
     EXPECT_EQ(group.IsActive(), 1u);
     // Hiding stops the buttons' animations (a switch's are only suspended) and counts as the
@@ -234,6 +235,9 @@ TEST_F(ButtonGroupTest, TheMouseHoversSelectableButtonsAndLeavingTheScreenUnhove
     group.OnMouseMove(PackPoint(150, 20), 1);
     uint32_t pressed = 0;
     calls_.queue_slot = 12;
+    // An earlier decide animation has ended (or the group was hidden): the wait for this press
+    // follows this press's animation.
+    group.SetDecideAnimationDone();
     EXPECT_EQ(group.OnClick(PackPoint(150, 20), &pressed), 1001u);
     EXPECT_EQ(pressed, 1u);
     EXPECT_EQ(group.Button(1)->state, kItemPressed);

@@ -1,0 +1,95 @@
+// The sample game's animated sprite in the real program (see end_to_end_anime.sh): while its
+// program runs, the window shows the rest of the scene unchanged and the sprite somewhere along
+// its path; once the program has ended, the sprite rests where it was made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/sample_game_anime.h"
+#include "support/temp_folders.h"
+#include "support/window_sample_game.h"
+#include "window/end_to_end_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where the sprite can be while its program runs: its move, and its growth about the middle
+// of its bottom edge.
+bool OnThePath(size_t pixel) {
+    const size_t x = pixel % 800, y = pixel / 800;
+    return x >= 60 && x < 360 && y < 140;
+}
+
+// Where it rests: its 64 x 64 picture where its definition puts it.
+bool AtRest(size_t pixel) {
+    const int x = int(pixel % 800) - kSampleAnimeX, y = int(pixel / 800) - kSampleAnimeY;
+    return x >= 0 && x < 64 && y >= 0 && y < 64;
+}
+
+uint32_t ShotPixel(const std::vector<uint8_t>& shot, size_t i) {
+    return uint32_t(shot[3 * i]) << 16 | uint32_t(shot[3 * i + 1]) << 8 | shot[3 * i + 2];
+}
+
+// Pixels that differ between a picture and the settled one, on and off the sprite's path.
+struct Differences {
+    size_t on_path = 0, elsewhere = 0;
+};
+
+Differences Compare(const std::vector<uint8_t>& shot, const std::vector<uint8_t>& settled) {
+    Differences d;
+    for (size_t i = 0; i < 800u * 600u; ++i) {
+        if (ShotPixel(shot, i) == ShotPixel(settled, i)) continue;
+        ++(OnThePath(i) ? d.on_path : d.elsewhere);
+    }
+    return d;
+}
+
+TEST(EndToEndAnime, TheSpritePlaysItsProgramInTheWindow) {
+    ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
+    TempFolders folders;
+    WriteSampleGame(folders.ProgramFolder());
+    const fs::path out = folders.Root() / "pictures";
+    fs::create_directories(out);
+    const int status = RunEndToEndScript(
+        "end_to_end_anime.sh", {EngineExecutable().string(), folders.ProgramFolder().string(),
+                                kSampleGameTitleUtf8, out.string()});
+    if (status == 77) GTEST_SKIP() << "no X server or X tools here";
+    ASSERT_EQ(status, 0);
+
+    const std::vector<uint8_t> first = ReadFileBytes(out / "first.rgb");
+    const std::vector<uint8_t> settled = ReadFileBytes(out / "settled.rgb");
+    ASSERT_EQ(first.size(), 800u * 600u * 3u);
+    ASSERT_EQ(settled.size(), 800u * 600u * 3u);
+    // Once the program is over, the picture differs from the one without the sprite only where
+    // the sprite rests.
+    size_t at_rest = 0, elsewhere = 0;
+    for (size_t i = 0; i < 800u * 600u; ++i) {
+        if (ShotPixel(first, i) != ShotPixel(settled, i)) ++(AtRest(i) ? at_rest : elsewhere);
+    }
+    EXPECT_GT(at_rest, 1000u);
+    EXPECT_EQ(elsewhere, 0u);
+    // Some picture taken while the program ran shows the rest of the scene as it settled and
+    // the sprite elsewhere on its path, or changed.
+    int moving = 0;
+    for (int n = 0; n < 12; ++n) {
+        const std::vector<uint8_t> shot =
+            ReadFileBytes(out / ("early_" + std::to_string(n) + ".rgb"));
+        if (shot.size() != settled.size()) continue;
+        const Differences d = Compare(shot, settled);
+        if (d.elsewhere == 0 && d.on_path > 0) ++moving;
+    }
+    EXPECT_GT(moving, 0);
+}
+
+}  // namespace

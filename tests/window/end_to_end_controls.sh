@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Plays the sample game's question in the real program under a private X server: the second
+# click of the run brings up two text choices; the second line is clicked where it stands on
+# the screen, and a picture of the window is taken once its branch has shown its picture. The
+# branch's settings slider is then dragged to the middle of its bar, which sets the music
+# volume to 5000, and the game is quit through Esc and OK; it must end cleanly.
+# Usage: end_to_end_controls.sh <engine executable> <program folder> <box caption> <out folder>
+# Writes <out folder>/branch.rgb: 800 x 600 pixels of 3 bytes (R, G, B).
+# Exit status 77: the X server or the X tools are missing (the test skips itself).
+set -u
+engine=$1 folder=$2 caption=$3 out=$4
+source "$(dirname "$0")/x_session.sh"
+
+click_at() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  sleep 0.5
+}
+
+e2e_require_tools import
+e2e_start_x
+e2e_start_engine /B  # the software renderer, without the Direct3D attempt
+xdotool windowfocus "$window"
+sleep 1
+click_at 700 560  # the first click of the run
+click_at 700 560  # the second: the question
+click_at 400 372  # the second line of the two
+sleep 0.5
+import -window "$window" -depth 8 "rgb:$out/branch.rgb" 2>/dev/null || fail "no picture taken"
+# The knob stands at the volume of 7000 (x 446 of the bar's 250 to 550, 20 wide); dragged by
+# 56 pixels to the left it stands half way.
+xdotool mousemove --window "$window" 456 208 mousedown 1
+sleep 0.2
+xdotool mousemove --window "$window" 430 208
+sleep 0.1
+xdotool mousemove --window "$window" 400 208
+sleep 0.2
+xdotool mouseup 1
+sleep 0.5
+e2e_quit_through_box "$caption"
+e2e_wait_for_clean_end
+echo "ok"
