@@ -21,6 +21,7 @@
 #include "platform/d3d/device.h"
 #include "platform/d3d/device_host.h"
 #include "platform/d3d/direct_draw.h"
+#include "platform/d3d/span_kernels.h"
 
 namespace {
 
@@ -341,6 +342,18 @@ void BM_ReferenceScene_Device(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceScene_Device)->Unit(benchmark::kMillisecond);
+
+// The fast path with its span loops held to SSE2, as on a processor without AVX2.
+void BM_ReferenceScene_DeviceSse2(benchmark::State& state) {
+    SetSimdLevelForTesting(SimdLevel::Sse2);
+    DeviceScene scene(RasterPath::Fast);
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+    SetSimdLevelForTesting(SupportedSimdLevel());
+}
+BENCHMARK(BM_ReferenceScene_DeviceSse2)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceScene_DevicePlainPath(benchmark::State& state) {
     DeviceScene scene(RasterPath::Reference);

@@ -2,15 +2,22 @@
 // 1024 x 1024 scale texture, drawn again enlarged to 1440 x 1080 in the middle of a
 // 1920 x 1080 back buffer with bilinear filtering (texture colour, diffuse alpha, source
 // alpha blending), as the full-screen display of a wide desktop does every frame. pixman's
-// bilinear scaling of the same picture is measured beside it.
+// and libyuv's bilinear scaling of the same picture are measured beside it (libyuv's
+// ARGBScale is the fastest bilinear scaler packaged here); the device is also measured with
+// its span loops held to SSE2 and to the plain versions.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <vector>
 
+#if defined(BENCH_HAVE_LIBYUV)
+#include <libyuv/scale_argb.h>
+#endif
+
 #include "platform/d3d/device.h"
 #include "platform/d3d/device_host.h"
 #include "platform/d3d/direct_draw.h"
+#include "platform/d3d/span_kernels.h"
 
 namespace {
 
@@ -93,7 +100,18 @@ private:
     Device* device_ = nullptr;
 };
 
-void BM_ScaleTo1440x1080_Device(benchmark::State& state) {
+// The 800 x 600 frame the anchors scale.
+std::vector<uint32_t> SourceFrame() {
+    std::vector<uint32_t> src(800 * 600);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x)
+            src[y * 800 + x] = 0xFF000000u | (x * 0x0103u + y * 0x050000u);
+    }
+    return src;
+}
+
+void ScaleOnDevice(benchmark::State& state, SimdLevel level) {
+    SetSimdLevelForTesting(level);
     ScaleScene scene;
     for (auto _ : state) {
         scene.Draw();
@@ -101,15 +119,39 @@ void BM_ScaleTo1440x1080_Device(benchmark::State& state) {
     }
     state.counters["Mpixel/s"] =
         benchmark::Counter(1440.0 * 1080, benchmark::Counter::kIsIterationInvariantRate);
+    SetSimdLevelForTesting(SupportedSimdLevel());
+}
+
+void BM_ScaleTo1440x1080_Device(benchmark::State& state) {
+    ScaleOnDevice(state, SupportedSimdLevel());
 }
 BENCHMARK(BM_ScaleTo1440x1080_Device)->Unit(benchmark::kMillisecond);
 
-void BM_ScaleTo1440x1080_Pixman(benchmark::State& state) {
-    std::vector<uint32_t> src(800 * 600), dst(1920 * 1080);
-    for (int y = 0; y < 600; ++y) {
-        for (int x = 0; x < 800; ++x)
-            src[y * 800 + x] = 0xFF000000u | (x * 0x0103u + y * 0x050000u);
+void BM_ScaleTo1440x1080_DeviceSse2(benchmark::State& state) {
+    ScaleOnDevice(state, SimdLevel::Sse2);
+}
+BENCHMARK(BM_ScaleTo1440x1080_DeviceSse2)->Unit(benchmark::kMillisecond);
+
+void BM_ScaleTo1440x1080_DevicePlainLoops(benchmark::State& state) {
+    ScaleOnDevice(state, SimdLevel::Plain);
+}
+BENCHMARK(BM_ScaleTo1440x1080_DevicePlainLoops)->Unit(benchmark::kMillisecond);
+
+#if defined(BENCH_HAVE_LIBYUV)
+void BM_ScaleTo1440x1080_Libyuv(benchmark::State& state) {
+    std::vector<uint32_t> src = SourceFrame(), dst(1920 * 1080);
+    for (auto _ : state) {
+        libyuv::ARGBScale(reinterpret_cast<const uint8_t*>(src.data()), 800 * 4, 800, 600,
+                          reinterpret_cast<uint8_t*>(dst.data() + 240), 1920 * 4, 1440, 1080,
+                          libyuv::kFilterBilinear);
+        benchmark::DoNotOptimize(dst.data());
     }
+}
+BENCHMARK(BM_ScaleTo1440x1080_Libyuv)->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_ScaleTo1440x1080_Pixman(benchmark::State& state) {
+    std::vector<uint32_t> src = SourceFrame(), dst(1920 * 1080);
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, src.data(), 800 * 4);
     pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1920, 1080, dst.data(), 1920 * 4);
     pixman_transform_t t;

@@ -1,4 +1,5 @@
-// The interpreter running an arithmetic loop: commands per second of ExecScriptCommand.
+// The interpreter running an arithmetic loop: commands per second of ExecScriptCommand, beside
+// the same loop through the plain dispatch (ExecScriptCommandPlain).
 #include <benchmark/benchmark.h>
 
 #include "script/interpreter.h"
@@ -33,18 +34,34 @@ std::vector<uint8_t> ArithmeticLoop(int32_t iterations) {
     return code.Build();
 }
 
-void BM_InterpreterArithmeticLoop(benchmark::State& state) {
+using ExecCommand = const uint32_t* (*)(const uint32_t*, uint32_t*, uint32_t*);
+
+// RunScript's loop with the dispatch to measure.
+void RunLoop(benchmark::State& state, ExecCommand exec) {
     LoadScript(ArithmeticLoop(10000));
     uint64_t commands = 0;
     for (auto _ : state) {
-        const RunResult run = RunScript(1u << 30);
-        if (run.ip == nullptr) state.SkipWithError("the script failed");
-        commands += run.steps;
+        const uint32_t* ip = engine::GetScriptStart();
+        uint32_t mode = 0, effects = 0;
+        while (ip != nullptr && mode == 0) {
+            ip = exec(ip, &mode, &effects);
+            ++commands;
+        }
+        if (ip == nullptr) state.SkipWithError("the script failed");
         benchmark::DoNotOptimize(engine::g_aiExtraVar[0]);
     }
     state.counters["commands/s"] =
         benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kIsRate);
 }
+
+void BM_InterpreterArithmeticLoop(benchmark::State& state) {
+    RunLoop(state, engine::ExecScriptCommand);
+}
 BENCHMARK(BM_InterpreterArithmeticLoop)->Unit(benchmark::kMillisecond);
+
+void BM_InterpreterArithmeticLoop_PlainDispatch(benchmark::State& state) {
+    RunLoop(state, engine::ExecScriptCommandPlain);
+}
+BENCHMARK(BM_InterpreterArithmeticLoop_PlainDispatch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "graphics/d3d_renderer.h"
 #include "graphics/d3d_setup.h"
 #include "graphics/d3d_textures.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/graphics_system.h"
+#include "platform/os/clock.h"
 
 namespace engine {
 namespace {
@@ -47,8 +49,36 @@ public:
     void DisplaceObjectMesh(GraphicObject* object, const int32_t* d) override {
         DisplaceObjectMeshD3D(object, d);
     }
-    // Without screen transitions the new screen is simply drawn.
-    void EndTransition() override { RenderD3DFrame(false, true, true); }
+    // The transitions are the effects layer's; without them a transition is over at once and
+    // its end simply draws the new screen.
+    uint32_t StartTransition(uint32_t type, uint32_t duration) override {
+        const auto& hook = Hooks().start_transition_d3d;
+        return hook ? hook(type, duration) : platform::TimeMs();
+    }
+    uint32_t StartFadeFromColor(uint32_t type, uint32_t duration, uint32_t colour) override {
+        const auto& hook = Hooks().start_fade_from_color_d3d;
+        return hook ? hook(type, duration, colour) : platform::TimeMs();
+    }
+    uint32_t StartFadeToColor(uint32_t type, uint32_t duration, uint32_t colour) override {
+        const auto& hook = Hooks().start_fade_to_color_d3d;
+        return hook ? hook(type, duration, colour) : platform::TimeMs();
+    }
+    uint32_t StartRuleTransition(const char* rule_name, uint32_t duration) override {
+        const auto& hook = Hooks().start_rule_transition_d3d;
+        return hook ? hook(rule_name, duration) : platform::TimeMs();
+    }
+    uint32_t StepTransition(uint32_t start, uint32_t now) override {
+        const auto& hook = Hooks().step_transition_d3d;
+        return hook ? hook(start, now) : 1;
+    }
+    void EndTransition() override {
+        ForgetD3DFrame();  // the transition drew into the back buffer
+        if (Hooks().end_transition_d3d) {
+            Hooks().end_transition_d3d();
+        } else {
+            RenderD3DFrame(false, true, true);
+        }
+    }
 };
 
 }  // namespace

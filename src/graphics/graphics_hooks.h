@@ -69,6 +69,16 @@ struct GraphicsHooks {
     std::function<void(int pass, bool live_list)> draw_glyphs_d3d;
     std::function<void()> update_weather;
     std::function<void(int layer)> draw_weather;
+    // The Direct3D renderer's screen transitions (start times and steps in milliseconds); left
+    // empty, a transition is over at once and its end draws the new screen.
+    std::function<uint32_t(uint32_t type, uint32_t duration)> start_transition_d3d;
+    std::function<uint32_t(uint32_t type, uint32_t duration, uint32_t colour)>
+        start_fade_from_color_d3d;
+    std::function<uint32_t(uint32_t type, uint32_t duration, uint32_t colour)>
+        start_fade_to_color_d3d;
+    std::function<uint32_t(const char* rule_name, uint32_t duration)> start_rule_transition_d3d;
+    std::function<uint32_t(uint32_t start, uint32_t now)> step_transition_d3d;
+    std::function<void()> end_transition_d3d;
 
     // The software renderer keeps a still frame instead of drawing it again. While a layer's
     // frame hooks (text: the reveal and the glyph passes; effects: the animation update) are

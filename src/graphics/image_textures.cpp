@@ -7,6 +7,7 @@
 
 #include "common/shared_helpers.h"
 #include "graphics/compose.h"
+#include "graphics/graphic_object.h"
 #include "graphics/image_cache.h"
 #include "graphics/image_decode.h"
 #include "graphics/image_files.h"
@@ -162,6 +163,7 @@ void CopyRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t width,
     }
     UploadTouchedTiles(*e, RECT{x, y, x + width, y + height}, source, source_x - x, source_y - y,
                        source_pitch);
+    NoteSceneChanged();  // an object may show the image
 }
 
 void ComposeRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -177,6 +179,7 @@ void ComposeRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t wid
                   height, compose_mode);
     // The tiles take the composed pixels, not the source.
     UploadTouchedTiles(*e, RECT{x, y, x + width, y + height}, pixels, 0, 0, e->width * 4);
+    NoteSceneChanged();
 }
 
 void FillMaskRect(const void* pointer, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -188,6 +191,7 @@ void FillMaskRect(const void* pointer, int32_t x, int32_t y, int32_t width, int3
     for (int32_t r = 0; r < height; ++r) {
         std::memset(bytes + int64_t(y + r) * e->width + x, value, size_t(width));
     }
+    NoteSceneChanged();
 }
 
 void PasteFileIntoImage(const char* name, const void* pointer, int32_t x, int32_t y) {
@@ -206,6 +210,7 @@ void PasteFileIntoImage(const char* name, const void* pointer, int32_t x, int32_
                         size_t(w) * 4);
         }
         UploadTouchedTiles(*e, RECT{x, y, x + w, y + h}, pixels, 0, 0, e->width * 4);
+        NoteSceneChanged();
     }
     std::free(picture);
 }

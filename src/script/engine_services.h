@@ -41,6 +41,9 @@ public:
     void EndTransition() override;
     void ShutdownGraphics() override;
 
+    // --- The Direct3D renderer: mouse points in scaled full screen (engine_d3d_services.cpp).
+    LogicalPoint ScreenToLogicalPoint(intptr_t lParam) override;
+
     // --- Effects: animation programs.
     void PauseAnimations(bool pause) override;
 

@@ -1,6 +1,7 @@
 #include "script/interpreter.h"
 
 #include <array>
+#include <atomic>
 
 #include "script/opcode_table.h"
 #include "script/script_data.h"
@@ -15,8 +16,6 @@ std::span<const CommandRegistration> (*const kFamilies[])() = {
     ClockCommands,       SpriteCommands,   SoundCommands,    ControlCommands,
     TrackCommands,       MessageCommands,  TextBoxCommands,  WindowGraphicsCommands,
 };
-
-std::string* g_operandTrace = nullptr;
 
 // The dispatch: an open-addressed hash over the 398 words, built once. Each slot holds the
 // word's true length and its handler (null for words whose family is not built: they are
@@ -70,64 +69,34 @@ private:
     std::array<DispatchSlot, kDispatchSize> slots_{};
 };
 
+// The table as first reached: through the guard of a local static.
 const DispatchTable& Dispatch() {
     static const DispatchTable table;
     return table;
 }
 
-}  // namespace
+// The same table without the guard's call on every command: its address, once it is made.
+std::atomic<const DispatchTable*> g_dispatch{nullptr};
 
-CommandCursor::CommandCursor(const uint32_t* command, uint32_t length, uint32_t* game_mode,
-                             uint32_t* effect_mode)
-    : command_(command),
-      position_(command + 1),
-      length_(length),
-      game_mode_(game_mode),
-      effect_mode_(effect_mode) {}
-
-uint32_t CommandCursor::Raw() {
-    if (g_operandTrace != nullptr) g_operandTrace->push_back('r');
-    return *position_++;
+[[gnu::noinline]] const DispatchTable& FirstDispatch() {
+    const DispatchTable& table = Dispatch();
+    g_dispatch.store(&table, std::memory_order_release);
+    return table;
 }
 
-uint32_t CommandCursor::ValueWord() {
-    if (g_operandTrace != nullptr) g_operandTrace->push_back('v');
-    return *position_++;
-}
-
-int32_t CommandCursor::Value() {
-    if (g_operandTrace != nullptr) g_operandTrace->push_back('v');
-    int32_t value = 0;
-    switch (GetOperand(*position_++, &value)) {
-        case OperandStatus::kOk:
-            return value;
-        case OperandStatus::kIndexOutOfRange:
-            if (status_ == kOk) status_ = kIndexOutOfRange;
-            return 0;
-        case OperandStatus::kInvalidKind:
-            status_ = kInvalidKind;
-            return 0;
+inline const DispatchTable& FastDispatch() {
+    if (const DispatchTable* table = g_dispatch.load(std::memory_order_acquire)) [[likely]] {
+        return *table;
     }
-    return 0;
+    return FirstDispatch();
 }
 
-uint32_t CommandCursor::SliderTarget(bool raw) {
-    std::string* trace = g_operandTrace;
-    g_operandTrace = nullptr;
-    const uint32_t word = raw ? Raw() : static_cast<uint32_t>(Value());
-    g_operandTrace = trace;
-    if (g_operandTrace != nullptr) g_operandTrace->push_back('t');
-    return word;
-}
-
-const uint32_t* CommandCursor::Reject() const {
-    return status_ == kInvalidKind ? nullptr : command_ + length_;
-}
-
-const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode,
-                                  uint32_t* dwEffectMode) {
-    const uint32_t* start = GetScriptStart();
-    const uint32_t* end_word = ScriptEndWord();
+// One command, given the code's first command and END word and the dispatch table.
+[[gnu::always_inline]] inline const uint32_t* RunCommand(const uint32_t* ip, const uint32_t* start,
+                                                         const uint32_t* end_word,
+                                                         const DispatchTable& dispatch,
+                                                         uint32_t* dwGameMode,
+                                                         uint32_t* dwEffectMode) {
     if (ip == nullptr || start == nullptr || ip < start || ip > end_word) return nullptr;
 
     // A command takes only words of the file; the END word stored behind the file is a
@@ -136,7 +105,7 @@ const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode,
     // any effect, and the game ends.
     const uint32_t word = *ip;
     const uint32_t room = ip == end_word ? 1 : static_cast<uint32_t>(end_word - ip);
-    if (const DispatchSlot* slot = Dispatch().Find(word)) {
+    if (const DispatchSlot* slot = dispatch.Find(word)) [[likely]] {
         if (slot->length > room) return nullptr;
         if (slot->handler == nullptr) return ip + slot->length;
         CommandCursor cursor(ip, slot->length, dwGameMode, dwEffectMode);
@@ -148,13 +117,66 @@ const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode,
     return ip + length;
 }
 
+}  // namespace
+
+namespace interpreter_detail {
+
+std::string* g_operandTrace = nullptr;
+
+void TraceOperand(char kind) {
+    g_operandTrace->push_back(kind);
+}
+
+}  // namespace interpreter_detail
+
+CommandCursor::CommandCursor(const uint32_t* command, uint32_t length, uint32_t* game_mode,
+                             uint32_t* effect_mode)
+    : command_(command),
+      position_(command + 1),
+      length_(length),
+      game_mode_(game_mode),
+      effect_mode_(effect_mode) {}
+
+int32_t CommandCursor::Failed(OperandStatus status) {
+    if (status == OperandStatus::kInvalidKind) {
+        status_ = kInvalidKind;
+    } else if (status_ == kOk) {
+        status_ = kIndexOutOfRange;
+    }
+    return 0;
+}
+
+uint32_t CommandCursor::SliderTarget(bool raw) {
+    std::string* trace = interpreter_detail::g_operandTrace;
+    interpreter_detail::g_operandTrace = nullptr;
+    const uint32_t word = raw ? Raw() : static_cast<uint32_t>(Value());
+    interpreter_detail::g_operandTrace = trace;
+    if (trace != nullptr) interpreter_detail::TraceOperand('t');
+    return word;
+}
+
+const uint32_t* CommandCursor::Reject() const {
+    return status_ == kInvalidKind ? nullptr : command_ + length_;
+}
+
+const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode,
+                                  uint32_t* dwEffectMode) {
+    const ScriptCodeBounds& code = g_scriptCodeBounds;
+    return RunCommand(ip, code.start, code.end_word, FastDispatch(), dwGameMode, dwEffectMode);
+}
+
+const uint32_t* ExecScriptCommandPlain(const uint32_t* ip, uint32_t* dwGameMode,
+                                       uint32_t* dwEffectMode) {
+    return RunCommand(ip, GetScriptStart(), ScriptEndWord(), Dispatch(), dwGameMode, dwEffectMode);
+}
+
 bool HasCommandHandler(uint32_t word) {
     const DispatchSlot* slot = Dispatch().Find(word);
     return slot != nullptr && slot->handler != nullptr;
 }
 
 void SetOperandTraceForTesting(std::string* trace) {
-    g_operandTrace = trace;
+    interpreter_detail::g_operandTrace = trace;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "script/script_host.h"
+#include "script/variables.h"
 
 namespace engine {
 
@@ -16,6 +17,18 @@ namespace engine {
 // dwGameMode and the running-effect bits through dwEffectMode.
 const uint32_t* ExecScriptCommand(const uint32_t* ip, uint32_t* dwGameMode, uint32_t* dwEffectMode);
 
+// The same through the dispatch as it was first written (the code's bounds asked from the
+// script data, the table found through its first-use guard): the reference the dispatch
+// above is compared with, command by command, on the scenario fuzz corpus.
+const uint32_t* ExecScriptCommandPlain(const uint32_t* ip, uint32_t* dwGameMode,
+                                       uint32_t* dwEffectMode);
+
+namespace interpreter_detail {
+// Tests: where the kinds of the operands read are recorded; null when nobody asks.
+extern std::string* g_operandTrace;
+void TraceOperand(char kind);
+}  // namespace interpreter_detail
+
 // The operands of the command being executed, read in the order they are stored.
 class CommandCursor {
 public:
@@ -23,14 +36,33 @@ public:
                   uint32_t* effect_mode);
 
     // The next operand word as stored.
-    uint32_t Raw();
+    uint32_t Raw() {
+        if (interpreter_detail::g_operandTrace != nullptr) [[unlikely]] {
+            interpreter_detail::TraceOperand('r');
+        }
+        return *position_++;
+    }
     // The next operand resolved through the banks. An invalid kind or an index outside its
     // bank gives 0 and marks the command as failed; read all operands before acting on them.
-    int32_t Value();
+    int32_t Value() {
+        if (interpreter_detail::g_operandTrace != nullptr) [[unlikely]] {
+            interpreter_detail::TraceOperand('v');
+        }
+        int32_t value = 0;
+        const OperandStatus status = GetOperand(*position_++, &value);
+        if (status == OperandStatus::kOk) [[likely]]
+            return value;
+        return Failed(status);
+    }
     bool Ok() const { return status_ == kOk; }
     // The next value operand's word, left for the caller to resolve (the arithmetic commands
     // resolve their operands in an order of their own).
-    uint32_t ValueWord();
+    uint32_t ValueWord() {
+        if (interpreter_detail::g_operandTrace != nullptr) [[unlikely]] {
+            interpreter_detail::TraceOperand('v');
+        }
+        return *position_++;
+    }
     // A slider's target: the word as stored for a variable slider (raw), else resolved.
     uint32_t SliderTarget(bool raw);
 
@@ -46,6 +78,9 @@ public:
 
 private:
     enum Status { kOk, kIndexOutOfRange, kInvalidKind };
+
+    // Marks the command as failed by an operand; gives 0, the value a failed operand reads as.
+    int32_t Failed(OperandStatus status);
 
     const uint32_t* command_;
     const uint32_t* position_;

@@ -31,6 +31,17 @@ uint32_t LoadLe32(const uint8_t* p) {
 
 }  // namespace
 
+ScriptCodeBounds g_scriptCodeBounds;
+
+namespace {
+
+// Called after every change of the image.
+void KeepCodeBounds() {
+    g_scriptCodeBounds = ScriptCodeBounds{GetScriptStart(), ScriptEndWord()};
+}
+
+}  // namespace
+
 bool ParseScenario(const uint8_t* data, size_t size) {
     // The header must be there, the code must be whole words (the END word is stored right
     // behind it) and the offsets must fit in 32 bits.
@@ -47,6 +58,7 @@ bool ParseScenario(const uint8_t* data, size_t size) {
     g_script.image = std::move(image);
     g_script.file_bytes = size;
     g_script.message_count = message_count;
+    KeepCodeBounds();
     return true;
 }
 
@@ -70,6 +82,7 @@ void SetTextData(const uint8_t* data, size_t size) {
 
 void FreeScriptData() {
     g_script = ScriptData{};
+    KeepCodeBounds();
 }
 
 const uint32_t* ScriptImageBase() {
@@ -202,6 +215,7 @@ bool LoadScriptData(ScriptFileSource& source) {
     if (!ParseScenario(scenario.data(), scenario.size()) ||
         !ParseFileNameTable(names.data(), names.size())) {
         g_script = std::move(previous);
+        KeepCodeBounds();
         return false;
     }
     SetTextData(text.data(), text.size());

@@ -49,6 +49,14 @@ size_t ScriptImageBytes();
 
 const uint32_t* GetScriptStart();
 
+// The first command and the END word of the loaded code (both null when none is loaded), kept
+// in step with the image for the interpreter, which needs them for every command it runs.
+struct ScriptCodeBounds {
+    const uint32_t* start = nullptr;
+    const uint32_t* end_word = nullptr;
+};
+extern ScriptCodeBounds g_scriptCodeBounds;
+
 // The command position at a stored byte offset, or null when the offset is not a word-aligned
 // position inside the code (the header and anything beyond the image are not).
 const uint32_t* ScriptAt(uint32_t offset);

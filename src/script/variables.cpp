@@ -12,23 +12,6 @@ int32_t g_iResult;
 
 namespace {
 
-// The word a bank kind and index name, or null when the index lies outside the bank.
-int32_t* BankWord(uint32_t kind, int32_t index) {
-    switch (kind) {
-        case kOperandGameVar:
-            return index >= 0 && uint32_t(index) < kGameVarCount ? &g_aiGameVar[index] : nullptr;
-        case kOperandSystemVar:
-            return index >= 0 && uint32_t(index) < kSystemVarCount ? &g_aiSystemVar[index]
-                                                                   : nullptr;
-        case kOperandExtraVar:
-            return index >= 0 && uint32_t(index) < kExtraVarCount ? &g_aiExtraVar[index] : nullptr;
-        case kOperandResult:
-            return &g_iResult;
-        default:
-            return nullptr;
-    }
-}
-
 bool IsDestinationKind(uint32_t kind) {
     return kind >= kOperandGameVar && kind <= kOperandResult;
 }
@@ -203,19 +186,6 @@ bool StoreUnary(uint32_t command, uint32_t dest_kind, int32_t dest_index) {
 }
 
 }  // namespace
-
-OperandStatus GetOperand(uint32_t word, int32_t* out) {
-    const uint32_t kind = OperandKind(word);
-    if (kind == kOperandImmediate) {
-        *out = OperandValue(word);
-        return OperandStatus::kOk;
-    }
-    if (kind > kOperandResult) return OperandStatus::kInvalidKind;
-    const int32_t* source = BankWord(kind, OperandValue(word));
-    if (source == nullptr) return OperandStatus::kIndexOutOfRange;
-    *out = *source;
-    return OperandStatus::kOk;
-}
 
 OperandStatus GetIndexedOperand(uint32_t a, uint32_t b, int32_t* out) {
     int32_t index;

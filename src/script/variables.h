@@ -35,8 +35,38 @@ constexpr int32_t OperandValue(uint32_t word) {
 // met it does nothing.
 enum class OperandStatus { kOk, kInvalidKind, kIndexOutOfRange };
 
-// Resolves one operand word; *out is set only on kOk.
-OperandStatus GetOperand(uint32_t word, int32_t* out);
+// The word a bank kind and index name, or null when the index lies outside the bank or the
+// kind names no bank.
+inline int32_t* BankWord(uint32_t kind, int32_t index) {
+    switch (kind) {
+        case kOperandGameVar:
+            return index >= 0 && uint32_t(index) < kGameVarCount ? &g_aiGameVar[index] : nullptr;
+        case kOperandSystemVar:
+            return index >= 0 && uint32_t(index) < kSystemVarCount ? &g_aiSystemVar[index]
+                                                                   : nullptr;
+        case kOperandExtraVar:
+            return index >= 0 && uint32_t(index) < kExtraVarCount ? &g_aiExtraVar[index] : nullptr;
+        case kOperandResult:
+            return &g_iResult;
+        default:
+            return nullptr;
+    }
+}
+
+// Resolves one operand word; *out is set only on kOk. Inline: the interpreter resolves an
+// operand for nearly every command it runs.
+inline OperandStatus GetOperand(uint32_t word, int32_t* out) {
+    const uint32_t kind = OperandKind(word);
+    if (kind == kOperandImmediate) {
+        *out = OperandValue(word);
+        return OperandStatus::kOk;
+    }
+    if (kind > kOperandResult) return OperandStatus::kInvalidKind;
+    const int32_t* source = BankWord(kind, OperandValue(word));
+    if (source == nullptr) return OperandStatus::kIndexOutOfRange;
+    *out = *source;
+    return OperandStatus::kOk;
+}
 // Resolves b, then reads by the kind of a: 0 the resolved value itself, 1 to 3 the bank word
 // at it, 4 the result register.
 OperandStatus GetIndexedOperand(uint32_t a, uint32_t b, int32_t* out);

@@ -1,5 +1,5 @@
 // The fast rasteriser paths against the plain ones, byte for byte, on random quads, states
-// and pixels.
+// and pixels, with the span loops at every vector level the machine has.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "platform/d3d/pixel_ops.h"
 #include "platform/d3d/rasterizer.h"
+#include "platform/d3d/span_kernels.h"
 #include "support/d3d_harness.h"
 
 namespace {
@@ -34,8 +35,24 @@ uint32_t RandomPixel(std::mt19937& rng) {
     }
 }
 
+// Plain, SSE2 and AVX2, as far as this processor goes.
+std::vector<SimdLevel> LevelsToTest() {
+    std::vector<SimdLevel> levels{SimdLevel::Plain};
+    if (SupportedSimdLevel() >= SimdLevel::Sse2) levels.push_back(SimdLevel::Sse2);
+    if (SupportedSimdLevel() >= SimdLevel::Avx2) levels.push_back(SimdLevel::Avx2);
+    return levels;
+}
+
+// Runs the span loops at one level while it lives.
+class AtLevel {
+public:
+    explicit AtLevel(SimdLevel level) { SetSimdLevelForTesting(level); }
+    ~AtLevel() { SetSimdLevelForTesting(SupportedSimdLevel()); }
+};
+
 struct Scene {
     uint32_t texW, texH;
+    bool opaqueFormat;  // a texture without alpha: its texels read with alpha 255
     std::vector<uint32_t> texels;
     bool bindTexture;
     StageGroup group;
@@ -56,7 +73,16 @@ std::vector<TLVertex> RandomQuad(std::mt19937& rng, const Scene& s) {
     uint32_t d0 = RandomPixel(rng);
     bool oneColour = rng() % 2 == 0;
     auto diffuse = [&] { return oneColour ? d0 : RandomPixel(rng); };
-    int kind = static_cast<int>(rng() % 5);
+    int kind = static_cast<int>(rng() % 6);
+    if (kind == 5) {
+        // A part of the texture enlarged over a larger area, as the full-screen picture is.
+        float x0 = Pick(rng, -8, 20), y0 = Pick(rng, -8, 20);
+        float x1 = x0 + Pick(rng, 8, 48), y1 = y0 + Pick(rng, 4, 30);
+        float u0 = Pick(rng, -0.2f, 0.6f), v0 = Pick(rng, -0.2f, 0.6f);
+        float u1 = u0 + Pick(rng, 0.05f, 0.6f), v1 = v0 + Pick(rng, 0.05f, 0.6f);
+        return {Vertex(x0, y0, diffuse(), u0, v0), Vertex(x1, y0, diffuse(), u1, v0),
+                Vertex(x0, y1, diffuse(), u0, v1), Vertex(x1, y1, diffuse(), u1, v1)};
+    }
     if (kind <= 1) {
         // Texel for pixel: a tile drawn 1:1 with the half-pixel shift (kind 0), or placed
         // on whole pixels (kind 1).
@@ -102,7 +128,21 @@ Scene RandomScene(std::mt19937& rng) {
     s.texW = kSizes[rng() % 9];
     s.texH = kSizes[rng() % 9];
     s.texels.resize(s.texW * s.texH);
-    for (uint32_t& t : s.texels) t = RandomPixel(rng);
+    if (rng() % 2 == 0) {
+        for (uint32_t& t : s.texels) t = RandomPixel(rng);
+    } else {
+        // Runs of opaque, clear and translucent texels, as in figures and glyphs.
+        uint32_t run = 0, alpha = 0;
+        for (uint32_t& t : s.texels) {
+            if (run == 0) {
+                run = 1 + rng() % 24;
+                alpha = (rng() % 3 == 0) ? (rng() & 0xFF000000u) : (rng() % 2 ? 0xFF000000u : 0);
+            }
+            --run;
+            t = (rng() & 0x00FFFFFFu) | alpha;
+        }
+    }
+    s.opaqueFormat = rng() % 6 == 0;
     s.bindTexture = rng() % 5 != 0;
     s.group = static_cast<StageGroup>(rng() % 5);
     s.blend = rng() % 6 != 0;
@@ -144,7 +184,10 @@ void Render(D3DHarness& h, const Scene& s, const std::vector<uint32_t>& backgrou
     h.UseGroup(s.group);
     h.device->SetRenderState(RenderState::AlphaBlendEnable, s.blend ? 1 : 0);
     h.UseBlend(s.fs, s.fd);
-    h.device->SetTexture(0, s.bindTexture ? h.MakeTexture(s.texW, s.texH, s.texels) : nullptr);
+    h.device->SetTexture(0, s.bindTexture
+                                ? h.MakeTexture(s.texW, s.texH, s.texels,
+                                                s.opaqueFormat ? kFormatXrgb32 : kFormatArgb32)
+                                : nullptr);
     h.Draw(s.type, s.vertices, s.indices);
 }
 
@@ -153,65 +196,125 @@ TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
     constexpr uint32_t kW = 48, kH = 40;
     std::vector<uint32_t> background(kW * kH);
     int drawnScenes = 0;
-    for (int iteration = 0; iteration < 600; ++iteration) {
+    for (int iteration = 0; iteration < 900; ++iteration) {
         Scene s = RandomScene(rng);
         for (uint32_t& p : background) p = RandomPixel(rng);
-        D3DHarness plain(kW, kH), fast(kW, kH);
+        D3DHarness plain(kW, kH);
         Render(plain, s, background, RasterPath::Reference);
-        Render(fast, s, background, RasterPath::Fast);
-        ASSERT_EQ(plain.Pixels(), fast.Pixels()) << "iteration " << iteration;
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            D3DHarness fast(kW, kH);
+            Render(fast, s, background, RasterPath::Fast);
+            ASSERT_EQ(plain.Pixels(), fast.Pixels())
+                << "iteration " << iteration << " level " << int(level);
+        }
         drawnScenes += plain.Pixels() != background;
     }
-    EXPECT_GT(drawnScenes, 400);  // most scenes did draw something
+    EXPECT_GT(drawnScenes, 600);  // most scenes did draw something
 }
 
-TEST(FastPath, VectorOverBlendMatchesThePlainOne) {
+TEST(FastPath, VectorOverBlendsMatchThePlainOnes) {
     std::mt19937 rng(7);
     for (int run = 0; run < 2000; ++run) {
-        int n = static_cast<int>(rng() % 37);
+        int n = static_cast<int>(rng() % 70);
         std::vector<uint32_t> src(n), a(n), b;
-        bool sameAlpha = rng() % 3 == 0;  // runs of all-opaque or all-clear sources
+        int sameAlpha = static_cast<int>(rng() % 3);  // runs of all-opaque or all-clear sources
         uint32_t alpha = (rng() % 2) ? 0xFF000000u : 0;
         for (int k = 0; k < n; ++k) {
-            src[k] = sameAlpha ? ((rng() & 0x00FFFFFFu) | alpha) : RandomPixel(rng);
+            if (sameAlpha == 1 && rng() % 20 == 0) alpha ^= 0xFF000000u;
+            src[k] = sameAlpha != 0 ? ((rng() & 0x00FFFFFFu) | alpha) : RandomPixel(rng);
             a[k] = rng();
         }
-        b = a;
-        BlendOverSpan(src.data(), a.data(), n);
-        BlendOverSpanPlain(src.data(), b.data(), n);
-        ASSERT_EQ(a, b) << "run " << run;
+        TexelMask mask;
+        switch (rng() % 4) {
+            case 0:
+                break;  // the texels as they are
+            case 1:
+                mask = TexelMask{0, 0x00FFFFFFu, static_cast<uint32_t>(rng()) & 0xFF000000u};
+                break;
+            case 2:
+                mask = TexelMask{0, 0xFF000000u, static_cast<uint32_t>(rng()) & 0x00FFFFFFu};
+                break;
+            default:
+                mask = TexelMask{0xFF000000u, rng() % 2 ? 0xFFFFFFFFu : 0x00FFFFFFu, 0};
+        }
+        std::vector<uint32_t> plain = a, plainMasked = a;
+        BlendOverSpanPlain(src.data(), plain.data(), n);
+        BlendOverTexelsPlain(src.data(), mask, plainMasked.data(), n);
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            b = a;
+            BlendOverSpan(src.data(), b.data(), n);
+            ASSERT_EQ(b, plain) << "run " << run << " level " << int(level);
+            b = a;
+            BlendOverTexels(src.data(), mask, b.data(), n);
+            ASSERT_EQ(b, plainMasked) << "run " << run << " level " << int(level);
+        }
     }
 }
 
 TEST(FastPath, VectorLerpsMatchThePlainOnes) {
     std::mt19937 rng(11);
-    for (int run = 0; run < 500; ++run) {
-        int n = static_cast<int>(rng() % 23);
+    ColumnPlan plan;  // kept from run to run, as the rasteriser keeps it from row to row
+    for (int run = 0; run < 1500; ++run) {
+        int n = static_cast<int>(rng() % 45);
         std::vector<uint32_t> a(n), b(n), fast(n), plain(n);
         for (int k = 0; k < n; ++k) {
             a[k] = rng();
             b[k] = rng();
         }
         uint32_t w = rng() % 256;
-        LerpSpanConstant(a.data(), b.data(), w, fast.data(), n);
         LerpSpanConstantPlain(a.data(), b.data(), w, plain.data(), n);
-        ASSERT_EQ(fast, plain) << "run " << run;
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            LerpSpanConstant(a.data(), b.data(), w, fast.data(), n);
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
+        }
 
-        // Columns read at a random start and step, forwards or backwards.
+        // Columns read at a random start and step, forwards or backwards; half of the steps
+        // enlarge (at most one texel per pixel), some by exactly one texel.
         std::vector<uint32_t> columns(4 * n + 8);
         for (uint32_t& c : columns) c = rng();
-        int64_t step = static_cast<int64_t>(rng() % (int64_t{3} << kTexelFracBits));
-        bool backwards = rng() % 2 == 0;
-        int64_t start =
-            (int64_t{1} << kTexelFracBits) * 2 + static_cast<int64_t>(rng() % (1 << 20));
+        constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
+        int64_t step = rng() % 2 ? static_cast<int64_t>(rng() % (3 * kOne))
+                                 : static_cast<int64_t>(rng() % (kOne + 1));
+        if (rng() % 8 == 0) step = kOne;
+        bool backwards = rng() % 4 == 0;
+        int64_t start = kOne * 2 + static_cast<int64_t>(rng() % (1 << 20));
         if (backwards) {
             start += step * n;
             step = -step;
         }
         int64_t first = -1;
-        LerpColumns(columns.data(), start, step, first, fast.data(), n);
-        LerpColumnsPlain(columns.data(), start, step, first, plain.data(), n);
-        ASSERT_EQ(fast, plain) << "run " << run;
+        uint32_t keep = rng() % 2 ? 0xFFFFFFFFu : 0x00FFFFFFu, add = rng() & ~keep;
+        LerpColumnsPlain(columns.data(), start, step, first, plain.data(), n, keep, add);
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            LerpColumns(columns.data(), start, step, first, fast.data(), n, keep, add);
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
+            // Rows that share a plan: the same row again, then rows that each differ from the
+            // one before in one thing only: the start, the start of the columns, the length,
+            // the step.
+            struct Row {
+                int64_t s, step, first;
+                int32_t n;
+            };
+            const int64_t moved = start + static_cast<int64_t>(rng() % (kOne / 2));
+            const Row rows[] = {{start, step, first, n},
+                                {moved, step, first, n},
+                                {moved, step, first + 1, n},
+                                {moved, step, first + 1, n / 2},
+                                {moved, step / 2, first + 1, n / 2}};
+            for (const Row& row : rows) {
+                std::vector<uint32_t> shifted(n);
+                fast.assign(n, 0);
+                LerpColumnsPlain(columns.data(), row.s, row.step, row.first, shifted.data(), row.n,
+                                 keep, add);
+                LerpColumns(columns.data(), row.s, row.step, row.first, fast.data(), row.n, keep,
+                            add, &plan);
+                ASSERT_EQ(fast, shifted) << "run " << run << " level " << int(level);
+            }
+        }
     }
 }
 

@@ -103,3 +103,43 @@ TEST(Presenter, SdlPresenterShowsFramesFromAnotherThreadAndFailsRequestsAfterShu
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Presenter, PointerPositionsArriveInTheFramesPixels) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    // Full screen on a 1024 x 768 display that shows an 800 x 600 frame scaled up.
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        SdlPresenter presenter(window);
+        if (!presenter.IsReady()) GTEST_SKIP() << "no renderer: " << SDL_GetError();
+        std::vector<uint32_t> frame(800 * 600, 0xFF336699u);
+        presenter.PresentFrame(frame.data(), 800, 600, 3200);
+        ASSERT_TRUE(presenter.ShowNewestFrame());
+        struct Case {
+            int x, y, want_x, want_y;
+        } cases[] = {{0, 0, 0, 0}, {512, 384, 400, 300}, {1023, 767, 799, 599}};
+        for (const Case& c : cases) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.windowID = SDL_GetWindowID(window);
+            e.button.x = c.x;
+            e.button.y = c.y;
+            SDL_PushEvent(&e);
+            SDL_Event got{};
+            bool found = false;
+            for (int attempt = 0; attempt < 10 && !found; ++attempt) {
+                while (!found && SDL_PollEvent(&got)) found = got.type == SDL_MOUSEBUTTONDOWN;
+            }
+            ASSERT_TRUE(found) << c.x;
+            EXPECT_EQ(got.button.x, c.want_x) << c.x;
+            EXPECT_EQ(got.button.y, c.want_y) << c.y;
+        }
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+}  // namespace

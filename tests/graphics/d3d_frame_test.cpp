@@ -19,6 +19,7 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
+#include "platform/os/clock.h"
 #include "support/d3d_graphics.h"
 #include "support/graphics_scene.h"
 #include "support/temp_folders.h"
@@ -227,6 +228,35 @@ TEST(D3DFrame, AStillSceneIsNeitherDrawnNorHandedOverAgain) {
     EXPECT_EQ(frame(), Outcome(true, false));
     EXPECT_EQ(frame(), Outcome(false, false));
     g_pD3DDevice->SetCallLogForTesting(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(D3DFrame, TransitionsGoToTheEffectsLayerOrEndAtOnce) {
+    testsupport::D3DGraphics graphics;
+    ASSERT_TRUE(graphics.Start());
+    Object(AddColorObject(0, kGreen, 1, 0));
+    // Without the effects layer's transitions: over at once, the end draws the new screen.
+    EXPECT_EQ(StartTransition(1, 500), platform::TimeMs());
+    EXPECT_EQ(StepTransition(platform::TimeMs(), platform::TimeMs()), 1u);
+    EndTransition();
+    EXPECT_EQ(graphics.Pixel(10, 10), kGreen);
+    std::vector<std::string> calls;
+    Hooks().start_transition_d3d = [&](uint32_t type, uint32_t) {
+        calls.push_back("start " + std::to_string(type));
+        return 7u;
+    };
+    Hooks().step_transition_d3d = [&](uint32_t start, uint32_t) {
+        calls.push_back("step " + std::to_string(start));
+        return 0u;
+    };
+    Hooks().end_transition_d3d = [&] { calls.push_back("end"); };
+    EXPECT_EQ(StartTransition(3, 500), 7u);
+    EXPECT_EQ(StepTransition(7, 100), 0u);
+    EndTransition();
+    EXPECT_EQ(calls, (std::vector<std::string>{"start 3", "step 7", "end"}));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "script/script_levels.h"
 #include "script/variables.h"
 #include "script/wait_modes.h"
+#include "support/fuzz_scenario_input.h"
 #include "support/scenario_assembler.h"
+#include "support/scenario_fuzz_run.h"
 #include "support/script_harness.h"
 
 namespace {
@@ -440,3 +442,82 @@ TEST_F(InterpreterTest, InvalidOperandKindsEndTheScriptBeforeAnyEffect) {
 }
 
 }  // namespace
+
+// The dispatch against its plain version (the code's bounds asked from the script data, the
+// table behind its first-use guard): scenarios that loop, step over unknown words, end on
+// damaged words and operands, and jump, call and change levels run alike through both.
+TEST(InterpreterDispatch, RunsAsItsPlainVersion) {
+    ScenarioAssembler loop;
+    loop.Emit(0x02000103, {GameVar(0), Imm(0)})
+        .Label("loop")
+        .Emit(0x02000203, {GameVar(1), GameVar(0)})
+        .Emit(0x02000403, {GameVar(1), Imm(3)})
+        .Emit(0x02000603, {GameVar(1), Imm(7)})
+        .Emit(0x02001205, {testsupport::ExtraVar(0), GameVar(0), GameVar(1), Imm(3)})
+        .Emit(0x02000702, {GameVar(0)})
+        .Emit(0x02000103, {GameVar(2), GameVar(0)})
+        .Emit(0x02010103, {GameVar(2), Imm(50)})
+        .IfNot(GameVar(2), "done")
+        .Jump("loop")
+        .Label("done")
+        .Halt()
+        .Emit(0x01000B02, {Imm(9)})
+        .End();
+    ScenarioAssembler unknown;
+    unknown.Words({0x7F123403, 0x50000000, 0x50000000})
+        .Emit(0x80000202, {0, Imm(100)})
+        .Emit(0x04020408, {1, 2, 3, 4, 5, 6, 7, 8})
+        .Emit(0x01000B02, {Imm(42)})
+        .Words({0x7F000000});
+    ScenarioAssembler badOperand;
+    badOperand.Emit(0x01000B02, {Imm(1)}).Emit(0x02000203, {GameVar(0), 0x50000000}).End();
+    ScenarioAssembler outOfBank;
+    outOfBank.Emit(0x02000103, {GameVar(5000), Imm(1)})
+        .Emit(0x01000B02, {GameVar(-1)})
+        .Emit(0x02000103, {GameVar(1), Imm(2)})
+        .End();
+    ScenarioAssembler flow;
+    flow.Call("sub")
+        .EnterLevel("level")
+        .Emit(0x01000B02, {Imm(7)})
+        .Emit(0x01000202, {0x10000u})
+        .Label("sub")
+        .Emit(0x02000103, {GameVar(3), Imm(3)})
+        .Return()
+        .Label("level")
+        .Emit(0x02000103, {GameVar(4), Imm(4)})
+        .Emit(0x01001001)
+        .Halt();
+    ScenarioAssembler cut;
+    cut.Emit(0x02000103, {GameVar(0), Imm(1)}).Words({0x80030B15, 1, 2});
+
+    for (const ScenarioAssembler* code : {&loop, &unknown, &badOperand, &outOfBank, &flow, &cut}) {
+        testsupport::ScenarioFuzzFiles files;
+        files.scenario = code->Build();
+        files.file_names = testsupport::FileNameTableWriter().Build();
+        files.text = testsupport::TextDataWriter().BuildScrambled();
+        const std::vector<uint8_t> input = testsupport::PackScenarioFuzzInput(files);
+        const testsupport::ScenarioRunTrace plain =
+            testsupport::RunScenarioFuzzInput(input.data(), input.size(), ExecScriptCommandPlain);
+        const testsupport::ScenarioRunTrace fast =
+            testsupport::RunScenarioFuzzInput(input.data(), input.size(), ExecScriptCommand);
+        ASSERT_TRUE(plain.loaded);
+        EXPECT_GT(plain.steps, 1);
+        EXPECT_EQ(fast.steps, plain.steps);
+        EXPECT_EQ(fast.hash, plain.hash);
+    }
+
+    // Positions outside the code, and no code at all.
+    testsupport::RecordingScriptHost host;
+    testsupport::LoadScript(loop.Build());
+    uint32_t mode = 0, effects = 0;
+    for (const uint32_t* ip : {static_cast<const uint32_t*>(nullptr), ScriptImageBase(),
+                               ScriptEndWord() + 1, ScriptImageLimit()}) {
+        EXPECT_EQ(ExecScriptCommand(ip, &mode, &effects),
+                  ExecScriptCommandPlain(ip, &mode, &effects));
+    }
+    const uint32_t* start = GetScriptStart();
+    FreeScriptData();
+    EXPECT_EQ(ExecScriptCommand(start, &mode, &effects), nullptr);
+    EXPECT_EQ(ExecScriptCommandPlain(start, &mode, &effects), nullptr);
+}

@@ -50,13 +50,13 @@ D3DHarness::~D3DHarness() {
 }
 
 Surface* D3DHarness::MakeTexture(uint32_t width, uint32_t height,
-                                 const std::vector<uint32_t>& texels) {
+                                 const std::vector<uint32_t>& texels, const PixelFormat& format) {
     SurfaceDesc desc;
     desc.caps = kCapsTexture | kCapsSystemMemory;
     desc.width = width;
     desc.height = height;
     desc.hasFormat = true;
-    desc.format = kFormatArgb32;
+    desc.format = format;
     Surface* t = nullptr;
     if (dd->CreateSurface(desc, &t) != Result::Ok) throw std::runtime_error("no texture");
     LockedRect lr;

@@ -47,8 +47,10 @@ public:
     platform::CapturePresenter presenter;
 
     // A 32-bit ARGB texture in system memory holding texels (row-major, width * height).
-    // The harness releases it.
-    d3d::Surface* MakeTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels);
+    // The harness releases it. With kFormatXrgb32 the texels' alpha bytes are stored but
+    // read as 255.
+    d3d::Surface* MakeTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels,
+                              const d3d::PixelFormat& format = d3d::kFormatArgb32);
 
     void FillTarget(uint32_t argb);
     uint32_t Pixel(int32_t x, int32_t y) const;

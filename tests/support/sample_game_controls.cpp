@@ -52,15 +52,16 @@ void AppendControlsSection(SampleScenario& s) {
     const uint32_t go_left = s.texts.Add(Sjis("左の道へ行く"));
     const uint32_t go_right = s.texts.Add(Sjis("右の道へ行く"));
 
-    // The question is asked at the second click of a run; each branch shows its picture and
-    // opens the settings screen with the music-volume slider at the current volume.
+    // The question is asked at the third click of a run (the first two belong to the pictures
+    // and the animated star); each branch shows its picture and opens the settings screen with
+    // the music-volume slider at the current volume.
     const uint32_t clicks = GameVar(kClicksThisRun);
-    const uint32_t second = GameVar(kClicksThisRun + 1);
+    const uint32_t third = GameVar(kClicksThisRun + 1);
     s.routines.Label("ctl_question")
         .Emit(kAdd, {clicks, Imm(1)})
-        .Emit(kMove, {second, clicks})
-        .Emit(kCompareEqual, {second, Imm(2)})
-        .IfNot(second, "ctl_done")
+        .Emit(kMove, {third, clicks})
+        .Emit(kCompareEqual, {third, Imm(3)})
+        .IfNot(third, "ctl_done")
         .Emit(kChoiceStyle, {line, lit, Imm(0xFFFFFF), Imm(0xFFE080), Imm(0xA0A0A0)})
         .Emit(kChoiceNew)
         .Emit(kChoiceAdd, {go_left, Operand::Label("ctl_first_branch")})

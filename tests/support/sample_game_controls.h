@@ -1,4 +1,4 @@
-// The sample game's controls: at the second click of a run the game asks a question with two
+// The sample game's controls: at the third click of a run the game asks a question with two
 // text choices (the first click is the graphics' own: their end-to-end pictures before and
 // after it stay still); the chosen line's branch shows its picture through the sprite commands
 // and opens a small settings screen whose slider sets the music volume. The pictures are drawn

@@ -24,6 +24,18 @@ struct SampleScenario {
     std::vector<std::string> after_click;  // routines the click loop calls after each click
 };
 
+// What each click of a run does (every section's end-to-end test relies on this order; a new
+// section takes a click of its own or a trigger no other test uses):
+//   start         background, sprites, music (graphics, sound); timed and stopwatch waits
+//   1st click     a sprite changes picture (graphics); after every click a third figure is
+//                 shown in the middle and a timeline moves, fades and shrinks it to the same
+//                 end state while the game waits (timelines)
+//   2nd click     the animated star appears and plays its program once (animations)
+//   3rd click     the question with two text choices; a branch opens the volume slider
+//   middle click  an effect and a voice that ducks the music (sound)
+//   right click   counted by an input handler (game flow)
+//   Esc, OK       the close handler runs (game flow)
+
 // What the game-flow section leaves in the system variables (bank 2), for the end-to-end test.
 inline constexpr uint32_t kSampleVarFlowRan = 0;       // := kSampleFlowMark at every start
 inline constexpr uint32_t kSampleVarCloseHandler = 1;  // := kSampleCloseMark by the close handler

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays the sample game's question in the real program under a private X server: the second
+# Plays the sample game's question in the real program under a private X server: the third
 # click of the run brings up two text choices; the second line is clicked where it stands on
 # the screen, and a picture of the window is taken once its branch has shown its picture. The
 # branch's settings slider is then dragged to the middle of its bar, which sets the music
@@ -22,7 +22,8 @@ e2e_start_engine /B  # the software renderer, without the Direct3D attempt
 xdotool windowfocus "$window"
 sleep 1
 click_at 700 560  # the first click of the run
-click_at 700 560  # the second: the question
+click_at 700 560  # the second
+click_at 700 560  # the third: the question
 click_at 400 372  # the second line of the two
 sleep 0.5
 import -window "$window" -depth 8 "rgb:$out/branch.rgb" 2>/dev/null || fail "no picture taken"

@@ -12,9 +12,10 @@ engine=$1 folder=$2 caption=$3 out=$4
 shift 4
 source "$(dirname "$0")/x_session.sh"
 
-# "x y width height" of the window's client area on the screen.
+# "x y width height" of the window's client area on the screen. The X tools run with a time
+# limit: an X server that stops answering must fail the test, not hang it.
 geometry() {
-  xwininfo -id "$window" | awk '
+  timeout 5 xwininfo -id "$window" | awk '
     /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
     /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
 }
@@ -41,7 +42,7 @@ case "$windowed" in *" 800 600") ;; *) fail "the window starts at '$windowed'" ;
 xdotool key --window "$window" alt+Return
 await_geometry "0 0 1024 768" "full screen"
 sleep 1
-import -window root -depth 8 "rgb:$out/full.rgb" 2>/dev/null || fail "no picture of the screen"
+timeout 20 import -window root -depth 8 "rgb:$out/full.rgb" 2>/dev/null || fail "no picture of the screen"
 
 xdotool key --window "$window" alt+Return
 await_geometry "$windowed" "back in a window"

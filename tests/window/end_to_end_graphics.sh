@@ -13,11 +13,12 @@ engine=$1 folder=$2 caption=$3 out=$4
 shift 4
 source "$(dirname "$0")/x_session.sh"
 
-# The picture of the window's client area once it stays the same between two looks.
+# The picture of the window's client area once it stays the same between two looks. Every look
+# has a time limit: an X server that stops answering must fail the test, not hang it.
 snapshot() {
   local file=$1 last= now= _
   for _ in $(seq 60); do
-    import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
+    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
     now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
     [ -n "$last" ] && [ "$now" = "$last" ] && break
     last=$now

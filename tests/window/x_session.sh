@@ -35,7 +35,7 @@ e2e_start_x() {
   done
   export XDG_RUNTIME_DIR=$e2e_private
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-  export LSAN_OPTIONS=suppressions=$e2e_here/end_to_end.supp:print_suppressions=0
+  export LSAN_OPTIONS=suppressions=$e2e_here/end_to_end.supp:print_suppressions=0${E2E_LSAN_OPTIONS:+:$E2E_LSAN_OPTIONS}
 
   # The shim goes after the sanitizer runtime the engine was built with, which must come first.
   e2e_preload=
@@ -85,31 +85,58 @@ e2e_start_engine() {
   local _
   for _ in $(seq 600); do
     # Only a mapped window: one the engine made and replaced on its way up is not its own.
-    window=$(xdotool search --onlyvisible --pid "$engine_pid" 2>/dev/null | head -1)
+    window=$(timeout 5 xdotool search --onlyvisible --pid "$engine_pid" 2>/dev/null | head -1)
     [ -n "$window" ] && break
     kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended before showing its window"
     sleep 0.05
   done
-  [ -n "$window" ] || fail "no window"
+  [ -n "$window" ] || { e2e_dump_stacks; fail "no window"; }
+}
+
+# Where each thread of the engine stands: tells a hang from a slow machine.
+e2e_dump_stacks() {
+  command -v gdb >/dev/null 2>&1 || return 0
+  timeout 60 gdb -p "$engine_pid" -batch -ex 'thread apply all bt 25' 2>/dev/null |
+    grep -E '^(Thread|#)'
 }
 
 # Esc asks whether to quit; the box (a window other than the game's with the given caption) is
-# answered with OK.
+# answered with OK. On a loaded machine a key can reach the X server before the focus it was
+# meant for: the keys are given again until the box comes and goes.
 e2e_quit_through_box() {
-  local caption=$1 box= _
+  local caption=$1 box= _ i attempt
   xdotool windowfocus "$window"
   sleep 0.2
   xdotool key Escape
-  for _ in $(seq 600); do
-    box=$(xwininfo -root -tree | grep -F " \"$caption\": " | awk '{print $1}' |
-          while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1)
+  for i in $(seq 600); do
+    box=$(e2e_find_box "$caption")
     [ -n "$box" ] && break
+    # Escape again only long after the first: sent to a box that is just opening it would
+    # answer Cancel.
+    if [ "$i" -eq 200 ]; then
+      xdotool windowfocus "$window"
+      sleep 0.2
+      xdotool key Escape
+    fi
     sleep 0.05
   done
   [ -n "$box" ] || fail "no quit question appeared"
-  xdotool windowfocus "$box"
-  sleep 0.2
-  xdotool key Return
+  for attempt in 1 2 3 4 5; do
+    xdotool windowfocus "$box"
+    sleep 0.2
+    xdotool key Return
+    for _ in $(seq 60); do
+      timeout 5 xwininfo -id "$box" >/dev/null 2>&1 || return 0
+      sleep 0.05
+    done
+  done
+  fail "the quit question did not take OK"
+}
+
+# A window other than the game's whose name is the caption, when there is one.
+e2e_find_box() {
+  timeout 5 xwininfo -root -tree | grep -F " \"$1\": " | awk '{print $1}' |
+    while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1
 }
 
 # Waits for the engine to end and checks that it ended with 0.
@@ -119,7 +146,10 @@ e2e_wait_for_clean_end() {
     kill -0 "$engine_pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$engine_pid" 2>/dev/null && fail "the engine is still running after OK"
+  if kill -0 "$engine_pid" 2>/dev/null; then
+    e2e_dump_stacks
+    fail "the engine is still running after OK"
+  fi
   wait "$engine_pid"
   code=$?
   engine_pid=

@@ -5,10 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace platform::d3d {
 namespace {
 
@@ -404,6 +400,51 @@ private:
     Walk walk_[3];
 };
 
+// The mask that makes a source colour from a texel under a constant diffuse colour, for the
+// combinations that keep whole channels; false for the others.
+bool TexelMaskFor(const Attributes& a, const TextureView& tex, TexelMask* mask) {
+    mask->fill = tex.opaque ? 0xFF000000u : 0;
+    switch (a.combine) {
+        case CombineKind::Texel:
+            mask->keep = 0xFFFFFFFFu;
+            mask->add = 0;
+            return true;
+        case CombineKind::TexelRgbDiffuseAlpha:
+            mask->keep = 0x00FFFFFFu;
+            mask->add = a.diffuse & 0xFF000000u;
+            return true;
+        case CombineKind::DiffuseRgbTexelAlpha:
+            mask->keep = 0xFF000000u;
+            mask->add = a.diffuse & 0x00FFFFFFu;
+            return true;
+        case CombineKind::Generic:
+            break;
+    }
+    return false;
+}
+
+// For a texel row that reads one whole texel per pixel, all inside the texture: the texels
+// of pixels lo..lo+n-1 of row j. Null otherwise.
+const uint32_t* DirectTexels(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                             int32_t n) {
+    if (a.kind != SourceKind::TexelRow) return nullptr;
+    int64_t s = a.s.At(lo, j), t = a.t.At(lo, j);
+    int64_t x, y;
+    if (a.filter == TextureFilter::Point) {
+        x = s >> kTexelFracBits;
+        y = t >> kTexelFracBits;
+    } else {
+        // Linear sampling that lands exactly on texel centres reads one texel.
+        int64_t ps = LinearPosition(s), pt = LinearPosition(t);
+        if ((ps & 255) != 0 || (pt & 255) != 0) return nullptr;
+        x = ps >> 8;
+        y = pt >> 8;
+    }
+    const TextureView& tex = st.texture;
+    if (y < 0 || y >= tex.height || x < 0 || x + n > tex.width) return nullptr;
+    return tex.pixels + y * tex.pitch + x;
+}
+
 // The source colours of pixels lo..lo+n-1 of row j: either a pointer straight into the
 // texture, or scratch filled in.
 const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
@@ -415,37 +456,19 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
         std::fill(scratch, scratch + n, a.constant);
         return scratch;
     }
-    if (a.kind == SourceKind::TexelRow) {
-        int64_t s = a.s.At(lo, j), t = a.t.At(lo, j);
-        int64_t x, y;
-        bool exact = true;
-        if (a.filter == TextureFilter::Point) {
-            x = s >> kTexelFracBits;
-            y = t >> kTexelFracBits;
-        } else {
-            // Linear sampling that lands exactly on texel centres reads one texel.
-            int64_t ps = LinearPosition(s), pt = LinearPosition(t);
-            exact = (ps & 255) == 0 && (pt & 255) == 0;
-            x = ps >> 8;
-            y = pt >> 8;
-        }
+    if (const uint32_t* texels = DirectTexels(a, st, j, lo, n)) {
         const TextureView& tex = st.texture;
-        if (exact && y >= 0 && y < tex.height && x >= 0 && x + n <= tex.width) {
-            const uint32_t* texels = tex.pixels + y * tex.pitch + x;
-            if (a.combine == CombineKind::Texel && !tex.opaque) return texels;
-            uint32_t fill = tex.opaque ? 0xFF000000u : 0;
-            if (a.combine == CombineKind::DiffuseRgbTexelAlpha) {  // glyphs: one loop of its own
-                uint32_t rgb = a.diffuse & 0x00FFFFFFu;
-                for (int32_t k = 0; k < n; ++k)
-                    scratch[k] = ((texels[k] | fill) & 0xFF000000u) | rgb;
-                return scratch;
-            }
-            for (int32_t k = 0; k < n; ++k) {
-                scratch[k] =
-                    CombineConstantDiffuse(a.combine, st.stage, a.diffuse, texels[k] | fill);
-            }
+        if (a.combine == CombineKind::Texel && !tex.opaque) return texels;
+        TexelMask mask;
+        if (TexelMaskFor(a, tex, &mask)) {
+            for (int32_t k = 0; k < n; ++k) scratch[k] = ApplyTexelMask(mask, texels[k]);
             return scratch;
         }
+        uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+        for (int32_t k = 0; k < n; ++k) {
+            scratch[k] = CombineConstantDiffuse(a.combine, st.stage, a.diffuse, texels[k] | fill);
+        }
+        return scratch;
     }
     if (a.kind == SourceKind::LinearRow) {
         if (const uint32_t* src = LinearRowSource(a, st, j, lo, n, buf, scratch)) return src;
@@ -469,7 +492,8 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     int64_t columns = xLast - xFirst + 1;
     if (columns > 2 * int64_t{n} + 8) return nullptr;
     auto count = static_cast<int32_t>(columns);
-    if (buf.columns.size() < static_cast<size_t>(count)) buf.columns.resize(count);
+    // The column loops may read eight columns past the last one they use.
+    if (buf.columns.size() < static_cast<size_t>(count) + 8) buf.columns.resize(count + 8);
 
     int64_t pt = LinearPosition(a.t.At(lo, j));
     uint32_t fy = static_cast<uint32_t>(pt & 255);
@@ -480,14 +504,22 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     uint32_t fill = tex.opaque ? 0xFF000000u : 0;
     uint32_t* col = buf.columns.data();
     // Columns inside the texture are blended straight from its rows; those outside (a clamped
-    // or wrapped edge) one by one.
+    // or wrapped edge) one by one. Blending two opaque texels gives alpha 255 and leaves the
+    // colour channels as they are, so a texture without alpha gets its alpha afterwards.
     int64_t inFirst = std::max<int64_t>(xFirst, 0),
             inLast = std::min<int64_t>(xLast, tex.width - 1);
-    if (fill != 0) inFirst = inLast + 1;
     for (int64_t x = xFirst; x <= xLast; ++x) {
         if (x == inFirst && inFirst <= inLast) {
-            LerpSpanConstant(row0 + inFirst, row1 + inFirst, fy, col + (inFirst - xFirst),
-                             static_cast<int32_t>(inLast - inFirst + 1));
+            uint32_t* inside = col + (inFirst - xFirst);
+            auto length = static_cast<int32_t>(inLast - inFirst + 1);
+            if (fy == 0) {  // Lerp256(a, b, 0) is a
+                std::memcpy(inside, row0 + inFirst, static_cast<size_t>(length) * 4);
+            } else {
+                LerpSpanConstant(row0 + inFirst, row1 + inFirst, fy, inside, length);
+            }
+            if (fill != 0) {
+                for (int32_t k = 0; k < length; ++k) inside[k] |= fill;
+            }
             x = inLast;
             continue;
         }
@@ -495,19 +527,15 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
         col[x - xFirst] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
     }
 
-    LerpColumns(col, sFirst, a.s.dx, xFirst, out, n);
-    switch (a.combine) {
-        case CombineKind::Texel:
-            break;
-        case CombineKind::TexelRgbDiffuseAlpha: {
-            uint32_t alpha = a.diffuse & 0xFF000000u;
-            for (int32_t k = 0; k < n; ++k) out[k] = (out[k] & 0x00FFFFFFu) | alpha;
-            break;
-        }
-        default:
-            for (int32_t k = 0; k < n; ++k)
-                out[k] = CombineConstantDiffuse(a.combine, ss, a.diffuse, out[k]);
+    // The stage's combination folds into the column loop when it keeps whole channels.
+    TexelMask mask;
+    if (TexelMaskFor(a, tex, &mask)) {
+        LerpColumns(col, sFirst, a.s.dx, xFirst, out, n, mask.keep, mask.add, &buf.columnPlan);
+        return out;
     }
+    LerpColumns(col, sFirst, a.s.dx, xFirst, out, n, 0xFFFFFFFFu, 0, &buf.columnPlan);
+    for (int32_t k = 0; k < n; ++k)
+        out[k] = CombineConstantDiffuse(a.combine, ss, a.diffuse, out[k]);
     return out;
 }
 
@@ -517,10 +545,14 @@ bool CopiesOpaqueSource(const BlendState& b) {
            (b.src == BlendFactor::One && b.dst == BlendFactor::Zero);
 }
 
+bool IsOverBlend(const BlendState& b) {
+    return b.enabled && b.src == BlendFactor::SrcAlpha && b.dst == BlendFactor::InvSrcAlpha;
+}
+
 void BlendSpan(const BlendState& b, const uint32_t* src, uint32_t* dst, int32_t n) {
     if (!b.enabled) {
         std::memmove(dst, src, static_cast<size_t>(n) * 4);
-    } else if (b.src == BlendFactor::SrcAlpha && b.dst == BlendFactor::InvSrcAlpha) {
+    } else if (IsOverBlend(b)) {
         BlendOverSpan(src, dst, n);
     } else {
         for (int32_t k = 0; k < n; ++k) dst[k] = BlendPixel(b, src[k], dst[k]);
@@ -536,6 +568,15 @@ void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes
         const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch, dst);
         if (src != dst) std::memcpy(dst, src, static_cast<size_t>(n) * 4);
         return;
+    }
+    if (IsOverBlend(st.blend)) {
+        // Images and glyphs drawn 1:1: the texels are combined and blended in one pass.
+        const uint32_t* texels = DirectTexels(a, st, j, lo, n);
+        TexelMask mask;
+        if (texels != nullptr && TexelMaskFor(a, st.texture, &mask)) {
+            BlendOverTexels(texels, mask, dst, n);
+            return;
+        }
     }
     if (scratch.source.size() < static_cast<size_t>(n)) scratch.source.resize(n);
     const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch, scratch.source.data());
@@ -573,9 +614,35 @@ bool RectanglePixels(const TLVertex* const v[4], const Rect& clip, Rect* out) {
     return true;
 }
 
+// A rectangle whose rows each read whole texels of one texture row, the next row reading the
+// next texture row, blended over the target: images and glyphs drawn 1:1. Each row is what
+// ShadeSpan does with it; only the search for its texels is done once. False when the
+// rectangle is not such a copy.
+bool BlendTexelRectangle(const RenderTarget& target, const DrawState& st, const Attributes& a,
+                         const Rect& r) {
+    constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
+    if (!IsOverBlend(st.blend) || (a.opaqueSource && CopiesOpaqueSource(st.blend))) return false;
+    if (a.kind != SourceKind::TexelRow || a.s.dy != 0 || a.t.dy != kOneTexel) return false;
+    TexelMask mask;
+    if (!TexelMaskFor(a, st.texture, &mask)) return false;
+    const int32_t n = r.right - r.left;
+    const int32_t rows = r.bottom - r.top;
+    if (n <= 0 || rows <= 0) return true;
+    // The texel row moves by exactly one per pixel row, so when the first and the last row
+    // read whole texels inside the texture, every row between does.
+    const uint32_t* first = DirectTexels(a, st, r.top, r.left, n);
+    if (first == nullptr || DirectTexels(a, st, r.bottom - 1, r.left, n) == nullptr) return false;
+    for (int32_t row = 0; row < rows; ++row) {
+        BlendOverTexels(first + int64_t{row} * st.texture.pitch, mask,
+                        Row(target, r.top + row) + r.left, n);
+    }
+    return true;
+}
+
 void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangle* a,
                   const Triangle* b, const Rect* rectangle, SpanBuffers& scratch) {
     if (rectangle && a && b && a->attr.SamePlanes(b->attr)) {
+        if (BlendTexelRectangle(target, st, a->attr, *rectangle)) return;
         for (int64_t j = rectangle->top; j < rectangle->bottom; ++j) {
             if (rectangle->left < rectangle->right) {
                 ShadeSpan(target, st, a->attr, j, rectangle->left, rectangle->right - 1, scratch);
@@ -707,133 +774,6 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
         *px = BlendPixel(st.blend, ShadeSource(a, st, i, j), *px);
     }
     return true;
-}
-
-void BlendOverSpanPlain(const uint32_t* src, uint32_t* dst, int32_t count) {
-    const BlendState over{true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha};
-    for (int32_t k = 0; k < count; ++k) dst[k] = BlendPixel(over, src[k], dst[k]);
-}
-
-void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count) {
-    int32_t k = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c128 = _mm_set1_epi16(128);
-    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    auto blendHalf = [&](__m128i s, __m128i d) {
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-        // S * a + D * (255 - a) = (S - D) * a + D * 256 - D, worked modulo 2^16: the true
-        // value is below 2^16, so the wrapped terms add up to it exactly.
-        __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(s, d), a),
-                                  _mm_sub_epi16(_mm_slli_epi16(d, 8), d));
-        __m128i t = _mm_add_epi16(x, c128);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    auto blendFour = [&](__m128i s, uint32_t* out) {
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-        __m128i lo = blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        __m128i hi = blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
-    };
-    // Eight at a time while whole runs are opaque or clear, as inside and around a figure.
-    for (; k + 8 <= count; k += 8) {
-        __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-        __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 4));
-        __m128i a0 = _mm_and_si128(s0, alphaMask), a1 = _mm_and_si128(s1, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(a0, a1), alphaMask)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 4), s1);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(a0, a1), zero)) == 0xFFFF) continue;
-        blendFour(s0, dst + k);
-        blendFour(s1, dst + k + 4);
-    }
-    for (; k + 4 <= count; k += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
-        __m128i alpha = _mm_and_si128(s, alphaMask);
-        int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
-        if (opaque == 0xFFFF) {  // every source alpha 255: the source itself
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), s);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // all 0
-        blendFour(s, dst + k);
-    }
-#endif
-    BlendOverSpanPlain(src + k, dst + k, count - k);
-}
-
-void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
-                           int32_t count) {
-    for (int32_t k = 0; k < count; ++k) out[k] = Lerp256(a[k], b[k], w);
-}
-
-#if defined(__SSE2__)
-namespace {
-// (a * (256 - w) + b * w + 128) >> 8 on 16-bit lanes: each lane stays below 65536.
-inline __m128i LerpLanes(__m128i a, __m128i b, __m128i w) {
-    const __m128i c256 = _mm_set1_epi16(256), c128 = _mm_set1_epi16(128);
-    __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(c256, w)), _mm_mullo_epi16(b, w));
-    return _mm_srli_epi16(_mm_add_epi16(x, c128), 8);
-}
-
-inline __m128i LerpFour(__m128i a, __m128i b, __m128i wLo, __m128i wHi) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo = LerpLanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wLo);
-    __m128i hi = LerpLanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wHi);
-    return _mm_packus_epi16(lo, hi);
-}
-}  // namespace
-#endif
-
-void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
-                      int32_t count) {
-    int32_t k = 0;
-#if defined(__SSE2__)
-    __m128i vw = _mm_set1_epi16(static_cast<short>(w));
-    for (; k + 4 <= count; k += 4) {
-        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
-        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(va, vb, vw, vw));
-    }
-#endif
-    LerpSpanConstantPlain(a + k, b + k, w, out + k, count - k);
-}
-
-void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
-                      uint32_t* out, int32_t count) {
-    for (int32_t k = 0; k < count; ++k, s += step) {
-        int64_t ps = LinearPosition(s);
-        int64_t c = (ps >> 8) - first;
-        out[k] = Lerp256(columns[c], columns[c + 1], static_cast<uint32_t>(ps & 255));
-    }
-}
-
-void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
-                 int32_t count) {
-    int32_t k = 0;
-#if defined(__SSE2__)
-    for (; k + 4 <= count; k += 4) {
-        int64_t p[4];
-        for (int m = 0; m < 4; ++m, s += step) p[m] = LinearPosition(s);
-        const uint32_t* c0 = columns + ((p[0] >> 8) - first);
-        const uint32_t* c1 = columns + ((p[1] >> 8) - first);
-        const uint32_t* c2 = columns + ((p[2] >> 8) - first);
-        const uint32_t* c3 = columns + ((p[3] >> 8) - first);
-        __m128i left = _mm_set_epi32(int(c3[0]), int(c2[0]), int(c1[0]), int(c0[0]));
-        __m128i right = _mm_set_epi32(int(c3[1]), int(c2[1]), int(c1[1]), int(c0[1]));
-        // The four weights, each spread over its pixel's four 16-bit channel lanes.
-        __m128i w32 =
-            _mm_set_epi32(int(p[3] & 255), int(p[2] & 255), int(p[1] & 255), int(p[0] & 255));
-        __m128i w16 = _mm_packs_epi32(w32, w32);       // w0 w1 w2 w3 w0 w1 w2 w3
-        __m128i pairs = _mm_unpacklo_epi16(w16, w16);  // w0 w0 w1 w1 w2 w2 w3 w3
-        __m128i wLo = _mm_unpacklo_epi32(pairs, pairs);
-        __m128i wHi = _mm_unpackhi_epi32(pairs, pairs);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), LerpFour(left, right, wLo, wHi));
-    }
-#endif
-    LerpColumnsPlain(columns, s, step, first, out + k, count - k);
 }
 
 }  // namespace platform::d3d

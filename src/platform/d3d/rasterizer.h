@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/d3d/pixel_ops.h"
+#include "platform/d3d/span_kernels.h"
 #include "platform/d3d/types.h"
 
 namespace platform::d3d {
@@ -43,6 +44,7 @@ struct DrawState {
 struct SpanBuffers {
     std::vector<uint32_t> source;   // the source colours of a span
     std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
+    ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
 };
 
 class Rasterizer {
@@ -62,24 +64,5 @@ public:
 private:
     SpanBuffers scratch_;
 };
-
-// Blends a run of source pixels over a run of destination pixels with the factors
-// SRCALPHA / INVSRCALPHA. The vector version and the plain one give the same bytes.
-void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count);
-void BlendOverSpanPlain(const uint32_t* src, uint32_t* dst, int32_t count);
-
-// out[k] = Lerp256(a[k], b[k], w): two rows blended by one weight; vector and plain versions.
-void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
-                      int32_t count);
-void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
-                           int32_t count);
-
-// Linear sampling along a row from texel columns already blended between the two texel
-// rows: pixel k reads position LinearPosition(s + k * step), whose integer part less first
-// indexes columns. Vector and plain versions.
-void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
-                 int32_t count);
-void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
-                      uint32_t* out, int32_t count);
 
 }  // namespace platform::d3d

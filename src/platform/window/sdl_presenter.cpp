@@ -10,6 +10,7 @@ namespace platform {
 
 SdlPresenter::SdlPresenter(SDL_Window* window)
     : window_(window), uiThread_(std::this_thread::get_id()) {
+    SDL_AddEventWatch(&SdlPresenter::MapPointerToFrame, this);
     wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ == static_cast<uint32_t>(-1)) wakeEvent_ = 0;
     if (window_ != nullptr) {
@@ -20,6 +21,7 @@ SdlPresenter::SdlPresenter(SDL_Window* window)
 }
 
 SdlPresenter::~SdlPresenter() {
+    SDL_DelEventWatch(&SdlPresenter::MapPointerToFrame, this);
     Shutdown();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -73,6 +75,39 @@ void SdlPresenter::FitRect(int32_t fw, int32_t fh, int32_t ow, int32_t oh, int32
     out[1] = static_cast<int32_t>((oh - h) / 2);
     out[2] = static_cast<int32_t>(w);
     out[3] = static_cast<int32_t>(h);
+}
+
+int SdlPresenter::MapPointerToFrame(void* self, SDL_Event* event) {
+    auto* presenter = static_cast<SdlPresenter*>(self);
+    int32_t* x = nullptr;
+    int32_t* y = nullptr;
+    uint32_t window_id = 0;
+    if (event->type == SDL_MOUSEMOTION) {
+        x = &event->motion.x, y = &event->motion.y, window_id = event->motion.windowID;
+    } else if (event->type == SDL_MOUSEBUTTONDOWN || event->type == SDL_MOUSEBUTTONUP) {
+        x = &event->button.x, y = &event->button.y, window_id = event->button.windowID;
+    }
+    if (x == nullptr || presenter->window_ == nullptr ||
+        window_id != SDL_GetWindowID(presenter->window_)) {
+        return 1;
+    }
+    // Only the UI thread changes what is shown, and SDL's events arrive on it.
+    const int32_t fw = presenter->shownWidth_, fh = presenter->shownHeight_;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(presenter->window_, &ww, &wh);
+    if (fw <= 0 || fh <= 0 || ww <= 0 || wh <= 0 || (fw == ww && fh == wh)) return 1;
+    int32_t fit[4];
+    FitRect(fw, fh, ww, wh, fit);
+    if (fit[2] <= 0 || fit[3] <= 0) return 1;
+    // A point in a bar maps outside the frame; the engine clips as it pleases.
+    auto map = [](int32_t v, int32_t origin, int32_t shown, int32_t size) {
+        const int64_t scaled = (int64_t{v} - origin) * size;
+        return static_cast<int32_t>(scaled >= 0 ? scaled / shown
+                                                : -((-scaled + shown - 1) / shown));
+    };
+    *x = map(*x, fit[0], fit[2], fw);
+    *y = map(*y, fit[1], fit[3], fh);
+    return 1;
 }
 
 bool SdlPresenter::ShowNewestFrame(bool redraw) {

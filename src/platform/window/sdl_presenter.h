@@ -26,6 +26,7 @@
 
 #include "platform/window/presenter.h"
 
+union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -70,6 +71,11 @@ public:
     static void FitRect(int32_t fw, int32_t fh, int32_t ow, int32_t oh, int32_t out[4]);
 
 private:
+    // An SDL event watch: mouse positions in the window become positions in the frame shown
+    // (which is scaled into the window in full screen), so the engine always works in the
+    // frame's pixels.
+    static int MapPointerToFrame(void* self, SDL_Event* event);
+
     struct Request {
         bool enter = false;
         ScreenMode mode;

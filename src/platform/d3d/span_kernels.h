@@ -1,0 +1,75 @@
+// The inner loops of the fast rasteriser: blending a run of pixels over the target, and the
+// two passes of linear sampling along a row.
+//
+// Each loop has a plain version, written with the per-pixel arithmetic of pixel_ops.h, and
+// vector versions (SSE2, which every x86-64 processor has, and AVX2 where the processor has
+// it, chosen once at run time). The entry points without a suffix run the versions of the
+// active level. Every version gives the same bytes as the plain one; the tests run the random
+// scenes and each loop at every level the machine has.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::d3d {
+
+enum class SimdLevel : uint8_t { Plain, Sse2, Avx2 };
+
+// The best level this processor runs.
+SimdLevel SupportedSimdLevel();
+// The level the entry points use: the supported one, unless a test chose a lower one.
+SimdLevel ActiveSimdLevel();
+// Tests: run the loops at this level (or the supported one, if lower).
+void SetSimdLevelForTesting(SimdLevel level);
+
+// A source colour made from a texel with a constant diffuse colour, as the stage combines
+// them when it keeps some channels of the texel and takes the others from the diffuse colour:
+// ((texel | fill) & keep) | add. fill is 0xFF000000 for a texture without alpha.
+struct TexelMask {
+    uint32_t fill = 0;
+    uint32_t keep = 0xFFFFFFFFu;
+    uint32_t add = 0;
+};
+
+inline uint32_t ApplyTexelMask(const TexelMask& m, uint32_t texel) {
+    return ((texel | m.fill) & m.keep) | m.add;
+}
+
+// Blends a run of source pixels over a run of destination pixels with the factors
+// SRCALPHA / INVSRCALPHA.
+void BlendOverSpan(const uint32_t* src, uint32_t* dst, int32_t count);
+void BlendOverSpanPlain(const uint32_t* src, uint32_t* dst, int32_t count);
+
+// The same with the source colours made from texels through a mask, in one pass.
+void BlendOverTexels(const uint32_t* texels, const TexelMask& mask, uint32_t* dst, int32_t count);
+void BlendOverTexelsPlain(const uint32_t* texels, const TexelMask& mask, uint32_t* dst,
+                          int32_t count);
+
+// out[k] = Lerp256(a[k], b[k], w): two rows blended by one weight.
+void LerpSpanConstant(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                      int32_t count);
+void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                           int32_t count);
+
+// Where the pixels of a row read among the columns (see LerpColumns), worked out for one row
+// and kept for the rows after it that read at the same places, as the rows of an enlarged
+// rectangle do. Only the vector loops use it.
+struct ColumnPlan {
+    int64_t s = 0, step = 0, first = 0;
+    int32_t count = -1;                // no plan yet
+    std::vector<int32_t> groupColumn;  // per group of eight pixels: the first pixel's column
+    std::vector<uint32_t> groupLanes;  // per group: eight picks, then the weights twice over
+};
+
+// Linear sampling along a row from texel columns already blended between the two texel
+// rows: pixel k reads position LinearPosition(s + k * step), whose integer part less first
+// indexes columns; then out[k] = (sample & keep) | add. The columns must stay readable eight
+// entries past the last one a pixel reads. plan, when given, keeps the positions for the next
+// call with the same s, step, first and count.
+void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
+                 int32_t count, uint32_t keep = 0xFFFFFFFFu, uint32_t add = 0,
+                 ColumnPlan* plan = nullptr);
+void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      uint32_t* out, int32_t count, uint32_t keep = 0xFFFFFFFFu, uint32_t add = 0);
+
+}  // namespace platform::d3d

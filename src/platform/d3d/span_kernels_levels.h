@@ -1,0 +1,36 @@
+// Inside the span loops: the versions of each loop for one level, as a table of functions.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d/span_kernels.h"
+
+namespace platform::d3d::span_levels {
+
+struct KernelSet {
+    void (*blendOver)(const uint32_t* src, uint32_t* dst, int32_t count);
+    void (*blendOverTexels)(const uint32_t* texels, const TexelMask& mask, uint32_t* dst,
+                            int32_t count);
+    void (*lerpSpanConstant)(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                             int32_t count);
+    void (*lerpColumns)(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                        uint32_t* out, int32_t count, uint32_t keep, uint32_t add,
+                        ColumnPlan* plan);
+};
+
+extern const KernelSet kPlain;
+#if defined(__x86_64__)
+extern const KernelSet kSse2;
+extern const KernelSet kAvx2;  // in span_kernels_avx2.cpp, built for AVX2 only there
+
+// The SSE2 loops, which the AVX2 ones hand their last few pixels to.
+void BlendOverSse2(const uint32_t* src, uint32_t* dst, int32_t count);
+void BlendOverTexelsSse2(const uint32_t* texels, const TexelMask& mask, uint32_t* dst,
+                         int32_t count);
+void LerpSpanConstantSse2(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out,
+                          int32_t count);
+void LerpColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
+                     int32_t count, uint32_t keep, uint32_t add, ColumnPlan* plan = nullptr);
+#endif
+
+}  // namespace platform::d3d::span_levels
