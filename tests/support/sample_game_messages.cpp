@@ -159,7 +159,7 @@ void AppendMessageSection(SampleScenario& s) {
         .Emit(kAutoOn)
         .Return();
 
-    // The story comes at the third click of a run, after the question of the second.
+    // The story comes at the third click of a run, after that click's question.
     const uint32_t clicks = GameVar(kClicksThisRun);
     const uint32_t third = GameVar(kClicksThisRun + 1);
     s.routines.Label("msg_story")

@@ -1,7 +1,7 @@
-// The sample game's story: after the question has been answered, the third click of a run
-// brings up the message window, which fades in over the scene, and three lines with a speaker's
-// name, revealed character by character, two of them voiced; the click mark blinks while a line
-// waits and a click goes on to the next line; after the third the window fades out. The
+// The sample game's story: at the third click of a run, once the question of that click has
+// been answered, the message window fades in over the scene, and three lines come with a
+// speaker's name, revealed character by character, two of them voiced; the click mark blinks while
+// a line waits and a click goes on to the next line; after the third the window fades out. The
 // lines' read marks stay in syssave.dat, so that a later run can skip them with Ctrl; the Up
 // key switches auto mode, which runs through the lines by itself. The window's pictures and
 // their animations are written with the image and ANM writers when the game is written.
@@ -28,7 +28,7 @@ inline constexpr int32_t kSampleMarkSize = 24;
 inline constexpr uint32_t kSampleVarStoryEnds = 30;
 
 // Appends the window's set-up (run at the start) and the story (a routine the click loop
-// calls after each click; it plays at the third click of a run).
+// calls after each click, behind the question's; it plays at the third click of a run).
 void AppendMessageSection(SampleScenario& scenario);
 
 // Writes the window, click-mark, indicator and gauge pictures, their definitions and ANM

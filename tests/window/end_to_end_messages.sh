@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the sample game's story in the real program under a private X server, three times on
-# the same save folder. Each run answers the question of the second click; the third click
-# starts the story. The first run clicks through its three lines and takes a picture of the
+# the same save folder. Each run answers the question of the third click, and the story
+# follows. The first run clicks through its three lines and takes a picture of the
 # window before the story, while each line waits for its click, and after the window has gone.
 # The second run holds Ctrl: the lines, read by now, run by without a click. In the third run
 # the Up key switches auto mode on during the first line: the lines go on by themselves. Each run is quit
@@ -34,13 +34,18 @@ click_at() {
   sleep 0.5
 }
 
-# A run up to the story: the first click, the question, its first line.
+# A run up to the question of the third click.
 start_run() {
   e2e_start_engine /B  # the software renderer, without the Direct3D attempt
   xdotool windowfocus "$window"
   sleep 1
   click_at 700 560
   click_at 700 560
+  click_at 700 560
+}
+
+# The question's first line: its branch, then the story.
+answer() {
   click_at 400 324
 }
 
@@ -56,7 +61,7 @@ e2e_start_x
 run=0
 
 start_run
-click_at 700 300  # the story
+answer
 for n in 0 1 2; do
   snapshot "$out/line_$n.rgb"
   click_at 700 300
@@ -66,13 +71,13 @@ end_run
 
 start_run
 xdotool keydown Control_L
-click_at 700 300
+answer
 sleep 3
 xdotool keyup Control_L
 end_run
 
 start_run
-click_at 700 300
+answer
 sleep 1
 xdotool key Up  # during the first line: a click would switch auto mode off again
 sleep 12
