@@ -6,7 +6,9 @@
 
 #include "graphics/graphic_object.h"
 #include "graphics/graphics_hooks.h"
+#include "text/d3d_glyphs.h"
 #include "text/font_data.h"
+#include "text/glyph_atlases.h"
 #include "text/soft_glyphs.h"
 #include "text/text_box.h"
 #include "text/text_reveal.h"
@@ -20,7 +22,7 @@ int32_t g_nGameFontSize = 0;
 
 namespace {
 
-GlyphBackend* g_direct3d_backend = nullptr;
+GlyphBackend* g_direct3d_backend = &D3DGlyphBackend();
 GlyphBackend* g_software_backend = &SoftGlyphBackend();
 
 uint32_t RendererNumber() {
@@ -74,7 +76,14 @@ void InstallTextGraphicsHooks() {
     hooks.term_glyph_d3d = [] {
         if (g_direct3d_backend) g_direct3d_backend->Term();
     };
-    // The software back end and the reveal count every change to what the glyphs draw.
+    hooks.draw_glyphs_d3d = [](int pass, bool live_list) {
+        if (g_direct3d_backend) g_direct3d_backend->DrawGlyphs(uint32_t(pass), live_list ? 1 : 0);
+    };
+    // The atlases' textures go and come back with the display device.
+    hooks.release_glyph_atlases = [] { ReleaseGlyphAtlases(); };
+    hooks.restore_glyph_atlases = [] { return RestoreGlyphAtlases(); };
+    hooks.is_glyph_atlas_lost = [] { return IsGlyphAtlasLost(); };
+    // Both back ends and the reveal count every change to what the glyphs draw.
     hooks.text_notes_changes = true;
 }
 

@@ -62,8 +62,8 @@ public:
 
 enum class GlyphBackendKind { kDirect3D, kSoftware };
 
-// The back end of a kind; null leaves renderers of that kind without glyphs. The software
-// back end is installed from the start.
+// The back end of a kind; null leaves renderers of that kind without glyphs. Both back ends
+// are installed from the start.
 void SetGlyphBackend(GlyphBackendKind kind, GlyphBackend* backend);
 GlyphBackend* GetGlyphBackend(GlyphBackendKind kind);
 

@@ -175,6 +175,7 @@ TEST(TextEngine, RendererChoosesTheBackEnd) {
         platform::ScopedFakeFonts fonts;
         RecordingGlyphBackend direct3d, software;
         GlyphBackend* saved = GetGlyphBackend(GlyphBackendKind::kSoftware);
+        GlyphBackend* saved_direct3d = GetGlyphBackend(GlyphBackendKind::kDirect3D);
         SetGlyphBackend(GlyphBackendKind::kDirect3D, &direct3d);
         SetGlyphBackend(GlyphBackendKind::kSoftware, &software);
         g_dwRenderer = c.renderer;
@@ -189,7 +190,7 @@ TEST(TextEngine, RendererChoosesTheBackEnd) {
         EXPECT_FALSE(direct3d.started || software.started);
         EXPECT_EQ(CreateGameFontGlyph(0x4881, &style, 0), nullptr);  // stopped: nothing
         g_dwRenderer = 0;
-        SetGlyphBackend(GlyphBackendKind::kDirect3D, nullptr);
+        SetGlyphBackend(GlyphBackendKind::kDirect3D, saved_direct3d);
         SetGlyphBackend(GlyphBackendKind::kSoftware, saved);
     }
 }

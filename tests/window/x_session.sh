@@ -84,7 +84,8 @@ e2e_start_engine() {
   window=
   local _
   for _ in $(seq 600); do
-    window=$(timeout 5 xdotool search --pid "$engine_pid" 2>/dev/null | head -1)
+    # Only a mapped window: one the engine made and replaced on its way up is not its own.
+    window=$(timeout 5 xdotool search --onlyvisible --pid "$engine_pid" 2>/dev/null | head -1)
     [ -n "$window" ] && break
     kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended before showing its window"
     sleep 0.05
@@ -103,33 +104,32 @@ e2e_dump_stacks() {
 # answered with OK. On a loaded machine a key can reach the X server before the focus it was
 # meant for: the keys are given again until the box comes and goes.
 e2e_quit_through_box() {
-  local caption=$1 box= _ i attempt
-  xdotool windowfocus "$window"
+  local caption=$1 box= i
+  e2e_quit_caption=$caption
+  timeout 5 xdotool windowfocus "$window"
   sleep 0.2
-  xdotool key Escape
+  timeout 5 xdotool key Escape
   for i in $(seq 600); do
     box=$(e2e_find_box "$caption")
     [ -n "$box" ] && break
     # Escape again only long after the first: sent to a box that is just opening it would
     # answer Cancel.
     if [ "$i" -eq 200 ]; then
-      xdotool windowfocus "$window"
+      timeout 5 xdotool windowfocus "$window"
       sleep 0.2
-      xdotool key Escape
+      timeout 5 xdotool key Escape
     fi
     sleep 0.05
   done
   [ -n "$box" ] || fail "no quit question appeared"
-  for attempt in 1 2 3 4 5; do
-    xdotool windowfocus "$box"
-    sleep 0.2
-    xdotool key Return
-    for _ in $(seq 60); do
-      timeout 5 xwininfo -id "$box" >/dev/null 2>&1 || return 0
-      sleep 0.05
-    done
-  done
-  fail "the quit question did not take OK"
+  e2e_answer_box "$box"
+}
+
+# Gives the box the focus and OK.
+e2e_answer_box() {
+  timeout 5 xdotool windowfocus "$1" 2>/dev/null
+  sleep 0.2
+  timeout 5 xdotool key Return
 }
 
 # A window other than the game's whose name is the caption, when there is one.
@@ -138,11 +138,16 @@ e2e_find_box() {
     while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1
 }
 
-# Waits for the engine to end and checks that it ended with 0.
+# Waits for the engine to end and checks that it ended with 0. While it runs on with the quit
+# question still up (its OK went elsewhere), the box is answered again.
 e2e_wait_for_clean_end() {
-  local _ code
-  for _ in $(seq 600); do
+  local i code box
+  for i in $(seq 600); do
     kill -0 "$engine_pid" 2>/dev/null || break
+    if [ $((i % 100)) -eq 0 ] && [ -n "${e2e_quit_caption:-}" ]; then
+      box=$(e2e_find_box "$e2e_quit_caption")
+      [ -n "$box" ] && e2e_answer_box "$box"
+    fi
     sleep 0.05
   done
   if kill -0 "$engine_pid" 2>/dev/null; then
