@@ -5,13 +5,14 @@
 //   build/release/bench/bench_sample_frame --benchmark_repetitions=7
 //       --benchmark_report_aggregates_only=true   (one line)
 //
-// The scene is the question the game asks at the third click, when everything it shows is on
-// the screen at once: the background, the two sprites (one moved, the other changed by the
-// first click), the timeline's figure where its timeline leaves it (moved, faded, shrunk), the
-// animated star at rest (its program has ended), and the two choice lines with their text
-// (the Direct3D renderer has no glyph back end yet, so there the lines show without it). It is
-// built in this process with the graphics core's, the text engine's and the choice list's own
-// calls from the sample game's own files, as the frame tests compose the game's pictures.
+// The scene is the story at the third click, once the question is answered, when most of what
+// the game shows is on the screen at once: the background, the two sprites (one moved, the
+// other changed by the first click), the animated star at rest (its program has ended), the
+// first branch's picture and the settings screen's music-volume slider, the message window at
+// the end of its fade with the click mark, the speaker's name and the longest line (two rows).
+// It is built in this process with the graphics core's, the text engine's and the slider's own
+// calls from the sample game's own files, as the frame tests compose the game's pictures, and
+// drawn with the system's fonts, as the program draws it.
 //
 // Each frame is the renderer's whole frame step (DrawFrame: updates, clear, every object and
 // the glyph passes, the end-of-frame sweep), drawn afresh: the scene is noted as changed before
@@ -31,9 +32,11 @@
 #include "support/sample_game_anime.h"
 #include "support/sample_game_controls.h"
 #include "support/sample_game_graphics.h"
+#include "support/sample_game_messages.h"
+#include "support/sample_game_scenario.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
-#include "text/choice_list.h"
+#include "text/slider.h"
 #include "text/text_engine.h"
 
 namespace {
@@ -55,11 +58,13 @@ void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d) {
     engine::InitTextEngine();
     testsupport::AddSampleSprites(true);
     testsupport::AddSampleAnimationAtRest();
-    std::unique_ptr<engine::CTextBrunch> question = testsupport::ShowSampleQuestion();
-    // The first frame loads the pictures (and makes their textures); the measured ones reuse
-    // them, as the game's frames do.
+    std::unique_ptr<engine::CScrollBar> slider =
+        testsupport::ShowSampleBranch(1, testsupport::kSampleBgmVolume);
+    testsupport::ShowSampleMessageLine(testsupport::kSampleLines - 1, true);
+    // The first frame loads the pictures (and makes their textures and glyphs); the measured
+    // ones reuse them, as the game's frames do.
     engine::DrawFrame();
-    if (question->LineCount() != 2) state.SkipWithError("the question has no lines");
+    if (!slider->HasRecord()) state.SkipWithError("the slider has no pictures");
 
     for (auto _ : state) {
         engine::NoteSceneChanged();
@@ -67,7 +72,7 @@ void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d) {
     }
     state.counters["objects"] = double(engine::g_nObjects);
 
-    question.reset();
+    slider.reset();
     engine::TermTextEngine();
     engine::ShutdownGraphics();
     engine::SetDirect3DBackEnd(nullptr);

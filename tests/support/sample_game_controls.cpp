@@ -1,11 +1,15 @@
 #include "support/sample_game_controls.h"
 
+#include <cstdio>
 #include <string>
 
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
 #include "support/image_store_folder.h"
 #include "support/sample_game_scenario.h"
 #include "support/text_recording_glyphs.h"
-#include "text/choice_list.h"
+#include "text/slider.h"
 
 namespace testsupport {
 namespace {
@@ -36,10 +40,10 @@ constexpr const char* kKnob = "ctl_knob";
 constexpr int32_t kSliderSlot = 0;
 constexpr int32_t kMusicVolumeTarget = 4;
 constexpr int32_t kHorizontal = 1;
-// The question's colours (0xRRGGBB): the lines' text, highlighted, pressed.
-constexpr uint32_t kChoiceColours[3] = {0xFFFFFF, 0xFFE080, 0xA0A0A0};
-constexpr const char* kGoLeft = "左の道へ行く";
-constexpr const char* kGoRight = "右の道へ行く";
+// The slider's range and its line and page steps.
+constexpr int32_t kSliderMaximum = 10000;
+constexpr int32_t kSliderLineStep = 100;
+constexpr int32_t kSliderPageStep = 2000;
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     WriteBytes(path, bytes);
@@ -54,8 +58,8 @@ void AppendControlsSection(SampleScenario& s) {
     const uint32_t second_picture = s.files.Add(kSecondPicture);
     const uint32_t bar = s.files.Add(kBar);
     const uint32_t knob = s.files.Add(kKnob);
-    const uint32_t go_left = s.texts.Add(Sjis(kGoLeft));
-    const uint32_t go_right = s.texts.Add(Sjis(kGoRight));
+    const uint32_t go_left = s.texts.Add(Sjis("左の道へ行く"));
+    const uint32_t go_right = s.texts.Add(Sjis("右の道へ行く"));
 
     // The question is asked at the third click of a run (the first two belong to the pictures
     // and the animated star); each branch shows its picture and opens the settings screen with
@@ -67,8 +71,7 @@ void AppendControlsSection(SampleScenario& s) {
         .Emit(kMove, {third, clicks})
         .Emit(kCompareEqual, {third, Imm(3)})
         .IfNot(third, "ctl_done")
-        .Emit(kChoiceStyle,
-              {line, lit, Imm(kChoiceColours[0]), Imm(kChoiceColours[1]), Imm(kChoiceColours[2])})
+        .Emit(kChoiceStyle, {line, lit, Imm(0xFFFFFF), Imm(0xFFE080), Imm(0xA0A0A0)})
         .Emit(kChoiceNew)
         .Emit(kChoiceAdd, {go_left, Operand::Label("ctl_first_branch")})
         .Emit(kChoiceAdd, {go_right, Operand::Label("ctl_second_branch")})
@@ -99,9 +102,9 @@ void AppendControlsSection(SampleScenario& s) {
                             Imm(kSampleSliderKnobHeight),
                             Imm(kSampleSliderTravel),
                             Imm(0),
-                            Imm(10000),
-                            Imm(100),
-                            Imm(2000),
+                            Imm(kSliderMaximum),
+                            Imm(kSliderLineStep),
+                            Imm(kSliderPageStep),
                             Imm(kHorizontal),
                             Imm(kMusicVolumeTarget),
                             Imm(0)})
@@ -135,21 +138,33 @@ void WriteSampleControls(const std::filesystem::path& program_folder) {
               panel(kSampleSliderKnobWidth, kSampleSliderKnobHeight, 0xFFD0D8E0, 0xFF505860));
 }
 
-std::unique_ptr<engine::CTextBrunch> ShowSampleQuestion() {
-    // The list keeps pointers to its names and lines, as the game's point into its tables.
-    static const std::string go_left = Sjis(kGoLeft), go_right = Sjis(kGoRight);
-    engine::stTBrunch style{};
-    style.normal_graphic = kLine;
-    style.hover_graphic = kLitLine;
-    style.normal_colour = kChoiceColours[0];
-    style.hover_colour = kChoiceColours[1];
-    style.press_colour = kChoiceColours[2];
-    auto question = std::make_unique<engine::CTextBrunch>();
-    question->SetStyle(&style);
-    question->AddItem(go_left.c_str(), 1);
-    question->AddItem(go_right.c_str(), 2);
-    question->Show();
-    return question;
+std::unique_ptr<engine::CScrollBar> ShowSampleBranch(int branch, int32_t music_volume) {
+    const char* picture = branch == 1 ? kFirstPicture : kSecondPicture;
+    engine::GraphicObject* shown =
+        engine::FindGraphicObject(engine::AddObjectRel(picture, 3, kSampleBranchId, 0));
+    engine::SetObjectPosition(shown, float(kSampleBranchX), float(kSampleBranchY), 0);
+
+    engine::stSB record{};
+    record.flags = engine::kSliderBarGiven | engine::kSliderKnobGiven | engine::kSliderRangeGiven |
+                   engine::kSliderStepsGiven;
+    record.direction = kHorizontal;
+    std::snprintf(record.bar_name, sizeof(record.bar_name), "%s", kBar);
+    std::snprintf(record.knob_name, sizeof(record.knob_name), "%s", kKnob);
+    record.bar_rect = engine::RECT{0, 0, 300, 16};
+    record.knob_rect = engine::RECT{0, 0, kSampleSliderKnobWidth, kSampleSliderKnobHeight};
+    record.bar_position = engine::POINT32{kSampleSliderBarX, kSampleSliderBarY};
+    record.knob_home = engine::POINT32{kSampleSliderBarX, kSampleSliderKnobY};
+    record.travel = kSampleSliderTravel;
+    record.line_step = kSliderLineStep;
+    record.page_step = kSliderPageStep;
+    record.maximum = kSliderMaximum;
+    record.minimum = 0;
+    record.target_kind = kMusicVolumeTarget;
+    auto slider = std::make_unique<engine::CScrollBar>(0);
+    slider->Create(&record);
+    slider->SetValue(music_volume);
+    slider->Activate(0);
+    return slider;
 }
 
 }  // namespace testsupport

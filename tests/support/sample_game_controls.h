@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace engine {
-class CTextBrunch;
+class CScrollBar;
 }
 
 namespace testsupport {
@@ -51,9 +51,10 @@ void AppendControlsSection(SampleScenario& scenario);
 // folder's graph folder.
 void WriteSampleControls(const std::filesystem::path& program_folder);
 
-// The question as the game shows it (its style, its two lines), made with the choice list's own
-// calls (graphics and the text engine started, the sample game's pictures reachable), for
-// composing frames of it.
-std::unique_ptr<engine::CTextBrunch> ShowSampleQuestion();
+// What the chosen branch (1 or 2) shows: its picture where the sprite commands put it, and the
+// settings screen's slider at the given music volume, made with the graphics core's and the
+// slider's own calls (graphics started, the sample game's pictures reachable), for composing
+// frames of it.
+std::unique_ptr<engine::CScrollBar> ShowSampleBranch(int branch, int32_t music_volume);
 
 }  // namespace testsupport
