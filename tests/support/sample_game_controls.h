@@ -31,7 +31,7 @@ inline constexpr int32_t kSampleBranchY = 40;
 inline constexpr int32_t kSampleBranchSize = 160;
 inline constexpr uint32_t kSampleFirstBranchColour = 0xE03030;
 inline constexpr uint32_t kSampleSecondBranchColour = 0x3050E0;
-inline constexpr int32_t kSampleBranchId = 120;
+inline constexpr int32_t kSampleBranchId = 130;
 // The branch taken, 1 or 2, in a system variable (kept in syssave.dat).
 inline constexpr uint32_t kSampleVarBranch = 20;
 
