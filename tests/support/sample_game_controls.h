@@ -7,6 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+
+namespace engine {
+class CScrollBar;
+}
 
 namespace testsupport {
 
@@ -45,5 +50,11 @@ void AppendControlsSection(SampleScenario& scenario);
 // Writes the choice lines, the branch pictures and the slider's bar and knob into the program
 // folder's graph folder.
 void WriteSampleControls(const std::filesystem::path& program_folder);
+
+// What the chosen branch (1 or 2) shows: its picture where the sprite commands put it, and the
+// settings screen's slider at the given music volume, made with the graphics core's and the
+// slider's own calls (graphics started, the sample game's pictures reachable), for composing
+// frames of it.
+std::unique_ptr<engine::CScrollBar> ShowSampleBranch(int branch, int32_t music_volume);
 
 }  // namespace testsupport

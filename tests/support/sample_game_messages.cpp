@@ -223,6 +223,27 @@ void WriteSampleMessages(const std::filesystem::path& program_folder) {
                              AnmOp(kAnmShow, {1}), AnmOp(kAnmLoop)}));
 }
 
+void ShowSampleMessageLine(int line, bool mark_shown) {
+    using namespace engine;
+    // The pictures without their definitions: placed where those put them, with the window
+    // at the end of its fade and the mark in one phase of its blink.
+    SetObjectPosition(FindGraphicObject(AddObject(Picture(kWindow).c_str(), -1, 11, 0)), 0,
+                      float(kSampleWindowTop), 0);
+    if (mark_shown) {
+        SetObjectPosition(FindGraphicObject(AddObject(Picture(kMark).c_str(), -1, 19, 0)),
+                          float(kSampleMarkX), float(kSampleMarkY), 0);
+    }
+    const TInfo name_info = BoxInfo(kNameBox), message_info = BoxInfo(kMessageBox);
+    TextBox* name = FindTextBox(uint32_t(CreateTextBox(&name_info, 0)));
+    TextBox* message = FindTextBox(uint32_t(CreateTextBox(&message_info, 0)));
+    SetTextBoxRuby(message, kRubySize, kRubyOffset);
+    ClearTextBox(name);
+    ClearTextBox(message);
+    PutTextMarkup(name, Sjis(kLines[line].name).c_str());
+    PutTextMarkup(message, Sjis(kLines[line].text).c_str());
+    FinishAllTextReveal();
+}
+
 std::vector<uint32_t> ComposeSampleMessageFrame(const std::vector<uint8_t>& backdrop, int line,
                                                 bool mark_shown) {
     using namespace engine;
@@ -243,24 +264,8 @@ std::vector<uint32_t> ComposeSampleMessageFrame(const std::vector<uint8_t>& back
     Hooks().update_animations = [&pixels] {
         std::copy(pixels.begin(), pixels.end(), g_pWindowCanvas->pixels);
     };
-    // The pictures without their definitions: placed where those put them, with the window
-    // at the end of its fade and the mark in one phase of its blink.
-    SetObjectPosition(FindGraphicObject(AddObject(Picture(kWindow).c_str(), -1, 11, 0)), 0,
-                      float(kSampleWindowTop), 0);
-    if (mark_shown) {
-        SetObjectPosition(FindGraphicObject(AddObject(Picture(kMark).c_str(), -1, 19, 0)),
-                          float(kSampleMarkX), float(kSampleMarkY), 0);
-    }
     InitTextEngine();
-    const TInfo name_info = BoxInfo(kNameBox), message_info = BoxInfo(kMessageBox);
-    TextBox* name = FindTextBox(uint32_t(CreateTextBox(&name_info, 0)));
-    TextBox* message = FindTextBox(uint32_t(CreateTextBox(&message_info, 0)));
-    SetTextBoxRuby(message, kRubySize, kRubyOffset);
-    ClearTextBox(name);
-    ClearTextBox(message);
-    PutTextMarkup(name, Sjis(kLines[line].name).c_str());
-    PutTextMarkup(message, Sjis(kLines[line].text).c_str());
-    FinishAllTextReveal();
+    ShowSampleMessageLine(line, mark_shown);
     DrawFrame();
     frame.assign(g_pWindowCanvas->pixels,
                  g_pWindowCanvas->pixels + size_t(kScreenWidth) * kScreenHeight);

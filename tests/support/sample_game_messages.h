@@ -35,6 +35,12 @@ void AppendMessageSection(SampleScenario& scenario);
 // files into the program folder's graph folder.
 void WriteSampleMessages(const std::filesystem::path& program_folder);
 
+// What the game shows of its story while line `line` (0 to 2) waits for its click: the window at
+// the end of its fade, the click mark (or not, in its blink's dark phase), the speaker's name and
+// the whole line, made with the graphics core's and the text engine's own calls (graphics and
+// the text engine started, the sample game's program folder reachable as the engine's own).
+void ShowSampleMessageLine(int line, bool mark_shown);
+
 // The frame the game shows while line `line` (0 to 2) waits for its click, composed by this
 // process's software renderer and text engine over `backdrop` (the scene behind the window,
 // 800 x 600 pixels of R, G, B bytes), with the click mark shown or in its blink's dark phase.
