@@ -1,7 +1,9 @@
 // Opening archive members by name, as the game opens its sound effects: the plain search
 // (every open reads the archive's header and tables again and searches the names in order, so
 // its cost grows with the number of members) beside the member index (the tables read once
-// and kept while the archive is unchanged).
+// and kept while the archive is unchanged, the archive opened for every member and the
+// program folder asked whether a plain file is there) and the held archives (the archive open
+// with its index for the run, the program folder's listing kept: no system call per open).
 //
 // The game folder is an installed one: its files were last changed long before the run, as
 // the caches of folder listings and member indexes expect of files they may keep.
@@ -14,6 +16,7 @@
 
 #include "gamefiles/archive.h"
 #include "gamefiles/game_file.h"
+#include "platform/fs/files.h"
 #include "support/gamefiles_program_folder.h"
 
 namespace {
@@ -38,6 +41,8 @@ void OpenEveryMemberByName(benchmark::State& state, engine::MemberLookup lookup)
     SettleGameFolder(folder);
     engine::SetMemberLookupForTesting(lookup);
     engine::InitGameFileIndexes();
+    // The earlier ways asked the host about the program folder on every open.
+    if (lookup != engine::MemberLookup::Held) platform::KeepProgramFolderListing(false);
     for (auto _ : state) {
         for (const std::string& path : paths) {
             engine::GameFileHandle* h = engine::OpenGameFile(path.c_str(), "SE.dat");
@@ -51,7 +56,7 @@ void OpenEveryMemberByName(benchmark::State& state, engine::MemberLookup lookup)
     }
     state.SetItemsProcessed(state.iterations() * count);
     engine::DestroyGameFileIndexes();
-    engine::SetMemberLookupForTesting(engine::MemberLookup::Indexed);
+    engine::SetMemberLookupForTesting(engine::MemberLookup::Held);
 }
 
 void OpenEveryMemberByName_PlainSearch(benchmark::State& state) {
@@ -60,7 +65,11 @@ void OpenEveryMemberByName_PlainSearch(benchmark::State& state) {
 void OpenEveryMemberByName_Index(benchmark::State& state) {
     OpenEveryMemberByName(state, engine::MemberLookup::Indexed);
 }
+void OpenEveryMemberByName_Held(benchmark::State& state) {
+    OpenEveryMemberByName(state, engine::MemberLookup::Held);
+}
 BENCHMARK(OpenEveryMemberByName_PlainSearch)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenEveryMemberByName_Index)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenEveryMemberByName_Held)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -63,9 +63,18 @@ public:
         dd_->Release();
     }
 
+    // The frame step: the frame copied into the scale texture, then drawn enlarged.
     void Draw() {
+        CopyFrame();
+        DrawEnlarged();
+    }
+
+    void CopyFrame() {
         Rect frame{0, 0, 800, 600};
         scale_->Blt(&frame, back_, &frame, 0);
+    }
+
+    void DrawEnlarged() {
         device_->BeginScene();
         device_->SetTexture(0, scale_);
         const float u = 800.0f / 1024, v = 600.0f / 1024;
@@ -126,6 +135,18 @@ void BM_ScaleTo1440x1080_Device(benchmark::State& state) {
     ScaleOnDevice(state, SupportedSimdLevel());
 }
 BENCHMARK(BM_ScaleTo1440x1080_Device)->Unit(benchmark::kMillisecond);
+
+// The enlarged drawing alone, from a frame already in the scale texture: the work the
+// anchors do, without the copy the frame step adds before it.
+void BM_ScaleTo1440x1080_DeviceDrawOnly(benchmark::State& state) {
+    ScaleScene scene;
+    scene.CopyFrame();
+    for (auto _ : state) {
+        scene.DrawEnlarged();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+}
+BENCHMARK(BM_ScaleTo1440x1080_DeviceDrawOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ScaleTo1440x1080_DeviceSse2(benchmark::State& state) {
     ScaleOnDevice(state, SimdLevel::Sse2);

@@ -57,16 +57,31 @@ bool ArchiveMemberFits(const ArchiveHeader& header, const ArchiveMember& member,
 // fit. Members whose data lies outside the bytes are left out.
 bool ParseArchiveBytes(const uint8_t* data, size_t size, std::vector<ArchiveMember>* members);
 
-// With the archive open in h (positioned at its start): finds the last name part of name,
-// sets h->dwBase, leaves the file at the member's first byte and returns the member's size;
-// 0 when the archive is malformed, the name is not there, or the member's data does not lie
-// inside the file.
+// With the archive open in h: finds the last name part of name, sets h->dwBase, puts h's
+// position at the member's first byte and returns the member's size; 0 when the archive is
+// malformed, the name is not there, or the member's data does not lie inside the file.
 uint32_t LocateArchiveMember(GameFileHandle* h, const char* name);
 
-// How LocateArchiveMember finds the name: by a search of the name table read for every open
-// (the plain way), or through an index of the archive's names kept while the file is
-// unchanged. Both find the same member; tests and benchmarks compare them.
-enum class MemberLookup : uint8_t { Plain, Indexed };
+// Opens in h the member of the archive at archive_path that LocateArchiveMember finds for
+// name: h gets the archive's file, dwBase and the member's first byte as its position. Returns
+// the member's size; 0 when the archive does not open or holds no such member.
+uint32_t OpenArchiveMember(GameFileHandle* h, const char* archive_path, const char* name);
+
+// While held (the life of the archive index), an archive opened for a member stays open with
+// the index of its names, and later members of it are opened without asking the host
+// anything; their handles share the open file. The archives are the game's read-only data: a
+// change the engine makes to any file drops the held archives (they are opened again when
+// next needed), but an archive that another program replaces or rewrites meanwhile is not
+// looked at again: its members are read from the file as it was first opened (replaced) or
+// at the places its first reading gave (rewritten in place).
+void HoldArchiveFiles(bool hold);
+
+// How members are found: Plain opens the archive and searches its name table in order for
+// every member (the reference); Indexed opens the archive for every member and looks the name
+// up in an index of its names kept while the file is unchanged; Held (the default) is Indexed
+// with the archives held open while HoldArchiveFiles says so. All find the same member; tests
+// and benchmarks compare them.
+enum class MemberLookup : uint8_t { Plain, Indexed, Held };
 void SetMemberLookupForTesting(MemberLookup lookup);
 
 }  // namespace engine

@@ -79,6 +79,7 @@ int InitArchiveManager() {
     g_pArchiveManager = new (std::nothrow) CArchiveManager();
     if (g_pArchiveManager == nullptr) return 0;
     g_pArchiveManager->Clear();
+    HoldArchiveFiles(true);
 
     std::string ini_path = std::string(g_szProgramFolder) + "archive.ini";
     GameFileHandle* h = OpenFileOrMember(ini_path.c_str(), "archive.dat");
@@ -98,6 +99,7 @@ int InitArchiveManager() {
 }
 
 void DestroyArchiveManager() {
+    HoldArchiveFiles(false);
     delete g_pArchiveManager;
     g_pArchiveManager = nullptr;
 }

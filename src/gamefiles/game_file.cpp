@@ -16,25 +16,15 @@ namespace {
 // Guards the loose-file index lookup, which the game thread and the sound thread both reach.
 std::mutex g_csFileLock;
 
-// Reads up to count bytes; returns the count read, or -1 when the system read failed.
-int64_t ReadUpTo(platform::HostFile& file, void* buffer, uint32_t count) {
-    uint8_t* out = static_cast<uint8_t*>(buffer);
-    uint64_t total = 0;
-    while (total < count) {
-        int64_t got = file.Read(out + total, size_t(count - total));
-        if (got < 0) return -1;
-        if (got == 0) break;
-        total += uint64_t(got);
-    }
-    return int64_t(total);
-}
-
+// Reads up to count bytes at the handle's position and moves it on; the file is shared by
+// the handles of an archive's members, so its own position is never used.
 int ReadInto(GameFileHandle* h, void* buffer, uint32_t count) {
     if (h == nullptr || !h->hFile) return 0;
     h->dwRequested = count;
     h->dwRead = 0;
-    int64_t got = ReadUpTo(*h->hFile, buffer, count);
+    int64_t got = h->hFile->ReadAt(buffer, count, h->qwPosition);
     if (got < 0) return 0;
+    h->qwPosition += uint64_t(got);
     h->dwRead = uint32_t(got);
     return 1;
 }
@@ -59,27 +49,20 @@ void DeleteFileLock() {}
 
 GameFileHandle* OpenFileOrMember(const char* name, const char* archive_path) {
     if (name == nullptr) return nullptr;
-    auto* h = new GameFileHandle();
+    auto h = std::make_unique<GameFileHandle>();
     h->hFile = platform::OpenFileForRead(name);
     if (h->hFile) {
-        int64_t size = h->hFile->Size();
+        int64_t size = h->hFile->OpenedStamp().size;
         h->dwKind = kGameFilePlain;
         h->dwSize = uint32_t(size < 0 ? 0 : uint64_t(size));
         h->dwBase = 0;
-        return h;
+        return h.release();
     }
-    if (archive_path != nullptr) h->hFile = platform::OpenFileForRead(archive_path);
-    if (!h->hFile) {
-        delete h;
-        return nullptr;
-    }
+    if (archive_path == nullptr) return nullptr;
     h->dwKind = kGameFileMember;
-    h->dwSize = LocateArchiveMember(h, name);
-    if (h->dwSize == 0) {
-        delete h;
-        return nullptr;
-    }
-    return h;
+    h->dwSize = OpenArchiveMember(h.get(), archive_path, name);
+    if (h->dwSize == 0) return nullptr;
+    return h.release();
 }
 
 GameFileHandle* OpenGameFile(const char* name, const char* default_archive) {
@@ -113,9 +96,10 @@ int ReadGameFilePart(GameFileHandle* h, void* buffer, uint32_t /*position*/, uin
 
 uint32_t SeekGameFile(GameFileHandle* h, uint32_t position) {
     if (h == nullptr || !h->hFile) return 0;
-    int64_t moved = h->hFile->Seek(int64_t(h->dwBase) + position, 0);
-    if (moved < 0) return 0xFFFFFFFFu;
-    return uint32_t(moved);
+    // Any place from the start on is a position, past the end too (a read there reads
+    // nothing), so a seek never fails.
+    h->qwPosition = uint64_t(h->dwBase) + position;
+    return uint32_t(h->qwPosition);
 }
 
 uint32_t GetGameFileSize(const GameFileHandle* h) {
@@ -154,6 +138,8 @@ int AppendWholeFile(const char* path, const void* buffer, uint32_t count) {
 }
 
 void InitGameFileIndexes() {
+    // The program folder as the run finds it: its own files and the engine's later writes.
+    platform::KeepProgramFolderListing(true);
     InitFileLock();
     CreateLooseFileIndex();
     for (const char* folder : {"graph", "se", "voice", "bgm"}) RegisterLooseFolder(folder);
@@ -164,6 +150,7 @@ void DestroyGameFileIndexes() {
     DestroyArchiveManager();
     DestroyLooseFileIndex();
     DeleteFileLock();
+    platform::KeepProgramFolderListing(false);
 }
 
 }  // namespace engine

@@ -12,14 +12,17 @@ namespace engine {
 
 enum GameFileKind : uint32_t { kGameFilePlain = 0, kGameFileMember = 1 };
 
-// An open file. A handle belongs to the thread that opened it.
+// An open file. A handle belongs to the thread that opened it. The handles of members of one
+// archive may share its open file (the game thread and the sound thread among them), so each
+// handle keeps its own position and reads at it; nobody moves the file's own position.
 struct GameFileHandle {
     uint32_t dwKind = kGameFilePlain;
-    std::unique_ptr<platform::HostFile> hFile;  // the plain file, or the archive of the member
+    std::shared_ptr<platform::HostFile> hFile;  // the plain file, or the archive of the member
     uint32_t dwBase = 0;       // offset of the member's data in the archive; 0 for a plain file
     uint32_t dwSize = 0;       // size of the plain file (low 32 bits) or of the member
     uint32_t dwRequested = 0;  // bytes asked for by the last read
     uint32_t dwRead = 0;       // bytes delivered by the last read
+    uint64_t qwPosition = 0;   // where the next read starts in hFile (a member's base included)
 };
 
 // The lock around the loose-file index lookup. It exists for the whole life of the process;
@@ -47,7 +50,8 @@ int ReadGameFile(GameFileHandle* h, void* buffer);
 int ReadGameFilePart(GameFileHandle* h, void* buffer, uint32_t position, uint32_t count);
 
 // Moves to dwBase + position from the start of the file; returns the new position in the
-// underlying file (a member's base included), 0xFFFFFFFF on failure, 0 for a null handle.
+// underlying file (a member's base included), 0 for a null handle. Every position can be
+// taken, so the failure value 0xFFFFFFFF comes back only as the position that it also is.
 uint32_t SeekGameFile(GameFileHandle* h, uint32_t position);
 
 uint32_t GetGameFileSize(const GameFileHandle* h);       // h must not be null

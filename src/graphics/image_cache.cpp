@@ -166,6 +166,9 @@ void* ImageLoadResult(ImageCacheEntry* e, uint32_t flags, int32_t* width, int32_
 }
 
 void InitGraphicBase() {
+    // A store that an image request started while graphics were down is emptied first: its
+    // images would otherwise be lost without being freed.
+    ShutdownImageStore();
     std::memset(g_aImageCache, 0, sizeof(g_aImageCache));
     LoadGraphicDefinitions();
     g_bImageStoreUp = true;

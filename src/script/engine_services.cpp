@@ -3,11 +3,13 @@
 #include "effects/anime_slots.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
+#include "script/message_window.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/script_timelines.h"
 #include "script/skip_auto.h"
 #include "script/system_data.h"
+#include "script/text_box_commands.h"
 #include "script/text_services.h"
 #include "script/turn_steps.h"
 #include "sound/sound_calls.h"
@@ -34,6 +36,8 @@ void EngineServices::ResetEngineState() {
     DeleteAllControls();
     InstallScriptControlCalls();
     StartTimelines();
+    ResetMessageWindowState();
+    ResetTextBoxCommandState();
     // The parts joined later reset their own globals here (music and looping effects, the
     // message-window slots and flags, thumbnails, fonts, controls, timelines, history).
 }
@@ -183,6 +187,7 @@ void EngineServices::InitTextEngine() {
 }
 
 void EngineServices::TermTextEngine() {
+    DestroyMessageWaitGauge();  // its graphic goes while graphics still run
     StopTextEngineForGame();
 }
 

@@ -118,6 +118,20 @@ public:
                         uint32_t volume) override;
     void TogglePauseLV() override;
 
+    // --- Messages: the message window and the wait gauge (engine_message_services.cpp).
+    void WindowFade(uint32_t mode, uint32_t ms) override;
+    void ShowMessageWindow(uint32_t show, uint32_t restore) override;
+    void HideMessageTextBoxes() override;
+    bool HasWaitGauge() override;
+    void UpdateWaitGauge() override;
+    void StartWaitGauge(uint32_t ms) override;
+    void SetWaitGaugeEnabled(bool enabled) override;
+    void StopWaitGauge() override;
+    void ShiftWaitGaugeTimes(uint32_t ms) override;
+    // The controls shown and hidden with the window.
+    void ShowButtonGroup(uint32_t slot, uint32_t close_action) override;
+    void HideChoiceList() override;
+
     // --- The text engine.
     void InitTextEngine() override;
     void TermTextEngine() override;

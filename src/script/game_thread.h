@@ -152,6 +152,14 @@ public:
     // Hides the name and message text boxes of the five message-window slots.
     virtual void HideMessageTextBoxes() {}
     virtual void SetInBacklog(bool /*in_backlog*/) {}
+    virtual bool IsInBacklog() { return false; }
+    // The message history: a new entry from the name and message boxes (ids, -1 for none; the
+    // message box's text from its mark when from_mark), and more text or a voice for the
+    // newest one. The current message's voices follow the entry.
+    virtual void AddHistory(int32_t /*name_box*/, int32_t /*message_box*/, uint32_t /*voice_file*/,
+                            bool /*from_mark*/) {}
+    virtual void UpdateLastHistory(int32_t /*name_box*/, int32_t /*message_box*/,
+                                   uint32_t /*voice_file*/, bool /*from_mark*/) {}
     virtual void TermTextEngine() {}
 
     // --- Wait gauge.
@@ -180,6 +188,8 @@ public:
     virtual void ButtonGroupMouseMove(uint32_t /*slot*/, LogicalPoint /*point*/) {}
     virtual void SetButtonGroupClosing(uint32_t /*slot*/) {}
     virtual void HideButtonGroup(uint32_t /*slot*/) {}
+    // Shows a group (its close action as given) unless it is shown already.
+    virtual void ShowButtonGroup(uint32_t /*slot*/, uint32_t /*close_action*/) {}
     virtual void DeleteButtonGroup(uint32_t /*slot*/) {}
     // Every group whose level is at or above this one.
     virtual void DeleteButtonGroupsFromLevel(uint32_t /*level*/) {}
@@ -209,6 +219,7 @@ public:
     virtual int32_t ChoiceClick(LogicalPoint /*point*/) { return -1; }
     virtual int32_t ChoiceKey(uint32_t /*key*/) { return -1; }
     virtual void ShowChoiceList() {}
+    virtual void HideChoiceList() {}
     virtual void DeleteChoiceList() {}
     virtual void ResetChoiceHighlight() {}
     virtual void DeleteControls() {}
@@ -276,6 +287,8 @@ public:
     virtual void FreeScriptData() {}
     virtual void FreeSystemData() {}
     virtual void FreeSaveImage() {}
+    // The save point of a message: a save made later writes the state of this moment.
+    virtual void BuildSaveImage(uint32_t /*resume_id*/) {}
 };
 
 // The services in use; a test installs its own (nullptr restores the empty ones).

@@ -12,8 +12,9 @@ namespace {
 
 // Every family whose commands are built registers here.
 std::span<const CommandRegistration> (*const kFamilies[])() = {
-    FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands, ClockCommands,
-    SpriteCommands,      SoundCommands,    ControlCommands,  TrackCommands,
+    FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands,
+    ClockCommands,       SpriteCommands,   SoundCommands,    ControlCommands,
+    TrackCommands,       MessageCommands,  TextBoxCommands,  WindowGraphicsCommands,
 };
 
 // The dispatch: an open-addressed hash over the 398 words, built once. Each slot holds the

@@ -108,6 +108,9 @@ std::span<const CommandRegistration> SpriteCommands();
 std::span<const CommandRegistration> SoundCommands();
 std::span<const CommandRegistration> ControlCommands();
 std::span<const CommandRegistration> TrackCommands();
+std::span<const CommandRegistration> MessageCommands();
+std::span<const CommandRegistration> TextBoxCommands();
+std::span<const CommandRegistration> WindowGraphicsCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);

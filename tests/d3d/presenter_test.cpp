@@ -1,5 +1,5 @@
-// The presenters: where the picture lands in the window, the capturing presenter, and a smoke
-// test of the SDL presenter under SDL's dummy video driver.
+// The presenters: where the picture lands in the window, the capturing presenter, and smoke
+// tests of the SDL presenter under SDL's dummy video driver.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -8,11 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/window/capture_presenter.h"
 #include "platform/window/sdl_presenter.h"
+#include "support/temp_folders.h"
 
 namespace {
 
@@ -138,6 +142,50 @@ TEST(Presenter, PointerPositionsArriveInTheFramesPixels) {
             EXPECT_EQ(got.button.y, c.want_y) << c.y;
         }
     }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up benchmark's log: written only when its variable names a file, one line per frame
+// shown with the wall-clock time and whether the frame had a picture or one colour only.
+TEST(Presenter, SdlPresenterNotesFramesShownOnlyWhenTheBenchmarkAsks) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    testsupport::TempFolders folders;
+    const std::filesystem::path log = folders.Root() / "frame_times";
+    std::vector<uint32_t> blank(800 * 600, 0xFF000000u);
+    std::vector<uint32_t> picture = blank;
+    picture[800 * 300 + 400] = 0xFFFFFFFFu;
+    for (bool asked : {false, true}) {
+        if (asked) setenv("MOVRA_BENCH_FRAME_TIMES", log.c_str(), 1);
+        SdlPresenter presenter(window);
+        unsetenv("MOVRA_BENCH_FRAME_TIMES");
+        if (!presenter.IsReady()) GTEST_SKIP() << "no renderer: " << SDL_GetError();
+        for (const std::vector<uint32_t>* frame : {&blank, &picture}) {
+            presenter.PresentFrame(frame->data(), 800, 600, 3200);
+            ASSERT_TRUE(presenter.ShowNewestFrame());
+        }
+        EXPECT_EQ(std::filesystem::exists(log), asked);
+    }
+    std::ifstream in(log);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const long long now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    for (const char* want : {"blank", "picture"}) {
+        long long ns = 0;
+        std::string kind;
+        ASSERT_TRUE(in >> ns >> kind);
+        EXPECT_EQ(kind, want);
+        EXPECT_LE(ns, now_ns);
+        EXPECT_GT(ns, now_ns - 60'000'000'000LL);
+    }
+    std::string more;
+    EXPECT_FALSE(in >> more);
     SDL_DestroyWindow(window);
     SDL_Quit();
 }

@@ -205,6 +205,35 @@ TEST(Surface, ClearWritesAllFourBytesInsideTheViewportAndFillsTheZBuffer) {
     z->Release();
 }
 
+TEST(Surface, ClearFillsEveryRowOfTheViewportInTheZBufferOfEitherFormat) {
+    struct Case {
+        PixelFormat format;
+        float z;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {kFormatZ16, 1.0f, 0xFFFFu},
+        {kFormatZ16, 0.5f, 0x8000u},
+        {kFormatZ24S8, 1.0f, 0xFFFFFF00u},  // depth above the 8-bit stencil
+        {kFormatZ24S8, 0.25f, 0x40000000u},
+    };
+    for (const Case& c : cases) {
+        D3DHarness h(8, 6);
+        Surface* z = MakeSurface(h.dd, 8, 6, c.format, kCapsZBuffer | kCapsVideoMemory);
+        ASSERT_EQ(h.target->AddAttachedSurface(z), Result::Ok);
+        h.device->SetViewport(Viewport{2, 1, 5, 4, 0, 1});
+        ASSERT_EQ(h.device->Clear(kClearZBuffer, 0, c.z), Result::Ok);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool inside = x >= 2 && x < 7 && y >= 1 && y < 5;
+                EXPECT_EQ(Read(z, x, y), inside ? c.want : 0u)
+                    << c.format.bitCount << " bits, z " << c.z << " at " << x << "," << y;
+            }
+        }
+        z->Release();
+    }
+}
+
 TEST(Surface, WindowPrimaryShowsWhatIsCopiedIntoItClippedToTheWindow) {
     D3DHarness h;
     ASSERT_EQ(h.dd->SetCooperativeLevel(DisplayCoop::Normal), Result::Ok);

@@ -108,7 +108,10 @@ TEST(ArchiveMemberIndex, FindsWhatThePlainSearchFinds) {
 // plain search and once with the index, and compares what was opened.
 class MemberLookupTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetMemberLookupForTesting(MemberLookup::Indexed); }
+    void TearDown() override {
+        DestroyGameFileIndexes();
+        SetMemberLookupForTesting(MemberLookup::Held);
+    }
 
     // The file's last change an hour back, as the files of an installed game are: its
     // index may then be kept. Always the same time, so that only the content and the time of
@@ -155,6 +158,32 @@ TEST_F(MemberLookupTest, IndexedOpensMatchPlainOpens) {
             const std::string plain = OpenWith(MemberLookup::Plain, path, archive.c_str());
             EXPECT_EQ(OpenWith(MemberLookup::Indexed, path, archive.c_str()), plain)
                 << "round " << round << " wanted " << testing::PrintToString(wanted);
+        }
+    }
+}
+
+// With the archive index up the archives stay open with their indexes: every name opens what
+// the plain search opens. The archives are all in place before start-up, as a game's are.
+TEST_F(MemberLookupTest, HeldArchivesMatchPlainOpens) {
+    std::mt19937 random(78);
+    std::vector<std::vector<ArchiveFixtureMember>> archives;
+    for (int round = 0; round < 20; ++round) {
+        ArchiveFixtureOptions options;
+        options.version = round % 2 == 0 ? '2' : '1';
+        const size_t width = options.version == '2' ? 32 : 16;
+        archives.push_back(RandomMembers(random, width));
+        if (round % 5 == 4) options.truncate_at = 16 + archives.back().size() * (width + 8) + 3;
+        folder_.WriteArchive("r" + std::to_string(round) + ".dat", archives.back(), options);
+    }
+    InitGameFileIndexes();
+    for (int round = 0; round < 20; ++round) {
+        const std::string archive = "r" + std::to_string(round) + ".dat";
+        const size_t width = round % 2 == 0 ? 32 : 16;
+        for (int k = 0; k < 40; ++k) {
+            const std::string path = "se\\" + RandomWanted(random, archives[size_t(round)], width);
+            const std::string plain = OpenWith(MemberLookup::Plain, path, archive.c_str());
+            EXPECT_EQ(OpenWith(MemberLookup::Held, path, archive.c_str()), plain)
+                << "round " << round << " wanted " << testing::PrintToString(path);
         }
     }
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gamefiles/archive_index.h"
 #include "gamefiles/loose_files.h"
+#include "platform/fs/files.h"
 #include "support/gamefiles_program_folder.h"
 #include "support/gamefiles_text_writers.h"
 
@@ -223,6 +225,114 @@ TEST_F(GameFileTest, GameAndSoundThreadsOpenFilesAtTheSameTime) {
     game.join();
     sound.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// Members of one archive share its open file while the archive index is up; the game thread
+// and the sound thread each read their member in small steps at the same time, seeking in
+// between, and neither may move the other's place.
+TEST_F(GameFileTest, TwoThreadsReadMembersOfOneArchiveAtOnce) {
+    std::string first, second;
+    for (int i = 0; i < 4000; ++i) {
+        first += char('a' + i % 26);
+        second += char('0' + i % 10);
+    }
+    folder_.WriteArchive("SE.dat",
+                         {TextMember("first.ogg", first), TextMember("second.ogg", second)});
+    InitGameFileIndexes();
+    GameFileHandle* a = OpenGameFile(GamePath("se\\first.ogg").c_str(), "SE.dat");
+    GameFileHandle* b = OpenGameFile(GamePath("se\\second.ogg").c_str(), "SE.dat");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->hFile.get(), b->hFile.get());  // one open archive behind both
+
+    std::atomic<int> failures{0};
+    auto reader = [&](GameFileHandle* h, const std::string& expected) {
+        for (int round = 0; round < 20; ++round) {
+            SeekGameFile(h, uint32_t(round));
+            for (size_t at = size_t(round); at + 7 <= expected.size(); at += 7) {
+                char part[7];
+                if (ReadGameFilePart(h, part, 0, 7) != 1 ||
+                    std::string(part, 7) != expected.substr(at, 7)) {
+                    ++failures;
+                }
+            }
+        }
+    };
+    std::thread game(reader, a, first);
+    std::thread sound(reader, b, second);
+    game.join();
+    sound.join();
+    EXPECT_EQ(failures.load(), 0);
+    CloseGameFile(a);
+    CloseGameFile(b);
+}
+
+TEST_F(GameFileTest, AMemberStaysReadableAfterTheIndexesAreGone) {
+    folder_.WriteArchive("SE.dat", {TextMember("a.ogg", "first"), TextMember("b.ogg", "second")});
+    InitGameFileIndexes();
+    GameFileHandle* h = OpenGameFile(GamePath("se\\b.ogg").c_str(), "SE.dat");
+    ASSERT_NE(h, nullptr);
+    DestroyGameFileIndexes();  // shut-down while the sound thread still holds a stream
+    std::string text(GetGameFileSize(h), '\0');
+    ASSERT_EQ(ReadGameFile(h, text.data()), 1);
+    EXPECT_EQ(text, "second");
+    CloseGameFile(h);
+    EXPECT_EQ(OpenAndRead(GamePath("se\\a.ogg"), "SE.dat"), "first");
+}
+
+// What the engine writes into the program folder itself (converted text data, compiled
+// graphic definitions, a save folder) is found by the next open, and an archive it replaces
+// is read again.
+TEST_F(GameFileTest, TheEnginesOwnWritesAreFoundAtOnce) {
+    folder_.WriteArchive("archive.dat", {TextMember("graphic.bin", "packed")});
+    folder_.WriteArchive("SE.dat", {TextMember("a.ogg", "first")});
+    InitGameFileIndexes();
+    EXPECT_EQ(OpenAndRead(GamePath("graphic.bin"), "archive.dat"), "packed");
+    EXPECT_EQ(OpenAndRead(GamePath("textdata.bin"), "archive.dat"), "<none>");
+    EXPECT_EQ(OpenAndRead(GamePath("se\\a.ogg"), "SE.dat"), "first");
+
+    ASSERT_EQ(WriteWholeFile(GamePath("GRAPHIC.BIN").c_str(), "compiled", 8), 1);
+    ASSERT_TRUE(platform::WriteFileAtomic(GamePath("textdata.bin"), "text", 4));
+    ASSERT_EQ(AppendWholeFile(GamePath("save\\save000.sav").c_str(), "slot", 4), 1);
+    const std::vector<uint8_t> other = testsupport::BuildArchive({TextMember("b.ogg", "second")});
+    ASSERT_EQ(WriteWholeFile(GamePath("se.dat").c_str(), other.data(), uint32_t(other.size())), 1);
+
+    uint32_t kind = 99;
+    EXPECT_EQ(OpenAndRead(GamePath("graphic.bin"), "archive.dat", &kind), "compiled");
+    EXPECT_EQ(kind, kGameFilePlain);
+    EXPECT_EQ(OpenAndRead(GamePath("textdata.bin"), "archive.dat"), "text");
+    EXPECT_EQ(OpenAndRead(GamePath("save\\save000.sav"), nullptr), "slot");
+    EXPECT_EQ(OpenAndRead(GamePath("se\\a.ogg"), "SE.dat"), "<none>");
+    EXPECT_EQ(OpenAndRead(GamePath("se\\b.ogg"), "SE.dat"), "second");
+}
+
+// The sound thread keeps looking names up in the program folder while the game thread writes
+// files there: a listing read just before a write must not hide the new file afterwards.
+TEST_F(GameFileTest, AFileWrittenWhileTheOtherThreadLooksIsFoundAfterTheWrite) {
+    // A folder big enough that reading its listing takes as long as writing a file.
+    for (int i = 0; i < 2000; ++i) folder_.WriteProgramFile("f" + std::to_string(i), "");
+    InitGameFileIndexes();
+    std::atomic<bool> done{false};
+    std::thread sound([&] {
+        while (!done.load()) {
+            GameFileHandle* h = OpenGameFile(GamePath("missing.ogg").c_str(), "SE.dat");
+            if (h != nullptr) CloseGameFile(h);
+        }
+    });
+    // Two quick writes in a row: the first makes the other thread read the listing again, and
+    // the second lands while it reads. Its reading has ended when the names are looked up.
+    int missed = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::string first = GamePath("first" + std::to_string(i) + ".bin");
+        const std::string second = GamePath("second" + std::to_string(i) + ".bin");
+        platform::AppendToFile(first, "1", 1);
+        platform::AppendToFile(second, "2", 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (OpenAndRead(first, nullptr) != "1" || OpenAndRead(second, nullptr) != "2") ++missed;
+    }
+    done = true;
+    sound.join();
+    EXPECT_EQ(missed, 0);
 }
 
 }  // namespace

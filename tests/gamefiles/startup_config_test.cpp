@@ -31,8 +31,11 @@ TEST_F(StartupConfigTest, GameIniIsReadFromTheFolderOrArchiveDat) {
     EXPECT_STREQ(g_GameIni.second, "ver 1.00");
     FreeGameIni(&g_GameIni);
 
-    // Far longer than its buffer: only the start is read.
+    // Far longer than its buffer: only the start is read. The next run finds the file (a run
+    // takes the program folder as it found it at start-up).
     folder_.WriteProgramFile("GAME.ini", testsupport::GameIniText("Loose", std::string(5000, 'v')));
+    DestroyGameFileIndexes();
+    InitGameFileIndexes();
     ASSERT_EQ(LoadGameIni(&g_GameIni), 1);
     EXPECT_STREQ(g_GameIni.title, "Loose");
     EXPECT_EQ(std::string(g_GameIni.second), std::string(519 - 9, 'v'));

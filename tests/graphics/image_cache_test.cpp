@@ -165,6 +165,16 @@ TEST_F(ImageCache, MasksAreBlankOrReadAndNeverShared) {
     EXPECT_EQ(UsedSlots(), 0);
 }
 
+// Graphics starting while the store already holds images (asked for while graphics were down)
+// free them: under the leak check the test fails otherwise.
+TEST_F(ImageCache, AStoreStartedAgainFreesWhatItHeld) {
+    folder_.WriteGraph("bg01.epa", EpOfColour(4, 3, 0xFFFF0000));
+    ASSERT_NE(LoadMaskImage(0x00100010, "early", nullptr, nullptr), nullptr);
+    ASSERT_NE(Load(kShared, "bg01.epa"), nullptr);
+    InitGraphicBase();
+    EXPECT_EQ(UsedSlots(), 0);
+}
+
 TEST_F(ImageCache, AFullTableFailsLoadsButNotHits) {
     folder_.WriteGraph("bg01.epa", EpOfColour(2, 2, 0xFF102030));
     folder_.WriteGraph("bg02.epa", EpOfColour(2, 2, 0xFF102030));

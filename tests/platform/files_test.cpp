@@ -342,6 +342,46 @@ TEST_F(Files, FindsFilesOthersCreateRightAfterALookup) {
     EXPECT_EQ(ReadText("SE\\b.OGG"), "b");
 }
 
+// With the program folder's listing kept, every name there maps to the host name the host's
+// own lookup gives: the exact name before another that differs in case, Shift-JIS names
+// stored as UTF-8 or as raw bytes, names below the folder; one that others removed meanwhile
+// simply fails to open, and the folders below are looked up as always.
+TEST_F(Files, AKeptProgramFolderListingMapsNamesAsTheHostDoes) {
+    folders_.WriteProgramFile("a.txt", "lower");
+    folders_.WriteProgramFile("A.TXT", "upper");
+    folders_.WriteProgramFile("Graph/Sub/File.BMP", "bmp");
+    folders_.WriteProgramFile(kSoUtf8 + "a.txt", "utf8");
+    folders_.WriteProgramFile(kSo + "b.dat", "raw");
+    folders_.WriteProgramFile("a\u00A5b.txt", "yen");
+    folders_.WriteProgramFile("gone.txt", "gone");
+    const char* const names[] = {"a.txt", "A.TXT",   "A.txt",    "graph\\sub\\file.bmp",
+                                 "GRAPH", "nothing", "se\\x.ogg"};
+    std::vector<std::string> wanted(std::begin(names), std::end(names));
+    for (const std::string& name :
+         {kSo + "A.TXT", kSo + "b.DAT", std::string("a\u00A5B.txt"), std::string("a\\b.txt")}) {
+        wanted.push_back(name);
+    }
+    std::vector<std::string> looked_up, read;
+    for (const std::string& name : wanted) {
+        std::string host;
+        looked_up.push_back(platform::ResolveHostPath(name, &host) ? host : "<unmapped>");
+        read.push_back(ReadText(name));
+    }
+
+    platform::KeepProgramFolderListing(true);
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        std::string host;
+        EXPECT_EQ(platform::ResolveHostPath(wanted[i], &host) ? host : "<unmapped>", looked_up[i])
+            << testing::PrintToString(wanted[i]);
+        EXPECT_EQ(ReadText(wanted[i]), read[i]) << testing::PrintToString(wanted[i]);
+    }
+    fs::remove(folders_.ProgramFolder() / "gone.txt");
+    EXPECT_EQ(ReadText("GONE.TXT"), "<unreadable>");
+    folders_.WriteProgramFile("Graph/Sub/new.bmp", "new");
+    EXPECT_EQ(ReadText("graph\\sub\\NEW.BMP"), "new");
+    platform::KeepProgramFolderListing(false);
+}
+
 TEST_F(Files, LooksUpFromSeveralThreadsAtOnce) {
     for (int i = 0; i < 20; ++i) {
         folders_.WriteProgramFile("voice/V" + std::to_string(i) + ".OGG", std::to_string(i));

@@ -39,7 +39,6 @@ struct InterpreterTest : ::testing::Test {
 TEST_F(InterpreterTest, WordsWithoutHandlersAreSteppedOverByTheirTrueLength) {
     ScenarioAssembler code;
     code.Words({0x7F123403, 0x50000000, 0x50000000})  // no such command, length 3
-        .Emit(0x80000202, {0, Imm(100)})              // no handler yet; reads 2 operands
         .Emit(0x04020408, {1, 2, 3, 4, 5, 6, 7, 8})
         .Emit(0x80030B14, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0})
         .Emit(0x01000B02, {Imm(42)})
@@ -49,7 +48,7 @@ TEST_F(InterpreterTest, WordsWithoutHandlersAreSteppedOverByTheirTrueLength) {
     ASSERT_NE(run.ip, nullptr);
     EXPECT_EQ(run.mode, WAIT_HALT);
     EXPECT_EQ(g_iResult, 42);
-    EXPECT_EQ(run.steps, 6u);
+    EXPECT_EQ(run.steps, 5u);
 }
 
 TEST_F(InterpreterTest, WordsThatCannotBeSteppedOverEndTheScript) {

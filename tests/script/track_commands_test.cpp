@@ -51,6 +51,7 @@ protected:
         SetTimelineLinks(links);
         g_dwSystemFlags.fetch_or(kSystemFlagEffects);
         g_bWaitCanBeCut = 0;
+        g_bAppActive = 1;  // an earlier test may have left the window inactive
         ASSERT_NE(AddColorObject(0, 0xFF808080u, 4, kSprite), 0u);
     }
     void TearDown() override {

@@ -125,6 +125,16 @@ public:
     void SetMessageVoice(const char* name) override;
     const engine::LVNameList* GetMessageVoices() override { return message_voices; }
 
+    // Messages (recording_game_services_messages.cpp). Answer: the history loop is running.
+    bool in_backlog = false;
+    bool IsInBacklog() override { return in_backlog; }
+    void AddHistory(int32_t name_box, int32_t message_box, uint32_t voice, bool from_mark) override;
+    void UpdateLastHistory(int32_t name_box, int32_t message_box, uint32_t voice,
+                           bool from_mark) override;
+    void BuildSaveImage(uint32_t resume_id) override;
+    void ShowButtonGroup(uint32_t slot, uint32_t close_action) override;
+    void HideChoiceList() override { Note("HideChoiceList"); }
+
 private:
     int marks_ = 0;
 };

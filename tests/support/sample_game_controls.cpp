@@ -1,10 +1,15 @@
 #include "support/sample_game_controls.h"
 
+#include <cstdio>
 #include <string>
 
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
 #include "support/image_store_folder.h"
 #include "support/sample_game_scenario.h"
 #include "support/text_recording_glyphs.h"
+#include "text/slider.h"
 
 namespace testsupport {
 namespace {
@@ -35,6 +40,10 @@ constexpr const char* kKnob = "ctl_knob";
 constexpr int32_t kSliderSlot = 0;
 constexpr int32_t kMusicVolumeTarget = 4;
 constexpr int32_t kHorizontal = 1;
+// The slider's range and its line and page steps.
+constexpr int32_t kSliderMaximum = 10000;
+constexpr int32_t kSliderLineStep = 100;
+constexpr int32_t kSliderPageStep = 2000;
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     WriteBytes(path, bytes);
@@ -93,9 +102,9 @@ void AppendControlsSection(SampleScenario& s) {
                             Imm(kSampleSliderKnobHeight),
                             Imm(kSampleSliderTravel),
                             Imm(0),
-                            Imm(10000),
-                            Imm(100),
-                            Imm(2000),
+                            Imm(kSliderMaximum),
+                            Imm(kSliderLineStep),
+                            Imm(kSliderPageStep),
                             Imm(kHorizontal),
                             Imm(kMusicVolumeTarget),
                             Imm(0)})
@@ -127,6 +136,35 @@ void WriteSampleControls(const std::filesystem::path& program_folder) {
     WriteFile(graph / (std::string(kBar) + ".epa"), panel(300, 16, 0xFF303848, 0xFF8090A0));
     WriteFile(graph / (std::string(kKnob) + ".epa"),
               panel(kSampleSliderKnobWidth, kSampleSliderKnobHeight, 0xFFD0D8E0, 0xFF505860));
+}
+
+std::unique_ptr<engine::CScrollBar> ShowSampleBranch(int branch, int32_t music_volume) {
+    const char* picture = branch == 1 ? kFirstPicture : kSecondPicture;
+    engine::GraphicObject* shown =
+        engine::FindGraphicObject(engine::AddObjectRel(picture, 3, kSampleBranchId, 0));
+    engine::SetObjectPosition(shown, float(kSampleBranchX), float(kSampleBranchY), 0);
+
+    engine::stSB record{};
+    record.flags = engine::kSliderBarGiven | engine::kSliderKnobGiven | engine::kSliderRangeGiven |
+                   engine::kSliderStepsGiven;
+    record.direction = kHorizontal;
+    std::snprintf(record.bar_name, sizeof(record.bar_name), "%s", kBar);
+    std::snprintf(record.knob_name, sizeof(record.knob_name), "%s", kKnob);
+    record.bar_rect = engine::RECT{0, 0, 300, 16};
+    record.knob_rect = engine::RECT{0, 0, kSampleSliderKnobWidth, kSampleSliderKnobHeight};
+    record.bar_position = engine::POINT32{kSampleSliderBarX, kSampleSliderBarY};
+    record.knob_home = engine::POINT32{kSampleSliderBarX, kSampleSliderKnobY};
+    record.travel = kSampleSliderTravel;
+    record.line_step = kSliderLineStep;
+    record.page_step = kSliderPageStep;
+    record.maximum = kSliderMaximum;
+    record.minimum = 0;
+    record.target_kind = kMusicVolumeTarget;
+    auto slider = std::make_unique<engine::CScrollBar>(0);
+    slider->Create(&record);
+    slider->SetValue(music_volume);
+    slider->Activate(0);
+    return slider;
 }
 
 }  // namespace testsupport

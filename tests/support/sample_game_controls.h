@@ -7,6 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+
+namespace engine {
+class CScrollBar;
+}
 
 namespace testsupport {
 
@@ -26,7 +31,7 @@ inline constexpr int32_t kSampleBranchY = 40;
 inline constexpr int32_t kSampleBranchSize = 160;
 inline constexpr uint32_t kSampleFirstBranchColour = 0xE03030;
 inline constexpr uint32_t kSampleSecondBranchColour = 0x3050E0;
-inline constexpr int32_t kSampleBranchId = 120;
+inline constexpr int32_t kSampleBranchId = 130;
 // The branch taken, 1 or 2, in a system variable (kept in syssave.dat).
 inline constexpr uint32_t kSampleVarBranch = 20;
 
@@ -45,5 +50,11 @@ void AppendControlsSection(SampleScenario& scenario);
 // Writes the choice lines, the branch pictures and the slider's bar and knob into the program
 // folder's graph folder.
 void WriteSampleControls(const std::filesystem::path& program_folder);
+
+// What the chosen branch (1 or 2) shows: its picture where the sprite commands put it, and the
+// settings screen's slider at the given music volume, made with the graphics core's and the
+// slider's own calls (graphics started, the sample game's pictures reachable), for composing
+// frames of it.
+std::unique_ptr<engine::CScrollBar> ShowSampleBranch(int branch, int32_t music_volume);
 
 }  // namespace testsupport

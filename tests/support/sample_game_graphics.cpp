@@ -73,6 +73,18 @@ void WriteSampleGraphics(const std::filesystem::path& program_folder) {
               Figure(160, 280, 0xE04080));
 }
 
+void AddSampleSprites(bool after_click) {
+    engine::AddObjectRel(kSampleBackground, 3, kSampleBackgroundId, 0);
+    engine::AddObjectRel(kSampleLeftSprite, kSampleLeftSlot, kSampleLeftId, 0);
+    engine::AddObjectRel(kSampleRightSprite, kSampleRightSlot, kSampleRightId, 0);
+    engine::MoveObjectBy(engine::FindGraphicObject(kSampleLeftId), float(kSampleMoveX),
+                         float(kSampleMoveY), 0);
+    if (after_click) {
+        engine::AddObjectRel(kSampleRightSpriteClicked, kSampleRightSlot, kSampleRightId, 0);
+        PlaceSampleTimelineEnd();
+    }
+}
+
 std::vector<uint32_t> ComposeSampleFrame(const std::filesystem::path& program_folder,
                                          bool after_click, bool direct3d) {
     (void)program_folder;  // the engine's G:\ drive is mapped to it by the caller
@@ -84,16 +96,7 @@ std::vector<uint32_t> ComposeSampleFrame(const std::filesystem::path& program_fo
     }
     const uint32_t renderer = direct3d ? engine::RENDERER_D3D : engine::RENDERER_SOFT;
     if (engine::InitGraphics("sample", renderer) != 1) return frame;
-    // What the sprite commands of the sample scenario do, at level 0.
-    engine::AddObjectRel(kSampleBackground, 3, kSampleBackgroundId, 0);
-    engine::AddObjectRel(kSampleLeftSprite, kSampleLeftSlot, kSampleLeftId, 0);
-    engine::AddObjectRel(kSampleRightSprite, kSampleRightSlot, kSampleRightId, 0);
-    engine::MoveObjectBy(engine::FindGraphicObject(kSampleLeftId), float(kSampleMoveX),
-                         float(kSampleMoveY), 0);
-    if (after_click) {
-        engine::AddObjectRel(kSampleRightSpriteClicked, kSampleRightSlot, kSampleRightId, 0);
-        PlaceSampleTimelineEnd();
-    }
+    AddSampleSprites(after_click);
     engine::DrawFrame();
     frame.resize(size_t(engine::kScreenWidth) * engine::kScreenHeight);
     if (direct3d) {

@@ -30,6 +30,11 @@ inline constexpr uint32_t kSampleGraphicsFiles = 4;
 // Writes the pictures into the program folder's graph folder.
 void WriteSampleGraphics(const std::filesystem::path& program_folder);
 
+// What the sprite commands of the sample scenario show before the first click, or after it (with
+// the timeline's figure where its timeline leaves it), made with the graphics core's own calls
+// at level 0 (graphics started, the sample game's pictures reachable).
+void AddSampleSprites(bool after_click);
+
 // The 800 x 600 frame (0xAARRGGBB, rows top-down) the game shows before the first click, or
 // after it (with the timeline's figure where its timeline leaves it), composed by the software
 // renderer of this process (or, with direct3d, by the Direct3D renderer on the device layer) from

@@ -2,6 +2,7 @@
 
 #include "support/sample_game_anime.h"
 #include "support/sample_game_controls.h"
+#include "support/sample_game_messages.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
 
@@ -63,6 +64,7 @@ SampleScenario BuildSampleScenario() {
     AppendAnimationSection(s);
     AppendTimelineSection(s);
     AppendControlsSection(s);
+    AppendMessageSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

@@ -31,7 +31,10 @@ struct SampleScenario {
 //                 shown in the middle and a timeline moves, fades and shrinks it to the same
 //                 end state while the game waits (timelines)
 //   2nd click     the animated star appears and plays its program once (animations)
-//   3rd click     the question with two text choices; a branch opens the volume slider
+//   3rd click     the question with two text choices; a branch opens the volume slider;
+//                 once it is answered the message window fades in and three lines with a
+//                 speaker's name, ruby and voices are revealed, one click each (messages)
+//   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)

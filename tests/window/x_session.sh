@@ -84,7 +84,8 @@ e2e_start_engine() {
   window=
   local _
   for _ in $(seq 600); do
-    window=$(timeout 5 xdotool search --pid "$engine_pid" 2>/dev/null | head -1)
+    # Only a mapped window: one the engine made and replaced on its way up is not its own.
+    window=$(timeout 5 xdotool search --onlyvisible --pid "$engine_pid" 2>/dev/null | head -1)
     [ -n "$window" ] && break
     kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended before showing its window"
     sleep 0.05

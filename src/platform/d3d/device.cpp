@@ -95,10 +95,21 @@ Result Device::Clear(uint32_t flags, uint32_t argb, float z) {
         uint32_t bits = f.bitCount == 16 ? 0xFFFFu : 0xFFFFFFu;
         auto value = static_cast<uint32_t>(std::llround(depth * bits));
         if (f.bitCount == 32) value <<= 8;  // z above an 8-bit stencil
-        uint32_t bytes = f.bitCount / 8;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            uint8_t* row = zb->Bits() + int64_t{y} * zb->Pitch();
-            for (int32_t x = r.left; x < r.right; ++x) std::memcpy(row + x * bytes, &value, bytes);
+        const uint32_t bytes = f.bitCount / 8;
+        // The first row is filled value by value and copied into the others: the clear runs
+        // every frame, and a call per value would cost more than the rest of a simple frame.
+        if (r.top < r.bottom && r.left < r.right) {
+            const auto rowBytes = static_cast<size_t>(r.right - r.left) * bytes;
+            const uint8_t* first = zb->Bits() + int64_t{r.top} * zb->Pitch() + r.left * bytes;
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                uint8_t* row = zb->Bits() + int64_t{y} * zb->Pitch() + r.left * bytes;
+                if (y == r.top) {
+                    for (size_t at = 0; at < rowBytes; at += bytes)
+                        std::memcpy(row + at, &value, bytes);
+                } else {
+                    std::memcpy(row, first, rowBytes);
+                }
+            }
         }
     }
     return Result::Ok;

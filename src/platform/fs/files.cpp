@@ -201,10 +201,15 @@ bool AppendToFile(std::string_view engine_path, const void* data, size_t size) {
     if (!ResolveEnginePath(engine_path, &path) || path.parts.empty()) return false;
     struct stat info;
     const int fd = OpenRegular(path.Full(), O_WRONLY | O_APPEND | O_CREAT, 0666, &info);
-    if (!path.all_exist) fs_detail::ForgetFolderListing(path.Parent());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (!path.all_exist) fs_detail::ForgetFolderListing(path.Parent());
+        return false;
+    }
     const bool written = WriteAll(fd, data, size);
-    return (close(fd) == 0) && written;
+    const bool closed = close(fd) == 0;
+    // Counted as a change even when the name was there: the content is new.
+    fs_detail::ForgetFolderListing(path.Parent());
+    return closed && written;
 }
 
 bool CreateFolders(std::string_view engine_path) {

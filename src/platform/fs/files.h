@@ -25,6 +25,18 @@ void SetProgramFolderHost(const std::string& host_folder);
 void SetDataRootHost(const std::string& host_folder);
 const std::string& ProgramFolderHost();
 
+// While kept (the game's run, from start-up to shut-down), the listing of the program folder
+// itself is read once and then trusted: a name there is found, or known to be missing, without
+// asking the host. Changes the engine makes through these services are seen at once; entries
+// that other programs add to the program folder meanwhile are not (one they remove simply fails
+// to open). Subfolders and the other drives are looked up as always.
+void KeepProgramFolderListing(bool keep);
+
+// Counts the changes the engine has made to files and folders through these services, and to
+// the drive table. A cache above these services that stands for as long as nothing else
+// changes the files compares it to know when the engine itself may have changed them.
+uint64_t FileChangeCount();
+
 // The executable as invoked (argv[0]), split into its host folder (the one behind G:\) and
 // its file name. Links are not resolved, so a link to the engine placed in a game folder runs
 // that game; a bare name is looked up on PATH. False when no such executable is found.

@@ -3,11 +3,14 @@
 // A listing is reused while the folder's identity and modification time are unchanged. A
 // folder changed within the same clock tick as our reading of it would keep the same time, so
 // a listing taken less than a second after the folder's last change is never trusted again;
-// our own creates and deletes drop the listing at once.
+// our own creates and deletes drop the listing at once. A listing read while one of our own
+// changes happened is not kept: it may have been read just before the change, and a caller
+// that trusts cached listings would never look again.
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
@@ -23,6 +26,7 @@ constexpr size_t kMaxCachedFolders = 512;
 
 std::mutex g_cache_mutex;
 std::unordered_map<std::string, std::shared_ptr<const FolderListing>> g_cache;
+std::atomic<uint64_t> g_changes{0};  // changed under g_cache_mutex
 
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -54,6 +58,7 @@ std::shared_ptr<const FolderListing> ReadFolder(const std::string& host_folder,
     while (const dirent* entry = readdir(dir)) {
         const std::string host = entry->d_name;
         if (host == "." || host == "..") continue;
+        listing->hosts.push_back(host);
         ListedName name;
         if (!EngineNameOf(host, &name.engine)) continue;
         name.folded = FoldName(name.engine);
@@ -66,12 +71,27 @@ std::shared_ptr<const FolderListing> ReadFolder(const std::string& host_folder,
                   if (a.folded != b.folded) return a.folded < b.folded;
                   return a.host < b.host;
               });
+    std::sort(listing->hosts.begin(), listing->hosts.end());
     return listing;
 }
 
 }  // namespace
 
-std::shared_ptr<const FolderListing> ListHostFolder(const std::string& host_folder) {
+bool FolderListing::HasHostName(const std::string& host) const {
+    return std::binary_search(hosts.begin(), hosts.end(), host);
+}
+
+std::shared_ptr<const FolderListing> ListHostFolder(const std::string& host_folder,
+                                                    bool trust_cached) {
+    uint64_t changes_before = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_cache_mutex);
+        if (trust_cached) {
+            auto found = g_cache.find(host_folder);
+            if (found != g_cache.end()) return found->second;
+        }
+        changes_before = g_changes.load(std::memory_order_relaxed);
+    }
     struct stat info;
     if (stat(host_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
     {
@@ -84,6 +104,7 @@ std::shared_ptr<const FolderListing> ListHostFolder(const std::string& host_fold
     std::shared_ptr<const FolderListing> listing = ReadFolder(host_folder, info);
     if (listing == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(g_cache_mutex);
+    if (g_changes.load(std::memory_order_relaxed) != changes_before) return listing;
     if (g_cache.size() >= kMaxCachedFolders) g_cache.clear();
     g_cache[host_folder] = listing;
     return listing;
@@ -92,11 +113,17 @@ std::shared_ptr<const FolderListing> ListHostFolder(const std::string& host_fold
 void ForgetFolderListing(const std::string& host_folder) {
     std::lock_guard<std::mutex> lock(g_cache_mutex);
     g_cache.erase(host_folder);
+    g_changes.fetch_add(1, std::memory_order_release);
 }
 
 void ForgetAllFolderListings() {
     std::lock_guard<std::mutex> lock(g_cache_mutex);
     g_cache.clear();
+    g_changes.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t ChangeCount() {
+    return g_changes.load(std::memory_order_acquire);
 }
 
 }  // namespace platform::fs_detail

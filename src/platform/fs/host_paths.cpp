@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@ namespace {
 std::shared_mutex g_drive_mutex;
 std::string g_program_folder;  // host folder of G:
 std::string g_data_root;       // other drives live in drive_x below it; empty until needed
+std::atomic<bool> g_keep_program_folder_listing{false};
 
 std::string Absolute(const std::string& host_folder) {
     if (host_folder.empty()) return host_folder;
@@ -57,6 +59,16 @@ void SetDataRootHost(const std::string& host_folder) {
         g_data_root = Absolute(host_folder);
     }
     fs_detail::ForgetAllFolderListings();
+}
+
+void KeepProgramFolderListing(bool keep) {
+    // What was cached before is read again: the kept listing is the folder as the run found it.
+    if (keep) fs_detail::ForgetAllFolderListings();
+    g_keep_program_folder_listing.store(keep, std::memory_order_relaxed);
+}
+
+uint64_t FileChangeCount() {
+    return fs_detail::ChangeCount();
 }
 
 const std::string& ProgramFolderHost() {
@@ -106,17 +118,25 @@ bool MakeFolders(const std::string& host_folder) {
 
 // The host name of an engine name inside a host folder: the exact name when it exists, else
 // the first entry whose folded name matches. Empty when neither exists. The folder's path is
-// lengthened for the test of the exact name and given back as it was.
+// lengthened for the test of the exact name and given back as it was. With a kept listing
+// both answers come from it (the exact name is one it holds); a folder that cannot be listed
+// is asked for the exact name all the same.
 std::string FindInFolder(std::string& host_folder, std::string_view engine_name,
-                         const std::string& utf8_name) {
-    const size_t folder_length = host_folder.size();
-    host_folder.append(1, '/').append(utf8_name);
-    struct stat info;
-    const bool exact = lstat(host_folder.c_str(), &info) == 0;
-    host_folder.resize(folder_length);
-    if (exact) return utf8_name;
-    std::shared_ptr<const FolderListing> listing = ListHostFolder(host_folder);
-    if (listing == nullptr) return std::string();
+                         const std::string& utf8_name, bool listing_kept) {
+    std::shared_ptr<const FolderListing> listing;
+    if (listing_kept) listing = ListHostFolder(host_folder, /*trust_cached=*/true);
+    if (listing != nullptr) {
+        if (listing->HasHostName(utf8_name)) return utf8_name;
+    } else {
+        const size_t folder_length = host_folder.size();
+        host_folder.append(1, '/').append(utf8_name);
+        struct stat info;
+        const bool exact = lstat(host_folder.c_str(), &info) == 0;
+        host_folder.resize(folder_length);
+        if (exact) return utf8_name;
+        if (!listing_kept) listing = ListHostFolder(host_folder);
+        if (listing == nullptr) return std::string();
+    }
     const std::string folded = FoldName(engine_name);
     auto found = std::lower_bound(
         listing->names.begin(), listing->names.end(), folded,
@@ -160,6 +180,9 @@ bool ResolveEnginePath(std::string_view engine_path, HostPath* out, bool create_
     if (path.drive_root.empty()) return false;
     if (create_drive_root && letter != 'g' && !MakeFolders(path.drive_root)) return false;
 
+    // Only the program folder's own listing is kept; the names below it are looked up.
+    const bool root_kept =
+        letter == 'g' && g_keep_program_folder_listing.load(std::memory_order_relaxed);
     std::string folder;
     folder.reserve(path.drive_root.size() + 1 + engine_path.size() * 3);
     folder = path.drive_root;
@@ -168,7 +191,8 @@ bool ResolveEnginePath(std::string_view engine_path, HostPath* out, bool create_
         std::string utf8;
         if (!Cp932ToUtf8(name, &utf8) || utf8.find('/') != std::string::npos) return false;
         std::string host;
-        if (path.all_exist) host = FindInFolder(folder, name, utf8);
+        if (path.all_exist)
+            host = FindInFolder(folder, name, utf8, root_kept && path.parts.empty());
         if (host.empty()) {
             path.all_exist = false;
             host = std::move(utf8);

@@ -47,11 +47,23 @@ struct FolderListing {
     struct timespec modified = {};
     struct timespec taken = {};  // when the folder was read (wall clock, like modified)
     std::vector<ListedName> names;
-};
-std::shared_ptr<const FolderListing> ListHostFolder(const std::string& host_folder);
+    std::vector<std::string> hosts;  // every host name of the folder, sorted by bytes
 
-// Drops the cached listing of a folder after we changed it ourselves.
+    // Whether the folder held exactly this host name when it was read.
+    bool HasHostName(const std::string& host) const;
+};
+
+// The listing of a host folder: the cached one while the folder's identity and time say it is
+// unchanged, else read again. With trust_cached a cached listing is taken without asking the
+// host; the caller has decided that only the engine's own changes, which drop listings, count.
+std::shared_ptr<const FolderListing> ListHostFolder(const std::string& host_folder,
+                                                    bool trust_cached = false);
+
+// Drops the cached listing of a folder after we changed it ourselves; counts the change.
 void ForgetFolderListing(const std::string& host_folder);
 void ForgetAllFolderListings();
+
+// The changes counted so far (FileChangeCount).
+uint64_t ChangeCount();
 
 }  // namespace platform::fs_detail

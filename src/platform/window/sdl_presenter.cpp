@@ -2,11 +2,29 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+// The start-up benchmark (bench/first_frame.sh) names a file in this variable to learn when the
+// first frames reach the window; without it nothing is written. Only the first frames are
+// noted: the benchmark needs no more, and a forgotten variable cannot fill a disk.
+constexpr const char* kFrameTimesVariable = "MOVRA_BENCH_FRAME_TIMES";
+constexpr uint32_t kFramesNoted = 16;
+
+// Whether every pixel has the first one's colour (a cleared frame, nothing drawn on it yet).
+bool OneColour(const std::vector<uint32_t>& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == pixels[0]; });
+}
+
+}  // namespace
 
 SdlPresenter::SdlPresenter(SDL_Window* window)
     : window_(window), uiThread_(std::this_thread::get_id()) {
@@ -18,6 +36,9 @@ SdlPresenter::SdlPresenter(SDL_Window* window)
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
     }
     RefreshModes();
+    if (const char* path = std::getenv(kFrameTimesVariable); path != nullptr && *path != 0) {
+        frameTimes_ = std::fopen(path, "ae");  // e: not inherited by programs we start
+    }
 }
 
 SdlPresenter::~SdlPresenter() {
@@ -25,6 +46,7 @@ SdlPresenter::~SdlPresenter() {
     Shutdown();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (frameTimes_) std::fclose(frameTimes_);
 }
 
 void SdlPresenter::Shutdown() {
@@ -143,7 +165,23 @@ bool SdlPresenter::ShowNewestFrame(bool redraw) {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+    if (frameTimes_) NoteFrameShown();
     return true;
+}
+
+// One line per frame: the wall-clock time in nanoseconds (the benchmark compares it with the
+// time it started the process) and whether the frame showed a picture or one colour only.
+void SdlPresenter::NoteFrameShown() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(frameTimes_, "%lld %s\n",
+                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                 OneColour(shown_) ? "blank" : "picture");
+    std::fflush(frameTimes_);
+    if (++framesNoted_ == kFramesNoted) {
+        std::fclose(frameTimes_);
+        frameTimes_ = nullptr;
+    }
 }
 
 void SdlPresenter::RefreshModes() {

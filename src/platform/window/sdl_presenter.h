@@ -14,10 +14,15 @@
 // ratio kept (black bars fill the rest), which matters in full screen where the window is
 // the display's size. Display-mode calls are carried out on the UI thread; the game thread
 // waits for them at most kRequestTimeoutMs.
+//
+// For the start-up benchmark only (bench/first_frame.sh): when the environment variable
+// MOVRA_BENCH_FRAME_TIMES names a file, the time each of the first frames reached the window is
+// appended to it. Nothing is written without the variable.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -86,6 +91,7 @@ private:
     bool RunOnUiThread(const std::shared_ptr<Request>& request);
     bool Carry(Request& request);
     void Wake();
+    void NoteFrameShown();
 
     SDL_Window* window_;
     SDL_Renderer* renderer_ = nullptr;
@@ -105,6 +111,9 @@ private:
     bool shutDown_ = false;
     std::vector<ScreenMode> modes_;
     ScreenMode desktop_;
+    // The start-up benchmark's log of the first frames shown (null unless it asks for one).
+    std::FILE* frameTimes_ = nullptr;
+    uint32_t framesNoted_ = 0;
 };
 
 }  // namespace platform
