@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "sound/ogg_reading.h"
+#include "support/ogg_memory_source.h"
 #include "support/ogg_writer.h"
 #include "support/sound_memory_files.h"
 
@@ -22,43 +20,14 @@ const std::vector<uint8_t>& TenSeconds() {
     return file;
 }
 
-// The file in memory for libvorbisfile's callbacks.
-struct MemorySource {
-    const std::vector<uint8_t>* file;
-    size_t position = 0;
-};
-
-size_t ReadMemory(void* to, size_t size, size_t count, void* source) {
-    auto* m = static_cast<MemorySource*>(source);
-    const size_t n = std::min(size * count, m->file->size() - m->position);
-    std::memcpy(to, m->file->data() + m->position, n);
-    m->position += n;
-    return n;
-}
-
-int SeekMemory(void* source, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<MemorySource*>(source);
-    ogg_int64_t to = offset;
-    if (whence == SEEK_CUR) to += static_cast<ogg_int64_t>(m->position);
-    if (whence == SEEK_END) to += static_cast<ogg_int64_t>(m->file->size());
-    if (to < 0 || to > static_cast<ogg_int64_t>(m->file->size())) return -1;
-    m->position = static_cast<size_t>(to);
-    return 0;
-}
-
-long TellMemory(void* source) {
-    return static_cast<long>(static_cast<MemorySource*>(source)->position);
-}
-
 void BM_BareOvReadLoop(benchmark::State& state) {
     const auto& file = TenSeconds();
-    const ov_callbacks callbacks{&ReadMemory, &SeekMemory, nullptr, &TellMemory};
     char buffer[4096];
     uint64_t bytes = 0;
     for (auto _ : state) {
-        MemorySource source{&file};
+        testsupport::OggMemorySource source{&file};
         OggVorbis_File vf;
-        if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) {
+        if (testsupport::OpenOggInMemory(&source, &vf) != 0) {
             state.SkipWithError("the test file does not open");
             break;
         }

@@ -190,6 +190,9 @@ private:
     AnimStep* NewObjectStep(uint32_t track, bool append, GraphicObject* object, int32_t kind,
                             uint32_t revert, uint32_t length);
     AnimStep* NewStep(uint32_t track, bool append, int32_t kind, uint32_t revert, uint32_t length);
+    // A step on a camera that exists, which it names; null when refused.
+    AnimStep* NewCameraStep(uint32_t track, bool append, int32_t camera, int32_t kind,
+                            uint32_t revert, uint32_t length);
     void DropStep(AnimStep* step);
     void ReleaseObject(AnimStep* step);
     void BeginStep(AnimStep* step);

@@ -1,5 +1,7 @@
 // The step adders: each places a step of its kind on a track and stores what the kind needs.
 // The values' places (A0 ... A11) are those the kind's maths reads (timeline_steps.cpp).
+#include <initializer_list>
+
 #include "common/shared_helpers.h"
 #include "effects/timeline.h"
 #include "effects/timeline_refs.h"
@@ -28,6 +30,22 @@ float Divided(int32_t delta, int32_t divisor) {
     return divisor == 0 ? float(delta) : float(delta) / float(divisor);
 }
 
+// Stores values in a new step's places from `first` on: 1, or 0 when there is no step.
+uint32_t StoreFloats(AnimStep* s, int first, std::initializer_list<float> values) {
+    if (!s) return 0;
+    for (float v : values) F(s, first++) = v;
+    return 1;
+}
+uint32_t StoreInts(AnimStep* s, int first, std::initializer_list<int32_t> values) {
+    if (!s) return 0;
+    for (int32_t v : values) I(s, first++) = v;
+    return 1;
+}
+
+float TenthsToRadians(float tenths_of_degree) {
+    return float(tenths_of_degree * kTwoPi / 3600.0);
+}
+
 bool CameraExists(int32_t camera) {
     const TimelineLinks& links = CurrentTimelineLinks();
     return links.camera_exists && links.camera_exists(camera);
@@ -38,22 +56,14 @@ bool CameraExists(int32_t camera) {
 uint32_t AnimManager::AddMove(uint32_t track, GraphicObject* object, float dx, float dy,
                               uint32_t revert, uint32_t length, bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_MOVE, revert, length);
-    if (!s) return 0;
-    F(s, 2) = dx;
-    F(s, 3) = dy;
-    return 1;
+    return StoreFloats(s, 2, {dx, dy});
 }
 
 uint32_t AnimManager::AddAccelMove(uint32_t track, GraphicObject* object, float vx, float vy,
                                    float ax, float ay, uint32_t revert, uint32_t length,
                                    bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_ACCEL_MOVE, revert, length);
-    if (!s) return 0;
-    F(s, 6) = vx;
-    F(s, 7) = vy;
-    F(s, 8) = ax;
-    F(s, 9) = ay;
-    return 1;
+    return StoreFloats(s, 6, {vx, vy, ax, ay});
 }
 
 uint32_t AnimManager::AddOrbit(uint32_t track, GraphicObject* object, float cx, float cy,
@@ -74,25 +84,19 @@ uint32_t AnimManager::AddOrbit(uint32_t track, GraphicObject* object, float cx, 
 uint32_t AnimManager::AddFade(uint32_t track, GraphicObject* object, int32_t delta, uint32_t length,
                               bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_FADE, 0, length);
-    if (!s) return 0;
-    I(s, 0) = delta;
-    return 1;
+    return StoreInts(s, 0, {delta});
 }
 
 uint32_t AnimManager::AddZoom(uint32_t track, GraphicObject* object, int32_t delta, uint32_t length,
                               bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_ZOOM, 0, length);
-    if (!s) return 0;
-    F(s, 0) = float(delta);
-    return 1;
+    return StoreFloats(s, 0, {float(delta)});
 }
 
 uint32_t AnimManager::AddRotate(uint32_t track, GraphicObject* object, float degrees,
                                 uint32_t revert, uint32_t length, bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_ROTATE, revert, length);
-    if (!s) return 0;
-    F(s, 2) = degrees;
-    return 1;
+    return StoreFloats(s, 2, {degrees});
 }
 
 namespace {
@@ -158,23 +162,14 @@ uint32_t AnimManager::AddFlash(uint32_t track, int32_t count, int32_t period, ui
 uint32_t AnimManager::AddRotateXYZ(uint32_t track, GraphicObject* object, float dx, float dy,
                                    float dz, uint32_t revert, uint32_t length, bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_ROTATE_XYZ, revert, length);
-    if (!s) return 0;
-    F(s, 0) = dx;
-    F(s, 1) = dy;
-    F(s, 2) = dz;
-    return 1;
+    return StoreFloats(s, 0, {dx, dy, dz});
 }
 
 uint32_t AnimManager::AddSourceScroll(uint32_t track, GraphicObject* object, int32_t dl, int32_t dt,
                                       int32_t dr, int32_t db, uint32_t revert, uint32_t length,
                                       bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_SOURCE_SCROLL, revert, length);
-    if (!s) return 0;
-    I(s, 0) = dl;
-    I(s, 1) = dt;
-    I(s, 2) = dr;
-    I(s, 3) = db;
-    return 1;
+    return StoreInts(s, 0, {dl, dt, dr, db});
 }
 
 uint32_t AnimManager::AddMoveToSlot(uint32_t track, GraphicObject* object, int32_t slot,
@@ -196,12 +191,7 @@ uint32_t AnimManager::AddSpeedMove(uint32_t track, GraphicObject* object, float 
                                    float dx, float dy, uint32_t revert, uint32_t length,
                                    bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_SPEED_MOVE, revert, length);
-    if (!s) return 0;
-    F(s, 6) = vx;
-    F(s, 7) = vy;
-    F(s, 4) = dx;
-    F(s, 5) = dy;
-    return 1;
+    return StoreFloats(s, 4, {dx, dy, vx, vy});
 }
 
 uint32_t AnimManager::AddArc(uint32_t track, GraphicObject* object, float cx, float cy, float ex,
@@ -220,44 +210,28 @@ uint32_t AnimManager::AddArc(uint32_t track, GraphicObject* object, float cx, fl
 uint32_t AnimManager::AddZoomArea(uint32_t track, GraphicObject* object, int32_t delta,
                                   int32_t divisor, uint32_t length, bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_ZOOM_AREA, 0, length);
-    if (!s) return 0;
-    F(s, 0) = Divided(delta, divisor);
-    return 1;
+    return StoreFloats(s, 0, {Divided(delta, divisor)});
 }
 
 uint32_t AnimManager::AddZoomAxis(uint32_t track, GraphicObject* object, uint32_t axis_y,
                                   int32_t delta, int32_t divisor, uint32_t length, bool append) {
     const int32_t kind = axis_y ? STEP_ZOOM_Y : STEP_ZOOM_X;
     AnimStep* s = NewObjectStep(track, append, object, kind, 0, length);
-    if (!s) return 0;
-    F(s, 0) = Divided(delta, divisor);
-    return 1;
+    return StoreFloats(s, 0, {Divided(delta, divisor)});
 }
 
 uint32_t AnimManager::AddBezier2(uint32_t track, GraphicObject* object, float ex, float ey,
                                  float cx, float cy, uint32_t revert, uint32_t length,
                                  bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_BEZIER2, revert, length);
-    if (!s) return 0;
-    F(s, 4) = ex;
-    F(s, 5) = ey;
-    F(s, 6) = cx;
-    F(s, 7) = cy;
-    return 1;
+    return StoreFloats(s, 4, {ex, ey, cx, cy});
 }
 
 uint32_t AnimManager::AddBezier3(uint32_t track, GraphicObject* object, float ex, float ey,
                                  float c1x, float c1y, float c2x, float c2y, uint32_t revert,
                                  uint32_t length, bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_BEZIER3, revert, length);
-    if (!s) return 0;
-    F(s, 4) = ex;
-    F(s, 5) = ey;
-    F(s, 6) = c1x;
-    F(s, 7) = c1y;
-    F(s, 8) = c2x;
-    F(s, 9) = c2y;
-    return 1;
+    return StoreFloats(s, 4, {ex, ey, c1x, c1y, c2x, c2y});
 }
 
 uint32_t AnimManager::AddTextFade(uint32_t track, TextBox* box, int32_t delta, uint32_t revert,
@@ -273,20 +247,13 @@ uint32_t AnimManager::AddTextFade(uint32_t track, TextBox* box, int32_t delta, u
 uint32_t AnimManager::AddTint(uint32_t track, GraphicObject* object, int32_t dr, int32_t dg,
                               int32_t db, uint32_t revert, uint32_t length, bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_TINT, revert, length);
-    if (!s) return 0;
-    I(s, 6) = dr;
-    I(s, 7) = dg;
-    I(s, 8) = db;
-    return 1;
+    return StoreInts(s, 6, {dr, dg, db});
 }
 
 uint32_t AnimManager::AddOffset(uint32_t track, GraphicObject* object, float dx, float dy,
                                 uint32_t revert, uint32_t length, bool append) {
     AnimStep* s = NewObjectStep(track, append, object, STEP_OFFSET, revert, length);
-    if (!s) return 0;
-    F(s, 2) = dx;
-    F(s, 3) = dy;
-    return 1;
+    return StoreFloats(s, 2, {dx, dy});
 }
 
 uint32_t AnimManager::AddQuake(uint32_t track, GraphicObject* object, float dax, float day,
@@ -299,39 +266,30 @@ uint32_t AnimManager::AddQuake(uint32_t track, GraphicObject* object, float dax,
     return 1;
 }
 
+AnimStep* AnimManager::NewCameraStep(uint32_t track, bool append, int32_t camera, int32_t kind,
+                                     uint32_t revert, uint32_t length) {
+    if (!CameraExists(camera)) return nullptr;
+    AnimStep* s = NewStep(track, append, kind, revert, length);
+    if (s) s->iCameraId = camera;
+    return s;
+}
+
 uint32_t AnimManager::AddCameraMove(uint32_t track, int32_t camera, float dx, float dy, float dz,
                                     uint32_t revert, uint32_t length, bool append) {
-    if (!CameraExists(camera)) return 0;
-    AnimStep* s = NewStep(track, append, STEP_CAMERA_MOVE, revert, length);
-    if (!s) return 0;
-    s->iCameraId = camera;
-    F(s, 0) = dx;
-    F(s, 1) = dy;
-    F(s, 2) = dz;
-    return 1;
+    AnimStep* s = NewCameraStep(track, append, camera, STEP_CAMERA_MOVE, revert, length);
+    return StoreFloats(s, 0, {dx, dy, dz});
 }
 
 uint32_t AnimManager::AddCameraRotate(uint32_t track, int32_t camera, float dx, float dy, float dz,
                                       uint32_t revert, uint32_t length, bool append) {
-    if (!CameraExists(camera)) return 0;
-    AnimStep* s = NewStep(track, append, STEP_CAMERA_ROTATE, revert, length);
-    if (!s) return 0;
-    s->iCameraId = camera;
-    // Tenths of a degree to radians.
-    F(s, 0) = float(dx * kTwoPi / 3600.0);
-    F(s, 1) = float(dy * kTwoPi / 3600.0);
-    F(s, 2) = float(dz * kTwoPi / 3600.0);
-    return 1;
+    AnimStep* s = NewCameraStep(track, append, camera, STEP_CAMERA_ROTATE, revert, length);
+    return StoreFloats(s, 0, {TenthsToRadians(dx), TenthsToRadians(dy), TenthsToRadians(dz)});
 }
 
 uint32_t AnimManager::AddCameraScalar(uint32_t track, int32_t camera, float value, uint32_t revert,
                                       uint32_t length, bool append) {
-    if (!CameraExists(camera)) return 0;
-    AnimStep* s = NewStep(track, append, STEP_CAMERA_SCALAR, revert, length);
-    if (!s) return 0;
-    s->iCameraId = camera;
-    F(s, 0) = value / 255.0f;
-    return 1;
+    AnimStep* s = NewCameraStep(track, append, camera, STEP_CAMERA_SCALAR, revert, length);
+    return StoreFloats(s, 0, {value / 255.0f});
 }
 
 uint32_t AnimManager::AddSoundStep(uint32_t track, int32_t sound_id, uint32_t flag, uint32_t length,

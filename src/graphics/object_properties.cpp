@@ -293,34 +293,31 @@ void SetObjectPositionByCentre(GraphicObject* object, float x, float y, uint32_t
 
 // Zoom and rotation.
 
-void SetObjectZoom(GraphicObject* object, float zoom, uint32_t accumulate) {
-    if (!Changing(object)) return;
-    ForInheritingChildren(object, kInheritZoom,
-                          [&](GraphicObject* c) { SetObjectZoom(c, zoom, accumulate); });
-    GraphicObjectState& s = object->live;
-    SetWithChange(s.zoom_x, s.zoom_x_change, zoom, accumulate);
-    SetWithChange(s.zoom_y, s.zoom_y_change, zoom, accumulate);
-    object->dirty |= kDirtyTransform;
-}
+namespace {
 
-void AddObjectZoom(GraphicObject* object, float d, uint32_t accumulate) {
-    if (!Changing(object)) return;
-    ForInheritingChildren(object, kInheritZoom,
-                          [&](GraphicObject* c) { AddObjectZoom(c, d, accumulate); });
-    GraphicObjectState& s = object->live;
-    AddWithChange(s.zoom_x, s.zoom_x_change, d, accumulate);
-    AddWithChange(s.zoom_y, s.zoom_y_change, d, accumulate);
-    object->dirty |= kDirtyTransform;
-}
-
-void SetObjectZoomXY(GraphicObject* object, float zx, float zy, uint32_t accumulate) {
-    if (!Changing(object)) return;
+// The zoom of an object already counted as changing, and of its children that inherit it.
+void SetZoomOfChanging(GraphicObject* object, float zx, float zy, uint32_t accumulate) {
     ForInheritingChildren(object, kInheritZoom,
                           [&](GraphicObject* c) { SetObjectZoomXY(c, zx, zy, accumulate); });
     GraphicObjectState& s = object->live;
     SetWithChange(s.zoom_x, s.zoom_x_change, zx, accumulate);
     SetWithChange(s.zoom_y, s.zoom_y_change, zy, accumulate);
     object->dirty |= kDirtyTransform;
+}
+
+}  // namespace
+
+void SetObjectZoom(GraphicObject* object, float zoom, uint32_t accumulate) {
+    SetObjectZoomXY(object, zoom, zoom, accumulate);
+}
+
+void AddObjectZoom(GraphicObject* object, float d, uint32_t accumulate) {
+    AddObjectZoomXY(object, d, d, accumulate);
+}
+
+void SetObjectZoomXY(GraphicObject* object, float zx, float zy, uint32_t accumulate) {
+    if (!Changing(object)) return;
+    SetZoomOfChanging(object, zx, zy, accumulate);
 }
 
 void AddObjectZoomXY(GraphicObject* object, float dx, float dy, uint32_t accumulate) {
@@ -338,12 +335,7 @@ void SetObjectSizePixels(GraphicObject* object, int32_t w, int32_t h, uint32_t a
     if (!Changing(object) || object->width <= 0 || object->height <= 0) return;
     const float zx = float(w) / float(object->width) * 100;
     const float zy = float(h) / float(object->height) * 100;
-    ForInheritingChildren(object, kInheritZoom,
-                          [&](GraphicObject* c) { SetObjectZoomXY(c, zx, zy, accumulate); });
-    GraphicObjectState& s = object->live;
-    SetWithChange(s.zoom_x, s.zoom_x_change, zx, accumulate);
-    SetWithChange(s.zoom_y, s.zoom_y_change, zy, accumulate);
-    object->dirty |= kDirtyTransform;
+    SetZoomOfChanging(object, zx, zy, accumulate);
 }
 
 float GetObjectZoomX(GraphicObject* object) {

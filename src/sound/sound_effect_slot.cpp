@@ -203,13 +203,7 @@ void SoundEffectSlot::PlayFromCursor() {
 
 void SoundEffectSlot::PauseSESlot(uint32_t mode, bool on) {
     const uint32_t old = pause_bits_;
-    if (mode == 0) {
-        pause_bits_ ^= 1;
-    } else if (on) {
-        pause_bits_ |= 2;
-    } else {
-        pause_bits_ &= ~2u;
-    }
+    pause_bits_ = PauseBitsAfter(pause_bits_, mode, on);
     if (!buffer_ || !playing_) return;
     if (old != 0 && pause_bits_ == 0) {
         ApplySEVolume();

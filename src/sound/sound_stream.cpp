@@ -49,6 +49,11 @@ int32_t FadeProgress(uint32_t elapsed, uint32_t length) {
     return rounded > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(rounded);
 }
 
+uint32_t PauseBitsAfter(uint32_t bits, uint32_t mode, bool on) {
+    if (mode == 0) return bits ^ 1;
+    return on ? bits | 2 : bits & ~2u;
+}
+
 SoundStream::SoundStream(StreamEvents& events) : events_(events) {}
 
 SoundStream::SoundStream(StreamEvents& events, bool voice, SoundStream* head)
@@ -192,13 +197,7 @@ void SoundStream::StopStream(uint32_t fade_out_ms) {
 
 void SoundStream::PauseStream(uint32_t mode, bool on) {
     const uint32_t old = pause_bits_;
-    if (mode == 0) {
-        pause_bits_ ^= 1;
-    } else if (on) {
-        pause_bits_ |= 2;
-    } else {
-        pause_bits_ &= ~2u;
-    }
+    pause_bits_ = PauseBitsAfter(pause_bits_, mode, on);
     if (!playing_) return;
     if (old != 0 && pause_bits_ == 0) {
         ApplyStreamVolume(true);
@@ -239,6 +238,12 @@ void SoundStream::StartDuckRamp(int32_t target, int32_t from) {
     SetStreamFastTick(true);
 }
 
+void SoundStream::ChangeHeldDuckLevel(int32_t level) {
+    if (duck_level_ == level) return;
+    duck_level_ = level;
+    ApplyStreamVolume(true);
+}
+
 void SoundStream::StartStreamDuck(uint32_t ratio) {
     const int32_t level = DuckLevelOfRatio(ratio);
     switch (duck_state_) {
@@ -249,10 +254,7 @@ void SoundStream::StartStreamDuck(uint32_t ratio) {
             duck_target_ = level;
             break;
         case kDuckHeld:
-            if (duck_level_ != level) {
-                duck_level_ = level;
-                ApplyStreamVolume(true);
-            }
+            ChangeHeldDuckLevel(level);
             break;
         case kDuckRampBack:
             duck_target_ = level;
@@ -277,10 +279,7 @@ void SoundStream::SetStreamDuckLevel(uint32_t ratio) {
             duck_target_ = level;
             break;
         case kDuckHeld:
-            if (duck_level_ != level) {
-                duck_level_ = level;
-                ApplyStreamVolume(true);
-            }
+            ChangeHeldDuckLevel(level);
             break;
         case kDuckRampBack:
             duck_from_ = level;

@@ -34,6 +34,10 @@ int32_t VolumeToCentibels(int32_t volume);
 // fade of no length.
 int32_t FadeProgress(uint32_t elapsed, uint32_t length);
 
+// The pause bits of a channel after a pause request: mode 0 flips bit 0; any other mode sets
+// (on) or clears bit 1. A channel plays only while both are clear.
+uint32_t PauseBitsAfter(uint32_t bits, uint32_t mode, bool on);
+
 enum DuckState : int32_t { kDuckIdle = 0, kDuckRampDown = 1, kDuckHeld = 2, kDuckRampBack = 3 };
 enum FadeMode : int32_t { kFadeNone = 0, kFadeIn = 1, kFadeOut = 2 };
 
@@ -92,6 +96,8 @@ private:
     bool StepDucking(bool voice_playing);
     bool StepFade(uint32_t now);
     void StartDuckRamp(int32_t target, int32_t from);
+    // While the ducking level is held: a new level applies at once.
+    void ChangeHeldDuckLevel(int32_t level);
     void AdvanceDuckRamp(int32_t end_state);
     void StartRampBack();
 

@@ -262,18 +262,7 @@ void CButton::SetClosing() {
 int32_t CButton::SetButtonState(uint32_t index, int32_t state, uint32_t animate) {
     ButtonEntry* button = Entry(index);
     if (button == nullptr) return 0;
-    if (!animate) {
-        button->state = state;
-        return 0;
-    }
-    if (button->state == state || state < kItemDisabled || state > kItemChecked) return -1;
-    int32_t slot = -1;
-    GraphicObject* graphic = Graphic(button->graphic);
-    if (graphic && Controls().queue_animation) {
-        slot = Controls().queue_animation(graphic, AnimationNumberOfState(state));
-    }
-    button->state = state;
-    return slot;
+    return ChangeItemState(&button->state, button->graphic, state, animate, kItemChecked);
 }
 
 void CButton::ChangeHover(uint32_t old_index, uint32_t new_index) {

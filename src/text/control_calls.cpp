@@ -4,6 +4,7 @@
 
 #include "effects/anime_services.h"
 #include "effects/anime_slots.h"
+#include "graphics/object_list.h"
 #include "sound/sound_calls.h"
 #include "text/button_group.h"
 #include "text/graphic_choice.h"
@@ -72,6 +73,22 @@ ControlCalls& Controls() {
 
 void ResetControlCalls() {
     CallsInUse() = EngineControlCalls();
+}
+
+int32_t ChangeItemState(int32_t* item_state, uint32_t graphic_id, int32_t state, uint32_t animate,
+                        int32_t highest) {
+    if (!animate) {
+        *item_state = state;
+        return 0;
+    }
+    if (*item_state == state || state < kItemDisabled || state > highest) return -1;
+    int32_t slot = -1;
+    GraphicObject* graphic = graphic_id != 0 ? FindGraphicObject(graphic_id) : nullptr;
+    if (graphic && Controls().queue_animation) {
+        slot = Controls().queue_animation(graphic, AnimationNumberOfState(state));
+    }
+    *item_state = state;
+    return slot;
 }
 
 void InstallControlOwnerCalls() {

@@ -98,6 +98,13 @@ ControlCalls& Controls();
 // members empty until the script installs them.
 void ResetControlCalls();
 
+// A button's or a slider button's move to a new state. Without animation the item just takes
+// the state: 0. With it, its own state or one outside kItemDisabled ... highest is refused: -1;
+// else the state's animation is queued on the item's graphic (object id, 0 for none) and the
+// item takes the state: the queued slot, -1 for none.
+int32_t ChangeItemState(int32_t* item_state, uint32_t graphic_id, int32_t state, uint32_t animate,
+                        int32_t highest);
+
 // Makes the animation engine call the controls' functions below when an owned animation ends.
 void InstallControlOwnerCalls();
 

@@ -370,18 +370,7 @@ void CScrollBar::CancelHover() {
 int32_t CScrollBar::SetButtonState(uint32_t index, int32_t state, uint32_t animate) {
     SliderButton* button = index < kSliderButtonSlots ? buttons_[index].get() : nullptr;
     if (!button) return 0;
-    if (!animate) {
-        button->state = state;
-        return 0;
-    }
-    if (button->state == state || state < kItemDisabled || state > kItemAppearing) return -1;
-    int32_t slot = -1;
-    GraphicObject* graphic = Graphic(button->graphic);
-    if (graphic && Controls().queue_animation) {
-        slot = Controls().queue_animation(graphic, AnimationNumberOfState(state));
-    }
-    button->state = state;
-    return slot;
+    return ChangeItemState(&button->state, button->graphic, state, animate, kItemAppearing);
 }
 
 uint32_t CScrollBar::ButtonUnder(int32_t x, int32_t y) const {

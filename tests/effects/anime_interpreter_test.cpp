@@ -22,6 +22,8 @@ using namespace engine;
 using testsupport::AnmFile;
 using testsupport::AnmOp;
 using testsupport::AnmProgram;
+using testsupport::ObjectX;
+using testsupport::ObjectY;
 using testsupport::SlotOf;
 using Words = std::vector<uint32_t>;
 using Calls = std::vector<std::string>;
@@ -46,16 +48,6 @@ protected:
         EXPECT_NE(o, nullptr);
         if (o && number) StartAnimation(o, number, nullptr);
         return o;
-    }
-    static float X(GraphicObject* o) {
-        float x = 0;
-        GetObjectPosition(o, &x, nullptr);
-        return x;
-    }
-    static float Y(GraphicObject* o) {
-        float y = 0;
-        GetObjectPosition(o, nullptr, &y);
-        return y;
     }
     AnimationSlot& SlotFor(GraphicObject* o) { return g_AnimSlots[SlotOf(o)]; }
     testsupport::AnimeScene scene_;
@@ -171,7 +163,7 @@ TEST_F(AnimeInterpreter, QueuedNumbersTakeOverTheirSlots) {
     EXPECT_EQ(QueueAnimation(a, 5), SlotOf(a));
     scene_.Frame();
     EXPECT_EQ(SlotFor(a).number, 5u);
-    EXPECT_EQ(X(a), 5);
+    EXPECT_EQ(ObjectX(a), 5);
     EXPECT_EQ(SlotFor(a).queue_count, 0u);
 
     // While number 3 plays, the queue waits for its end, and switches the frame after.
@@ -184,7 +176,7 @@ TEST_F(AnimeInterpreter, QueuedNumbersTakeOverTheirSlots) {
     EXPECT_EQ(SlotFor(b).state, uint32_t(kSlotEnded));
     scene_.Frame();
     EXPECT_EQ(SlotFor(b).number, 5u);
-    EXPECT_EQ(Y(b), 6);
+    EXPECT_EQ(ObjectY(b), 6);
 
     // Without a queue, the end of number 3 restarts number 4 and sets the owner's item to
     // state 1 without animation.
@@ -215,13 +207,13 @@ TEST_F(AnimeInterpreter, EndOfNumber7CallsTheOwner) {
         SCOPED_TRACE(c.kind);
         scene_.calls.clear();
         GraphicObject* o = scene_.Add("button");
-        const float x0 = X(o);
+        const float x0 = ObjectX(o);
         ASSERT_EQ(StartOwnedAnimation(o, c.kind ? this : nullptr, c.kind, 3, 7), 1u);
         scene_.Frames(3);  // the move, its final step, the end
         EXPECT_EQ(scene_.calls, c.calls);
         // The restart to number 4 came first and undid the move.
         EXPECT_EQ(SlotFor(o).number, 4u);
-        EXPECT_EQ(X(o), x0);
+        EXPECT_EQ(ObjectX(o), x0);
         StopAnimations(o);
     }
 }
@@ -244,7 +236,7 @@ TEST_F(AnimeInterpreter, RandomJumpsByPercent) {
         SCOPED_TRACE(cases[i].percent);
         GraphicObject* o = Started("r" + std::to_string(i), 4);
         scene_.Frames(2);
-        EXPECT_EQ(X(o), cases[i].jumps ? 2 : 1);
+        EXPECT_EQ(ObjectX(o), cases[i].jumps ? 2 : 1);
     }
 }
 
@@ -308,8 +300,8 @@ TEST_F(AnimeInterpreter, KeyFrameFlags) {
         SetObjectPosition(o, 100, 200, 1);  // an animation's change, cleared by a set
         StartAnimation(o, 4, nullptr);
         scene_.Frame();
-        EXPECT_FLOAT_EQ(X(o), cases[i].x);
-        EXPECT_FLOAT_EQ(Y(o), cases[i].y);
+        EXPECT_FLOAT_EQ(ObjectX(o), cases[i].x);
+        EXPECT_FLOAT_EQ(ObjectY(o), cases[i].y);
         float zx = 0, zy = 0;
         GetObjectZoom(o, &zx, &zy);
         EXPECT_FLOAT_EQ(zx, cases[i].zoom_x);
@@ -340,13 +332,13 @@ TEST_F(AnimeInterpreter, TimedCommandsMoveTheObject) {
     ASSERT_TRUE(scene_.Start());
 
     GraphicObject* o = Started("t", 4);
-    const float x0 = X(o), y0 = Y(o);
+    const float x0 = ObjectX(o), y0 = ObjectY(o);
     scene_.Frames(2);  // the parallel part; then the first move starts, the second slot too
     scene_.Frame();
-    EXPECT_NEAR(X(o), x0 + 3.3f, 0.01f);
+    EXPECT_NEAR(ObjectX(o), x0 + 3.3f, 0.01f);
     scene_.Frame(2000);  // skipped frames: the final step lands exactly
-    EXPECT_FLOAT_EQ(X(o), x0 + 100);
-    EXPECT_FLOAT_EQ(Y(o), y0 + 50);
+    EXPECT_FLOAT_EQ(ObjectX(o), x0 + 100);
+    EXPECT_FLOAT_EQ(ObjectY(o), y0 + 50);
 
     // A fade to 0 is booked as -255 and undone by a restart.
     GraphicObject* f = Started("t", 5);
@@ -368,12 +360,12 @@ TEST_F(AnimeInterpreter, TimedCommandsMoveTheObject) {
 
     // A vibration that died down, then restarted, leaves the object where it began.
     GraphicObject* v = Started("t", 8);
-    const float vx = X(v), vy = Y(v);
+    const float vx = ObjectX(v), vy = ObjectY(v);
     scene_.Frames(10, 150);
     EXPECT_NE(SlotFor(v).running, 0u);
     RestartSlot(uint32_t(SlotOf(v)), 5);
-    EXPECT_FLOAT_EQ(X(v), vx);
-    EXPECT_FLOAT_EQ(Y(v), vy);
+    EXPECT_FLOAT_EQ(ObjectX(v), vx);
+    EXPECT_FLOAT_EQ(ObjectY(v), vy);
 }
 
 // Changes from a file can be as large as 32 bits hold: integer properties wrap around.

@@ -20,6 +20,8 @@ using namespace engine;
 using testsupport::AnmFile;
 using testsupport::AnmOp;
 using testsupport::AnmProgram;
+using testsupport::ObjectX;
+using testsupport::ObjectY;
 using testsupport::SlotOf;
 
 // A version-2 file whose numbers 3 and 4 (streams 1 and 2) move the object by (30, -10) and
@@ -52,16 +54,6 @@ protected:
     // Runs the moving program to its end: per command a start frame, two 50 ms steps and the
     // final one, then the end.
     void RunToEnd() { scene_.Frames(10, 50); }
-    static float X(GraphicObject* o) {
-        float x = 0;
-        GetObjectPosition(o, &x, nullptr);
-        return x;
-    }
-    static float Y(GraphicObject* o) {
-        float y = 0;
-        GetObjectPosition(o, nullptr, &y);
-        return y;
-    }
     testsupport::AnimeScene scene_;
 };
 
@@ -134,12 +126,12 @@ TEST_F(AnimeSlots, ASwitchToANumberWithoutAStreamWaits) {
 TEST_F(AnimeSlots, RestartUndoesWhatTheSlotChanged) {
     GraphicObject* o = scene_.Add("mover");
     SetObjectRotationXYZ(o, 0, 0, 350, 0);
-    const float x0 = X(o), y0 = Y(o);
+    const float x0 = ObjectX(o), y0 = ObjectY(o);
     StartAnimation(o, 4, nullptr);
     const int s = SlotOf(o);
     RunToEnd();
-    EXPECT_FLOAT_EQ(X(o), x0 + 30);
-    EXPECT_FLOAT_EQ(Y(o), y0 - 10);
+    EXPECT_FLOAT_EQ(ObjectX(o), x0 + 30);
+    EXPECT_FLOAT_EQ(ObjectY(o), y0 - 10);
     EXPECT_EQ(GetObjectAlpha(o), 155);
     EXPECT_FLOAT_EQ(g_AnimSlots[s].applied.x, 30);
     EXPECT_EQ(g_AnimSlots[s].applied.alpha, -100);
@@ -147,8 +139,8 @@ TEST_F(AnimeSlots, RestartUndoesWhatTheSlotChanged) {
     g_AnimSlots[s].applied.rotation_z = 20;
     AddObjectRotation(o, 20, 1);
     RestartSlot(uint32_t(s), 5);
-    EXPECT_FLOAT_EQ(X(o), x0);
-    EXPECT_FLOAT_EQ(Y(o), y0);
+    EXPECT_FLOAT_EQ(ObjectX(o), x0);
+    EXPECT_FLOAT_EQ(ObjectY(o), y0);
     EXPECT_EQ(GetObjectAlpha(o), 255);
     EXPECT_FLOAT_EQ(GetObjectRotationZ(o), 350);
     EXPECT_EQ(g_AnimSlots[s].applied.alpha, 0);
@@ -161,17 +153,17 @@ TEST_F(AnimeSlots, RestartUndoesWhatTheSlotChanged) {
 TEST_F(AnimeSlots, StopsUndoOnlyOwnedSlots) {
     GraphicObject* owned = scene_.Add("mover");
     GraphicObject* plain = scene_.Add("mover");
-    const float owned_x = X(owned), plain_x = X(plain);
+    const float owned_x = ObjectX(owned), plain_x = ObjectX(plain);
     ASSERT_EQ(StartOwnedAnimation(owned, this, 1, 0, 4), 1u);
     StartAnimation(plain, 4, nullptr);
     RunToEnd();
     StopSlot(uint32_t(SlotOf(plain)));
-    EXPECT_FLOAT_EQ(X(plain), plain_x + 30);
+    EXPECT_FLOAT_EQ(ObjectX(plain), plain_x + 30);
     StopAnimations(nullptr);
     EXPECT_NE(SlotOf(owned), -1);
     StopAnimations(EveryAnimatedObject());
     EXPECT_EQ(SlotOf(owned), -1);
-    EXPECT_FLOAT_EQ(X(owned), owned_x);
+    EXPECT_FLOAT_EQ(ObjectX(owned), owned_x);
     EXPECT_EQ(GetObjectAlpha(owned), 255);
     EXPECT_EQ(IsObjectAnimated(owned), 0u);
 }
@@ -204,9 +196,9 @@ TEST_F(AnimeSlots, PauseShiftsRunningCommandsByTheWholePause) {
     PauseAnimations(1);
     scene_.Clock().Advance(500);
     PauseAnimations(1);  // keeps the first time
-    const float x = X(running);
+    const float x = ObjectX(running);
     scene_.Frame(200);  // nothing moves while paused
-    EXPECT_FLOAT_EQ(X(running), x);
+    EXPECT_FLOAT_EQ(ObjectX(running), x);
     PauseAnimations(0);
     EXPECT_EQ(g_AnimSlots[r].command_start, started + 700);
     EXPECT_EQ(g_AnimSlots[s].command_start, 77u);  // a starting slot is not shifted
@@ -217,15 +209,15 @@ TEST_F(AnimeSlots, PauseShiftsRunningCommandsByTheWholePause) {
 // a long suspension is the final one.
 TEST_F(AnimeSlots, SuspendedSlotsKeepTheirTime) {
     GraphicObject* o = scene_.Add("mover");
-    const float x0 = X(o);
+    const float x0 = ObjectX(o);
     StartAnimation(o, 4, nullptr);
     scene_.Frame();
     SuspendAnimations(o, 1, 1);
     scene_.Frames(10);
-    EXPECT_FLOAT_EQ(X(o), x0);
+    EXPECT_FLOAT_EQ(ObjectX(o), x0);
     SuspendAnimations(EveryAnimatedObject(), 0, 0);
     scene_.Frame();
-    EXPECT_FLOAT_EQ(X(o), x0 + 30);
+    EXPECT_FLOAT_EQ(ObjectX(o), x0 + 30);
     EXPECT_EQ(g_AnimSlots[SlotOf(o)].running, 0u);
 }
 

@@ -8,6 +8,7 @@
 #include "effects/anime_slots.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
+#include "graphics/object_properties.h"
 
 namespace testsupport {
 
@@ -91,6 +92,18 @@ int SlotOf(const engine::GraphicObject* object, int from) {
         }
     }
     return -1;
+}
+
+float ObjectX(engine::GraphicObject* object) {
+    float x = 0;
+    engine::GetObjectPosition(object, &x, nullptr);
+    return x;
+}
+
+float ObjectY(engine::GraphicObject* object) {
+    float y = 0;
+    engine::GetObjectPosition(object, nullptr, &y);
+    return y;
 }
 
 }  // namespace testsupport

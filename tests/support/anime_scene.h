@@ -52,4 +52,8 @@ private:
 // The slot index of the first slot that names the object, or -1.
 int SlotOf(const engine::GraphicObject* object, int from = 0);
 
+// An object's position, one coordinate at a time.
+float ObjectX(engine::GraphicObject* object);
+float ObjectY(engine::GraphicObject* object);
+
 }  // namespace testsupport

@@ -7,41 +7,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/ogg_memory_source.h"
+
 namespace testsupport {
 namespace {
 
 void Append(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-struct MemoryReader {
-    const std::vector<uint8_t>* file;
-    size_t position = 0;
-};
-
-size_t MemRead(void* ptr, size_t size, size_t count, void* source) {
-    auto* m = static_cast<MemoryReader*>(source);
-    const size_t want = size * count;
-    const size_t left = m->file->size() - m->position;
-    const size_t n = want < left ? want : left;
-    std::memcpy(ptr, m->file->data() + m->position, n);
-    m->position += n;
-    return n;
-}
-
-int MemSeek(void* source, ogg_int64_t offset, int whence) {
-    auto* m = static_cast<MemoryReader*>(source);
-    ogg_int64_t to = offset;
-    if (whence == SEEK_CUR) to += static_cast<ogg_int64_t>(m->position);
-    if (whence == SEEK_END) to += static_cast<ogg_int64_t>(m->file->size());
-    if (to < 0 || to > static_cast<ogg_int64_t>(m->file->size())) return -1;
-    m->position = static_cast<size_t>(to);
-    return 0;
-}
-
-long MemTell(void* source) {
-    return static_cast<long>(static_cast<MemoryReader*>(source)->position);
 }
 
 // The pages of a file, each header and body together.
@@ -186,10 +159,9 @@ std::vector<int16_t> Tone(int frames, int channels, int rate, double frequency, 
 }
 
 std::vector<int16_t> DecodeOggVorbis(const std::vector<uint8_t>& file, int* channels, int* rate) {
-    MemoryReader reader{&file};
-    ov_callbacks callbacks{&MemRead, &MemSeek, nullptr, &MemTell};
+    OggMemorySource source{&file};
     OggVorbis_File vf;
-    if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0) return {};
+    if (OpenOggInMemory(&source, &vf) != 0) return {};
     const vorbis_info* info = ov_info(&vf, -1);
     if (channels != nullptr) *channels = info->channels;
     if (rate != nullptr) *rate = static_cast<int>(info->rate);

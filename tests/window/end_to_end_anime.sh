@@ -12,19 +12,6 @@ set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
 
-# The picture of the window's client area once it stays the same between two looks.
-snapshot() {
-  local file=$1 last= now= _
-  for _ in $(seq 80); do
-    import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
-    now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
-    [ -n "$last" ] && [ "$now" = "$last" ] && break
-    last=$now
-    sleep 0.25
-  done
-  cp "$e2e_private/shot.rgb" "$file"
-}
-
 e2e_require_tools import
 e2e_start_x
 e2e_start_engine /B
@@ -32,13 +19,13 @@ xdotool windowfocus "$window"
 sleep 1
 xdotool mousemove --window "$window" 400 300 click 1
 sleep 0.5
-snapshot "$out/first.rgb"
+e2e_snapshot "$out/first.rgb"
 xdotool click 1
 for n in $(seq 0 11); do
   import -window "$window" -depth 8 "rgb:$out/early_$n.rgb" 2>/dev/null || true
   sleep 0.2
 done
-snapshot "$out/settled.rgb"
+e2e_snapshot "$out/settled.rgb"
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end
 echo "ok"

@@ -4,25 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/sample_game_anime.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
-#include "window/end_to_end_run.h"
+#include "window/end_to_end_checks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace testsupport;
-
-std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // Where the sprite can be while its program runs: its move, and its growth about the middle
 // of its bottom edge.
@@ -35,10 +28,6 @@ bool OnThePath(size_t pixel) {
 bool AtRest(size_t pixel) {
     const int x = int(pixel % 800) - kSampleAnimeX, y = int(pixel / 800) - kSampleAnimeY;
     return x >= 0 && x < 64 && y >= 0 && y < 64;
-}
-
-uint32_t ShotPixel(const std::vector<uint8_t>& shot, size_t i) {
-    return uint32_t(shot[3 * i]) << 16 | uint32_t(shot[3 * i + 1]) << 8 | shot[3 * i + 2];
 }
 
 // Pixels that differ between a picture and the settled one, on and off the sprite's path.
@@ -59,16 +48,13 @@ TEST(EndToEndAnime, TheSpritePlaysItsProgramInTheWindow) {
     ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
     TempFolders folders;
     WriteSampleGame(folders.ProgramFolder());
-    const fs::path out = folders.Root() / "pictures";
-    fs::create_directories(out);
-    const int status = RunEndToEndScript(
-        "end_to_end_anime.sh", {EngineExecutable().string(), folders.ProgramFolder().string(),
-                                kSampleGameTitleUtf8, out.string()});
+    const fs::path out = MakePicturesFolder(folders);
+    const int status = RunOnSampleGame("end_to_end_anime.sh", folders, {out.string()});
     if (status == 77) GTEST_SKIP() << "no X server or X tools here";
     ASSERT_EQ(status, 0);
 
-    const std::vector<uint8_t> first = ReadFileBytes(out / "first.rgb");
-    const std::vector<uint8_t> settled = ReadFileBytes(out / "settled.rgb");
+    const std::vector<uint8_t> first = ReadHostFile(out / "first.rgb");
+    const std::vector<uint8_t> settled = ReadHostFile(out / "settled.rgb");
     ASSERT_EQ(first.size(), 800u * 600u * 3u);
     ASSERT_EQ(settled.size(), 800u * 600u * 3u);
     // Once the program is over, the picture differs from the one without the sprite only where
@@ -84,7 +70,7 @@ TEST(EndToEndAnime, TheSpritePlaysItsProgramInTheWindow) {
     int moving = 0;
     for (int n = 0; n < 12; ++n) {
         const std::vector<uint8_t> shot =
-            ReadFileBytes(out / ("early_" + std::to_string(n) + ".rgb"));
+            ReadHostFile(out / ("early_" + std::to_string(n) + ".rgb"));
         if (shot.size() != settled.size()) continue;
         const Differences d = Compare(shot, settled);
         if (d.elsewhere == 0 && d.on_path > 0) ++moving;

@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 #include "support/sample_game_graphics.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
-#include "window/end_to_end_run.h"
+#include "window/end_to_end_checks.h"
 
 namespace {
 
@@ -23,18 +20,14 @@ TEST(EndToEndFullScreen, AltEnterCoversTheScreenAndBringsTheWindowBack) {
     ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
     TempFolders folders;
     WriteSampleGame(folders.ProgramFolder());
-    const fs::path out = folders.Root() / "pictures";
-    fs::create_directories(out);
-    const int status = RunEndToEndScript(
-        "end_to_end_fullscreen.sh", {EngineExecutable().string(), folders.ProgramFolder().string(),
-                                     kSampleGameTitleUtf8, out.string()});
+    const fs::path out = MakePicturesFolder(folders);
+    const int status = RunOnSampleGame("end_to_end_fullscreen.sh", folders, {out.string()});
     if (status == 77) GTEST_SKIP() << "no X server or X tools here";
     ASSERT_EQ(status, 0);
 
     // The 800 x 600 frame fills the 1024 x 768 screen (the same 4:3 shape): the screen shows
     // the frame enlarged, each screen pixel close to the frame pixel it comes from.
-    std::ifstream in(out / "full.rgb", std::ios::binary);
-    const std::vector<uint8_t> screen(std::istreambuf_iterator<char>(in), {});
+    const std::vector<uint8_t> screen = ReadHostFile(out / "full.rgb");
     ASSERT_EQ(screen.size(), 1024u * 768u * 3u);
     MapDrivesTo(folders);
     const std::vector<uint32_t> frame = ComposeSampleFrame(folders.ProgramFolder(), false, true);
@@ -43,11 +36,7 @@ TEST(EndToEndFullScreen, AltEnterCoversTheScreenAndBringsTheWindowBack) {
     for (int y = 4; y < 768; y += 37) {
         for (int x = 4; x < 1024; x += 41) {
             const uint32_t f = frame[(y * 600 / 768) * 800 + x * 800 / 1024];
-            const uint8_t* s = &screen[(size_t(y) * 1024 + x) * 3];
-            for (int c = 0; c < 3; ++c) {
-                const int want = int((f >> (16 - 8 * c)) & 0xFF);
-                if (std::abs(int(s[c]) - want) > 48) ++far;
-            }
+            far += ChannelsApart(ShotPixel(screen, size_t(y) * 1024 + x), f, 48);
         }
     }
     EXPECT_LT(far, 20) << "the screen does not show the scaled frame";

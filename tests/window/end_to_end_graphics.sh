@@ -13,29 +13,15 @@ engine=$1 folder=$2 caption=$3 out=$4
 shift 4
 source "$(dirname "$0")/x_session.sh"
 
-# The picture of the window's client area once it stays the same between two looks. Every look
-# has a time limit: an X server that stops answering must fail the test, not hang it.
-snapshot() {
-  local file=$1 last= now= _
-  for _ in $(seq 60); do
-    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
-    now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
-    [ -n "$last" ] && [ "$now" = "$last" ] && break
-    last=$now
-    sleep 0.25
-  done
-  cp "$e2e_private/shot.rgb" "$file"
-}
-
 e2e_require_tools import
 e2e_start_x
 e2e_start_engine "$@"
 xdotool windowfocus "$window"
 sleep 1
-snapshot "$out/before.rgb"
+e2e_snapshot "$out/before.rgb"
 xdotool mousemove --window "$window" 400 300 click 1
 sleep 0.5
-snapshot "$out/after.rgb"
+e2e_snapshot "$out/after.rgb"
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end
 echo "ok"

@@ -5,25 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/sample_game_graphics.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
-#include "window/end_to_end_run.h"
+#include "window/end_to_end_checks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace testsupport;
-
-std::vector<uint8_t> ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // Compares a picture of the window (R, G, B bytes) with a composed frame (0xAARRGGBB).
 void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint32_t>& frame,
@@ -32,9 +25,7 @@ void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint3
     ASSERT_EQ(shot.size(), 800u * 600u * 3u) << what;
     size_t differing = 0, first = 0;
     for (size_t i = 0; i < frame.size(); ++i) {
-        const uint32_t rgb = uint32_t(shot[3 * i]) << 16 | uint32_t(shot[3 * i + 1]) << 8 |
-                             uint32_t(shot[3 * i + 2]);
-        if (rgb != (frame[i] & 0xFFFFFFu) && differing++ == 0) first = i;
+        if (ShotPixel(shot, i) != (frame[i] & 0xFFFFFFu) && differing++ == 0) first = i;
     }
     EXPECT_EQ(differing, 0u) << what << ": first at (" << first % 800 << ", " << first / 800 << ")";
 }
@@ -49,23 +40,20 @@ TEST(EndToEndGraphics, TheWindowShowsTheFramesTheRendererComposes) {
     for (const Renderer& r : renderers) {
         TempFolders folders;
         WriteSampleGame(folders.ProgramFolder());
-        const fs::path out = folders.Root() / "pictures";
-        fs::create_directories(out);
-        std::vector<std::string> arguments{EngineExecutable().string(),
-                                           folders.ProgramFolder().string(), kSampleGameTitleUtf8,
-                                           out.string()};
-        arguments.insert(arguments.end(), r.switches.begin(), r.switches.end());
-        const int status = RunEndToEndScript("end_to_end_graphics.sh", arguments);
+        const fs::path out = MakePicturesFolder(folders);
+        std::vector<std::string> rest{out.string()};
+        rest.insert(rest.end(), r.switches.begin(), r.switches.end());
+        const int status = RunOnSampleGame("end_to_end_graphics.sh", folders, rest);
         if (status == 77) GTEST_SKIP() << "no X server or X tools here";
         ASSERT_EQ(status, 0) << r.name;
 
         MapDrivesTo(folders);
         const std::string before = std::string(r.name) + ", before the click";
         const std::string after = std::string(r.name) + ", after the click";
-        ExpectSamePicture(ReadFileBytes(out / "before.rgb"),
+        ExpectSamePicture(ReadHostFile(out / "before.rgb"),
                           ComposeSampleFrame(folders.ProgramFolder(), false, r.direct3d),
                           before.c_str());
-        ExpectSamePicture(ReadFileBytes(out / "after.rgb"),
+        ExpectSamePicture(ReadHostFile(out / "after.rgb"),
                           ComposeSampleFrame(folders.ProgramFolder(), true, r.direct3d),
                           after.c_str());
     }

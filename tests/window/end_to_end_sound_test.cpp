@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,7 @@
 #include "support/sample_game_sound.h"
 #include "support/temp_folders.h"
 #include "support/window_sample_game.h"
-#include "window/end_to_end_run.h"
+#include "window/end_to_end_checks.h"
 
 namespace {
 
@@ -54,14 +52,11 @@ TEST(EndToEndSound, TheMusicIsHeardAndDucksUnderTheVoice) {
     TempFolders folders;
     WriteSampleGame(folders.ProgramFolder());
     const fs::path recording = folders.Root() / "output.raw";
-    const int status = RunEndToEndScript(
-        "end_to_end_sound.sh", {EngineExecutable().string(), folders.ProgramFolder().string(),
-                                kSampleGameTitleUtf8, recording.string()});
+    const int status = RunOnSampleGame("end_to_end_sound.sh", folders, {recording.string()});
     if (status == 77) GTEST_SKIP() << "no X server or X tools here";
     ASSERT_EQ(status, 0);
 
-    std::ifstream in(recording, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<uint8_t> bytes = ReadHostFile(recording);
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     const size_t frames = samples.size() / 2;

@@ -100,6 +100,22 @@ e2e_dump_stacks() {
     grep -E '^(Thread|#)'
 }
 
+# Writes to the given file the picture of the window's client area (R, G, B bytes) once it stays
+# the same between two looks, or the last look after 80. Needs import (e2e_require_tools
+# import). Every look has a time limit: an X server that stops answering must fail the test,
+# not hang it.
+e2e_snapshot() {
+  local file=$1 last= now= _
+  for _ in $(seq 80); do
+    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
+    now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
+    [ -n "$last" ] && [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.25
+  done
+  cp "$e2e_private/shot.rgb" "$file"
+}
+
 # Esc asks whether to quit; the box (a window other than the game's with the given caption) is
 # answered with OK. On a loaded machine a key can reach the X server before the focus it was
 # meant for: the keys are given again until the box comes and goes.

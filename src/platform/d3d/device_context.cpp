@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d/device_host.h"
+#include "platform/d3d/pixel_ops.h"
 #include "platform/d3d/surface_registry.h"
 #include "platform/window/presenter.h"
 
@@ -13,15 +14,6 @@ namespace {
 bool IsWindowedPrimary(const Surface* s) {
     uint32_t caps = s->Caps();
     return (caps & kCapsPrimary) != 0 && (caps & (kCapsFlip | kCapsBackBuffer)) == 0;
-}
-
-uint32_t ReadPixel(const uint8_t* p, uint32_t bytes) {
-    if (bytes == 4) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    return 0xFF000000u | p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/d3d/types.h"
 
@@ -206,6 +207,17 @@ inline uint32_t BlendPixel(const BlendState& b, uint32_t src, uint32_t dst) {
         out |= (v > 255 ? 255 : v) << shift;
     }
     return out;
+}
+
+// One pixel of a surface's memory in the colour formats a copy supports: 32-bit (alpha kept as
+// it is) and 24-bit (alpha 255).
+inline uint32_t ReadPixel(const uint8_t* p, uint32_t bytes) {
+    if (bytes == 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    return 0xFF000000u | p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
 }
 
 }  // namespace platform::d3d

@@ -5,6 +5,7 @@
 
 #include "platform/d3d/device_host.h"
 #include "platform/d3d/direct_draw.h"
+#include "platform/d3d/pixel_ops.h"
 #include "platform/d3d/surface_registry.h"
 #include "platform/window/presenter.h"
 
@@ -36,17 +37,8 @@ Rect WholeRect(const Surface& s) {
     return Rect{0, 0, static_cast<int32_t>(s.Width()), static_cast<int32_t>(s.Height())};
 }
 
-// One pixel converted between the colour formats a copy supports: 32-bit (alpha kept as it
-// is) and 24-bit (alpha 255 when read, dropped when written).
-uint32_t ReadPixel(const uint8_t* p, uint32_t bytes) {
-    if (bytes == 4) {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    return 0xFF000000u | p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-}
-
+// One pixel written in the colour formats a copy supports: 32-bit (alpha kept as it is) and
+// 24-bit (alpha dropped).
 void WritePixel(uint8_t* p, uint32_t bytes, uint32_t v) {
     std::memcpy(p, &v, bytes);
 }
