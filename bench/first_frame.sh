@@ -21,29 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 runs=${2:-11}
-engine=$(realpath "$build/movra")
-maker=$(realpath "$build/tools/make_sample_game")
-for tool in Xvfb; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
-done
-
-private=$(mktemp -d)
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$private/display" 2>/dev/null &
-xvfb=$!
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$private"
-}
-trap cleanup EXIT
-for _ in $(seq 600); do [ -s "$private/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$private/display") XDG_RUNTIME_DIR=$private XDG_DATA_HOME=$private
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-
-"$maker" "$private/game"
-ln -s "$engine" "$private/game/movra"
+source bench/private_game.sh Xvfb
 log=$private/frames
 export MOVRA_BENCH_FRAME_TIMES=$log
 
@@ -54,14 +32,14 @@ run_once() {
     printf '%s' "$EPOCHREALTIME" >"$private/start"
     exec "$private/game/movra" "$@"
   ) &
-  pid=$!
+  engine_pid=$!
   for _ in $(seq 2000); do
     grep -q picture "$log" 2>/dev/null && break
     sleep 0.005
   done
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  pid=
+  kill -KILL "$engine_pid" 2>/dev/null || true
+  wait "$engine_pid" 2>/dev/null || true
+  engine_pid=
   grep -q picture "$log" 2>/dev/null || { echo "no picture within 10 s" >&2; exit 1; }
   awk -v start="$(cat "$private/start")" '
     BEGIN { split(start, s, "."); t0 = s[1] * 1e3 + s[2] / 1e3 }

@@ -15,29 +15,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release}
 runs=${2:-7}
 shift $(($# < 2 ? $# : 2))
-engine=$(realpath "$build/movra")
-maker=$(realpath "$build/tools/make_sample_game")
-for tool in Xvfb strace; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
-done
-
-private=$(mktemp -d)
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$private/display" 2>/dev/null &
-xvfb=$!
-engine_pid=
-cleanup() {
-  [ -n "$engine_pid" ] && kill -KILL "$engine_pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$private"
-}
-trap cleanup EXIT
-for _ in $(seq 600); do [ -s "$private/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$private/display") XDG_RUNTIME_DIR=$private XDG_DATA_HOME=$private
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
-
-"$maker" "$private/game"
-ln -s "$engine" "$private/game/movra"
+source bench/private_game.sh Xvfb strace
 log=$private/frames
 export MOVRA_BENCH_FRAME_TIMES=$log
 

@@ -11,38 +11,16 @@ seconds=${2:-10}
 renderer=${3:-soft}
 switches=()
 [ "$renderer" = soft ] && switches=(/B)
-engine=$(realpath "$build/movra")
-maker=$(realpath "$build/tools/make_sample_game")
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 1; }
-done
-
-private=$(mktemp -d)
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$private/display" 2>/dev/null &
-xvfb=$!
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$private"
-}
-trap cleanup EXIT
-for _ in $(seq 600); do [ -s "$private/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$private/display") XDG_RUNTIME_DIR=$private SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=0
-
-"$maker" "$private/game"
-ln -s "$engine" "$private/game/movra"
+source bench/private_game.sh Xvfb xdotool
 "$private/game/movra" "${switches[@]}" &
-pid=$!
+engine_pid=$!
 for _ in $(seq 600); do
-  xdotool search --pid "$pid" >/dev/null 2>&1 && break
+  xdotool search --pid "$engine_pid" >/dev/null 2>&1 && break
   sleep 0.05
 done
 sleep 2  # the scenario's timed waits are over: the game waits for a click
 
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+ticks() { awk '{print $14 + $15}' "/proc/$engine_pid/stat"; }
 hz=$(getconf CLK_TCK)
 before=$(ticks)
 sleep "$seconds"
