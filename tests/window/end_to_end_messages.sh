@@ -15,18 +15,21 @@ set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
 
-# The picture of the window's client area once it stays the same between two looks.
-snapshot() {
-  local file=$1 last= now= _
-  for _ in $(seq 80); do
-    # The capture holds the X server while it reads: never wait on it for long.
+# Waits, after at least the given seconds, until the window's picture stays the same for three
+# seconds, more than three of the click mark's blinks: the story has ended and its window has
+# gone. On a loaded machine skipped lines take longer than on a quiet one. Gives up after 60 s
+# more; the story count in syssave.dat then tells.
+wait_for_story_end() {
+  local last= now= same=0 _
+  sleep "$1"
+  for _ in $(seq 120); do
     timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
     now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
-    [ -n "$last" ] && [ "$now" = "$last" ] && break
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    [ "$same" -ge 6 ] && return
     last=$now
-    sleep 0.25
+    sleep 0.5
   done
-  cp "$e2e_private/shot.rgb" "$file"
 }
 
 click_at() {
@@ -63,16 +66,16 @@ run=0
 start_run
 answer
 for n in 0 1 2; do
-  snapshot "$out/line_$n.rgb"
+  e2e_snapshot "$out/line_$n.rgb"
   click_at 700 300
 done
-snapshot "$out/after.rgb"
+e2e_snapshot "$out/after.rgb"
 end_run
 
 start_run
 xdotool keydown Control_L
 answer
-sleep 3
+wait_for_story_end 3
 xdotool keyup Control_L
 end_run
 
@@ -80,6 +83,8 @@ start_run
 answer
 sleep 1
 xdotool key Up  # during the first line: a click would switch auto mode off again
+# Auto mode goes on clicking through the sample game's clicks after the story, so the picture
+# never settles: the three lines are given a fixed time.
 sleep 12
 end_run
 echo "ok"
