@@ -15,8 +15,6 @@ namespace {
 
 namespace d3d = platform::d3d;
 
-constexpr uint32_t kNewThisFrame = 1;
-constexpr uint32_t kDeleted = 2;
 // Graphics option: each glyph one quad in its atlas's colour, no outline and no shadow.
 constexpr uint32_t kGraphicsOptionSinglePassGlyphs = 1u << 4;
 // Glyph sizes the back end takes at all; the atlases take 1 to 255 of them.
@@ -38,13 +36,10 @@ constexpr std::array<uint16_t, 24> kEdgeIndices = EdgeIndices();
 // The face drawn twice over itself in one call.
 constexpr std::array<uint16_t, 12> kFaceIndices = {0, 1, 2, 2, 1, 3, 0, 1, 2, 2, 1, 3};
 
-struct GlyphTable {
-    bool started = false;
-    std::array<GlyphObject*, kGlyphObjectSlots> slots{};
-};
+using D3DGlyphTable = GlyphTable<GlyphObject, kGlyphObjectSlots>;
 
-GlyphTable& Table() {
-    static GlyphTable table;
+D3DGlyphTable& Table() {
+    static D3DGlyphTable table;
     return table;
 }
 
@@ -59,12 +54,7 @@ PassVertices g_pass;
 
 // The table's own object for a handle, or null for anything else.
 GlyphObject* Own(GlyphHandle glyph) {
-    GlyphTable& table = Table();
-    if (!table.started || !glyph) return nullptr;
-    for (GlyphObject* object : table.slots) {
-        if (object == glyph) return object;
-    }
-    return nullptr;
+    return Table().Own(glyph);
 }
 
 uint32_t CornerAlpha(const GlyphObject& glyph, int corner) {
@@ -198,7 +188,7 @@ GlyphObject* Finish(GlyphObject* glyph, GlyphAtlasTexture atlas, const GlyphCell
     glyph->rect = place.rect;
     std::copy(place.uv, place.uv + 8, glyph->uv);
     glyph->cell_size = cell_size;
-    glyph->flags = kNewThisFrame;
+    glyph->flags = kGlyphNewThisFrame;
     *slot = glyph;
     NoteSceneChanged();
     return glyph;
@@ -219,8 +209,12 @@ GlyphObject* CreateCustomGlyphD3D(uint16_t code, const stColorInfo* style, int32
     return Finish(glyph, atlas, place, cell_size, slot);
 }
 
-class D3DBackend : public GlyphBackend {
+class D3DBackend : public GlyphTableBackend<D3DBackend, GlyphObject> {
 public:
+    static D3DGlyphTable& Slots() { return Table(); }
+    static uint32_t* FaceColors(GlyphObject& glyph) { return glyph.style.dwFaceColor; }
+    static void FreeGlyph(GlyphObject* glyph) { FreeGlyphObjectD3D(glyph); }
+
     uint32_t Init() override {
         if (Table().started) Term();
         Table().slots.fill(nullptr);
@@ -238,7 +232,7 @@ public:
 
     GlyphHandle CreateGlyph(uint16_t code, const stColorInfo* style, platform::FontDC* dc,
                             int32_t size, uint32_t font_type, uint32_t level) override {
-        GlyphTable& table = Table();
+        D3DGlyphTable& table = Table();
         if (!table.started || size > kLargestGlyphSize) return nullptr;
         auto slot = std::find(table.slots.begin(), table.slots.end(), nullptr);
         if (slot == table.slots.end()) return nullptr;
@@ -263,13 +257,6 @@ public:
         return Finish(glyph, atlas, place, size, &*slot);
     }
 
-    void DeleteGlyph(GlyphHandle handle) override {
-        if (GlyphObject* glyph = Own(handle)) {
-            glyph->flags |= kDeleted;
-            NoteSceneChanged();
-        }
-    }
-
     void SetGlyphPos(GlyphHandle handle, int32_t x, int32_t y) override {
         GlyphObject* glyph = Own(handle);
         if (!glyph) return;
@@ -285,69 +272,10 @@ public:
         NoteSceneChanged();
     }
 
-    void SetGlyphColors(GlyphHandle handle, const uint32_t colors[4]) override {
-        if (GlyphObject* glyph = Own(handle)) {
-            std::copy(colors, colors + 4, glyph->style.dwFaceColor);
-            NoteSceneChanged();
-        }
-    }
-
-    bool GetGlyphPos(GlyphHandle handle, int32_t* x, int32_t* y) override {
-        GlyphObject* glyph = Own(handle);
-        if (!glyph) return false;
-        if (x) *x = glyph->rect.left;
-        if (y) *y = glyph->rect.top;
-        return true;
-    }
-
-    void GetGlyphColors(GlyphHandle handle, uint32_t out[4]) override {
-        if (GlyphObject* glyph = Own(handle)) {
-            std::copy(glyph->style.dwFaceColor, glyph->style.dwFaceColor + 4, out);
-        }
-    }
-
-    void SetGlyphVisible(GlyphHandle handle, uint32_t visible) override {
-        if (GlyphObject* glyph = Own(handle)) {
-            glyph->visible = visible;
-            NoteSceneChanged();
-        }
-    }
-
-    void SetGlyphAlpha(GlyphHandle handle, uint32_t a0, uint32_t a1, uint32_t a2,
-                       uint32_t a3) override {
-        GlyphObject* glyph = Own(handle);
-        if (!glyph) return;
-        const uint32_t alphas = std::min(a0, 255u) << 24 | std::min(a1, 255u) << 16 |
-                                std::min(a2, 255u) << 8 | std::min(a3, 255u);
-        if (alphas == glyph->corner_alphas) return;
-        glyph->corner_alphas = alphas;
-        NoteSceneChanged();
-    }
-
-    uint16_t GetGlyphCode(GlyphHandle handle) override {
-        GlyphObject* glyph = Own(handle);
-        return glyph ? glyph->code : 0;
-    }
-
     uint32_t DrawGlyph(GlyphHandle glyph) override { return DrawGlyphFaceD3D(glyph); }
 
     uint32_t DrawGlyphs(uint32_t level, uint8_t live_list) override {
         return DrawGlyphsD3D(level, live_list);
-    }
-
-    void SweepGlyphObjects() override {
-        if (!Table().started) return;
-        for (GlyphObject*& glyph : Table().slots) {
-            if (!glyph) continue;
-            if (glyph->flags & kDeleted) {
-                FreeGlyphObjectD3D(glyph);
-                glyph = nullptr;
-                NoteSceneChanged();
-            } else if (glyph->flags & kNewThisFrame) {
-                glyph->flags &= ~kNewThisFrame;
-                NoteSceneChanged();
-            }
-        }
     }
 };
 
@@ -371,7 +299,7 @@ void SweepGlyphObjectsD3D() {
 }
 
 uint32_t DrawGlyphsD3D(uint32_t level, uint8_t live_list) {
-    GlyphTable& table = Table();
+    D3DGlyphTable& table = Table();
     if (!table.started) return 0;
     bool still_dirty = false;
     for (int32_t a = 0; a < kGlyphAtlasCount; ++a) {
@@ -382,7 +310,7 @@ uint32_t DrawGlyphsD3D(uint32_t level, uint8_t live_list) {
     // An atlas that could not be uploaded is tried again in the next frame.
     if (still_dirty) NoteSceneChanged();
     if (!g_pD3DDevice) return 1;
-    const uint32_t excluded = live_list ? kDeleted : kNewThisFrame;
+    const uint32_t excluded = live_list ? kGlyphDeleted : kGlyphNewThisFrame;
     if (g_dwGraphicsOptions & kGraphicsOptionSinglePassGlyphs) {
         SetD3DBlendMode(0);
         for (const GlyphObject* glyph : table.slots) {

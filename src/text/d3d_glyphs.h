@@ -16,6 +16,7 @@
 
 #include "common/shared_helpers.h"
 #include "text/glyph_atlases.h"
+#include "text/glyph_table.h"
 #include "text/text_engine.h"
 
 namespace engine {

@@ -13,10 +13,7 @@ namespace {
 constexpr int32_t kCanvasWidth = 800;
 constexpr int32_t kCanvasHeight = 600;
 
-struct SoftGlyphTable {
-    bool started = false;
-    std::array<SoftGlyphObject*, kSoftGlyphSlots> slots{};
-};
+using SoftGlyphTable = GlyphTable<SoftGlyphObject, kSoftGlyphSlots>;
 
 // The window canvas's 800 x 600 pixels, or null while there is none.
 uint32_t* CanvasPixels() {
@@ -30,12 +27,7 @@ SoftGlyphTable& Table() {
 
 // The table's own object for a handle, or null for anything else.
 SoftGlyphObject* Own(GlyphHandle glyph) {
-    SoftGlyphTable& table = Table();
-    if (!table.started || !glyph) return nullptr;
-    for (SoftGlyphObject* object : table.slots) {
-        if (object == glyph) return object;
-    }
-    return nullptr;
+    return Table().Own(glyph);
 }
 
 void Clip(SoftGlyphObject* glyph) {
@@ -69,8 +61,12 @@ inline uint32_t Mul(uint32_t x, uint32_t y) {
     return (x * y) >> 8;
 }
 
-class SoftBackend : public GlyphBackend {
+class SoftBackend : public GlyphTableBackend<SoftBackend, SoftGlyphObject> {
 public:
+    static SoftGlyphTable& Slots() { return Table(); }
+    static uint32_t* FaceColors(SoftGlyphObject& glyph) { return glyph.face_colors; }
+    static void FreeGlyph(SoftGlyphObject* glyph) { delete glyph; }
+
     uint32_t Init() override {
         if (Table().started) Term();
         DeleteAllGlyphsSoft();
@@ -113,13 +109,6 @@ public:
         return glyph;
     }
 
-    void DeleteGlyph(GlyphHandle handle) override {
-        if (SoftGlyphObject* glyph = Own(handle)) {
-            glyph->flags |= kGlyphDeleted;
-            NoteSceneChanged();
-        }
-    }
-
     void SetGlyphPos(GlyphHandle handle, int32_t x, int32_t y) override {
         if (SoftGlyphObject* glyph = Own(handle)) PlaceAt(glyph, x, y);
     }
@@ -130,69 +119,10 @@ public:
         }
     }
 
-    void SetGlyphColors(GlyphHandle handle, const uint32_t colors[4]) override {
-        if (SoftGlyphObject* glyph = Own(handle)) {
-            std::copy(colors, colors + 4, glyph->face_colors);
-            NoteSceneChanged();
-        }
-    }
-
-    bool GetGlyphPos(GlyphHandle handle, int32_t* x, int32_t* y) override {
-        SoftGlyphObject* glyph = Own(handle);
-        if (!glyph) return false;
-        if (x) *x = glyph->rect.left;
-        if (y) *y = glyph->rect.top;
-        return true;
-    }
-
-    void GetGlyphColors(GlyphHandle handle, uint32_t out[4]) override {
-        if (SoftGlyphObject* glyph = Own(handle)) {
-            std::copy(glyph->face_colors, glyph->face_colors + 4, out);
-        }
-    }
-
-    void SetGlyphVisible(GlyphHandle handle, uint32_t visible) override {
-        if (SoftGlyphObject* glyph = Own(handle)) {
-            glyph->visible = visible;
-            NoteSceneChanged();
-        }
-    }
-
-    void SetGlyphAlpha(GlyphHandle handle, uint32_t a0, uint32_t a1, uint32_t a2,
-                       uint32_t a3) override {
-        SoftGlyphObject* glyph = Own(handle);
-        if (!glyph) return;
-        const uint32_t alphas = std::min(a0, 255u) << 24 | std::min(a1, 255u) << 16 |
-                                std::min(a2, 255u) << 8 | std::min(a3, 255u);
-        if (alphas == glyph->corner_alphas) return;
-        glyph->corner_alphas = alphas;
-        NoteSceneChanged();
-    }
-
-    uint16_t GetGlyphCode(GlyphHandle handle) override {
-        SoftGlyphObject* glyph = Own(handle);
-        return glyph ? glyph->code : 0;
-    }
-
     uint32_t DrawGlyph(GlyphHandle glyph) override { return BlendGlyphSoft(glyph); }
 
     uint32_t DrawGlyphs(uint32_t level, uint8_t live_list) override {
         return DrawGlyphsSoft(level, live_list);
-    }
-
-    void SweepGlyphObjects() override {
-        if (!Table().started) return;
-        for (SoftGlyphObject*& glyph : Table().slots) {
-            if (!glyph) continue;
-            if (glyph->flags & kGlyphDeleted) {
-                delete glyph;
-                glyph = nullptr;
-                NoteSceneChanged();
-            } else if (glyph->flags & kGlyphNewThisFrame) {
-                glyph->flags &= ~kGlyphNewThisFrame;
-                NoteSceneChanged();
-            }
-        }
     }
 };
 

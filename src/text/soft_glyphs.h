@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "common/shared_helpers.h"
+#include "text/glyph_table.h"
 #include "text/text_engine.h"
 
 namespace engine {
 
 constexpr uint32_t kSoftGlyphSlots = 1024;
-constexpr uint32_t kGlyphNewThisFrame = 1;
-constexpr uint32_t kGlyphDeleted = 2;
 
 struct SoftGlyphObject {
     uint32_t visible = 1;
