@@ -176,4 +176,20 @@ uint16_t SjisCode(const std::string& utf8_character) {
     return static_cast<uint16_t>(low | (high << 8));
 }
 
+engine::TInfo Box24Info(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                        uint32_t flags) {
+    engine::TInfo info{};
+    info.dwFontType = 1;
+    info.dwId = id;
+    info.iX = x;
+    info.iY = y;
+    info.iWidth = width;
+    info.iHeight = height;
+    info.iCellWidth = 24;
+    info.iLineHeight = 24;
+    info.iFontSize = 24;
+    info.dwFlags = flags;
+    return info;
+}
+
 }  // namespace testsupport

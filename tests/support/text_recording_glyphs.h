@@ -9,6 +9,7 @@
 
 #include "graphics/canvas.h"
 #include "platform/font/fake_font_provider.h"
+#include "text/text_box.h"
 #include "text/text_engine.h"
 #include "text/text_game_link.h"
 
@@ -101,6 +102,11 @@ private:
     engine::DibCanvas* previous_canvas_;
     uint32_t previous_renderer_;
 };
+
+// The description of a box of font type 1 whose glyphs, cells and lines are 24 pixels: `id` at
+// (x, y), width x height, with the given flags and no ruby.
+engine::TInfo Box24Info(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                        uint32_t flags = 0);
 
 // Shift-JIS bytes of a UTF-8 text (the test's own literals).
 std::string Sjis(const std::string& utf8);

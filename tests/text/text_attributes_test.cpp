@@ -15,16 +15,7 @@ using testsupport::Sjis;
 
 // At (10, 50), font 24, cell 24, line 24, ruby 12 raised by 14.
 TextBox* MakeBox(int32_t width = 200) {
-    TInfo info{};
-    info.dwFontType = 1;
-    info.dwId = 1;
-    info.iX = 10;
-    info.iY = 50;
-    info.iWidth = width;
-    info.iHeight = 72;
-    info.iCellWidth = 24;
-    info.iLineHeight = 24;
-    info.iFontSize = 24;
+    TInfo info = testsupport::Box24Info(1, 10, 50, width, 72);
     info.bRuby = 1;
     info.iRubySize = 12;
     info.iRubyOffset = 14;

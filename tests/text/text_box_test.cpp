@@ -16,18 +16,7 @@ using testsupport::Sjis;
 using testsupport::SjisCode;
 
 TInfo BoxInfo(uint32_t id, int32_t x, int32_t width, uint32_t flags = 0) {
-    TInfo info{};
-    info.dwFontType = 1;
-    info.dwId = id;
-    info.iX = x;
-    info.iY = 50;
-    info.iWidth = width;
-    info.iHeight = 72;
-    info.iCellWidth = 24;
-    info.iLineHeight = 24;
-    info.iFontSize = 24;
-    info.dwFlags = flags;
-    return info;
+    return testsupport::Box24Info(id, x, 50, width, 72, flags);
 }
 
 TextBox* MakeBox(uint32_t flags = 0, int32_t width = 100) {

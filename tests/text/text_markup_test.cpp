@@ -20,17 +20,7 @@ using testsupport::SjisCode;
 
 // A box at (10, 50), 200 x 72, font 24, cell 24: 16 half-width columns, 3 rows.
 TextBox* MakeBox(uint32_t flags = 0, int32_t width = 200, bool ruby = false) {
-    TInfo info{};
-    info.dwFontType = 1;
-    info.dwId = 1;
-    info.iX = 10;
-    info.iY = 50;
-    info.iWidth = width;
-    info.iHeight = 72;
-    info.iCellWidth = 24;
-    info.iLineHeight = 24;
-    info.iFontSize = 24;
-    info.dwFlags = flags;
+    TInfo info = testsupport::Box24Info(1, 10, 50, width, 72, flags);
     info.bRuby = ruby ? 1 : 0;
     info.iRubySize = 12;
     info.iRubyOffset = 14;

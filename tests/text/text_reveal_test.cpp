@@ -31,14 +31,7 @@ private:
 };
 
 TextBox* MakeBox(uint32_t id = 1) {
-    TInfo info{};
-    info.dwFontType = 1;
-    info.dwId = id;
-    info.iWidth = 400;
-    info.iHeight = 48;
-    info.iCellWidth = 24;
-    info.iLineHeight = 24;
-    info.iFontSize = 24;
+    TInfo info = testsupport::Box24Info(id, 0, 0, 400, 48);
     CreateTextBox(&info, 0);
     return FindTextBox(id);
 }
