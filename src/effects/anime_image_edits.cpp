@@ -32,21 +32,6 @@ bool TrimToSource(int32_t width, int32_t height, int32_t* x, int32_t* y, int32_t
     return true;
 }
 
-// The compose into an image that one holder owns, trimmed to that image.
-void ComposeIntoOwnImage(const void* image, int32_t x, int32_t y, int32_t w, int32_t h,
-                         const uint32_t* source, int32_t sx, int32_t sy, int32_t source_pitch,
-                         uint32_t mode) {
-    ImageCacheEntry* e = FindCacheEntryByPointer(image);
-    if (!e || (e->flags & (IMAGE_SHAREABLE | IMAGE_MASK)) || !e->pixels) return;
-    // The same trim with the roles swapped: the image's block is kept inside the image and the
-    // source corner moves alike.
-    int32_t src_x = sx, src_y = sy, dst_x = x, dst_y = y;
-    if (!TrimToSource(e->width, e->height, &src_x, &src_y, &w, &h, &dst_x, &dst_y)) return;
-    // The image's textures (Direct3D) take the composed pixels too.
-    ComposeRectIntoImage(image, dst_x, dst_y, w, h, source, src_x, src_y, source_pitch, mode);
-    NoteSceneChanged();  // the pixels changed behind the property setters' back
-}
-
 }  // namespace
 
 void ComposeCellIntoObjectImage(GraphicObject* object, int32_t cell, int32_t x, int32_t y,
@@ -55,9 +40,11 @@ void ComposeCellIntoObjectImage(GraphicObject* object, int32_t cell, int32_t x, 
     int32_t width = 0, height = 0;
     if (!GetImageSize(object->cell_images[cell], &width, &height)) return;
     if (!TrimToSource(width, height, &x, &y, &w, &h, &sx, &sy)) return;
-    ComposeIntoOwnImage(object->image, x, y, w, h,
-                        static_cast<const uint32_t*>(object->cell_images[cell]), sx, sy, width * 4,
-                        mode);
+    // The compose trims the block to the object's own image, keeps an image that others share
+    // as it is, gives the image's textures the composed pixels and notes the change.
+    ComposeRectIntoImage(object->image, x, y, w, h,
+                         static_cast<const uint32_t*>(object->cell_images[cell]), sx, sy, width * 4,
+                         mode);
 }
 
 }  // namespace engine

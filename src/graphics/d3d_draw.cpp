@@ -30,11 +30,6 @@ constexpr uint32_t kChainX = 1;
 constexpr uint32_t kChainY = 2;
 constexpr float kHalfPixel = 0.5f;
 
-bool Hidden(const GraphicObjectState& s) {
-    const uint32_t shown = kShowObject | kShowPriority;
-    return (s.flags & (kStateDeleted | kStateNew)) || (s.show_bits & shown) != shown;
-}
-
 d3d::Surface* Tile(const GraphicObject* object, int32_t t) {
     if (!object->image) return nullptr;
     return static_cast<d3d::Surface* const*>(object->image)[t];
@@ -166,7 +161,7 @@ float SinF(float radians) {
 void DrawObjectD3D(GraphicObject* object, bool use_live) {
     if (!object || !g_pD3DDevice) return;
     GraphicObjectState& s = use_live ? object->live : object->snapshot;
-    if (Hidden(s)) return;
+    if (!IsStateDrawn(s)) return;
     DrawChildren(object, use_live, true);
     RebuildIfDirty(object);
     if (s.visible && s.alpha >= 1) {
@@ -188,7 +183,7 @@ void DrawObjectD3D(GraphicObject* object, bool use_live) {
 void DrawColorQuads(GraphicObject* object, bool use_live) {
     if (!object || !g_pD3DDevice) return;
     const GraphicObjectState& s = use_live ? object->live : object->snapshot;
-    if (Hidden(s)) return;
+    if (!IsStateDrawn(s)) return;
     SetD3DTexture(nullptr);
     SetD3DBlendMode(int32_t(object->blend));
     static const float kUnitUv[8] = {0, 1, 0, 1, 0, 0, 1, 1};

@@ -12,6 +12,7 @@
 #include "graphics/d3d_states.h"
 #include "graphics/d3d_textures.h"
 #include "graphics/graphics_hooks.h"
+#include "graphics/image_files.h"
 #include "graphics/object_list.h"
 #include "graphics/pixel_scalers.h"
 #include "graphics/soft_renderer.h"
@@ -24,7 +25,6 @@ namespace d3d = platform::d3d;
 using d3d::Result;
 
 constexpr int32_t kScreenPitch = int32_t(kD3DScreenWidth) * 4;
-constexpr int32_t kThumbHeaderBytes = 16;
 constexpr int32_t kFirstLevelEnd = 30;
 const uint16_t g_awScaleQuadIndices[4] = {0, 1, 2, 3};
 
@@ -119,11 +119,6 @@ bool CopyFrameOut(std::vector<uint32_t>* frame) {
 void CopyFrameIn(const std::vector<uint32_t>& frame) {
     UploadByLock(frame.data(), g_pBackBuffer, 0, 0, kD3DScreenWidth, kD3DScreenHeight, 0, 0,
                  kScreenPitch, 0);
-}
-
-bool ThumbnailSizeFits(int32_t width, int32_t height) {
-    return width >= 1 && height >= 1 && width <= int32_t(kD3DScreenWidth) &&
-           height <= int32_t(kD3DScreenHeight);
 }
 
 // The window's part of the back buffer copied by the drawing contexts.
@@ -290,14 +285,7 @@ uint32_t SaveThumbnailD3D(const char* file_name) {
                                             kD3DScreenHeight, 0, 0, kScreenPitch) != 0;
     if (kept) CopyFrameIn(frame);
     if (!read) return 0;
-    std::vector<uint8_t> file(size_t(kThumbHeaderBytes) + size_t(8) * w * h, 0);
-    std::memcpy(file.data(), "THUM", 4);
-    std::memcpy(&file[8], &w, 4);
-    std::memcpy(&file[12], &h, 4);
-    ResamplePixelsFiltered(scene.data(), kD3DScreenWidth, kD3DScreenHeight, kScreenPitch,
-                           reinterpret_cast<uint32_t*>(&file[kThumbHeaderBytes]), w, h, w * 4);
-    const std::string path = std::string(g_szSaveDir) + file_name;
-    return WriteWholeFile(path.c_str(), file.data(), uint32_t(file.size())) ? 1 : 0;
+    return WriteThumbnailFile(file_name, scene.data(), kScreenPitch, w, h);
 }
 
 void PresentD3D(uint32_t full_screen) {

@@ -6,10 +6,16 @@
 #include "gamefiles/game_file.h"
 #include "gamefiles/program_folder.h"
 #include "gamefiles/startup_config.h"
+#include "graphics/pixel_scalers.h"
 
 namespace engine {
 
 namespace {
+
+// Thumbnails are made from the whole 800 x 600 screen.
+constexpr int32_t kThumbSourceWidth = 800;
+constexpr int32_t kThumbSourceHeight = 600;
+constexpr int32_t kThumbHeaderBytes = 16;
 
 bool IsLeadByte(uint8_t b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -78,6 +84,24 @@ bool ReadImageFile(std::string_view name, std::vector<uint8_t>* bytes) {
     if (Extension(name) != ".gra") return ReadGraphFile(name, bytes);
     if (!IsPlainImageName(name)) return false;
     return ReadWholeGameFile(std::string(g_szSaveDir) + std::string(name), bytes);
+}
+
+bool ThumbnailSizeFits(int32_t width, int32_t height) {
+    return width >= 1 && height >= 1 && width <= kThumbSourceWidth && height <= kThumbSourceHeight;
+}
+
+uint32_t WriteThumbnailFile(const char* file_name, const uint32_t* frame, int32_t pitch,
+                            int32_t width, int32_t height) {
+    if (!file_name || !frame || !ThumbnailSizeFits(width, height)) return 0;
+    std::vector<uint8_t> file(size_t(kThumbHeaderBytes) + size_t(8) * width * height, 0);
+    std::memcpy(file.data(), "THUM", 4);
+    std::memcpy(&file[8], &width, 4);
+    std::memcpy(&file[12], &height, 4);
+    ResamplePixelsFiltered(frame, kThumbSourceWidth, kThumbSourceHeight, pitch,
+                           reinterpret_cast<uint32_t*>(&file[kThumbHeaderBytes]), width, height,
+                           width * 4);
+    const std::string path = std::string(g_szSaveDir) + file_name;
+    return WriteWholeFile(path.c_str(), file.data(), uint32_t(file.size())) ? 1 : 0;
 }
 
 }  // namespace engine

@@ -22,4 +22,13 @@ bool ReadGraphFile(std::string_view name, std::vector<uint8_t>* bytes);
 // from the save folder, every other name from the graph folder.
 bool ReadImageFile(std::string_view name, std::vector<uint8_t>* bytes);
 
+// True when a thumbnail of width x height fits the 800 x 600 screen it is made from.
+bool ThumbnailSizeFits(int32_t width, int32_t height);
+
+// Writes a save-game thumbnail into the save folder as file_name: a 16-byte header ("THUM",
+// the width at byte 8, the height at byte 12), then the 800 x 600 frame (pitch in bytes)
+// resampled with filtering to width x height. 1 when the file was written.
+uint32_t WriteThumbnailFile(const char* file_name, const uint32_t* frame, int32_t pitch,
+                            int32_t width, int32_t height);
+
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "graphics/image_textures.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/image_decode.h"
 #include "graphics/image_files.h"
+#include "graphics/pixel_scalers.h"
 #include "graphics/texture_device.h"
 
 namespace engine {
@@ -69,7 +71,8 @@ ImageCacheEntry* EditableEntry(const void* pointer) {
 }
 
 // Trims the block (x, y, width, height) to the image and moves the source corner alike;
-// false when nothing of it lies inside.
+// false when nothing of it lies inside, or when the moved source corner would leave the
+// integers (a far-off source corner from a script or an animation).
 bool TrimToImage(const ImageCacheEntry& e, int32_t* x, int32_t* y, int32_t* width, int32_t* height,
                  int32_t* source_x, int32_t* source_y) {
     if (*width <= 0 || *height <= 0) return false;
@@ -77,8 +80,10 @@ bool TrimToImage(const ImageCacheEntry& e, int32_t* x, int32_t* y, int32_t* widt
     const int64_t right = std::min<int64_t>(int64_t(*x) + *width, e.width);
     const int64_t bottom = std::min<int64_t>(int64_t(*y) + *height, e.height);
     if (left >= right || top >= bottom) return false;
-    *source_x += int32_t(left - *x);
-    *source_y += int32_t(top - *y);
+    const int64_t sx_moved = *source_x + (left - *x), sy_moved = *source_y + (top - *y);
+    if (sx_moved > INT32_MAX || sy_moved > INT32_MAX) return false;
+    *source_x = int32_t(sx_moved);
+    *source_y = int32_t(sy_moved);
     *x = int32_t(left);
     *y = int32_t(top);
     *width = int32_t(right - left);
@@ -155,12 +160,10 @@ void CopyRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t width,
         return;
     }
     auto* pixels = static_cast<uint32_t*>(e->pixels);
-    const auto* from = reinterpret_cast<const uint8_t*>(source);
-    for (int32_t r = 0; r < height; ++r) {
-        std::memcpy(pixels + int64_t(y + r) * e->width + x,
-                    from + int64_t(source_y + r) * source_pitch + int64_t(source_x) * 4,
-                    size_t(width) * 4);
-    }
+    const auto* from = reinterpret_cast<const uint8_t*>(source) + int64_t(source_y) * source_pitch +
+                       int64_t(source_x) * 4;
+    CopyPixels(reinterpret_cast<const uint32_t*>(from), pixels + int64_t(y) * e->width + x, width,
+               height, source_pitch, e->width * 4);
     UploadTouchedTiles(*e, RECT{x, y, x + width, y + height}, source, source_x - x, source_y - y,
                        source_pitch);
     NoteSceneChanged();  // an object may show the image
@@ -205,10 +208,7 @@ void PasteFileIntoImage(const char* name, const void* pointer, int32_t x, int32_
     // The whole picture or nothing: a paste that would leave the image is refused.
     if (x >= 0 && y >= 0 && int64_t(x) + w <= e->width && int64_t(y) + h <= e->height) {
         auto* pixels = static_cast<uint32_t*>(e->pixels);
-        for (int32_t r = 0; r < h; ++r) {
-            std::memcpy(pixels + int64_t(y + r) * e->width + x, picture + int64_t(r) * w,
-                        size_t(w) * 4);
-        }
+        CopyPixels(picture, pixels + int64_t(y) * e->width + x, w, h, w * 4, e->width * 4);
         UploadTouchedTiles(*e, RECT{x, y, x + w, y + h}, pixels, 0, 0, e->width * 4);
         NoteSceneChanged();
     }

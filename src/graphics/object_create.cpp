@@ -224,10 +224,9 @@ void ApplyDefinitionLook(const GraphicDef& def, GraphicObject* object, GraphicOb
         s.red = int32_t((rgb >> 16) & 0xFF);
         s.green = int32_t((rgb >> 8) & 0xFF);
         s.blue = int32_t(rgb & 0xFF);
-        s.packed_colour = IsDirect3DRenderer() ? (uint32_t(a) << 24 | rgb)
-                                               : PackObjectColour(s.alpha, s.red, s.green, s.blue);
+        s.packed_colour = PackObjectColour(s.alpha, s.red, s.green, s.blue);
     } else {
-        s.packed_colour = IsDirect3DRenderer() ? (uint32_t(a) << 24 | 0xFFFFFFu) : uint32_t(a);
+        s.packed_colour = PackObjectColour(s.alpha, 255, 255, 255);
     }
     object->draw_kind = (def.iPointMode == kPointsPolygonMask || def.iPointMode == kPointsVertex)
                             ? uint32_t(def.iPointMode)
@@ -294,7 +293,7 @@ GraphicObject* CreateFromImageFile(GraphicObject* object, const char* name, int3
         object->live.zoom_x = parent->live.zoom_x;
         object->live.zoom_y = parent->live.zoom_y;
     }
-    object->live.packed_colour = IsDirect3DRenderer() ? 0xFFFFFFFFu : 255u;
+    object->live.packed_colour = PackObjectColour(255, 255, 255, 255);
     PlaceObject(object, parent, slot, nullptr, 0, 0);
     if (parent) AppendChild(parent, object);
     FinishObject(object);

@@ -65,6 +65,12 @@ inline bool IsObjectDeleted(const GraphicObject* object) {
     return (object->live.flags & (kStateDeleted | kStateNew)) != 0;
 }
 
+// True when a state is drawn: neither deleted nor new in it, and both show bits set.
+inline bool IsStateDrawn(const GraphicObjectState& s) {
+    const uint32_t shown = kShowObject | kShowPriority;
+    return !(s.flags & (kStateDeleted | kStateNew)) && (s.show_bits & shown) == shown;
+}
+
 // Objects taken out of the list by ClearObjectList that the snapshot still shows; they are
 // freed by the purge after the next snapshot.
 uint32_t ClearedObjectCount();

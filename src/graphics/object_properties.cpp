@@ -92,9 +92,8 @@ void UpdatePackedColour(GraphicObject* object) {
 void UpdatePackedTint(GraphicObject* object) {
     GraphicObjectState& s = object->live;
     if (IsDirect3DRenderer()) {
-        auto channel = [](int32_t v) { return v <= 0 ? 0u : v >= 256 ? 255u : uint32_t(v); };
-        s.packed_colour = (s.packed_colour & 0xFF000000u) | (channel(s.red) << 16) |
-                          (channel(s.green) << 8) | channel(s.blue);
+        s.packed_colour = (s.packed_colour & 0xFF000000u) | (uint32_t(Clamp255(s.red)) << 16) |
+                          (uint32_t(Clamp255(s.green)) << 8) | uint32_t(Clamp255(s.blue));
     } else {
         s.packed_colour = PackObjectColour(s.alpha, s.red, s.green, s.blue);
     }

@@ -11,6 +11,7 @@
 #include "gamefiles/game_file.h"
 #include "gamefiles/startup_config.h"
 #include "graphics/graphics_hooks.h"
+#include "graphics/image_files.h"
 #include "graphics/object_list.h"
 #include "graphics/pixel_scalers.h"
 #include "graphics/soft_kernels.h"
@@ -29,7 +30,6 @@ int32_t g_iThumbHeight = 75;
 namespace {
 
 constexpr int32_t kCanvasPitch = kScreenWidth * 4;
-constexpr int32_t kThumbHeaderBytes = 16;
 // A zoomed copy larger than this is not made (the object is not drawn): a zoom from a script
 // or an animation must not take the memory of the machine.
 constexpr int64_t kMaxScaledSide = 8192;
@@ -342,13 +342,11 @@ void PresentSoftFrame() {
 
 void PresentSoftRect(uint32_t /*ignored*/, const RECT* r) {
     if (!g_pWindowCanvas || g_shown.empty() || !r) return;
-    const int32_t left = std::max(r->left, 0), top = std::max(r->top, 0);
-    const int32_t right = std::min(r->right, kScreenWidth);
-    const int32_t bottom = std::min(r->bottom, kScreenHeight);
-    if (left >= right || top >= bottom) return;
-    for (int32_t y = top; y < bottom; ++y) {
-        const size_t at = size_t(y) * kScreenWidth + size_t(left);
-        std::memcpy(&g_shown[at], g_pWindowCanvas->pixels + at, size_t(right - left) * 4);
+    RECT part;
+    if (!GetRectIntersection(*r, RECT{0, 0, kScreenWidth, kScreenHeight}, &part)) return;
+    for (int32_t y = part.top; y < part.bottom; ++y) {
+        const size_t at = size_t(y) * kScreenWidth + size_t(part.left);
+        std::memcpy(&g_shown[at], g_pWindowCanvas->pixels + at, size_t(part.right - part.left) * 4);
     }
     g_presented_version = 0;  // the window now shows parts of two frames
     ShowWindowImage();
@@ -361,7 +359,7 @@ const uint32_t* SoftWindowImage() {
 uint32_t SaveSoftThumbnail(const char* file_name) {
     if (!file_name || !g_pWindowCanvas) return 0;
     const int32_t w = g_iThumbWidth, h = g_iThumbHeight;
-    if (w <= 0 || h <= 0 || w > kScreenWidth || h > kScreenHeight) return 0;
+    if (!ThumbnailSizeFits(w, h)) return 0;
     // The thumbnail's picture is composed in the window canvas, which keeps the frame the
     // window shows: it is put back afterwards, so a repaint never shows the thumbnail scene.
     std::vector<uint32_t> frame(g_pWindowCanvas->pixels,
@@ -369,24 +367,18 @@ uint32_t SaveSoftThumbnail(const char* file_name) {
     const bool live = g_canvas_live;
     const uint32_t scene = g_canvas_scene;
     ComposeSoftThumbnailScene();
-    std::vector<uint8_t> file(size_t(kThumbHeaderBytes) + size_t(8) * w * h, 0);
-    std::memcpy(file.data(), "THUM", 4);
-    std::memcpy(&file[8], &w, 4);
-    std::memcpy(&file[12], &h, 4);
-    ResamplePixelsFiltered(g_pWindowCanvas->pixels, kScreenWidth, kScreenHeight, kCanvasPitch,
-                           reinterpret_cast<uint32_t*>(&file[kThumbHeaderBytes]), w, h, w * 4);
+    const uint32_t written =
+        WriteThumbnailFile(file_name, g_pWindowCanvas->pixels, kCanvasPitch, w, h);
     std::memcpy(g_pWindowCanvas->pixels, frame.data(), frame.size() * 4);
     g_canvas_live = live;
     g_canvas_scene = scene;
-    const std::string path = std::string(g_szSaveDir) + file_name;
-    return WriteWholeFile(path.c_str(), file.data(), uint32_t(file.size())) ? 1 : 0;
+    return written;
 }
 
 void DrawObjectSoft(GraphicObject* object, bool use_live_state) {
     if (!object) return;
     const GraphicObjectState& s = use_live_state ? object->live : object->snapshot;
-    const uint32_t shown = kShowObject | kShowPriority;
-    if ((s.flags & (kStateDeleted | kStateNew)) || (s.show_bits & shown) != shown) return;
+    if (!IsStateDrawn(s)) return;
     DrawChildren(object, use_live_state, true);
     if (object->draw_kind != kDrawVertexList) {
         if (object->dirty & (kDirtyTransform | kDirtySource)) ScaleObjectSoft(object);
