@@ -10,6 +10,7 @@
 #include "platform/window/message_box.h"
 #include "script/flow_control.h"
 #include "script/script_levels.h"
+#include "script/skip_auto.h"
 
 namespace engine {
 
@@ -36,8 +37,6 @@ std::atomic<bool> g_game_exited{false};
 constexpr uint32_t kSkipSources = 0xF;
 constexpr uint32_t kInputFlagCtrlSkip = 4;
 constexpr uint32_t kInputFlagAuto = 0x800;
-constexpr int kSkipIndicatorPriority = 17;
-constexpr int kAutoIndicatorPriority = 18;
 
 // Said when the drawing device cannot do what the engine needs.
 constexpr std::string_view kTextNoDirectX =

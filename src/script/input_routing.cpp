@@ -5,6 +5,7 @@
 #include "platform/os/thread.h"
 #include "platform/window/events.h"
 #include "script/call_stack.h"
+#include "script/control_tables.h"
 #include "script/game_messages.h"
 #include "script/interpreter.h"
 #include "script/script_data.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr uint32_t kNothingHit = 0xFFFFFFFFu;
 constexpr uint32_t kFirstMenuSlot = 1;
-constexpr uint32_t kButtonSlots = 32;
 constexpr uint32_t kSliderSlots = 10;
 
 bool IsHeld(const GameTurn& turn) {
@@ -70,7 +70,7 @@ bool ApplyButtonResult(GameTurn& turn, uint32_t slot, uint32_t r, bool exec_anim
 bool OfferToButtonGroups(GameTurn& turn, LogicalPoint point, uint32_t key, bool first_only) {
     GameServices& services = Services();
     bool taken = false;
-    for (uint32_t slot = kFirstMenuSlot; slot < kButtonSlots; ++slot) {
+    for (uint32_t slot = kFirstMenuSlot; slot < kButtonGroupSlots; ++slot) {
         if (!ButtonGroupTakesInput(slot)) continue;
         turn.is_exec_anime = false;
         const uint32_t r = key == 0 ? services.ButtonGroupClick(slot, point, &turn.is_exec_anime)
@@ -119,7 +119,7 @@ void OnMouseMove(GameTurn& turn, LogicalPoint point) {
     if (turn.dwGameMode == WAIT_BUTTON && ButtonGroupTakesInput(0)) {
         services.ButtonGroupMouseMove(0, point);
     }
-    for (uint32_t slot = kFirstMenuSlot; slot < kButtonSlots; ++slot) {
+    for (uint32_t slot = kFirstMenuSlot; slot < kButtonGroupSlots; ++slot) {
         if (ButtonGroupTakesInput(slot)) services.ButtonGroupMouseMove(slot, point);
     }
     for (uint32_t slot = 0; slot < kSliderSlots; ++slot) {
@@ -154,7 +154,7 @@ void OnFocusKey(GameTurn& turn, uint32_t key) {
         services.ButtonGroupKey(0, key, nullptr);
         return;
     }
-    for (uint32_t slot = kFirstMenuSlot; slot < kButtonSlots; ++slot) {
+    for (uint32_t slot = kFirstMenuSlot; slot < kButtonGroupSlots; ++slot) {
         if (ButtonGroupTakesInput(slot)) {
             services.ButtonGroupKey(slot, key, nullptr);
             return;

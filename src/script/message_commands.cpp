@@ -42,7 +42,6 @@ constexpr uint32_t MSG_TO_HISTORY = 0x2000000;
 constexpr uint32_t WAIT_BACKLOG_MESSAGE = 0x64;
 constexpr int32_t kSpeakerPriority = 4;
 constexpr uint32_t kVoiceTail = 200;  // ms added to a voice's length for the auto wait
-constexpr int32_t kClickMarkPriority = 19;
 
 // The operands of a MESSAGE or MESSAGE CONTINUATION.
 struct Line {
@@ -316,11 +315,7 @@ const uint32_t* ClickWaitWithLimit(CommandCursor& c) {
     if (!c.Ok()) return c.Next();
     g_adwWaitStart[g_iLevel] = platform::TimeMs();
     g_adwWaitLength[g_iLevel] = static_cast<uint32_t>(ms);
-    if (g_dwClickMarkFile != 0 && g_dwClickMarkFile != kNoFile) {
-        if (const char* name = GetFileName(static_cast<int32_t>(g_dwClickMarkFile))) {
-            Services().AddObject(name, -1, kClickMarkPriority, 0);
-        }
-    }
+    if (g_dwClickMarkFile != 0 && g_dwClickMarkFile != kNoFile) AddClickMark(g_dwClickMarkFile);
     c.GameMode() = WAIT_CLICK;
     return c.Next();
 }

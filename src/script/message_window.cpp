@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kWindowFirstPriority = 11;
 constexpr int32_t kWindowLastPriority = 14;
-constexpr int32_t kClickMarkPriority = 19;
 constexpr uint32_t kButtonGroupStays = 1;  // the close action the window shows its group with
 constexpr int32_t kOpaque = 255;
 

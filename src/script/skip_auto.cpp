@@ -11,9 +11,14 @@ namespace engine {
 
 uint32_t g_bAtUnreadText = 1;
 
+uint32_t AddClickMark(uint32_t file) {
+    const char* name = GetFileName(static_cast<int32_t>(file));
+    if (name == nullptr) return 0;
+    return Services().AddObject(name, -1, kClickMarkPriority, 0);
+}
+
 namespace {
 
-constexpr int kClickMarkPriority = 19;
 constexpr uint32_t kSkipRunning = kSkipAll | kSkipRead;
 constexpr uint32_t kSkipBitsAndMarkers = 0xFF;
 
@@ -137,12 +142,6 @@ uint32_t TextBonus(uint32_t s) {
     return 3000;
 }
 
-uint32_t AddMark(uint32_t file) {
-    const char* name = GetFileName(static_cast<int32_t>(file));
-    if (name == nullptr) return 0;
-    return Services().AddObject(name, -1, kClickMarkPriority, 0);
-}
-
 // Deletes every click mark; true when one was there.
 bool DeleteClickMarks() {
     bool any = false;
@@ -151,8 +150,8 @@ bool DeleteClickMarks() {
 }
 
 uint32_t AddClickMarkOfMode() {
-    if (IsAutoMode() && g_dwAutoMarkFile != kNoFile) return AddMark(g_dwAutoMarkFile);
-    if (g_dwClickMarkFile != kNoFile) return AddMark(g_dwClickMarkFile);
+    if (IsAutoMode() && g_dwAutoMarkFile != kNoFile) return AddClickMark(g_dwAutoMarkFile);
+    if (g_dwClickMarkFile != kNoFile) return AddClickMark(g_dwClickMarkFile);
     return 0;
 }
 

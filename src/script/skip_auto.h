@@ -27,11 +27,20 @@ inline constexpr uint32_t SKIP_ALL = 0xFFFF0003u;
 inline constexpr uint32_t SKIP_ALL_HOLD = 0xFFFF0004u;
 inline constexpr uint32_t AUTO_TOGGLE = 0xFFFF0101u;
 
+// The layers of the skip and auto indicators and of the click mark.
+inline constexpr int32_t kSkipIndicatorPriority = 17;
+inline constexpr int32_t kAutoIndicatorPriority = 18;
+inline constexpr int32_t kClickMarkPriority = 19;
+
 // 1 while the current message is unread.
 extern uint32_t g_bAtUnreadText;
 
 bool IsSkipping();
 bool IsAutoMode();
+
+// Puts the click mark of the given file on its layer; the object's id, 0 when the file has no
+// name.
+uint32_t AddClickMark(uint32_t file);
 
 // Codes: 0 reset (arg: at unread text), 1 bound group (arg: the group's handle), 2 item, 3
 // kind (0 also unbinds), 4 a click stops read or all skipping, 5 stop, 7 stop unless held, 8

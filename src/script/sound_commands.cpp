@@ -11,6 +11,7 @@
 #include "script/interpreter.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/skip_auto.h"
 #include "script/system_data.h"
 #include "script/variables.h"
 
@@ -20,26 +21,7 @@ uint32_t g_dwCurrentBgm;
 int32_t g_aiLoopSeFile[kLoopSeRecords];
 int32_t g_aiLoopSeChannel[kLoopSeRecords] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-void ResetSoundCommandState() {
-    g_dwCurrentBgm = 0;
-    for (int i = 0; i < kLoopSeRecords; ++i) {
-        g_aiLoopSeFile[i] = 0;
-        g_aiLoopSeChannel[i] = -1;
-    }
-}
-
 namespace {
-
-// Bits 0 to 3 of the input flags: a skip source is active.
-constexpr uint32_t kSkipSources = 0xF;
-
-const char* FileName(int32_t file) {
-    return GetFileName(file);
-}
-
-bool IsSkipping() {
-    return (g_dwInputFlags.load() & kSkipSources) != 0;
-}
 
 // The table volume of a voice scaled by the player's voice volume, in unsigned 32-bit
 // arithmetic.
@@ -82,7 +64,7 @@ const uint32_t* PlayMusic(CommandCursor& c) {
     if (!c.Ok()) return c.Next();
     // The same music, not paused by the script, goes on as it is.
     if ((g_dwCurrentBgm & ~kCurrentBgmLoops) == static_cast<uint32_t>(file)) return c.Next();
-    Services().LoadBGM(FileName(file), loop != 0);
+    Services().LoadBGM(GetFileName(file), loop != 0);
     Services().StartBGM();
     g_dwCurrentBgm = static_cast<uint32_t>(file) | (loop != 0 ? kCurrentBgmLoops : 0);
     return c.Next();
@@ -129,7 +111,7 @@ const uint32_t* CrossfadeMusic(CommandCursor& c) {
     if (!c.Ok()) return c.Next();
     // The current music, paused or not, goes on as it is.
     if ((g_dwCurrentBgm & kCurrentBgmFileMask) == static_cast<uint32_t>(file)) return c.Next();
-    Services().LoadBGM(FileName(file), loop != 0);
+    Services().LoadBGM(GetFileName(file), loop != 0);
     Services().CrossfadeBGM(fade);
     SetFileFlag(static_cast<uint32_t>(file));
     g_dwCurrentBgm = static_cast<uint32_t>(file) | (loop != 0 ? kCurrentBgmLoops : 0);
@@ -143,7 +125,7 @@ const uint32_t* PlayEffect(CommandCursor& c) {
     const int32_t loop = c.Value();
     const int32_t pan = c.Value();
     if (!c.Ok()) return c.Next();
-    const int32_t id = Services().LoadSE(FileName(file), -1, pan);
+    const int32_t id = Services().LoadSE(GetFileName(file), -1, pan);
     g_iResult = id;
     if (id != -1) Services().PlaySE(id, loop != 0);
     SetFileFlag(static_cast<uint32_t>(file));
@@ -189,7 +171,7 @@ const uint32_t* LoadEffectOnChannel(CommandCursor& c) {
     const int32_t file = static_cast<int32_t>(c.Raw());
     const int32_t pan = c.Value();
     if (!c.Ok()) return c.Next();
-    g_iResult = Services().LoadSE(FileName(file), channel, pan);
+    g_iResult = Services().LoadSE(GetFileName(file), channel, pan);
     SetFileFlag(static_cast<uint32_t>(file));
     return c.Next();
 }
@@ -226,7 +208,7 @@ const uint32_t* PlayVoice(CommandCursor& c) {
     const int32_t pan = c.Value();
     if (!c.Ok()) return c.Next();
     // File 0 (or one the table does not name) is a voice without a name: nothing plays.
-    const char* name = file != 0 ? FileName(file) : nullptr;
+    const char* name = file != 0 ? GetFileName(file) : nullptr;
     if (name != nullptr) {
         int32_t id = -1;
         const int32_t table_volume = GetNamedSettingByPrefix(name, &id);
@@ -264,7 +246,7 @@ const uint32_t* SetVoiceVolume(CommandCursor& c) {
     const int32_t file = static_cast<int32_t>(c.Raw());
     const int32_t volume = c.Value();
     if (!c.Ok()) return c.Reject();
-    SetNamedSetting(FileName(file), volume, -1);
+    SetNamedSetting(GetFileName(file), volume, -1);
     return c.Next();
 }
 
@@ -273,7 +255,7 @@ const uint32_t* SetVoiceVolumeAndId(CommandCursor& c) {
     const int32_t file = static_cast<int32_t>(c.Raw());
     const int32_t volume = c.Value();
     if (!c.Ok()) return c.Reject();
-    SetNamedSetting(FileName(file), volume, id);
+    SetNamedSetting(GetFileName(file), volume, id);
     return c.Next();
 }
 
@@ -288,7 +270,7 @@ const uint32_t* ReplayVoices(CommandCursor& c) {
 
 const uint32_t* GetVoiceVolume(CommandCursor& c) {
     const int32_t file = static_cast<int32_t>(c.Raw());
-    g_iResult = GetNamedSetting(FileName(file), nullptr);
+    g_iResult = GetNamedSetting(GetFileName(file), nullptr);
     return c.Next();
 }
 
@@ -308,6 +290,11 @@ constexpr CommandRegistration kSoundCommands[] = {
 };
 
 }  // namespace
+
+void ResetSoundCommandState() {
+    g_dwCurrentBgm = 0;
+    FreeAllLoopRecords();
+}
 
 std::span<const CommandRegistration> SoundCommands() {
     return kSoundCommands;

@@ -12,9 +12,11 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "script/control_tables.h"
 #include "script/interpreter.h"
 #include "script/message_window.h"
 #include "script/script_data.h"
+#include "script/skip_auto.h"
 #include "script/variables.h"
 #include "text/wait_gauge.h"
 
@@ -26,10 +28,7 @@ constexpr int32_t kWindowPart = 12;
 constexpr int32_t kWindowUpper = 13;  // frame or upper background
 constexpr int32_t kWindowUpperPart = 14;
 constexpr int32_t kWindowLastDeleted = 15;  // deleted with the window's graphics
-constexpr int32_t kSkipIndicator = 17;
-constexpr int32_t kAutoIndicator = 18;
 constexpr uint32_t kShowModePriority = 4;
-constexpr int32_t kButtonSlots = 32;
 
 const char* FileName(uint32_t file) {
     return GetFileName(static_cast<int32_t>(file));
@@ -120,27 +119,27 @@ const uint32_t* AutoMarkFile(CommandCursor& c) {
 const uint32_t* ButtonSlot(CommandCursor& c) {
     const int32_t slot = c.Value();
     if (!c.Ok()) return c.Reject();
-    g_iWindowButtonSlot = slot >= 0 && slot < kButtonSlots ? slot : 0;
+    g_iWindowButtonSlot = slot >= 0 && slot < int32_t(kButtonGroupSlots) ? slot : 0;
     return c.Next();
 }
 
 const uint32_t* SkipIndicator(CommandCursor& c) {
-    LoadHidden(c.Raw(), kSkipIndicator);
+    LoadHidden(c.Raw(), kSkipIndicatorPriority);
     return c.Next();
 }
 
 const uint32_t* DeleteSkipIndicator(CommandCursor& c) {
-    DeleteObjectsAtPriority(kSkipIndicator);
+    DeleteObjectsAtPriority(kSkipIndicatorPriority);
     return c.Next();
 }
 
 const uint32_t* AutoIndicator(CommandCursor& c) {
-    LoadHidden(c.Raw(), kAutoIndicator);
+    LoadHidden(c.Raw(), kAutoIndicatorPriority);
     return c.Next();
 }
 
 const uint32_t* DeleteAutoIndicator(CommandCursor& c) {
-    DeleteObjectsAtPriority(kAutoIndicator);
+    DeleteObjectsAtPriority(kAutoIndicatorPriority);
     return c.Next();
 }
 
