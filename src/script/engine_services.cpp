@@ -8,6 +8,7 @@
 #include "script/script_levels.h"
 #include "script/script_timelines.h"
 #include "script/skip_auto.h"
+#include "script/sound_commands.h"
 #include "script/system_data.h"
 #include "script/text_box_commands.h"
 #include "script/text_services.h"
@@ -38,8 +39,8 @@ void EngineServices::ResetEngineState() {
     StartTimelines();
     ResetMessageWindowState();
     ResetTextBoxCommandState();
-    // The parts joined later reset their own globals here (music and looping effects, the
-    // message-window slots and flags, thumbnails, fonts, controls, timelines, history).
+    ResetSoundCommandState();  // the current music and the looping effects' records
+    // The parts joined later reset their own globals here (thumbnails, history).
 }
 
 void EngineServices::ResetSkipAndAuto() {
