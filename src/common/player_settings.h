@@ -55,6 +55,13 @@ extern uint32_t g_dwAutoWaitParams;
 extern uint32_t g_dwMovieVolume;
 extern uint32_t g_dwBgmVolume;
 extern uint32_t g_dwVoiceVolume;
+
+// A voice's volume from its table volume and the player's voice volume, in unsigned 32-bit
+// arithmetic.
+inline uint32_t ScaledVoiceVolume(uint32_t table_volume) {
+    return table_volume * g_dwVoiceVolume / kFullVolume;
+}
+
 extern uint32_t g_dwAnimVoiceVolume;  // voices started by animation programs
 extern uint32_t g_dwSeVolume;
 // The music's ducking ratios while a voice plays (encoding: sound/sound_messages.h): the

@@ -169,7 +169,7 @@ Turn VoiceWithNamedVolume(uint32_t slot, const AnimeInstruction& op) {
     if (const char* name = CellName(SlotAt(slot), op.operands[0]); name && sounds.play_lv) {
         int32_t second = 0;
         const uint32_t volume = uint32_t(GetNamedSettingByPrefix(name, &second));
-        if (volume != 0) sounds.play_lv(name, -1, second, volume * g_dwVoiceVolume / 10000);
+        if (volume != 0) sounds.play_lv(name, -1, second, ScaledVoiceVolume(volume));
     }
     Advance(slot, op);
     return Turn::kEnds;

@@ -184,7 +184,7 @@ uint32_t PlayLineVoice(const Line& line) {
     int32_t voice_id = -1;
     const auto table_volume = static_cast<uint32_t>(GetNamedSettingByPrefix(file, &voice_id));
     if (table_volume == 0) return 0;
-    const uint32_t volume = table_volume * g_dwVoiceVolume / kFullVolume;
+    const uint32_t volume = ScaledVoiceVolume(table_volume);
     const uint32_t length = Services().PlayLV(file, VoicePan(line.name), voice_id, volume);
     return length != 0 ? length + kVoiceTail : 0;
 }

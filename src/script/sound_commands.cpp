@@ -23,12 +23,6 @@ int32_t g_aiLoopSeChannel[kLoopSeRecords] = {-1, -1, -1, -1, -1, -1, -1, -1, -1}
 
 namespace {
 
-// The table volume of a voice scaled by the player's voice volume, in unsigned 32-bit
-// arithmetic.
-uint32_t VoiceVolume(int32_t table_volume) {
-    return static_cast<uint32_t>(table_volume) * g_dwVoiceVolume / kFullVolume;
-}
-
 void FreeAllLoopRecords() {
     for (int i = 0; i < kLoopSeRecords; ++i) {
         g_aiLoopSeFile[i] = 0;
@@ -213,7 +207,8 @@ const uint32_t* PlayVoice(CommandCursor& c) {
         int32_t id = -1;
         const int32_t table_volume = GetNamedSettingByPrefix(name, &id);
         if (table_volume != 0 && !IsSkipping())
-            Services().PlayLV(name, pan, id, VoiceVolume(table_volume));
+            Services().PlayLV(name, pan, id,
+                              ScaledVoiceVolume(static_cast<uint32_t>(table_volume)));
     }
     Services().SetMessageVoice(name);
     return c.Next();
@@ -264,7 +259,8 @@ const uint32_t* ReplayVoices(CommandCursor& c) {
     if (list == nullptr || list->count < 1 || list->names[0] == nullptr) return c.Next();
     int32_t id = -1;
     const int32_t table_volume = GetNamedSettingByPrefix(list->names[0], &id);
-    if (table_volume != 0) Services().PlayLVList(list, -1, id, VoiceVolume(table_volume));
+    if (table_volume != 0)
+        Services().PlayLVList(list, -1, id, ScaledVoiceVolume(static_cast<uint32_t>(table_volume)));
     return c.Next();
 }
 
