@@ -62,9 +62,6 @@ int32_t NameId(int32_t slot) {
 int32_t MessageId(int32_t slot) {
     return IsSlot(slot) ? g_aiMessageTextId[slot] : kNoTextBox;
 }
-TextBox* Box(int32_t id) {
-    return id != kNoTextBox ? FindTextBox(static_cast<uint32_t>(id)) : nullptr;
-}
 
 uint32_t PutIfGiven(TextBox* box, const char* text) {
     return text != nullptr ? PutTextMarkup(box, text) : 0;
@@ -101,7 +98,7 @@ int32_t IdIfGiven(const char* text, int32_t id) {
 // Append mode: the name and the message go on in the slot's message box. The characters
 // placed; false when the slot has no message box.
 bool AppendLine(const Line& line, bool new_line, uint32_t* n) {
-    TextBox* box = Box(MessageId(line.slot));
+    TextBox* box = SlotTextBox(MessageId(line.slot));
     if (box == nullptr) return false;
     if (new_line) {
         if (GetTextCursor(box) != 0) TextNewLine(box);
@@ -114,8 +111,8 @@ bool AppendLine(const Line& line, bool new_line, uint32_t* n) {
 
 void PutLineIntoHistoryOnly(const Line& line) {
     ClearWindowText();
-    if (line.name != nullptr) PutCodesOnly(Box(NameId(line.slot)), line.name);
-    if (line.message != nullptr) PutCodesOnly(Box(MessageId(line.slot)), line.message);
+    if (line.name != nullptr) PutCodesOnly(SlotTextBox(NameId(line.slot)), line.name);
+    if (line.message != nullptr) PutCodesOnly(SlotTextBox(MessageId(line.slot)), line.message);
     Services().AddHistory(IdIfGiven(line.name, NameId(line.slot)),
                           IdIfGiven(line.message, MessageId(line.slot)), line.voice_file, false);
     Services().CommitHistory();
@@ -123,8 +120,8 @@ void PutLineIntoHistoryOnly(const Line& line) {
 
 uint32_t ShowLine(const Line& line) {
     ClearWindowText();
-    PutOrHide(Box(NameId(line.slot)), line.name);
-    const uint32_t n = PutOrHide(Box(MessageId(line.slot)), line.message);
+    PutOrHide(SlotTextBox(NameId(line.slot)), line.name);
+    const uint32_t n = PutOrHide(SlotTextBox(MessageId(line.slot)), line.message);
     Services().AddHistory(IdIfGiven(line.name, NameId(line.slot)),
                           IdIfGiven(line.message, MessageId(line.slot)), line.voice_file, false);
     return n;
@@ -133,15 +130,15 @@ uint32_t ShowLine(const Line& line) {
 // A continued line: a given name replaces the names of all five slots; a given message goes
 // on after the text already in the box.
 uint32_t ContinueLine(const Line& line) {
-    if (TextBox* name_box = Box(NameId(line.slot))) {
+    if (TextBox* name_box = SlotTextBox(NameId(line.slot))) {
         if (line.name != nullptr) {
             for (int slot = 0; slot < kMessageSlots; ++slot) {
-                ClearTextBox(Box(g_aiNameTextId[slot]));
+                ClearTextBox(SlotTextBox(g_aiNameTextId[slot]));
             }
         }
         PutOrHide(name_box, line.name);
     }
-    const uint32_t n = PutOrHide(Box(MessageId(line.slot)), line.message);
+    const uint32_t n = PutOrHide(SlotTextBox(MessageId(line.slot)), line.message);
     Services().UpdateLastHistory(IdIfGiven(line.name, NameId(line.slot)),
                                  IdIfGiven(line.message, MessageId(line.slot)), line.voice_file,
                                  false);
@@ -205,7 +202,7 @@ bool RevealEnabled() {
 
 // How the text is shown and what the game waits for afterwards.
 void SetDisplay(CommandCursor& c, const Line& line, bool continuation) {
-    TextBox* box = Box(MessageId(line.slot));
+    TextBox* box = SlotTextBox(MessageId(line.slot));
     const bool reveal = RevealEnabled() && box != nullptr;
     switch (line.flags & kDisplayKindMask) {
         case MSG_TYPE:

@@ -37,10 +37,6 @@ uint32_t g_bClickMarkAtHide;
 std::vector<int32_t> g_adwWindowFadeAlpha;
 uint32_t g_bWindowFading;
 
-TextBox* BoxOf(int32_t id) {
-    return id != kNoTextBox ? FindTextBox(static_cast<uint32_t>(id)) : nullptr;
-}
-
 // Calls f on each existing box of these ids, each box once.
 template <typename F>
 void ForEachDistinctBox(const int32_t (&ids)[kMessageSlots], F f) {
@@ -48,7 +44,7 @@ void ForEachDistinctBox(const int32_t (&ids)[kMessageSlots], F f) {
         bool seen = false;
         for (int before = 0; before < slot; ++before) seen |= ids[before] == ids[slot];
         if (seen) continue;
-        if (TextBox* box = BoxOf(ids[slot])) f(box);
+        if (TextBox* box = SlotTextBox(ids[slot])) f(box);
     }
 }
 
@@ -72,17 +68,18 @@ void SetGaugeWindowShown(uint8_t shown) {
 void BringBackRemembered() {
     for (int slot = 0; slot < kMessageSlots; ++slot) {
         if (g_adwNameVisibleAtHide[slot] != 0) {
-            SetTextBoxVisible(BoxOf(g_aiNameTextId[slot]), g_adwNameVisibleAtHide[slot]);
+            SetTextBoxVisible(SlotTextBox(g_aiNameTextId[slot]), g_adwNameVisibleAtHide[slot]);
         }
         if (g_adwMessageVisibleAtHide[slot] != 0) {
-            SetTextBoxVisible(BoxOf(g_aiMessageTextId[slot]), g_adwMessageVisibleAtHide[slot]);
+            SetTextBoxVisible(SlotTextBox(g_aiMessageTextId[slot]),
+                              g_adwMessageVisibleAtHide[slot]);
         }
     }
     ReloadClickMark(g_bClickMarkAtHide != 0 ? 1 : 0);
 }
 
 uint32_t RememberAndHide(int32_t id) {
-    TextBox* box = BoxOf(id);
+    TextBox* box = SlotTextBox(id);
     const uint32_t visible = GetTextBoxVisible(box);
     SetTextBoxVisible(box, 0);
     return visible;
@@ -160,8 +157,8 @@ void EndFade() {
         ++k;
     }
     for (int slot = 0; slot < kMessageSlots; ++slot) {
-        SetTextBoxAlpha(BoxOf(g_aiNameTextId[slot]), kOpaque);
-        SetTextBoxAlpha(BoxOf(g_aiMessageTextId[slot]), kOpaque);
+        SetTextBoxAlpha(SlotTextBox(g_aiNameTextId[slot]), kOpaque);
+        SetTextBoxAlpha(SlotTextBox(g_aiMessageTextId[slot]), kOpaque);
     }
     SetGaugeWindowShown(1);
     g_bWindowFading = 0;
@@ -210,15 +207,15 @@ void WindowFade(uint32_t mode, uint32_t ms) {
 
 void ClearWindowText() {
     for (int slot = 0; slot < kMessageSlots; ++slot) {
-        ClearTextBox(BoxOf(g_aiNameTextId[slot]));
-        ClearTextBox(BoxOf(g_aiMessageTextId[slot]));
+        ClearTextBox(SlotTextBox(g_aiNameTextId[slot]));
+        ClearTextBox(SlotTextBox(g_aiMessageTextId[slot]));
     }
 }
 
 void HideMessageTextBoxes() {
     for (int slot = 0; slot < kMessageSlots; ++slot) {
-        SetTextBoxVisible(BoxOf(g_aiNameTextId[slot]), 0);
-        SetTextBoxVisible(BoxOf(g_aiMessageTextId[slot]), 0);
+        SetTextBoxVisible(SlotTextBox(g_aiNameTextId[slot]), 0);
+        SetTextBoxVisible(SlotTextBox(g_aiMessageTextId[slot]), 0);
     }
 }
 
@@ -233,6 +230,10 @@ void EnableMessageWaitGauge(bool on) {
 void DestroyMessageWaitGauge() {
     DeleteWaitGauge(g_pWaitGauge);
     g_pWaitGauge = nullptr;
+}
+
+TextBox* SlotTextBox(int32_t id) {
+    return id != kNoTextBox ? FindTextBox(static_cast<uint32_t>(id)) : nullptr;
 }
 
 }  // namespace engine

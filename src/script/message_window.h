@@ -11,6 +11,7 @@
 
 namespace engine {
 
+struct TextBox;
 struct WaitGauge;
 
 inline constexpr int kMessageSlots = 5;
@@ -33,6 +34,9 @@ extern uint32_t g_bMessageWindowShown;
 
 // The message-window globals of a new game: empty slots, no append mode, nothing remembered.
 void ResetMessageWindowState();
+
+// The text box of a slot's id, null for kNoTextBox or an id no box has.
+TextBox* SlotTextBox(int32_t id);
 
 // show 1 shows, 0 hides. With restore, a hide remembers which slot boxes were visible and
 // whether a click mark stood, and a show brings that back (nothing happens when the window was
