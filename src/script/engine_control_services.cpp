@@ -200,4 +200,12 @@ void EngineServices::DeleteControls() {
     DeleteAllControls();
 }
 
+void EngineServices::ShowButtonGroup(uint32_t slot, uint32_t close_action) {
+    if (CButton* group = ButtonGroupAt(slot)) group->Show(close_action);
+}
+
+void EngineServices::HideChoiceList() {
+    if (g_pChoiceList) g_pChoiceList->Hide();
+}
+
 }  // namespace engine

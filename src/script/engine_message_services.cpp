@@ -1,6 +1,5 @@
 // The game thread's message-window and wait-gauge services: the message window of this layer
 // and the one wait gauge.
-#include "script/control_tables.h"
 #include "script/engine_services.h"
 #include "script/message_window.h"
 #include "text/wait_gauge.h"
@@ -41,14 +40,6 @@ void EngineServices::StopWaitGauge() {
 
 void EngineServices::ShiftWaitGaugeTimes(uint32_t ms) {
     if (g_pWaitGauge != nullptr) ::engine::ShiftWaitGaugeTimes(g_pWaitGauge, ms);
-}
-
-void EngineServices::ShowButtonGroup(uint32_t slot, uint32_t close_action) {
-    if (CButton* group = ButtonGroupAt(slot)) group->Show(close_action);
-}
-
-void EngineServices::HideChoiceList() {
-    if (g_pChoiceList) g_pChoiceList->Hide();
 }
 
 }  // namespace engine

@@ -80,6 +80,8 @@ public:
     void DeleteChoiceList() override;
     void ResetChoiceHighlight() override;
     void DeleteControls() override;
+    void ShowButtonGroup(uint32_t slot, uint32_t close_action) override;
+    void HideChoiceList() override;
 
     // --- Timelines (engine_timeline_services.cpp).
     bool HasTimeline() override;
@@ -128,9 +130,6 @@ public:
     void SetWaitGaugeEnabled(bool enabled) override;
     void StopWaitGauge() override;
     void ShiftWaitGaugeTimes(uint32_t ms) override;
-    // The controls shown and hidden with the window.
-    void ShowButtonGroup(uint32_t slot, uint32_t close_action) override;
-    void HideChoiceList() override;
 
     // --- The text engine.
     void InitTextEngine() override;
