@@ -99,10 +99,7 @@ Result BitBlt(DeviceContext* dst, int32_t x, int32_t y, int32_t w, int32_t h, De
     for (int64_t r = 0; r < bottom - top; ++r) {
         uint8_t* d = dst->bits_ + (top + r) * dst->pitch_ + left * dst->bytesPerPixel_;
         const uint8_t* s = src->bits_ + (sy + r) * src->pitch_ + sx * src->bytesPerPixel_;
-        for (int64_t k = 0; k < right - left; ++k) {
-            uint32_t v = ReadPixel(s + k * src->bytesPerPixel_, src->bytesPerPixel_);
-            std::memcpy(d + k * dst->bytesPerPixel_, &v, dst->bytesPerPixel_);
-        }
+        CopyPixelRow(d, dst->bytesPerPixel_, s, src->bytesPerPixel_, right - left);
     }
     return Result::Ok;
 }

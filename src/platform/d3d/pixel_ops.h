@@ -220,4 +220,23 @@ inline uint32_t ReadPixel(const uint8_t* p, uint32_t bytes) {
     return 0xFF000000u | p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
 }
 
+// One pixel into a surface's memory in the same formats (a 24-bit one drops the alpha).
+inline void WritePixel(uint8_t* p, uint32_t bytes, uint32_t v) {
+    std::memcpy(p, &v, bytes);
+}
+
+// A row of count pixels from a surface of sourceBytes bytes a pixel to one of targetBytes
+// (32 or 24 bit each): moved as it is when the two are alike, else pixel by pixel.
+inline void CopyPixelRow(uint8_t* target, uint32_t targetBytes, const uint8_t* source,
+                         uint32_t sourceBytes, int64_t count) {
+    if (targetBytes == sourceBytes) {
+        std::memmove(target, source, static_cast<size_t>(count) * targetBytes);
+        return;
+    }
+    for (int64_t x = 0; x < count; ++x) {
+        WritePixel(target + x * targetBytes, targetBytes,
+                   ReadPixel(source + x * sourceBytes, sourceBytes));
+    }
+}
+
 }  // namespace platform::d3d

@@ -37,12 +37,6 @@ Rect WholeRect(const Surface& s) {
     return Rect{0, 0, static_cast<int32_t>(s.Width()), static_cast<int32_t>(s.Height())};
 }
 
-// One pixel written in the colour formats a copy supports: 32-bit (alpha kept as it is) and
-// 24-bit (alpha dropped).
-void WritePixel(uint8_t* p, uint32_t bytes, uint32_t v) {
-    std::memcpy(p, &v, bytes);
-}
-
 }  // namespace
 
 Result Clipper::SetWindow() {
@@ -123,11 +117,7 @@ Result Surface::CopyRect(const Rect& dst, Surface* src, const Rect& srcRect) {
         uint8_t* d = bits_ + static_cast<int64_t>(dst.top + r) * pitch_ + dst.left * db;
         const uint8_t* s =
             src->bits_ + static_cast<int64_t>(srcRect.top + r) * src->pitch_ + srcRect.left * sb;
-        if (db == sb) {
-            std::memmove(d, s, static_cast<size_t>(w) * db);
-        } else {
-            for (int32_t x = 0; x < w; ++x) WritePixel(d + x * db, db, ReadPixel(s + x * sb, sb));
-        }
+        CopyPixelRow(d, db, s, sb, w);
     }
     return Result::Ok;
 }
