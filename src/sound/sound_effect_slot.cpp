@@ -107,9 +107,8 @@ bool DecodeWavEffect(const std::string& path, SoundEffectData* data) {
 }  // namespace
 
 bool LoadSoundEffectData(const std::string& path, SoundEffectData* data) {
-    const std::string ogg_name = path + ".ogg";
-    // The first open only tells whether the Ogg form exists.
-    if (OpenSoundFile(ogg_name, "SE.dat") && DecodeOggEffect(ogg_name, data)) return true;
+    // A missing Ogg form and one that does not open as Ogg both leave the WAV form to try.
+    if (DecodeOggEffect(path + ".ogg", data)) return true;
     return DecodeWavEffect(path, data);
 }
 
