@@ -65,6 +65,15 @@ uint32_t EnterIndexedMember(GameFileHandle* h, const ArchiveMemberIndex& index,
     return EnterMember(h, index.Header(), member, file_size);
 }
 
+// Enters the member named `wanted` found by a plain search of tables already read; 0 when
+// there is none.
+uint32_t EnterSearchedMember(GameFileHandle* h, const uint8_t* tables, const ArchiveHeader& header,
+                             std::string_view wanted, uint64_t file_size) {
+    const int64_t index = FindArchiveMember(tables, header, wanted);
+    if (index < 0) return 0;
+    return EnterMember(h, header, ReadArchiveMember(tables, header, uint32_t(index)), file_size);
+}
+
 uint32_t LocateByPlainSearch(GameFileHandle* h, std::string_view wanted) {
     platform::HostFile& file = *h->hFile;
     int64_t file_size = file.Size();
@@ -72,10 +81,7 @@ uint32_t LocateByPlainSearch(GameFileHandle* h, std::string_view wanted) {
     ArchiveHeader header;
     std::unique_ptr<uint8_t[]> tables;
     if (!ReadTables(file, uint64_t(file_size), &header, &tables)) return 0;
-    int64_t index = FindArchiveMember(tables.get(), header, wanted);
-    if (index < 0) return 0;
-    return EnterMember(h, header, ReadArchiveMember(tables.get(), header, uint32_t(index)),
-                       uint64_t(file_size));
+    return EnterSearchedMember(h, tables.get(), header, wanted, uint64_t(file_size));
 }
 
 // The indexes of the archives opened lately, each with the stamp of the file it was read
@@ -141,10 +147,7 @@ uint32_t LocateByIndex(GameFileHandle* h, std::string_view wanted) {
     if (index) return EnterIndexedMember(h, *index, wanted, file_size);
     if (!tables) return 0;  // malformed or unreadable
     // No room for an index: search the tables just read.
-    int64_t found = FindArchiveMember(tables.get(), header, wanted);
-    if (found < 0) return 0;
-    return EnterMember(h, header, ReadArchiveMember(tables.get(), header, uint32_t(found)),
-                       file_size);
+    return EnterSearchedMember(h, tables.get(), header, wanted, file_size);
 }
 
 // An archive held open with the index of its names.

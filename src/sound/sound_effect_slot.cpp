@@ -14,7 +14,6 @@
 namespace engine {
 namespace {
 
-constexpr int32_t kFullVolume = 10000;
 constexpr uint32_t kDecodeStep = 64 * 1024;
 
 // Decoded PCM is gathered step by step up to the reader's estimate, so that a damaged file
@@ -107,9 +106,8 @@ bool DecodeWavEffect(const std::string& path, SoundEffectData* data) {
 }  // namespace
 
 bool LoadSoundEffectData(const std::string& path, SoundEffectData* data) {
-    const std::string ogg_name = path + ".ogg";
-    // The first open only tells whether the Ogg form exists.
-    if (OpenSoundFile(ogg_name, "SE.dat") && DecodeOggEffect(ogg_name, data)) return true;
+    // A missing Ogg form and one that does not open as Ogg both leave the WAV form to try.
+    if (DecodeOggEffect(path + ".ogg", data)) return true;
     return DecodeWavEffect(path, data);
 }
 
@@ -160,14 +158,14 @@ bool SoundEffectSlot::PlaySESlot(bool loop, bool rewind, uint32_t fade_in_ms) {
     if (!buffer_) return false;
     if (playing_) StopSESlot(0);
     if (fade_in_ms != 0) {
-        fade_mode_ = 1;
+        fade_mode_ = kFadeIn;
         fade_length_ = fade_in_ms;
         fade_start_ = platform::TimeMs();
         fade_factor_ = 0;
         SetSEFastTick(true);
     } else {
-        fade_mode_ = 0;
-        fade_factor_ = kFullVolume;
+        fade_mode_ = kFadeNone;
+        fade_factor_ = kFullFactor;
     }
     looping_ = loop;
     if (rewind) buffer_->SetCurrentPosition(0);
@@ -184,10 +182,10 @@ void SoundEffectSlot::StopSESlot(uint32_t fade_out_ms) {
     if (!buffer_ || !playing_) return;
     if (fade_out_ms != 0) {
         // A fade-out already running starts again from full volume.
-        fade_mode_ = 2;
+        fade_mode_ = kFadeOut;
         fade_length_ = fade_out_ms;
         fade_start_ = platform::TimeMs();
-        fade_factor_ = kFullVolume;
+        fade_factor_ = kFullFactor;
         SetSEFastTick(true);
         return;
     }
@@ -235,7 +233,7 @@ void SoundEffectSlot::ApplySEVolume() {
     int32_t v = 0;
     if (!muted_) {
         v = volume_;
-        if (fade_factor_ != kFullVolume) v = platform::MulDiv(v, fade_factor_, kFullVolume);
+        if (fade_factor_ != kFullFactor) v = platform::MulDiv(v, fade_factor_, kFullFactor);
     }
     SetBufferVolume(buffer_.get(), v);
 }
@@ -258,19 +256,19 @@ void SoundEffectSlot::UpdateSESlot() {
     }
     // Fades run on the clock while the slot is paused too.
     const uint32_t elapsed = platform::TimeMs() - fade_start_;
-    if (fade_mode_ == 1) {
+    if (fade_mode_ == kFadeIn) {
         fade_factor_ = FadeProgress(elapsed, fade_length_);
-        if (fade_factor_ >= kFullVolume) {
-            fade_mode_ = 0;
-            fade_factor_ = kFullVolume;
+        if (fade_factor_ >= kFullFactor) {
+            fade_mode_ = kFadeNone;
+            fade_factor_ = kFullFactor;
             SetSEFastTick(false);
         }
         ApplySEVolume();
-    } else if (fade_mode_ == 2) {
-        fade_factor_ = kFullVolume - std::min(FadeProgress(elapsed, fade_length_), kFullVolume);
+    } else if (fade_mode_ == kFadeOut) {
+        fade_factor_ = kFullFactor - std::min(FadeProgress(elapsed, fade_length_), kFullFactor);
         if (fade_factor_ < 1) {
             StopSESlot(0);
-            fade_mode_ = 0;
+            fade_mode_ = kFadeNone;
             fade_factor_ = 0;
             SetSEFastTick(false);
         }

@@ -11,7 +11,6 @@ namespace {
 
 using platform::MulDiv;
 
-constexpr int32_t kFullVolume = 10000;
 // A ducking ramp takes this many ticks each way.
 constexpr int32_t kDuckTicks = 5;
 
@@ -28,7 +27,7 @@ platform::WaveFormat StreamFormat() {
 
 int32_t VolumeToCentibels(int32_t volume) {
     if (volume < 1) return platform::kVolumeMin;
-    if (volume >= kFullVolume) return 0;
+    if (volume >= kFullFactor) return 0;
     const float x = static_cast<float>(volume) / 10000.0f;
     const auto db = static_cast<int32_t>(std::log10(x) * 20.0f * 100.0f);
     return db < platform::kVolumeMin ? platform::kVolumeMin : db;
@@ -43,8 +42,8 @@ bool SetBufferVolume(platform::SoundBuffer* buffer, int32_t volume) {
 }
 
 int32_t FadeProgress(uint32_t elapsed, uint32_t length) {
-    if (length == 0) return kFullVolume;
-    const uint64_t scaled = static_cast<uint64_t>(elapsed) * kFullVolume;
+    if (length == 0) return kFullFactor;
+    const uint64_t scaled = static_cast<uint64_t>(elapsed) * kFullFactor;
     const uint64_t rounded = (scaled + length / 2) / length;
     return rounded > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(rounded);
 }
@@ -163,7 +162,7 @@ bool SoundStream::PlayStream(uint32_t fade_in_ms) {
         SetStreamFastTick(true);
     } else {
         fade_mode_ = kFadeNone;
-        fade_factor_ = kFullVolume;
+        fade_factor_ = kFullFactor;
     }
     if (!buffer_) return false;
     buffer_->SetCurrentPosition(0);
@@ -183,7 +182,7 @@ void SoundStream::StopStream(uint32_t fade_out_ms) {
         fade_mode_ = kFadeOut;
         fade_length_ = fade_out_ms;
         fade_start_ = platform::TimeMs();
-        fade_factor_ = kFullVolume;
+        fade_factor_ = kFullFactor;
         SetStreamFastTick(true);
         return;
     }
@@ -302,7 +301,7 @@ void SoundStream::AdvanceDuckRamp(int32_t end_state) {
 
 void SoundStream::StartRampBack() {
     duck_from_ = duck_level_;
-    duck_target_ = kFullVolume;
+    duck_target_ = kFullFactor;
     duck_tick_ = 0;
     duck_state_ = kDuckRampBack;
 }
@@ -338,14 +337,14 @@ bool SoundStream::StepFade(uint32_t now) {
             fade_factor_ = FadeProgress(elapsed, fade_length_);
         } else {
             fade_mode_ = kFadeNone;
-            fade_factor_ = kFullVolume;
+            fade_factor_ = kFullFactor;
             SetStreamFastTick(false);
         }
         return true;
     }
     if (fade_mode_ == kFadeOut) {
         if (elapsed < fade_length_) {
-            fade_factor_ = kFullVolume - FadeProgress(elapsed, fade_length_);
+            fade_factor_ = kFullFactor - FadeProgress(elapsed, fade_length_);
         } else {
             StopStream(0);
             fade_mode_ = kFadeNone;
@@ -369,8 +368,8 @@ void SoundStream::UpdateStream(bool voice_playing) {
 void SoundStream::ApplyStreamVolume(bool changed) {
     if (changed) {
         int32_t effective = base_volume_;
-        if (duck_level_ != kFullVolume) effective = MulDiv(effective, duck_level_, kFullVolume);
-        if (fade_factor_ != kFullVolume) effective = MulDiv(effective, fade_factor_, kFullVolume);
+        if (duck_level_ != kFullFactor) effective = MulDiv(effective, duck_level_, kFullFactor);
+        if (fade_factor_ != kFullFactor) effective = MulDiv(effective, fade_factor_, kFullFactor);
         effective_volume_ = effective;
         if (muted_) {
             volume_pending_ = false;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/player_settings.h"
 #include "platform/audio/sound_device.h"
 #include "sound/stream_events.h"
 #include "sound/stream_source.h"
@@ -40,6 +41,8 @@ uint32_t PauseBitsAfter(uint32_t bits, uint32_t mode, bool on);
 
 enum DuckState : int32_t { kDuckIdle = 0, kDuckRampDown = 1, kDuckHeld = 2, kDuckRampBack = 3 };
 enum FadeMode : int32_t { kFadeNone = 0, kFadeIn = 1, kFadeOut = 2 };
+// Fade factors and ducking levels scale signed volumes, so full volume is kept signed here.
+constexpr int32_t kFullFactor = static_cast<int32_t>(kFullVolume);
 
 class SoundStream {
 public:

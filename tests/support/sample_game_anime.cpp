@@ -57,7 +57,7 @@ void WriteSampleAnimation(const std::filesystem::path& program_folder) {
     const std::string def = "src = " + name + ".epa\r\nanime = " + name + ".anm\r\ntype = 8\r\n" +
                             "xpos = " + std::to_string(kSampleAnimeX) +
                             "\r\nypos = " + std::to_string(kSampleAnimeY) + "\r\n";
-    WriteBytes(graph / (name + ".def"), std::vector<uint8_t>(def.begin(), def.end()));
+    WriteBytes(graph / (name + ".def"), def);
 }
 
 void AppendAnimationSection(SampleScenario& s) {

@@ -45,10 +45,6 @@ constexpr int32_t kSliderMaximum = 10000;
 constexpr int32_t kSliderLineStep = 100;
 constexpr int32_t kSliderPageStep = 2000;
 
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    WriteBytes(path, bytes);
-}
-
 }  // namespace
 
 void AppendControlsSection(SampleScenario& s) {
@@ -123,19 +119,19 @@ void WriteSampleControls(const std::filesystem::path& program_folder) {
             return x < 2 || y < 2 || x + 2 >= w || y + 2 >= h ? edge : fill;
         });
     };
-    WriteFile(graph / (std::string(kLine) + ".epa"),
-              panel(kSampleChoiceWidth, kSampleChoiceHeight, 0xE0203050, 0xFFA0B0D0));
-    WriteFile(graph / (std::string(kLitLine) + ".epa"),
-              panel(kSampleChoiceWidth, kSampleChoiceHeight, 0xF0405890, 0xFFFFFFFF));
-    WriteFile(
+    WriteBytes(graph / (std::string(kLine) + ".epa"),
+               panel(kSampleChoiceWidth, kSampleChoiceHeight, 0xE0203050, 0xFFA0B0D0));
+    WriteBytes(graph / (std::string(kLitLine) + ".epa"),
+               panel(kSampleChoiceWidth, kSampleChoiceHeight, 0xF0405890, 0xFFFFFFFF));
+    WriteBytes(
         graph / (std::string(kFirstPicture) + ".epa"),
         EpOfColour(kSampleBranchSize, kSampleBranchSize, 0xFF000000 | kSampleFirstBranchColour));
-    WriteFile(
+    WriteBytes(
         graph / (std::string(kSecondPicture) + ".epa"),
         EpOfColour(kSampleBranchSize, kSampleBranchSize, 0xFF000000 | kSampleSecondBranchColour));
-    WriteFile(graph / (std::string(kBar) + ".epa"), panel(300, 16, 0xFF303848, 0xFF8090A0));
-    WriteFile(graph / (std::string(kKnob) + ".epa"),
-              panel(kSampleSliderKnobWidth, kSampleSliderKnobHeight, 0xFFD0D8E0, 0xFF505860));
+    WriteBytes(graph / (std::string(kBar) + ".epa"), panel(300, 16, 0xFF303848, 0xFF8090A0));
+    WriteBytes(graph / (std::string(kKnob) + ".epa"),
+               panel(kSampleSliderKnobWidth, kSampleSliderKnobHeight, 0xFFD0D8E0, 0xFF505860));
 }
 
 std::unique_ptr<engine::CScrollBar> ShowSampleBranch(int branch, int32_t music_volume) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -21,12 +20,6 @@
 
 namespace testsupport {
 namespace {
-
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // An upright figure: opaque inside an ellipse, see-through outside, a soft edge between.
 std::vector<uint8_t> Figure(uint32_t w, uint32_t h, uint32_t colour) {
@@ -63,14 +56,14 @@ void AppendGraphicsSection(SampleScenario& s) {
 
 void WriteSampleGraphics(const std::filesystem::path& program_folder) {
     const std::filesystem::path graph = program_folder / "graph";
-    WriteFile(graph / (std::string(kSampleBackground) + ".epa"),
-              EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
-                  return 0xFF000000u | ((x * 255 / 799) << 16) | ((y * 255 / 599) << 8) | 0x60u;
-              }));
-    WriteFile(graph / (std::string(kSampleLeftSprite) + ".epa"), Figure(200, 320, 0xE0A040));
-    WriteFile(graph / (std::string(kSampleRightSprite) + ".epa"), Figure(160, 280, 0x40A0E0));
-    WriteFile(graph / (std::string(kSampleRightSpriteClicked) + ".epa"),
-              Figure(160, 280, 0xE04080));
+    WriteBytes(graph / (std::string(kSampleBackground) + ".epa"),
+               EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
+                   return 0xFF000000u | ((x * 255 / 799) << 16) | ((y * 255 / 599) << 8) | 0x60u;
+               }));
+    WriteBytes(graph / (std::string(kSampleLeftSprite) + ".epa"), Figure(200, 320, 0xE0A040));
+    WriteBytes(graph / (std::string(kSampleRightSprite) + ".epa"), Figure(160, 280, 0x40A0E0));
+    WriteBytes(graph / (std::string(kSampleRightSpriteClicked) + ".epa"),
+               Figure(160, 280, 0xE04080));
 }
 
 void AddSampleSprites(bool after_click) {

@@ -103,17 +103,13 @@ engine::TInfo BoxInfo(const BoxSpec& b) {
     return info;
 }
 
-void WriteText(const std::filesystem::path& path, const std::string& text) {
-    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 // A definition placing a picture, with an animation program when one is named.
 void WriteDefinition(const std::filesystem::path& graph, const char* name, int32_t x, int32_t y,
                      bool animated) {
     std::string def = "src = " + Picture(name) + ".epa\r\nxpos = " + std::to_string(x) +
                       "\r\nypos = " + std::to_string(y) + "\r\n";
     if (animated) def += "anime = " + std::string(name) + ".anm\r\n";
-    WriteText(graph / (std::string(name) + ".def"), def);
+    WriteBytes(graph / (std::string(name) + ".def"), def);
 }
 
 void WriteProgram(const std::filesystem::path& graph, const char* name,

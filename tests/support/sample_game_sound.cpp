@@ -1,7 +1,6 @@
 #include "support/sample_game_sound.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,6 @@ namespace testsupport {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 
 // A triangle wave made with integers only, so that its bytes are the same on every machine.
 std::vector<int16_t> Triangle(int frames, int channels, int rate, int hz, int amplitude) {
@@ -86,7 +79,7 @@ void WriteSampleGameSounds(const std::filesystem::path& program_folder) {
     calm.name = "calm";
     calm.src = "calm";
     const std::string ini = BgmIniText({theme, calm});
-    WriteFile(program_folder / "BGM.ini", Bytes(ini.begin(), ini.end()));
+    WriteBytes(program_folder / "BGM.ini", ini);
 
     // The WAV piece comes first: the digested start of BGM.dat holds no encoder output.
     const int music_rate = 44100;
@@ -98,12 +91,12 @@ void WriteSampleGameSounds(const std::filesystem::path& program_folder) {
     const Bytes loop = PaddedOgg(Tone(Frames(kSampleMusicLoopMs, music_rate), 2, music_rate,
                                       kSampleMusicHz, kSampleMusicAmplitude),
                                  2, music_rate);
-    WriteFile(program_folder / "BGM.dat",
-              BuildArchive(
-                  {{"calm.wav", calm_wav}, {"theme_intro.ogg", intro}, {"theme_loop.ogg", loop}}));
+    WriteBytes(program_folder / "BGM.dat",
+               BuildArchive(
+                   {{"calm.wav", calm_wav}, {"theme_intro.ogg", intro}, {"theme_loop.ogg", loop}}));
 
     const int effect_rate = 22050;
-    WriteFile(
+    WriteBytes(
         program_folder / "SE.dat",
         BuildArchive({{std::string(kSampleEffectName) + ".wav",
                        PcmWav(1, effect_rate, 16,
@@ -111,11 +104,11 @@ void WriteSampleGameSounds(const std::filesystem::path& program_folder) {
                                                    static_cast<int>(kSampleEffectHz), 9000)))}}));
 
     const int voice_rate = 22050;
-    WriteFile(program_folder / "voice.dat",
-              BuildArchive({{std::string(kSampleVoiceName) + ".ogg",
-                             EncodeOggVorbis(Tone(Frames(kSampleVoiceMs, voice_rate), 1, voice_rate,
-                                                  kSampleVoiceHz, 8000),
-                                             1, voice_rate)}}));
+    WriteBytes(program_folder / "voice.dat",
+               BuildArchive({{std::string(kSampleVoiceName) + ".ogg",
+                              EncodeOggVorbis(Tone(Frames(kSampleVoiceMs, voice_rate), 1,
+                                                   voice_rate, kSampleVoiceHz, 8000),
+                                              1, voice_rate)}}));
 }
 
 }  // namespace testsupport

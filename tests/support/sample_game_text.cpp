@@ -1,11 +1,11 @@
 #include "support/sample_game_text.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "platform/text/sjis.h"
 #include "support/font_data_writer.h"
+#include "support/scenario_assembler.h"
 #include "text/text_box_attributes.h"
 #include "text/text_markup.h"
 #include "text/text_reveal.h"
@@ -64,9 +64,7 @@ void WriteSampleText(const std::filesystem::path& program_folder) {
         SpecialGlyph(1, [r](int32_t x, int32_t y) { return x * x + y * y <= r * r; }),
         SpecialGlyph(2, [r](int32_t x, int32_t y) { return std::abs(x) + std::abs(y) <= r; }),
     };
-    const std::vector<uint8_t> bytes = BuildFontDataFile(file);
-    std::ofstream(program_folder / "fontdata.000", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteBytes(program_folder / "fontdata.000", BuildFontDataFile(file));
 }
 
 int32_t ShowSampleText() {

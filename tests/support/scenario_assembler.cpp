@@ -151,4 +151,8 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
     Require(out.good(), "cannot write " + path.string());
 }
 
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
 }  // namespace testsupport

@@ -138,5 +138,6 @@ private:
 
 // Writes bytes to a host file, creating its folder.
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace testsupport

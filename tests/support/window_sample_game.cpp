@@ -1,7 +1,6 @@
 #include "support/window_sample_game.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,14 +16,6 @@
 #include "support/sample_game_text.h"
 
 namespace testsupport {
-namespace {
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-}  // namespace
-
 void WriteSampleGame(const std::filesystem::path& program_folder) {
     std::filesystem::create_directories(program_folder);
     std::string title;

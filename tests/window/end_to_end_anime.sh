@@ -17,8 +17,7 @@ e2e_start_x
 e2e_start_engine /B
 xdotool windowfocus "$window"
 sleep 1
-xdotool mousemove --window "$window" 400 300 click 1
-sleep 0.5
+e2e_click_at 400 300
 e2e_snapshot "$out/first.rgb"
 xdotool click 1
 for n in $(seq 0 11); do

@@ -48,6 +48,19 @@ inline int ChannelsApart(uint32_t a, uint32_t b, int tolerance) {
     return apart;
 }
 
+// How many pixels of a picture of the window (R, G, B bytes) differ from a composed frame
+// (0xAARRGGBB), the first of them in `first` when given; all of them (~0) when either is not
+// of the 800x600 window.
+inline size_t DifferingPixels(const std::vector<uint8_t>& shot, const std::vector<uint32_t>& frame,
+                              size_t* first = nullptr) {
+    if (frame.size() != 800u * 600u || shot.size() != 800u * 600u * 3u) return ~size_t{0};
+    size_t differing = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (ShotPixel(shot, i) != (frame[i] & 0xFFFFFFu) && differing++ == 0 && first) *first = i;
+    }
+    return differing;
+}
+
 // The little-endian word at a byte offset.
 inline int32_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
     const uint8_t* p = bytes.data() + at;
@@ -55,17 +68,21 @@ inline int32_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
                                 uint32_t(p[3]) << 24);
 }
 
-// The plain image of the syssave.dat in the sample game's save folder (without Install.ini,
-// the program folder's save folder); empty when there is none or it does not unscramble.
-inline std::vector<uint8_t> SavedSystemData(const TempFolders& folders) {
-    const std::vector<uint8_t> file =
-        ReadHostFile(folders.ProgramFolder() / "save" / "syssave.dat");
+// The plain image of a syssave.dat; empty when there is none or it does not unscramble.
+inline std::vector<uint8_t> UnscrambledSystemData(const std::filesystem::path& path) {
+    const std::vector<uint8_t> file = ReadHostFile(path);
     std::vector<uint8_t> plain(file.size());
     if (file.empty() || engine::UnscrambleSysData(file.data(), plain.data(),
                                                   static_cast<uint32_t>(file.size())) == 0) {
         return {};
     }
     return plain;
+}
+
+// The plain image of the syssave.dat in the sample game's save folder (without Install.ini,
+// the program folder's save folder); empty when there is none or it does not unscramble.
+inline std::vector<uint8_t> SavedSystemData(const TempFolders& folders) {
+    return UnscrambledSystemData(folders.ProgramFolder() / "save" / "syssave.dat");
 }
 
 // System variable i of a plain image (section A follows the 32-byte header).

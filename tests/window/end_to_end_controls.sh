@@ -11,20 +11,15 @@ set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
 
-click_at() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.5
-}
-
 e2e_require_tools import
 e2e_start_x
 e2e_start_engine /B  # the software renderer, without the Direct3D attempt
 xdotool windowfocus "$window"
 sleep 1
-click_at 700 560  # the first click of the run
-click_at 700 560  # the second
-click_at 700 560  # the third: the question
-click_at 400 372  # the second line of the two
+e2e_click_at 700 560  # the first click of the run
+e2e_click_at 700 560  # the second
+e2e_click_at 700 560  # the third: the question
+e2e_click_at 400 372  # the second line of the two
 sleep 0.5
 import -window "$window" -depth 8 "rgb:$out/branch.rgb" 2>/dev/null || fail "no picture taken"
 # The knob stands at the volume of 7000 (x 446 of the bar's 250 to 550, 20 wide); dragged by

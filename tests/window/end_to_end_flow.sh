@@ -16,8 +16,7 @@ for run in $(seq "$runs"); do
   xdotool windowfocus "$window"
   sleep 1
   # The scenario's click wait counts the left click; its handler counts the right one.
-  xdotool mousemove --window "$window" 400 300 click 1
-  sleep 0.5
+  e2e_click_at 400 300
   xdotool mousemove --window "$window" 400 300 click 3
   sleep 0.5
   e2e_quit_through_box "$caption"

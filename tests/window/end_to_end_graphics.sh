@@ -19,8 +19,7 @@ e2e_start_engine "$@"
 xdotool windowfocus "$window"
 sleep 1
 e2e_snapshot "$out/before.rgb"
-xdotool mousemove --window "$window" 400 300 click 1
-sleep 0.5
+e2e_click_at 400 300
 e2e_snapshot "$out/after.rgb"
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end

@@ -23,11 +23,9 @@ void ExpectSamePicture(const std::vector<uint8_t>& shot, const std::vector<uint3
                        const char* what) {
     ASSERT_EQ(frame.size(), 800u * 600u) << what;
     ASSERT_EQ(shot.size(), 800u * 600u * 3u) << what;
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < frame.size(); ++i) {
-        if (ShotPixel(shot, i) != (frame[i] & 0xFFFFFFu) && differing++ == 0) first = i;
-    }
-    EXPECT_EQ(differing, 0u) << what << ": first at (" << first % 800 << ", " << first / 800 << ")";
+    size_t first = 0;
+    EXPECT_EQ(DifferingPixels(shot, frame, &first), 0u)
+        << what << ": first at (" << first % 800 << ", " << first / 800 << ")";
 }
 
 TEST(EndToEndGraphics, TheWindowShowsTheFramesTheRendererComposes) {

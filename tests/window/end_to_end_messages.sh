@@ -20,21 +20,8 @@ source "$(dirname "$0")/x_session.sh"
 # gone. On a loaded machine skipped lines take longer than on a quiet one. Gives up after 60 s
 # more; the story count in syssave.dat then tells.
 wait_for_story_end() {
-  local last= now= same=0 _
   sleep "$1"
-  for _ in $(seq 120); do
-    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
-    now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
-    if [ -n "$now" ] && [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    [ "$same" -ge 6 ] && return
-    last=$now
-    sleep 0.5
-  done
-}
-
-click_at() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.5
+  e2e_wait_still 6 120 0.5
 }
 
 # A run up to the question of the third click.
@@ -42,14 +29,14 @@ start_run() {
   e2e_start_engine /B  # the software renderer, without the Direct3D attempt
   xdotool windowfocus "$window"
   sleep 1
-  click_at 700 560
-  click_at 700 560
-  click_at 700 560
+  e2e_click_at 700 560
+  e2e_click_at 700 560
+  e2e_click_at 700 560
 }
 
 # The question's first line: its branch, then the story.
 answer() {
-  click_at 400 324
+  e2e_click_at 400 324
 }
 
 end_run() {
@@ -67,7 +54,7 @@ start_run
 answer
 for n in 0 1 2; do
   e2e_snapshot "$out/line_$n.rgb"
-  click_at 700 300
+  e2e_click_at 700 300
 done
 e2e_snapshot "$out/after.rgb"
 end_run

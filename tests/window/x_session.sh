@@ -100,20 +100,35 @@ e2e_dump_stacks() {
     grep -E '^(Thread|#)'
 }
 
-# Writes to the given file the picture of the window's client area (R, G, B bytes) once it stays
-# the same between two looks, or the last look after 80. Needs import (e2e_require_tools
-# import). Every look has a time limit: an X server that stops answering must fail the test,
-# not hang it.
-e2e_snapshot() {
-  local file=$1 last= now= _
-  for _ in $(seq 80); do
+# Moves the pointer to x y of the window, clicks the left button there and gives the engine
+# half a second.
+e2e_click_at() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  sleep 0.5
+}
+
+# Looks at the window's client area (R, G, B bytes, into $e2e_private/shot.rgb) until the
+# picture has stayed the same for the given number of looks in a row, at most the given number
+# of looks the given seconds apart. Needs import (e2e_require_tools import). Every look has a
+# time limit: an X server that stops answering must fail the test, not hang it.
+e2e_wait_still() {
+  local needed=$1 tries=$2 pause=$3 last= now= same=0 _
+  for _ in $(seq "$tries"); do
     timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
     now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
-    [ -n "$last" ] && [ "$now" = "$last" ] && break
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    [ "$same" -ge "$needed" ] && return 0
     last=$now
-    sleep 0.25
+    sleep "$pause"
   done
-  cp "$e2e_private/shot.rgb" "$file"
+  return 0
+}
+
+# Writes to the given file the picture of the window's client area once it stays the same
+# between two looks, or the last look after 80.
+e2e_snapshot() {
+  e2e_wait_still 1 80 0.25
+  cp "$e2e_private/shot.rgb" "$1"
 }
 
 # Esc asks whether to quit; the box (a window other than the game's with the given caption) is
