@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "graphics/canvas.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
@@ -15,10 +16,8 @@ int32_t g_aiChoiceLayout[kChoiceLayoutWords];
 namespace {
 
 constexpr uint32_t kEdgeColour = 0x353535;
-constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kLargestGap = 4;
 constexpr uint32_t kNothingChosen = 0xFFFFFFFFu;
-constexpr uint32_t kShowPriorityBit = 4;
 
 // Layout words come from the script: sums are taken wide and held to the int32 range.
 int32_t Narrow(int64_t v) {
@@ -31,21 +30,11 @@ int64_t FloorHalf(int64_t v) {
     return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
 
-GraphicObject* Graphic(uint32_t id) {
-    return id != 0 ? FindGraphicObject(id) : nullptr;
-}
-
-void ShowGraphic(uint32_t id, bool show) {
-    if (GraphicObject* graphic = Graphic(id)) {
-        SetObjectShowBits(graphic, show ? 1 : 0, kShowPriorityBit);
-    }
-}
-
 uint32_t MakeLineGraphic(const char* name) {
     if (name == nullptr) return 0;
     const uint32_t id = AddObject(name, 0, kChoiceLinePriority, 0);
-    ShowGraphic(id, false);
-    return Graphic(id) ? id : 0;
+    ShowControlGraphic(id, false);
+    return ControlGraphic(id) ? id : 0;
 }
 
 }  // namespace
@@ -84,7 +73,7 @@ uint32_t CTextBrunch::AddItem(const char* text, uint32_t value) {
     if (lines_.empty()) {
         line_width_ = 0;
         line_height_ = 0;
-        if (GraphicObject* normal = Graphic(line.normal_graphic)) {
+        if (GraphicObject* normal = ControlGraphic(line.normal_graphic)) {
             GetObjectSize(normal, &line_width_, &line_height_);
         }
     }
@@ -129,7 +118,7 @@ bool CTextBrunch::Layout() {
         line.hit =
             RECT{x0, top, Narrow(int64_t(x0) + line_width_), Narrow(int64_t(top) + line_height_)};
         for (uint32_t id : {line.hover_graphic, line.normal_graphic}) {
-            if (GraphicObject* graphic = Graphic(id)) {
+            if (GraphicObject* graphic = ControlGraphic(id)) {
                 SetObjectPosition(graphic, float(x0), float(top), 0);
             }
         }
@@ -168,7 +157,7 @@ void CTextBrunch::FreeLine(ChoiceLine& line) const {
     for (GlyphHandle glyph : line.glyphs) DeleteGlyph(glyph);
     line.glyphs.clear();
     for (uint32_t id : {line.hover_graphic, line.normal_graphic}) {
-        if (GraphicObject* graphic = Graphic(id)) DeleteObject(graphic);
+        if (GraphicObject* graphic = ControlGraphic(id)) DeleteObject(graphic);
     }
     line.hover_graphic = 0;
     line.normal_graphic = 0;
@@ -187,7 +176,7 @@ void CTextBrunch::Show() {
     if (shown_) return;
     for (const ChoiceLine& line : lines_) {
         if (!line.normal_graphic) continue;
-        ShowGraphic(line.normal_graphic, true);
+        ShowControlGraphic(line.normal_graphic, true);
         for (GlyphHandle glyph : line.glyphs) SetGlyphVisible(glyph, 1);
     }
     PlaySound(style_.appear_sound);
@@ -202,8 +191,8 @@ void CTextBrunch::Hide() {
     }
     for (const ChoiceLine& line : lines_) {
         if (!line.normal_graphic) continue;
-        ShowGraphic(line.hover_graphic, false);
-        ShowGraphic(line.normal_graphic, false);
+        ShowControlGraphic(line.hover_graphic, false);
+        ShowControlGraphic(line.normal_graphic, false);
         for (GlyphHandle glyph : line.glyphs) SetGlyphVisible(glyph, 0);
     }
     shown_ = 0;
@@ -233,8 +222,8 @@ void CTextBrunch::Unhighlight(int32_t index) {
     if (index < 0 || index >= int32_t(lines_.size())) return;
     const ChoiceLine& line = lines_[index];
     if (line.hover_graphic) {
-        ShowGraphic(line.hover_graphic, false);
-        ShowGraphic(line.normal_graphic, true);
+        ShowControlGraphic(line.hover_graphic, false);
+        ShowControlGraphic(line.normal_graphic, true);
     }
     Recolour(line, style_.normal_colour);
 }
@@ -244,8 +233,8 @@ void CTextBrunch::ChangeHighlight(int32_t from, int32_t to) {
     highlight_ = to;
     const ChoiceLine& line = lines_[to];
     if (line.hover_graphic) {
-        ShowGraphic(line.hover_graphic, true);
-        ShowGraphic(line.normal_graphic, false);
+        ShowControlGraphic(line.hover_graphic, true);
+        ShowControlGraphic(line.normal_graphic, false);
     }
     Recolour(line, style_.hover_colour);
     PlaySound(style_.hover_sound);

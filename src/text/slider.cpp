@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/player_settings.h"
+#include "graphics/canvas.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
@@ -13,23 +14,10 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr uint32_t kShowPriorityBit = 4;
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 constexpr int32_t kWheelNotch = 120;
 
-GraphicObject* Graphic(uint32_t id) {
-    return id != 0 ? FindGraphicObject(id) : nullptr;
-}
-
-void ShowGraphic(uint32_t id, bool show) {
-    if (GraphicObject* graphic = Graphic(id)) {
-        SetObjectShowBits(graphic, show ? 1 : 0, kShowPriorityBit);
-    }
-}
-
 void DeleteGraphic(uint32_t id) {
-    GraphicObject* graphic = Graphic(id);
+    GraphicObject* graphic = ControlGraphic(id);
     if (!graphic) return;
     if (Controls().stop_animations) Controls().stop_animations(graphic);
     DeleteObject(graphic);
@@ -124,9 +112,9 @@ uint32_t CScrollBar::Create(const stSB* source) {
     record->knob_name[sizeof(record->knob_name) - 1] = '\0';
 
     const uint32_t bar_id = AddObject(record->bar_name, -1, Priority(), 0);
-    GraphicObject* bar = Graphic(bar_id);
+    GraphicObject* bar = ControlGraphic(bar_id);
     if (!bar) return 0;
-    SetObjectShowBits(bar, 0, kShowPriorityBit);
+    SetObjectShowBits(bar, 0, kShowPriority);
     if (record->flags & kSliderBarGiven) {
         SetObjectPosition(bar, float(record->bar_position.x), float(record->bar_position.y), 0);
     } else {
@@ -136,12 +124,12 @@ uint32_t CScrollBar::Create(const stSB* source) {
     bar_screen_ = Shifted(record->bar_rect, record->bar_position);
 
     const uint32_t knob_id = AddObject(record->knob_name, -1, Priority(), 0);
-    GraphicObject* knob = Graphic(knob_id);
+    GraphicObject* knob = ControlGraphic(knob_id);
     if (!knob) {
         DeleteObject(bar);
         return 0;
     }
-    SetObjectShowBits(knob, 0, kShowPriorityBit);
+    SetObjectShowBits(knob, 0, kShowPriority);
     bar_graphic_ = bar_id;
     knob_graphic_ = knob_id;
     record_ = std::move(record);
@@ -230,9 +218,9 @@ uint32_t CScrollBar::AddButton(const stSCE* source) {
     button->record = *source;
     button->record.name[sizeof(button->record.name) - 1] = '\0';
     const uint32_t id = AddObject(button->record.name, -1, Priority(), 0);
-    GraphicObject* graphic = Graphic(id);
+    GraphicObject* graphic = ControlGraphic(id);
     if (!graphic) return 0;
-    SetObjectShowBits(graphic, 0, kShowPriorityBit);
+    SetObjectShowBits(graphic, 0, kShowPriority);
     stSCE& r = button->record;
     if (r.flags == 0) {
         r.position = PositionOf(graphic);
@@ -286,7 +274,7 @@ void CScrollBar::SetLevel(int32_t level) {
     if (wanted == level_) return;
     level_ = wanted;
     auto move = [this](uint32_t id) {
-        if (GraphicObject* graphic = Graphic(id)) SetObjectPriority(graphic, Priority());
+        if (GraphicObject* graphic = ControlGraphic(id)) SetObjectPriority(graphic, Priority());
     };
     move(bar_graphic_);
     move(knob_graphic_);
@@ -297,7 +285,7 @@ void CScrollBar::SetLevel(int32_t level) {
 
 void CScrollBar::MoveKnobTo(POINT32 position) {
     knob_ = position;
-    if (GraphicObject* knob = Graphic(knob_graphic_)) {
+    if (GraphicObject* knob = ControlGraphic(knob_graphic_)) {
         SetObjectPosition(knob, float(knob_.x), float(knob_.y), 0);
     }
     if (record_) knob_screen_ = Shifted(record_->knob_rect, knob_);
@@ -326,13 +314,13 @@ void CScrollBar::Clamp() {
 void CScrollBar::Activate(uint32_t argument) {
     activate_argument_ = argument;
     if (active_) return;
-    ShowGraphic(bar_graphic_, true);
-    ShowGraphic(knob_graphic_, true);
+    ShowControlGraphic(bar_graphic_, true);
+    ShowControlGraphic(knob_graphic_, true);
     for (uint32_t i = 0; i < kSliderButtonSlots; ++i) {
         SliderButton* button = buttons_[i].get();
         if (!button) continue;
-        if (GraphicObject* graphic = Graphic(button->graphic)) {
-            SetObjectShowBits(graphic, 1, kShowPriorityBit);
+        if (GraphicObject* graphic = ControlGraphic(button->graphic)) {
+            SetObjectShowBits(graphic, 1, kShowPriority);
             if (Controls().start_owned_animation) {
                 Controls().start_owned_animation(graphic, this, kControlSlider, i,
                                                  AnimationNumberOfState(kItemAppearing));
@@ -346,13 +334,13 @@ void CScrollBar::Activate(uint32_t argument) {
 void CScrollBar::Deactivate() {
     for (const auto& button : buttons_) {
         if (!button) continue;
-        if (GraphicObject* graphic = Graphic(button->graphic)) {
+        if (GraphicObject* graphic = ControlGraphic(button->graphic)) {
             if (Controls().stop_animations) Controls().stop_animations(graphic);
-            SetObjectShowBits(graphic, 0, kShowPriorityBit);
+            SetObjectShowBits(graphic, 0, kShowPriority);
         }
     }
-    ShowGraphic(bar_graphic_, false);
-    ShowGraphic(knob_graphic_, false);
+    ShowControlGraphic(bar_graphic_, false);
+    ShowControlGraphic(knob_graphic_, false);
     SetDecideAnimationDone();
     hover_ = kNone;
     dragging_ = 0;
