@@ -1,8 +1,8 @@
 #include "text/choice_list.h"
 
 #include <cstring>
-#include <limits>
 
+#include "common/shared_helpers.h"
 #include "graphics/canvas.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
@@ -18,13 +18,6 @@ namespace {
 constexpr uint32_t kEdgeColour = 0x353535;
 constexpr int32_t kLargestGap = 4;
 constexpr uint32_t kNothingChosen = 0xFFFFFFFFu;
-
-// Layout words come from the script: sums are taken wide and held to the int32 range.
-int32_t Narrow(int64_t v) {
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
 
 int64_t FloorHalf(int64_t v) {
     return v >= 0 ? v / 2 : -((-v + 1) / 2);
@@ -111,12 +104,12 @@ bool CTextBrunch::Layout() {
     if (gap < 0) return false;
     const int64_t pitch = line_height_ + gap;
     const int64_t block_top = area_.top + area_height - pitch * n;
-    const int32_t x0 = Narrow(FloorHalf(int64_t(kScreenWidth) - line_width_));
+    const int32_t x0 = SaturateToInt32(FloorHalf(int64_t(kScreenWidth) - line_width_));
     for (int64_t i = 0; i < n; ++i) {
         ChoiceLine& line = lines_[static_cast<size_t>(i)];
-        const int32_t top = Narrow(block_top + i * pitch);
-        line.hit =
-            RECT{x0, top, Narrow(int64_t(x0) + line_width_), Narrow(int64_t(top) + line_height_)};
+        const int32_t top = SaturateToInt32(block_top + i * pitch);
+        line.hit = RECT{x0, top, SaturateToInt32(int64_t(x0) + line_width_),
+                        SaturateToInt32(int64_t(top) + line_height_)};
         for (uint32_t id : {line.hover_graphic, line.normal_graphic}) {
             if (GraphicObject* graphic = ControlGraphic(id)) {
                 SetObjectPosition(graphic, float(x0), float(top), 0);
@@ -149,7 +142,8 @@ void CTextBrunch::PlaceGlyphs(const ChoiceLine& line, int32_t x0, int32_t top) c
             break;
     }
     for (size_t j = 0; j < line.glyphs.size(); ++j) {
-        SetGlyphPos(line.glyphs[j], Narrow(x + static_cast<int64_t>(j) * size), Narrow(y));
+        SetGlyphPos(line.glyphs[j], SaturateToInt32(x + static_cast<int64_t>(j) * size),
+                    SaturateToInt32(y));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "text/slider.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "common/player_settings.h"
+#include "common/shared_helpers.h"
 #include "graphics/canvas.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
@@ -23,11 +23,6 @@ void DeleteGraphic(uint32_t id) {
     DeleteObject(graphic);
 }
 
-int32_t Narrow(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 // The difference of two whole numbers as the 32-bit words they are kept in.
 int32_t WrappedDifference(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
@@ -38,8 +33,9 @@ bool Contains(const RECT& r, int32_t x, int32_t y) {
 }
 
 RECT Shifted(const RECT& r, POINT32 by) {
-    return RECT{Narrow(int64_t(r.left) + by.x), Narrow(int64_t(r.top) + by.y),
-                Narrow(int64_t(r.right) + by.x), Narrow(int64_t(r.bottom) + by.y)};
+    return RECT{SaturateToInt32(int64_t(r.left) + by.x), SaturateToInt32(int64_t(r.top) + by.y),
+                SaturateToInt32(int64_t(r.right) + by.x),
+                SaturateToInt32(int64_t(r.bottom) + by.y)};
 }
 
 POINT32 PositionOf(GraphicObject* graphic) {
@@ -66,7 +62,7 @@ CScrollBar::~CScrollBar() {
 }
 
 int32_t CScrollBar::Priority() const {
-    return Narrow(int64_t(kLevelPriorityBand) * level_ + kSliderLayer);
+    return SaturateToInt32(int64_t(kLevelPriorityBand) * level_ + kSliderLayer);
 }
 
 bool CScrollBar::Vertical() const {
@@ -149,13 +145,15 @@ void CScrollBar::ApplyDefaults(GraphicObject*, GraphicObject* knob) {
         const int64_t across = int64_t(r.bar_rect.right) - r.bar_rect.left;
         const int64_t down = int64_t(r.bar_rect.bottom) - r.bar_rect.top;
         if (Vertical()) {
-            r.knob_home.x = Narrow(X + (across - w) / 2);
-            r.knob_home.y = Mirrored() ? Narrow(int64_t(bar_screen_.bottom) - h) : Narrow(Y);
-            r.travel = Narrow(down - h);
+            r.knob_home.x = SaturateToInt32(X + (across - w) / 2);
+            r.knob_home.y =
+                Mirrored() ? SaturateToInt32(int64_t(bar_screen_.bottom) - h) : SaturateToInt32(Y);
+            r.travel = SaturateToInt32(down - h);
         } else {
-            r.knob_home.x = Mirrored() ? Narrow(int64_t(bar_screen_.right) - w) : Narrow(X);
-            r.knob_home.y = Narrow(Y + (down - h) / 2);
-            r.travel = Narrow(across - w);
+            r.knob_home.x =
+                Mirrored() ? SaturateToInt32(int64_t(bar_screen_.right) - w) : SaturateToInt32(X);
+            r.knob_home.y = SaturateToInt32(Y + (down - h) / 2);
+            r.travel = SaturateToInt32(across - w);
         }
         SetObjectPosition(knob, float(r.knob_home.x), float(r.knob_home.y), 0);
         r.knob_rect = size;
@@ -303,7 +301,7 @@ void CScrollBar::PlaceKnob() {
         const int64_t moved = int64_t(r.travel) * offset_ / range_;
         along = Mirrored() ? home - moved : home + moved;
     }
-    (Vertical() ? position.y : position.x) = Narrow(along);
+    (Vertical() ? position.y : position.x) = SaturateToInt32(along);
     MoveKnobTo(position);
 }
 
@@ -405,13 +403,13 @@ uint32_t CScrollBar::OnMouseMove(uint32_t point, void*) {
         moved = 0;
         offset_ = 0;
     } else if (moved <= travel) {
-        offset_ = Narrow(moved * range / travel);
+        offset_ = SaturateToInt32(moved * range / travel);
     } else {
         moved = travel;
-        offset_ = Narrow(range);
+        offset_ = SaturateToInt32(range);
     }
     along = Mirrored() ? home - moved : home + moved;
-    (Vertical() ? position.y : position.x) = Narrow(along);
+    (Vertical() ? position.y : position.x) = SaturateToInt32(along);
     MoveKnobTo(position);
     return 1;
 }
@@ -431,7 +429,7 @@ uint32_t CScrollBar::OnLButtonDown(uint32_t point, uint32_t* drag) {
     const int32_t knob = Vertical() ? knob_.y : knob_.x;
     const bool toward_far_end = Mirrored() ? at <= knob : at >= knob;
     const int64_t page = record_->page_step;
-    offset_ = Narrow(int64_t(offset_) + (toward_far_end ? page : -page));
+    offset_ = SaturateToInt32(int64_t(offset_) + (toward_far_end ? page : -page));
     Clamp();
     PlaceKnob();
     return 1;
@@ -479,7 +477,7 @@ uint32_t CScrollBar::OnLButtonUp(uint32_t point, uint32_t* drag, uint32_t* press
         default:
             break;
     }
-    offset_ = Narrow(offset);
+    offset_ = SaturateToInt32(offset);
     Clamp();
     PlaceKnob();
     return 1;
@@ -520,7 +518,7 @@ int32_t CScrollBar::OnKey(uint32_t key, void*) {
         default:
             break;
     }
-    offset_ = Narrow(offset);
+    offset_ = SaturateToInt32(offset);
     Clamp();
     PlaceKnob();
     return GetValue();
@@ -533,7 +531,7 @@ int32_t CScrollBar::OnMouseWheel(uint32_t wparam, void*) {
     // Toward the player the knob moves down or right, whatever way the value grows.
     const bool add = (notches > 0) != Mirrored();
     const int64_t line = record_->line_step;
-    offset_ = Narrow(int64_t(offset_) + (add ? line : -line));
+    offset_ = SaturateToInt32(int64_t(offset_) + (add ? line : -line));
     Clamp();
     PlaceKnob();
     return GetValue();
