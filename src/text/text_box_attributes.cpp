@@ -12,10 +12,6 @@ namespace engine {
 
 namespace {
 
-bool Usable(const TextBox* box) {
-    return g_bTextEngineReady && box != nullptr;
-}
-
 template <typename Visit>
 void ForEachGlyph(TextBox* box, Visit visit) {
     for (GlyphHandle glyph : box->glyphs) {
