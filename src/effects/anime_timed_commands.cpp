@@ -1,20 +1,13 @@
 #include "effects/anime_timed_commands.h"
 
 #include "effects/anime_opcodes.h"
+#include "effects/effect_math.h"
 #include "graphics/object_properties.h"
 #include "platform/os/clock.h"
 
 namespace engine {
 
 namespace {
-
-int32_t WrapSub(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) - uint32_t(b));
-}
-
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
 
 TimedStartValues ReadStartValues(GraphicObject* object) {
     TimedStartValues v = {};
