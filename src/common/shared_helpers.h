@@ -6,6 +6,13 @@
 
 namespace engine {
 
+// v held to the int32 range: values beyond it become INT32_MIN or INT32_MAX.
+constexpr int32_t SaturateToInt32(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
 // right and bottom are exclusive: left == right is empty, and rectangles that only touch do
 // not overlap.
 struct RECT {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <vector>
 
 #include "effects/anime_opcodes.h"
 #include "gamefiles/game_file.h"
@@ -167,15 +168,12 @@ int LoadAnimeFile(const char* name, void* images[kAnimeCells], char* names[kAnim
         desc->version = 0;
         return 0;
     }
-    const uint32_t size = GetGameFileSize(file);
-    auto* bytes = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    bool read = bytes && ReadGameFile(file, bytes) && WaitGameFileRead(file) &&
-                GetGameFileReadCount(file) == size;
+    std::vector<uint8_t> bytes;
+    const bool read = ReadWholeGameFile(file, &bytes);
     CloseGameFile(file);
-    int loaded = 0;
-    if (read) loaded = LoadAnimeFromMemory(bytes, size, AnimeTables{images, names, pitches}, desc);
-    std::free(bytes);
-    return loaded;
+    if (!read) return 0;
+    return LoadAnimeFromMemory(bytes.data(), bytes.size(), AnimeTables{images, names, pitches},
+                               desc);
 }
 
 void ReleaseAnimeDesc(const AnimeDesc* desc) {

@@ -1,6 +1,7 @@
 #include "effects/anime_timed_commands.h"
 
 #include "effects/anime_opcodes.h"
+#include "effects/effect_math.h"
 #include "graphics/object_properties.h"
 #include "platform/os/clock.h"
 
@@ -8,19 +9,13 @@ namespace engine {
 
 namespace {
 
-int32_t WrapSub(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) - uint32_t(b));
-}
-
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
-
-TimedStartValues ReadStartValues(GraphicObject* object) {
-    TimedStartValues v = {};
+// The object's values a timed command starts from; false when its rotation cannot be read.
+bool ReadStartValues(GraphicObject* object, TimedStartValues* out) {
+    TimedStartValues& v = *out;
+    v = {};
     GetObjectPosition(object, &v.x, &v.y);
     GetObjectZoom(object, &v.zoom_x, &v.zoom_y);
-    GetObjectRotationXYZ(object, &v.rotation_x, &v.rotation_y, &v.rotation_z);
+    const bool rotation = GetObjectRotationXYZ(object, &v.rotation_x, &v.rotation_y, &v.rotation_z);
     v.alpha = GetObjectAlpha(object);
     GetObjectTint(object, &v.red, &v.green, &v.blue);
     float phase = 0;
@@ -33,7 +28,7 @@ TimedStartValues ReadStartValues(GraphicObject* object) {
     v.source[1] = source.top;
     v.source[2] = source.right;
     v.source[3] = source.bottom;
-    return v;
+    return rotation;
 }
 
 // Applies the difference d through the property's relative setter and books it.
@@ -121,12 +116,11 @@ TimedValue Difference(const TimedValue& to, const TimedValue& from) {
 }  // namespace
 
 bool StartTimedCommand(AnimationSlot& s, uint32_t opcode, const int32_t* operands) {
-    if (opcode == kAnmRotateXyz) {
-        float x, y, z;
-        if (!GetObjectRotationXYZ(s.object, &x, &y, &z)) return false;
-    }
+    TimedStartValues start;
+    const bool rotation_read = ReadStartValues(s.object, &start);
+    if (opcode == kAnmRotateXyz && !rotation_read) return false;
     TimedCommand command;
-    if (!MakeTimedCommand(opcode, operands, ReadStartValues(s.object), &command)) return false;
+    if (!MakeTimedCommand(opcode, operands, start, &command)) return false;
     s.command = command;
     s.current = command.start;
     s.running = command.kind;

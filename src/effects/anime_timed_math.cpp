@@ -5,6 +5,7 @@
 
 #include "common/shared_helpers.h"
 #include "effects/anime_opcodes.h"
+#include "effects/effect_math.h"
 #include "platform/os/arith.h"
 
 namespace engine {
@@ -13,17 +14,6 @@ namespace {
 
 // The single-precision value just below pi that the turning commands use.
 constexpr float kPi = 3.1415925f;
-
-// Operands that carry a divisor: 0 means no division.
-float Divided(int32_t value, int32_t divisor) {
-    return divisor == 0 ? float(value) : float(value) / float(divisor);
-}
-
-// Integer properties add with wrap-around: values from a file must not overflow into undefined
-// behaviour.
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
 
 float Elapsed(uint32_t e) {
     return float(e);
@@ -43,21 +33,11 @@ TimedValue LinearFloat(const TimedCommand& c, uint32_t e, int components) {
     return v;
 }
 
-// total x e / T rounded to the nearest integer, halves away from zero: MulDiv's result, also
-// for durations beyond 2^31 ms that MulDiv would read as negative. e <= T, so it cannot
-// overflow.
-int32_t ShareOfTotal(int32_t total, uint32_t e, uint32_t duration) {
-    if (duration <= 0x7FFFFFFFu) return platform::MulDiv(total, int32_t(e), int32_t(duration));
-    const uint64_t magnitude = uint64_t(total < 0 ? -int64_t(total) : int64_t(total)) * e;
-    const int64_t share = int64_t((magnitude + duration / 2) / duration);
-    return int32_t(total < 0 ? -share : share);
-}
-
-// start + MulDiv(total, e, T) per integer component.
+// start + total x e / T per integer component, rounded halves away from zero (0 <= e <= T).
 TimedValue LinearInteger(const TimedCommand& c, uint32_t e, int components) {
     TimedValue v = c.start;
     for (int k = 0; k < components; ++k) {
-        v.i[k] = WrapAdd(c.start.i[k], ShareOfTotal(c.total.i[k], e, c.duration));
+        v.i[k] = WrapAdd(c.start.i[k], ShareOfDelta(c.total.i[k], e, c.duration));
     }
     return v;
 }

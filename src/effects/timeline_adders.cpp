@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "common/shared_helpers.h"
+#include "effects/effect_math.h"
 #include "effects/timeline.h"
 #include "effects/timeline_refs.h"
 #include "effects/timeline_step_kinds.h"
@@ -24,10 +25,6 @@ float& F(AnimStep* s, int i) {
 }
 int32_t& I(AnimStep* s, int i) {
     return s->aValue[i].i;
-}
-
-float Divided(int32_t delta, int32_t divisor) {
-    return divisor == 0 ? float(delta) : float(delta) / float(divisor);
 }
 
 // Stores values in a new step's places from `first` on: 1, or 0 when there is no step.

@@ -14,10 +14,6 @@ void BeginStepKind(AnimStep& step, uint32_t rel);
 void AdvanceStepKind(AnimStep& step, uint32_t e, uint32_t rel);
 void EndStepKind(AnimStep& step, uint32_t rel);
 
-// delta x e / d rounded half away from zero, for the whole range of unsigned times (the
-// multiply-then-divide of 32-bit integers would take e and d as signed). d must not be 0.
-int32_t ShareOfDelta(int32_t delta, uint32_t e, uint32_t d);
-
 // An angle in degrees brought into (-360, 360); an angle that is not finite becomes 0.
 double WithinOneTurn(double degrees);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effects/effect_math.h"
 #include "effects/timeline_step_kinds.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
@@ -398,17 +399,6 @@ bool LacksItsObject(const AnimStep& s) {
 }
 
 }  // namespace
-
-int32_t ShareOfDelta(int32_t delta, uint32_t e, uint32_t d) {
-    if (d == 0) return delta;
-    const bool negative = delta < 0;
-    const uint64_t magnitude = negative ? 0 - uint64_t(int64_t(delta)) : uint64_t(delta);
-    const uint64_t quotient = (magnitude * e + d / 2) / d;
-    const int64_t share = negative ? -int64_t(quotient) : int64_t(quotient);
-    if (share > INT32_MAX) return INT32_MAX;
-    if (share < INT32_MIN) return INT32_MIN;
-    return int32_t(share);
-}
 
 double WithinOneTurn(double degrees) {
     if (!std::isfinite(degrees)) return 0.0;

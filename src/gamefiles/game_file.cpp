@@ -1,6 +1,7 @@
 #include "gamefiles/game_file.h"
 
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,17 @@ GameFileHandle* OpenGameFile(const char* name, const char* default_archive) {
 int ReadGameFile(GameFileHandle* h, void* buffer) {
     if (h == nullptr) return 0;
     return ReadInto(h, buffer, h->dwSize);
+}
+
+bool ReadWholeGameFile(GameFileHandle* h, std::vector<uint8_t>* out) {
+    if (h == nullptr) return false;
+    try {
+        out->assign(GetGameFileSize(h), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    SeekGameFile(h, 0);
+    return ReadGameFile(h, out->data()) == 1 && GetGameFileReadCount(h) == out->size();
 }
 
 int ReadGameFilePart(GameFileHandle* h, void* buffer, uint32_t /*position*/, uint32_t count) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/fs/files.h"
 
@@ -45,6 +46,10 @@ GameFileHandle* OpenFileOrMember(const char* name, const char* archive_path);
 // with dwRead below dwRequested; 0 for a null handle or a failed read. Reads are not bounded
 // by the end of a member: callers ask only for bytes that the member holds.
 int ReadGameFile(GameFileHandle* h, void* buffer);
+
+// The whole of an open file, from its start, into out (null h: false). False when the read
+// fails, delivers fewer bytes than the file's size (a truncated file) or memory runs out.
+bool ReadWholeGameFile(GameFileHandle* h, std::vector<uint8_t>* out);
 
 // Reads count bytes from the current position; position is not used (seek first).
 int ReadGameFilePart(GameFileHandle* h, void* buffer, uint32_t position, uint32_t count);

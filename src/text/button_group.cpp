@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/canvas.h"
 #include "graphics/image_cache.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
@@ -11,8 +12,6 @@
 namespace engine {
 namespace {
 
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 constexpr uint32_t kBlankMaskSize = 800u << 16 | 600u;
 constexpr const char* kBlankMaskName = "CBUTTON_SELECT";
 constexpr uint8_t kNoButtonPixel = 255;
@@ -31,10 +30,6 @@ constexpr uint32_t kAutoLookInStep = 7;
 
 bool IsSkipValue(uint32_t value) {
     return value >= kSkipFirst && value <= kSkipLast;
-}
-
-GraphicObject* Graphic(uint32_t id) {
-    return id != 0 ? FindGraphicObject(id) : nullptr;
 }
 
 void SkipState(uint32_t code, uintptr_t arg) {
@@ -113,7 +108,7 @@ int32_t CButton::AddButton(uint32_t index, const stBt* definition) {
     std::strncpy(button->name, definition->name, sizeof(button->name) - 1);
     const uint32_t id =
         AddObjectRel(button->name, -1, 0, kLevelPriorityBand * static_cast<int32_t>(level_));
-    GraphicObject* graphic = Graphic(id);
+    GraphicObject* graphic = ControlGraphic(id);
     if (graphic == nullptr) return -1;
     SetObjectShowBits(graphic, 0, kShowWithChildren);
     button->graphic = id;
@@ -137,7 +132,7 @@ int32_t CButton::AddButton(uint32_t index, const stBt* definition) {
 uint32_t CButton::RemoveButton(uint32_t index) {
     ButtonEntry* button = Entry(index);
     if (button == nullptr) return 1;
-    if (GraphicObject* graphic = Graphic(button->graphic)) {
+    if (GraphicObject* graphic = ControlGraphic(button->graphic)) {
         StopAnimationsOf(graphic);
         DeleteObject(graphic);
     }
@@ -161,7 +156,7 @@ uint32_t CButton::RemoveAllButtons() {
 }
 
 void CButton::ShowButton(uint32_t index, ButtonEntry& button) {
-    GraphicObject* graphic = Graphic(button.graphic);
+    GraphicObject* graphic = ControlGraphic(button.graphic);
     if (graphic) SetObjectShowBits(graphic, 1, kShowWithChildren);
     const ControlCalls& calls = Controls();
     auto start = [&](uint32_t number) {
@@ -240,7 +235,7 @@ void CButton::Hide() {
     if (!(state_ & kGroupShown)) return;
     for (const auto& button : buttons_) {
         if (!button) continue;
-        GraphicObject* graphic = Graphic(button->graphic);
+        GraphicObject* graphic = ControlGraphic(button->graphic);
         if (!graphic) continue;
         SetObjectShowBits(graphic, 0, kShowWithChildren);
         // A switch keeps its animation, suspended, for the next Show.

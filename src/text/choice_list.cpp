@@ -1,8 +1,9 @@
 #include "text/choice_list.h"
 
 #include <cstring>
-#include <limits>
 
+#include "common/shared_helpers.h"
+#include "graphics/canvas.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
@@ -15,37 +16,18 @@ int32_t g_aiChoiceLayout[kChoiceLayoutWords];
 namespace {
 
 constexpr uint32_t kEdgeColour = 0x353535;
-constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kLargestGap = 4;
 constexpr uint32_t kNothingChosen = 0xFFFFFFFFu;
-constexpr uint32_t kShowPriorityBit = 4;
-
-// Layout words come from the script: sums are taken wide and held to the int32 range.
-int32_t Narrow(int64_t v) {
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
 
 int64_t FloorHalf(int64_t v) {
     return v >= 0 ? v / 2 : -((-v + 1) / 2);
 }
 
-GraphicObject* Graphic(uint32_t id) {
-    return id != 0 ? FindGraphicObject(id) : nullptr;
-}
-
-void ShowGraphic(uint32_t id, bool show) {
-    if (GraphicObject* graphic = Graphic(id)) {
-        SetObjectShowBits(graphic, show ? 1 : 0, kShowPriorityBit);
-    }
-}
-
 uint32_t MakeLineGraphic(const char* name) {
     if (name == nullptr) return 0;
     const uint32_t id = AddObject(name, 0, kChoiceLinePriority, 0);
-    ShowGraphic(id, false);
-    return Graphic(id) ? id : 0;
+    ShowControlGraphic(id, false);
+    return ControlGraphic(id) ? id : 0;
 }
 
 }  // namespace
@@ -84,7 +66,7 @@ uint32_t CTextBrunch::AddItem(const char* text, uint32_t value) {
     if (lines_.empty()) {
         line_width_ = 0;
         line_height_ = 0;
-        if (GraphicObject* normal = Graphic(line.normal_graphic)) {
+        if (GraphicObject* normal = ControlGraphic(line.normal_graphic)) {
             GetObjectSize(normal, &line_width_, &line_height_);
         }
     }
@@ -122,14 +104,14 @@ bool CTextBrunch::Layout() {
     if (gap < 0) return false;
     const int64_t pitch = line_height_ + gap;
     const int64_t block_top = area_.top + area_height - pitch * n;
-    const int32_t x0 = Narrow(FloorHalf(int64_t(kScreenWidth) - line_width_));
+    const int32_t x0 = SaturateToInt32(FloorHalf(int64_t(kScreenWidth) - line_width_));
     for (int64_t i = 0; i < n; ++i) {
         ChoiceLine& line = lines_[static_cast<size_t>(i)];
-        const int32_t top = Narrow(block_top + i * pitch);
-        line.hit =
-            RECT{x0, top, Narrow(int64_t(x0) + line_width_), Narrow(int64_t(top) + line_height_)};
+        const int32_t top = SaturateToInt32(block_top + i * pitch);
+        line.hit = RECT{x0, top, SaturateToInt32(int64_t(x0) + line_width_),
+                        SaturateToInt32(int64_t(top) + line_height_)};
         for (uint32_t id : {line.hover_graphic, line.normal_graphic}) {
-            if (GraphicObject* graphic = Graphic(id)) {
+            if (GraphicObject* graphic = ControlGraphic(id)) {
                 SetObjectPosition(graphic, float(x0), float(top), 0);
             }
         }
@@ -160,7 +142,8 @@ void CTextBrunch::PlaceGlyphs(const ChoiceLine& line, int32_t x0, int32_t top) c
             break;
     }
     for (size_t j = 0; j < line.glyphs.size(); ++j) {
-        SetGlyphPos(line.glyphs[j], Narrow(x + static_cast<int64_t>(j) * size), Narrow(y));
+        SetGlyphPos(line.glyphs[j], SaturateToInt32(x + static_cast<int64_t>(j) * size),
+                    SaturateToInt32(y));
     }
 }
 
@@ -168,7 +151,7 @@ void CTextBrunch::FreeLine(ChoiceLine& line) const {
     for (GlyphHandle glyph : line.glyphs) DeleteGlyph(glyph);
     line.glyphs.clear();
     for (uint32_t id : {line.hover_graphic, line.normal_graphic}) {
-        if (GraphicObject* graphic = Graphic(id)) DeleteObject(graphic);
+        if (GraphicObject* graphic = ControlGraphic(id)) DeleteObject(graphic);
     }
     line.hover_graphic = 0;
     line.normal_graphic = 0;
@@ -187,7 +170,7 @@ void CTextBrunch::Show() {
     if (shown_) return;
     for (const ChoiceLine& line : lines_) {
         if (!line.normal_graphic) continue;
-        ShowGraphic(line.normal_graphic, true);
+        ShowControlGraphic(line.normal_graphic, true);
         for (GlyphHandle glyph : line.glyphs) SetGlyphVisible(glyph, 1);
     }
     PlaySound(style_.appear_sound);
@@ -202,8 +185,8 @@ void CTextBrunch::Hide() {
     }
     for (const ChoiceLine& line : lines_) {
         if (!line.normal_graphic) continue;
-        ShowGraphic(line.hover_graphic, false);
-        ShowGraphic(line.normal_graphic, false);
+        ShowControlGraphic(line.hover_graphic, false);
+        ShowControlGraphic(line.normal_graphic, false);
         for (GlyphHandle glyph : line.glyphs) SetGlyphVisible(glyph, 0);
     }
     shown_ = 0;
@@ -233,8 +216,8 @@ void CTextBrunch::Unhighlight(int32_t index) {
     if (index < 0 || index >= int32_t(lines_.size())) return;
     const ChoiceLine& line = lines_[index];
     if (line.hover_graphic) {
-        ShowGraphic(line.hover_graphic, false);
-        ShowGraphic(line.normal_graphic, true);
+        ShowControlGraphic(line.hover_graphic, false);
+        ShowControlGraphic(line.normal_graphic, true);
     }
     Recolour(line, style_.normal_colour);
 }
@@ -244,8 +227,8 @@ void CTextBrunch::ChangeHighlight(int32_t from, int32_t to) {
     highlight_ = to;
     const ChoiceLine& line = lines_[to];
     if (line.hover_graphic) {
-        ShowGraphic(line.hover_graphic, true);
-        ShowGraphic(line.normal_graphic, false);
+        ShowControlGraphic(line.hover_graphic, true);
+        ShowControlGraphic(line.normal_graphic, false);
     }
     Recolour(line, style_.hover_colour);
     PlaySound(style_.hover_sound);

@@ -5,6 +5,7 @@
 #include "effects/anime_services.h"
 #include "effects/anime_slots.h"
 #include "graphics/object_list.h"
+#include "graphics/object_properties.h"
 #include "sound/sound_calls.h"
 #include "text/button_group.h"
 #include "text/graphic_choice.h"
@@ -75,6 +76,16 @@ void ResetControlCalls() {
     CallsInUse() = EngineControlCalls();
 }
 
+GraphicObject* ControlGraphic(uint32_t id) {
+    return id != 0 ? FindGraphicObject(id) : nullptr;
+}
+
+void ShowControlGraphic(uint32_t id, bool show) {
+    if (GraphicObject* graphic = ControlGraphic(id)) {
+        SetObjectShowBits(graphic, show ? 1 : 0, kShowPriority);
+    }
+}
+
 int32_t ChangeItemState(int32_t* item_state, uint32_t graphic_id, int32_t state, uint32_t animate,
                         int32_t highest) {
     if (!animate) {
@@ -83,7 +94,7 @@ int32_t ChangeItemState(int32_t* item_state, uint32_t graphic_id, int32_t state,
     }
     if (*item_state == state || state < kItemDisabled || state > highest) return -1;
     int32_t slot = -1;
-    GraphicObject* graphic = graphic_id != 0 ? FindGraphicObject(graphic_id) : nullptr;
+    GraphicObject* graphic = ControlGraphic(graphic_id);
     if (graphic && Controls().queue_animation) {
         slot = Controls().queue_animation(graphic, AnimationNumberOfState(state));
     }

@@ -98,6 +98,11 @@ ControlCalls& Controls();
 // members empty until the script installs them.
 void ResetControlCalls();
 
+// The graphic object of an id; null for id 0 or an object that is gone.
+GraphicObject* ControlGraphic(uint32_t id);
+// Sets or clears the priority show bit of the object of an id; nothing when there is none.
+void ShowControlGraphic(uint32_t id, bool show);
+
 // A button's or a slider button's move to a new state. Without animation the item just takes
 // the state: 0. With it, its own state or one outside kItemDisabled ... highest is refused: -1;
 // else the state's animation is queued on the item's graphic (object id, 0 for none) and the

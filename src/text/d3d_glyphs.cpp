@@ -151,15 +151,6 @@ void FreeGlyphObjectD3D(GlyphObject* glyph) {
     delete glyph;
 }
 
-void DeleteAllGlyphsD3D() {
-    for (GlyphObject*& glyph : Table().slots) {
-        if (!glyph) continue;
-        FreeGlyphObjectD3D(glyph);
-        glyph = nullptr;
-        NoteSceneChanged();
-    }
-}
-
 // The shared game font, made at type 1 and size 28 when there is none yet.
 void UseSharedFont() {
     if (!g_hGameFont) SelectGameFont(1, 28);
@@ -224,7 +215,7 @@ public:
     }
 
     void Term() override {
-        DeleteAllGlyphsD3D();
+        FreeAllGlyphs();
         FreeGameFont();
         FreeGlyphAtlases();
         Table().started = false;

@@ -23,16 +23,6 @@ uint32_t ReadU32(const std::vector<uint8_t>& image, size_t offset) {
            uint32_t(image[offset + 2]) << 16 | uint32_t(image[offset + 3]) << 24;
 }
 
-// The whole file, or false when it cannot be opened or read in full.
-bool ReadWholeGameFile(const char* name, std::vector<uint8_t>* image) {
-    GameFileHandle* file = OpenGameFile(name, "archive.dat");
-    if (!file) return false;
-    image->assign(GetGameFileSize(file), 0);
-    bool ok = ReadGameFile(file, image->data()) == 1 && GetGameFileReadCount(file) == image->size();
-    CloseGameFile(file);
-    return ok;
-}
-
 const FontDataFile* FileWithId(uint32_t id) {
     for (const FontDataFile& file : Files()) {
         if (file.id == id) return &file;
@@ -84,14 +74,14 @@ uint32_t LoadFontDataFiles() {
     for (uint32_t n = 0; n < kFontDataFiles; ++n) {
         char name[16];
         std::snprintf(name, sizeof(name), "%s%.3u", "fontdata.", n);
-        GameFileHandle* probe = OpenGameFile(name, "archive.dat");
-        if (!probe) continue;
-        CloseGameFile(probe);
+        // A missing file is skipped; one that cannot be read in full or parsed fails the load.
+        GameFileHandle* handle = OpenGameFile(name, "archive.dat");
+        if (!handle) continue;
         std::vector<uint8_t> image;
+        const bool read = ReadWholeGameFile(handle, &image);
+        CloseGameFile(handle);
         FontDataFile file;
-        if (!ReadWholeGameFile(name, &image) || !ParseFontDataFile(std::move(image), n, &file)) {
-            return 0;
-        }
+        if (!read || !ParseFontDataFile(std::move(image), n, &file)) return 0;
         Files().push_back(std::move(file));
     }
     return 1;

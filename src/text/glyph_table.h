@@ -108,6 +108,16 @@ public:
 
 protected:
     static Glyph* Own(GlyphHandle handle) { return BackEnd::Slots().Own(handle); }
+
+    // Frees every glyph in the table, started or not; each one freed is a change of the scene.
+    static void FreeAllGlyphs() {
+        for (Glyph*& glyph : BackEnd::Slots().slots) {
+            if (!glyph) continue;
+            BackEnd::FreeGlyph(glyph);
+            glyph = nullptr;
+            NoteSceneChanged();
+        }
+    }
 };
 
 }  // namespace engine

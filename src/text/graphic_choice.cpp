@@ -8,7 +8,6 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr uint32_t kShowPriorityBit = 4;
 
 }  // namespace
 
@@ -101,7 +100,7 @@ CGraphicBrunch* CGraphicBrunch::Activate(uint32_t) {
         if (!entry) continue;
         uint32_t started = 0;
         if (entry->graphic) {
-            SetObjectShowBits(entry->graphic, 1, kShowPriorityBit);
+            SetObjectShowBits(entry->graphic, 1, kShowPriority);
             if (Controls().start_owned_animation) {
                 started =
                     Controls().start_owned_animation(entry->graphic, this, kControlGraphicChoice, i,
@@ -119,7 +118,7 @@ void CGraphicBrunch::Deactivate() {
     for (const auto& entry : entries_) {
         if (!entry || !entry->graphic) continue;
         if (Controls().stop_animations) Controls().stop_animations(entry->graphic);
-        SetObjectShowBits(entry->graphic, 0, kShowPriorityBit);
+        SetObjectShowBits(entry->graphic, 0, kShowPriority);
     }
     active_ = 0;
 }

@@ -1,9 +1,10 @@
 #include "text/slider.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "common/player_settings.h"
+#include "common/shared_helpers.h"
+#include "graphics/canvas.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
@@ -13,31 +14,13 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
-constexpr uint32_t kShowPriorityBit = 4;
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 600;
 constexpr int32_t kWheelNotch = 120;
 
-GraphicObject* Graphic(uint32_t id) {
-    return id != 0 ? FindGraphicObject(id) : nullptr;
-}
-
-void ShowGraphic(uint32_t id, bool show) {
-    if (GraphicObject* graphic = Graphic(id)) {
-        SetObjectShowBits(graphic, show ? 1 : 0, kShowPriorityBit);
-    }
-}
-
 void DeleteGraphic(uint32_t id) {
-    GraphicObject* graphic = Graphic(id);
+    GraphicObject* graphic = ControlGraphic(id);
     if (!graphic) return;
     if (Controls().stop_animations) Controls().stop_animations(graphic);
     DeleteObject(graphic);
-}
-
-int32_t Narrow(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
 }
 
 // The difference of two whole numbers as the 32-bit words they are kept in.
@@ -50,8 +33,9 @@ bool Contains(const RECT& r, int32_t x, int32_t y) {
 }
 
 RECT Shifted(const RECT& r, POINT32 by) {
-    return RECT{Narrow(int64_t(r.left) + by.x), Narrow(int64_t(r.top) + by.y),
-                Narrow(int64_t(r.right) + by.x), Narrow(int64_t(r.bottom) + by.y)};
+    return RECT{SaturateToInt32(int64_t(r.left) + by.x), SaturateToInt32(int64_t(r.top) + by.y),
+                SaturateToInt32(int64_t(r.right) + by.x),
+                SaturateToInt32(int64_t(r.bottom) + by.y)};
 }
 
 POINT32 PositionOf(GraphicObject* graphic) {
@@ -78,7 +62,7 @@ CScrollBar::~CScrollBar() {
 }
 
 int32_t CScrollBar::Priority() const {
-    return Narrow(int64_t(kLevelPriorityBand) * level_ + kSliderLayer);
+    return SaturateToInt32(int64_t(kLevelPriorityBand) * level_ + kSliderLayer);
 }
 
 bool CScrollBar::Vertical() const {
@@ -124,9 +108,9 @@ uint32_t CScrollBar::Create(const stSB* source) {
     record->knob_name[sizeof(record->knob_name) - 1] = '\0';
 
     const uint32_t bar_id = AddObject(record->bar_name, -1, Priority(), 0);
-    GraphicObject* bar = Graphic(bar_id);
+    GraphicObject* bar = ControlGraphic(bar_id);
     if (!bar) return 0;
-    SetObjectShowBits(bar, 0, kShowPriorityBit);
+    SetObjectShowBits(bar, 0, kShowPriority);
     if (record->flags & kSliderBarGiven) {
         SetObjectPosition(bar, float(record->bar_position.x), float(record->bar_position.y), 0);
     } else {
@@ -136,12 +120,12 @@ uint32_t CScrollBar::Create(const stSB* source) {
     bar_screen_ = Shifted(record->bar_rect, record->bar_position);
 
     const uint32_t knob_id = AddObject(record->knob_name, -1, Priority(), 0);
-    GraphicObject* knob = Graphic(knob_id);
+    GraphicObject* knob = ControlGraphic(knob_id);
     if (!knob) {
         DeleteObject(bar);
         return 0;
     }
-    SetObjectShowBits(knob, 0, kShowPriorityBit);
+    SetObjectShowBits(knob, 0, kShowPriority);
     bar_graphic_ = bar_id;
     knob_graphic_ = knob_id;
     record_ = std::move(record);
@@ -161,13 +145,15 @@ void CScrollBar::ApplyDefaults(GraphicObject*, GraphicObject* knob) {
         const int64_t across = int64_t(r.bar_rect.right) - r.bar_rect.left;
         const int64_t down = int64_t(r.bar_rect.bottom) - r.bar_rect.top;
         if (Vertical()) {
-            r.knob_home.x = Narrow(X + (across - w) / 2);
-            r.knob_home.y = Mirrored() ? Narrow(int64_t(bar_screen_.bottom) - h) : Narrow(Y);
-            r.travel = Narrow(down - h);
+            r.knob_home.x = SaturateToInt32(X + (across - w) / 2);
+            r.knob_home.y =
+                Mirrored() ? SaturateToInt32(int64_t(bar_screen_.bottom) - h) : SaturateToInt32(Y);
+            r.travel = SaturateToInt32(down - h);
         } else {
-            r.knob_home.x = Mirrored() ? Narrow(int64_t(bar_screen_.right) - w) : Narrow(X);
-            r.knob_home.y = Narrow(Y + (down - h) / 2);
-            r.travel = Narrow(across - w);
+            r.knob_home.x =
+                Mirrored() ? SaturateToInt32(int64_t(bar_screen_.right) - w) : SaturateToInt32(X);
+            r.knob_home.y = SaturateToInt32(Y + (down - h) / 2);
+            r.travel = SaturateToInt32(across - w);
         }
         SetObjectPosition(knob, float(r.knob_home.x), float(r.knob_home.y), 0);
         r.knob_rect = size;
@@ -230,9 +216,9 @@ uint32_t CScrollBar::AddButton(const stSCE* source) {
     button->record = *source;
     button->record.name[sizeof(button->record.name) - 1] = '\0';
     const uint32_t id = AddObject(button->record.name, -1, Priority(), 0);
-    GraphicObject* graphic = Graphic(id);
+    GraphicObject* graphic = ControlGraphic(id);
     if (!graphic) return 0;
-    SetObjectShowBits(graphic, 0, kShowPriorityBit);
+    SetObjectShowBits(graphic, 0, kShowPriority);
     stSCE& r = button->record;
     if (r.flags == 0) {
         r.position = PositionOf(graphic);
@@ -286,7 +272,7 @@ void CScrollBar::SetLevel(int32_t level) {
     if (wanted == level_) return;
     level_ = wanted;
     auto move = [this](uint32_t id) {
-        if (GraphicObject* graphic = Graphic(id)) SetObjectPriority(graphic, Priority());
+        if (GraphicObject* graphic = ControlGraphic(id)) SetObjectPriority(graphic, Priority());
     };
     move(bar_graphic_);
     move(knob_graphic_);
@@ -297,7 +283,7 @@ void CScrollBar::SetLevel(int32_t level) {
 
 void CScrollBar::MoveKnobTo(POINT32 position) {
     knob_ = position;
-    if (GraphicObject* knob = Graphic(knob_graphic_)) {
+    if (GraphicObject* knob = ControlGraphic(knob_graphic_)) {
         SetObjectPosition(knob, float(knob_.x), float(knob_.y), 0);
     }
     if (record_) knob_screen_ = Shifted(record_->knob_rect, knob_);
@@ -315,7 +301,7 @@ void CScrollBar::PlaceKnob() {
         const int64_t moved = int64_t(r.travel) * offset_ / range_;
         along = Mirrored() ? home - moved : home + moved;
     }
-    (Vertical() ? position.y : position.x) = Narrow(along);
+    (Vertical() ? position.y : position.x) = SaturateToInt32(along);
     MoveKnobTo(position);
 }
 
@@ -326,13 +312,13 @@ void CScrollBar::Clamp() {
 void CScrollBar::Activate(uint32_t argument) {
     activate_argument_ = argument;
     if (active_) return;
-    ShowGraphic(bar_graphic_, true);
-    ShowGraphic(knob_graphic_, true);
+    ShowControlGraphic(bar_graphic_, true);
+    ShowControlGraphic(knob_graphic_, true);
     for (uint32_t i = 0; i < kSliderButtonSlots; ++i) {
         SliderButton* button = buttons_[i].get();
         if (!button) continue;
-        if (GraphicObject* graphic = Graphic(button->graphic)) {
-            SetObjectShowBits(graphic, 1, kShowPriorityBit);
+        if (GraphicObject* graphic = ControlGraphic(button->graphic)) {
+            SetObjectShowBits(graphic, 1, kShowPriority);
             if (Controls().start_owned_animation) {
                 Controls().start_owned_animation(graphic, this, kControlSlider, i,
                                                  AnimationNumberOfState(kItemAppearing));
@@ -346,13 +332,13 @@ void CScrollBar::Activate(uint32_t argument) {
 void CScrollBar::Deactivate() {
     for (const auto& button : buttons_) {
         if (!button) continue;
-        if (GraphicObject* graphic = Graphic(button->graphic)) {
+        if (GraphicObject* graphic = ControlGraphic(button->graphic)) {
             if (Controls().stop_animations) Controls().stop_animations(graphic);
-            SetObjectShowBits(graphic, 0, kShowPriorityBit);
+            SetObjectShowBits(graphic, 0, kShowPriority);
         }
     }
-    ShowGraphic(bar_graphic_, false);
-    ShowGraphic(knob_graphic_, false);
+    ShowControlGraphic(bar_graphic_, false);
+    ShowControlGraphic(knob_graphic_, false);
     SetDecideAnimationDone();
     hover_ = kNone;
     dragging_ = 0;
@@ -417,13 +403,13 @@ uint32_t CScrollBar::OnMouseMove(uint32_t point, void*) {
         moved = 0;
         offset_ = 0;
     } else if (moved <= travel) {
-        offset_ = Narrow(moved * range / travel);
+        offset_ = SaturateToInt32(moved * range / travel);
     } else {
         moved = travel;
-        offset_ = Narrow(range);
+        offset_ = SaturateToInt32(range);
     }
     along = Mirrored() ? home - moved : home + moved;
-    (Vertical() ? position.y : position.x) = Narrow(along);
+    (Vertical() ? position.y : position.x) = SaturateToInt32(along);
     MoveKnobTo(position);
     return 1;
 }
@@ -443,7 +429,7 @@ uint32_t CScrollBar::OnLButtonDown(uint32_t point, uint32_t* drag) {
     const int32_t knob = Vertical() ? knob_.y : knob_.x;
     const bool toward_far_end = Mirrored() ? at <= knob : at >= knob;
     const int64_t page = record_->page_step;
-    offset_ = Narrow(int64_t(offset_) + (toward_far_end ? page : -page));
+    offset_ = SaturateToInt32(int64_t(offset_) + (toward_far_end ? page : -page));
     Clamp();
     PlaceKnob();
     return 1;
@@ -491,7 +477,7 @@ uint32_t CScrollBar::OnLButtonUp(uint32_t point, uint32_t* drag, uint32_t* press
         default:
             break;
     }
-    offset_ = Narrow(offset);
+    offset_ = SaturateToInt32(offset);
     Clamp();
     PlaceKnob();
     return 1;
@@ -532,7 +518,7 @@ int32_t CScrollBar::OnKey(uint32_t key, void*) {
         default:
             break;
     }
-    offset_ = Narrow(offset);
+    offset_ = SaturateToInt32(offset);
     Clamp();
     PlaceKnob();
     return GetValue();
@@ -545,7 +531,7 @@ int32_t CScrollBar::OnMouseWheel(uint32_t wparam, void*) {
     // Toward the player the knob moves down or right, whatever way the value grows.
     const bool add = (notches > 0) != Mirrored();
     const int64_t line = record_->line_step;
-    offset_ = Narrow(int64_t(offset_) + (add ? line : -line));
+    offset_ = SaturateToInt32(int64_t(offset_) + (add ? line : -line));
     Clamp();
     PlaceKnob();
     return GetValue();

@@ -47,14 +47,6 @@ void PlaceAt(SoftGlyphObject* glyph, int32_t x, int32_t y) {
     NoteSceneChanged();
 }
 
-void DeleteAllGlyphsSoft() {
-    for (SoftGlyphObject*& object : Table().slots) {
-        if (object) NoteSceneChanged();
-        delete object;
-        object = nullptr;
-    }
-}
-
 // M[x][y] of the software renderer's multiply table, (x * y) >> 8: a product and a shift give
 // the table's entry exactly, without the table having to exist.
 inline uint32_t Mul(uint32_t x, uint32_t y) {
@@ -69,13 +61,13 @@ public:
 
     uint32_t Init() override {
         if (Table().started) Term();
-        DeleteAllGlyphsSoft();
+        FreeAllGlyphs();
         Table().started = true;
         return 1;
     }
 
     void Term() override {
-        DeleteAllGlyphsSoft();
+        FreeAllGlyphs();
         FreeGameFont();
         Table().started = false;
     }

@@ -29,10 +29,6 @@ bool Contains(const T (&list)[N], T value) {
     return std::find(std::begin(list), std::end(list), value) != std::end(list);
 }
 
-bool Usable(const TextBox* box) {
-    return g_bTextEngineReady && box != nullptr;
-}
-
 uint16_t StoredCode(const TextBox* box, int32_t position) {
     return static_cast<uint16_t>(box->codes[position] | (box->codes[position + 1] << 8));
 }

@@ -112,6 +112,11 @@ void CenterTextRows(TextBox* box);
 int32_t CountTextBoxLines(TextBox* box);
 int32_t CountTextBoxCodes(TextBox* box);
 
+// A box the calls may touch: the text engine is up and the box is there.
+inline bool Usable(const TextBox* box) {
+    return g_bTextEngineReady && box != nullptr;
+}
+
 // Where a cursor index lies in the grid, and the top-left of a glyph placed there.
 int32_t CursorColumn(const TextBox* box, int32_t cursor);
 int32_t CursorRow(const TextBox* box, int32_t cursor);

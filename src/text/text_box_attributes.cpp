@@ -5,15 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/shared_helpers.h"
 #include "text/text_reveal.h"
 
 namespace engine {
 
 namespace {
-
-bool Usable(const TextBox* box) {
-    return g_bTextEngineReady && box != nullptr;
-}
 
 template <typename Visit>
 void ForEachGlyph(TextBox* box, Visit visit) {
@@ -159,8 +156,7 @@ void SetTextBoxAlpha(TextBox* box, int32_t alpha) {
 
 void AddTextBoxAlpha(TextBox* box, int32_t delta) {
     if (!Usable(box)) return;
-    box->alpha_request = static_cast<int32_t>(
-        std::clamp<int64_t>(int64_t(box->alpha_request) + delta, INT32_MIN, INT32_MAX));
+    box->alpha_request = SaturateToInt32(int64_t(box->alpha_request) + delta);
     ApplyAlpha(box);
 }
 

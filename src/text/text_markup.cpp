@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/shared_helpers.h"
 #include "text/text_game_link.h"
 #include "text/text_reveal.h"
 
@@ -107,10 +108,6 @@ std::string CodesAsText(const std::vector<uint16_t>& codes) {
     return text;
 }
 
-int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // Sets the ruby codes over the base that starts at start_cursor.
 void PlaceRuby(TextBox* box, int32_t start_cursor, size_t base_count,
                const std::vector<uint16_t>& ruby, int32_t first_start) {
@@ -157,7 +154,7 @@ void PlaceRuby(TextBox* box, int32_t start_cursor, size_t base_count,
                                         box->font_type, box->level);
         if (glyph) {
             if (!box->visible) SetGlyphVisible(glyph, 0);
-            SetGlyphPos(glyph, Clamp32(x), Clamp32(y));
+            SetGlyphPos(glyph, SaturateToInt32(x), SaturateToInt32(y));
             if (box->reveal) AddRevealRuby(box->reveal, glyph, first ? 1 : 0, first_start);
             first = false;
             box->ruby_glyphs[slot] = glyph;

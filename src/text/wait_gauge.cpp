@@ -6,22 +6,21 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "platform/os/clock.h"
+#include "text/control_calls.h"
 
 namespace engine {
 namespace {
 
-constexpr uint32_t kShowModePriority = 4;
-
 GraphicObject* GaugeGraphic(const WaitGauge* gauge) {
-    return gauge->graphic_id != 0 ? FindGraphicObject(gauge->graphic_id) : nullptr;
+    return ControlGraphic(gauge->graphic_id);
 }
 
 // Makes an object of a graphic file on a layer of level 0, hidden; its id, 0 when none.
 uint32_t AddHiddenObject(const char* name, int32_t layer) {
     if (name == nullptr) return 0;
     const uint32_t id = AddObject(name, -1, layer, 0);
-    if (GraphicObject* object = id != 0 ? FindGraphicObject(id) : nullptr) {
-        SetObjectShowBits(object, 0, kShowModePriority);
+    if (GraphicObject* object = ControlGraphic(id)) {
+        SetObjectShowBits(object, 0, kShowPriority);
     }
     return id;
 }
@@ -33,7 +32,7 @@ void Record(WaitGauge* gauge, int32_t layer, const char* name) {
 void ShowLayer(int32_t layer, uint32_t on) {
     uint32_t cursor = 0;
     while (GraphicObject* object = FindObjectByPriority(layer, &cursor)) {
-        SetObjectShowBits(object, on, kShowModePriority);
+        SetObjectShowBits(object, on, kShowPriority);
     }
 }
 
@@ -43,7 +42,7 @@ void ApplyVisibility(WaitGauge* gauge) {
         gauge->running && gauge->window_shown && gauge->enabled && gauge->not_erased ? 1 : 0;
     if (shown == gauge->applied) return;
     if (GraphicObject* graphic = GaugeGraphic(gauge)) {
-        SetObjectShowBits(graphic, shown, kShowModePriority);
+        SetObjectShowBits(graphic, shown, kShowPriority);
     }
     ShowLayer(kWaitGaugeBackLayer, shown);
     ShowLayer(kWaitGaugeFrontLayer, shown);
@@ -136,7 +135,7 @@ void SetWaitGaugeThresholds(WaitGauge* gauge, uint32_t start, int32_t end) {
 
 bool CreateWaitGaugeGraphic(WaitGauge* gauge, const char* name) {
     const uint32_t id = AddHiddenObject(name, kWaitGaugeLayer);
-    GraphicObject* graphic = id != 0 ? FindGraphicObject(id) : nullptr;
+    GraphicObject* graphic = ControlGraphic(id);
     if (graphic == nullptr) return false;
     gauge->graphic_id = id;
     GetObjectPosition(graphic, &gauge->home_x, &gauge->home_y);

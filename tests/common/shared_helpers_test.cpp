@@ -75,6 +75,17 @@ TEST(MaskBitCount, CountsTheLowestRunOfOnes) {
     EXPECT_EQ(GetMaskBitCount(0xFFFFFFFF), 32u);
 }
 
+TEST(SaturateToInt32, HoldsValuesToTheInt32Range) {
+    EXPECT_EQ(SaturateToInt32(0), 0);
+    EXPECT_EQ(SaturateToInt32(-5), -5);
+    EXPECT_EQ(SaturateToInt32(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(SaturateToInt32(INT32_MIN), INT32_MIN);
+    EXPECT_EQ(SaturateToInt32(int64_t(INT32_MAX) + 1), INT32_MAX);
+    EXPECT_EQ(SaturateToInt32(int64_t(INT32_MIN) - 1), INT32_MIN);
+    EXPECT_EQ(SaturateToInt32(INT64_MAX), INT32_MAX);
+    EXPECT_EQ(SaturateToInt32(INT64_MIN), INT32_MIN);
+}
+
 TEST(VectorAngle, MeasuresClockwiseDegrees) {
     EXPECT_NEAR(GetVectorAngle(-1, 0, 0, 1), 45.0f, 1e-4);
     EXPECT_NEAR(GetVectorAngle(1, 0, 1, 1), 270.0f, 1e-4);

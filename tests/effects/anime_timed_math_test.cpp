@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/anime_opcodes.h"
+#include "effects/effect_math.h"
 #include "platform/os/arith.h"
 
 namespace {
@@ -187,6 +188,23 @@ TEST(AnimeTimedMath, FinalStepAndDuration) {
     for (uint32_t op : {kAnmEnd, kAnmJump, kAnmCellCopy, kAnmSound, kAnmKeyFrame, kAnmRest}) {
         EXPECT_FALSE(MakeTimedCommand(op, none, Start(), &unused)) << op;
     }
+}
+
+// Within a duration below 2^31 ms the share of a total is the 32-bit multiply-then-divide's;
+// beyond it the times stay unsigned.
+TEST(AnimeTimedMath, ShareOfDeltaMatchesMulDivWithinTheDuration) {
+    for (int32_t delta : {0, 1, -1, 7, -7, 255, -255, INT32_MAX, INT32_MIN}) {
+        for (uint32_t d : {1u, 2u, 3u, 1000u, 0x7FFFFFFFu}) {
+            for (uint32_t e : {0u, 1u, d / 3, d / 2, d - 1, d}) {
+                EXPECT_EQ(ShareOfDelta(delta, e, d),
+                          platform::MulDiv(delta, int32_t(e), int32_t(d)))
+                    << delta << " " << e << " " << d;
+            }
+        }
+    }
+    EXPECT_EQ(ShareOfDelta(-200, 0x7FFFFFFFu, 0xFFFFFFFEu), -100);
+    EXPECT_EQ(ShareOfDelta(INT32_MIN, 0xFFFFFFFFu, 0xFFFFFFFFu), INT32_MIN);
+    EXPECT_EQ(ShareOfDelta(5, 3, 0), 5);
 }
 
 // With turn -1 every step draws a new direction from the standard generator; the radius stays

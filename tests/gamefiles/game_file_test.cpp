@@ -151,6 +151,26 @@ TEST_F(GameFileTest, ShortReadsReturnAtOnce) {
     CloseGameFile(h);
 }
 
+TEST_F(GameFileTest, WholeReadsTakeTheFileFromItsStartAndRefuseShortReads) {
+    folder_.WriteArchive("archive.dat",
+                         {TextMember("a.bin", "0123456789"), TextMember("b.bin", "abcdefghij")});
+    GameFileHandle* member = OpenGameFile(GamePath("b.bin").c_str(), "archive.dat");
+    ASSERT_NE(member, nullptr);
+    SeekGameFile(member, 4);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeGameFile(member, &bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdefghij");
+    CloseGameFile(member);
+
+    folder_.WriteProgramFile("short.bin", "12345");
+    GameFileHandle* cut = OpenGameFile(GamePath("short.bin").c_str(), nullptr);
+    ASSERT_NE(cut, nullptr);
+    cut->dwSize = 8;  // the file lost bytes after it was opened
+    EXPECT_FALSE(ReadWholeGameFile(cut, &bytes));
+    CloseGameFile(cut);
+    EXPECT_FALSE(ReadWholeGameFile(nullptr, &bytes));
+}
+
 TEST_F(GameFileTest, DamagedOrEmptyMembersAreNotOpened) {
     folder_.WriteArchive("archive.dat", {TextMember("empty.txt", ""), TextMember("ok.txt", "ok")});
     EXPECT_EQ(OpenAndRead(GamePath("empty.txt"), "archive.dat"), "<none>");
