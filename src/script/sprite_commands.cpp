@@ -4,6 +4,7 @@
 // shown. No sprite command waits: the change shows in the next drawn frame. Operand kinds are
 // not tested here: an operand that cannot be read makes the command do nothing.
 #include "script/sprite_commands.h"
+#include "effects/effect_math.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
@@ -103,10 +104,6 @@ const uint32_t* Rotate(CommandCursor& c) {
     int32_t v[1];
     if (GraphicObject* o = Target(c, v)) SetObjectRotation(o, float(v[0]), 0);
     return c.Next();
-}
-
-float Divided(int32_t value, int32_t divisor) {
-    return divisor == 0 ? float(value) : float(value) / float(divisor);
 }
 
 const uint32_t* RotateXYZ(CommandCursor& c) {

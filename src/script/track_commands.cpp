@@ -11,6 +11,7 @@
 
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
+#include "effects/effect_math.h"
 #include "graphics/object_list.h"
 #include "platform/os/clock.h"
 #include "script/interpreter.h"
@@ -39,10 +40,6 @@ struct StepOperands {
 
     float F(int i) const { return float(v[i]); }
 };
-
-float Divided(int32_t value, int32_t divisor) {
-    return divisor == 0 ? float(value) : float(value) / float(divisor);
-}
 
 using AddStep = uint32_t (*)(AnimManager& m, const StepOperands& o);
 
