@@ -4,6 +4,8 @@
 #include <string>
 
 #include "effects/anime_opcodes.h"
+#include "graphics/d3d_back_end.h"
+#include "graphics/d3d_dispatch.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
@@ -11,6 +13,8 @@
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
 #include "support/anm_writer.h"
+#include "support/bmp_writer.h"
+#include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
@@ -268,6 +272,40 @@ std::vector<uint32_t> ComposeSampleMessageFrame(const std::vector<uint8_t>& back
     TermTextEngine();
     ShutdownGraphics();
     Hooks().update_animations = nullptr;
+    return frame;
+}
+
+std::vector<uint32_t> ComposeSampleMessageFrameD3D(const std::filesystem::path& program_folder,
+                                                   const std::vector<uint8_t>& backdrop, int line,
+                                                   bool mark_shown) {
+    using namespace engine;
+    constexpr const char* kBackdrop = "e2e_backdrop";
+    std::vector<uint32_t> frame;
+    if (backdrop.size() != size_t(kScreenWidth) * kScreenHeight * 3 || line < 0 ||
+        line >= kSampleLines) {
+        return frame;
+    }
+    // A 24-bit picture (blue, green, red) is opaque and drawn texel for pixel.
+    std::vector<uint8_t> bgr(backdrop.size());
+    for (size_t i = 0; i < backdrop.size(); i += 3) {
+        bgr[i] = backdrop[i + 2];
+        bgr[i + 1] = backdrop[i + 1];
+        bgr[i + 2] = backdrop[i];
+    }
+    WriteBytes(program_folder / "graph" / (std::string(kBackdrop) + ".bmp"),
+               WriteBmp(kScreenWidth, kScreenHeight, 24, bgr));
+    D3DRendererHost device;
+    InstallDirect3DRenderer();
+    if (InitGraphics("sample", RENDERER_D3D) != 1) return frame;
+    AddObject(kBackdrop, -1, 0, 0);
+    InitTextEngine();
+    ShowSampleMessageLine(line, mark_shown);
+    DrawFrame();
+    frame.resize(size_t(kScreenWidth) * kScreenHeight);
+    if (!Direct3D().ReadBackFrame(frame.data())) frame.clear();
+    TermTextEngine();
+    ShutdownGraphics();
+    SetDirect3DBackEnd(nullptr);
     return frame;
 }
 

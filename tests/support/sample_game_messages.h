@@ -49,4 +49,11 @@ void ShowSampleMessageLine(int line, bool mark_shown);
 std::vector<uint32_t> ComposeSampleMessageFrame(const std::vector<uint8_t>& backdrop, int line,
                                                 bool mark_shown);
 
+// The same frame composed by this process's Direct3D renderer (on the device layer) and text
+// engine. The backdrop is drawn as a picture at the bottom of the scene: this writes it into
+// the program folder's graph folder first.
+std::vector<uint32_t> ComposeSampleMessageFrameD3D(const std::filesystem::path& program_folder,
+                                                   const std::vector<uint8_t>& backdrop, int line,
+                                                   bool mark_shown);
+
 }  // namespace testsupport
