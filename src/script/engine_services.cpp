@@ -14,6 +14,7 @@
 #include "script/text_services.h"
 #include "script/turn_steps.h"
 #include "sound/sound_calls.h"
+#include "text/history.h"
 #include "text/text_reveal.h"
 
 namespace engine {
@@ -40,7 +41,8 @@ void EngineServices::ResetEngineState() {
     ResetMessageWindowState();
     ResetTextBoxCommandState();
     ResetSoundCommandState();  // the current music and the looping effects' records
-    // The parts joined later reset their own globals here (thumbnails, history).
+    InitHistory();             // an empty history and the backlog's default layout
+    // The parts joined later reset their own globals here (thumbnails).
 }
 
 void EngineServices::ResetSkipAndAuto() {

@@ -131,6 +131,18 @@ public:
     void StopWaitGauge() override;
     void ShiftWaitGaugeTimes(uint32_t ms) override;
 
+    // --- The message history and the backlog (engine_history_services.cpp).
+    void CommitHistory() override;
+    void ClearHistory() override;
+    void SetInBacklog(bool in_backlog) override;
+    bool IsInBacklog() override;
+    void AddHistory(int32_t name_box, int32_t message_box, uint32_t voice_file,
+                    bool from_mark) override;
+    void UpdateLastHistory(int32_t name_box, int32_t message_box, uint32_t voice_file,
+                           bool from_mark) override;
+    void SetMessageVoice(const char* name) override;
+    const LVNameList* GetMessageVoices() override;
+
     // --- The text engine.
     void InitTextEngine() override;
     void TermTextEngine() override;
