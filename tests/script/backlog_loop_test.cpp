@@ -63,8 +63,14 @@ public:
         Note("DrawFrame");
         if (frame_ms) clock->Advance(frame_ms);
     }
+    // Scaled full screen: window points are this many times the 800 x 600 space's.
+    LogicalPoint ScreenToLogicalPoint(intptr_t lParam) override {
+        const LogicalPoint point = GameServices::ScreenToLogicalPoint(lParam);
+        return {point.x / screen_scale, point.y / screen_scale};
+    }
     platform::FakeClock* clock = nullptr;
     uint32_t frame_ms = 0;  // how long drawing a frame takes
+    int32_t screen_scale = 1;
 };
 
 class BacklogLoop : public ::testing::Test {
@@ -384,25 +390,29 @@ TEST_F(BacklogLoop, AClickGoesToTheKnobAVoiceOrAButtonGroupInThisOrder) {
     struct Case {
         const char* what;
         std::function<void()> post;  // then the close, unless the click closes itself
+        int32_t screen_scale;
         bool plays;
         bool group_asked;
         int32_t result;
     };
     const Case cases[] = {
-        {"a voiced entry", [] { Post(GM_LBUTTONUP, 0, Point(400, 570)); }, true, false, 0},
-        {"elsewhere: the group", [] { Post(GM_LBUTTONUP, 0, Point(400, 300)); }, false, true, 3},
+        {"a voiced entry", [] { Post(GM_LBUTTONUP, 0, Point(400, 570)); }, 1, true, false, 0},
+        {"a voiced entry, the point mapped from a screen twice as large",
+         [] { Post(GM_LBUTTONUP, 0, Point(800, 1140)); }, 2, true, false, 0},
+        {"elsewhere: the group", [] { Post(GM_LBUTTONUP, 0, Point(400, 300)); }, 1, false, true, 3},
         {"the dragged knob",
          [] {
              Post(GM_LBUTTONDOWN, 0, Point(770, 110));
              Post(GM_LBUTTONUP, 0, Point(400, 570));
          },
-         false, false, 0},
+         1, false, false, 0},
     };
     for (const Case& c : cases) {
         Slider(false);
         services_.groups[2] = {};
         services_.groups[2].present = true;
         services_.groups[2].level = 1;
+        services_.screen_scale = c.screen_scale;
         g_iResult = 0;
         after_load_ = [&] {
             services_.groups[2].result = offsets_.at("jump");

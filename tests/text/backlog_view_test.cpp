@@ -265,8 +265,9 @@ TEST_F(BacklogView, SpritesDeletedBehindTheViewsBackLeaveTheChoicesFirst) {
     CGraphicBrunch icons;
     OpenHistoryView(&icons, nullptr, kLevel);
     ASSERT_NE(icons.Entry(0), nullptr);
-    // The level's objects go, and the next frame frees them.
+    // The level's objects go; the frame after the one that no longer shows them frees them.
     DeleteObjectsFromPriority(kLevel * 30);
+    DrawFrame();
     DrawFrame();
     ForgetDeletedHistorySprites(&icons);
     EXPECT_EQ(icons.Entry(0), nullptr);
