@@ -133,6 +133,10 @@ std::vector<uint8_t> Panel(uint32_t w, uint32_t h, uint32_t fill, uint32_t edge)
 
 }  // namespace
 
+bool SampleLineVoiced(int line) {
+    return line >= 0 && line < kSampleLines && kLines[line].voiced;
+}
+
 void AppendMessageSection(SampleScenario& s) {
     const uint32_t window = s.files.Add(kWindow);
     const uint32_t mark = s.files.Add(kMark);

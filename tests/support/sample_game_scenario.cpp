@@ -1,6 +1,7 @@
 #include "support/sample_game_scenario.h"
 
 #include "support/sample_game_anime.h"
+#include "support/sample_game_backlog.h"
 #include "support/sample_game_controls.h"
 #include "support/sample_game_messages.h"
 #include "support/sample_game_sound.h"
@@ -65,6 +66,7 @@ SampleScenario BuildSampleScenario() {
     AppendTimelineSection(s);
     AppendControlsSection(s);
     AppendMessageSection(s);
+    AppendBacklogSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

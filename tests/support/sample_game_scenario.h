@@ -35,6 +35,9 @@ struct SampleScenario {
 //                 once it is answered the message window fades in and three lines with a
 //                 speaker's name, ruby and voices are revealed, one click each (messages)
 //   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
+//   wheel away    the backlog over the lines read so far; a click on a voiced line plays its
+//                 voice again; the wheel toward the player past the newest line closes it
+//                 (backlog)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)

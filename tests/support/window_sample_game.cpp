@@ -8,6 +8,7 @@
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
 #include "support/sample_game_anime.h"
+#include "support/sample_game_backlog.h"
 #include "support/sample_game_controls.h"
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_messages.h"
@@ -33,6 +34,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleControls(program_folder);
     // The message window, click mark, indicators and wait gauge, with their programs.
     WriteSampleMessages(program_folder);
+    // The backlog's panel for voiced lines.
+    WriteSampleBacklog(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.
