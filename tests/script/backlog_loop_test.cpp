@@ -26,6 +26,7 @@
 #include "script/game_messages.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/system_data.h"
 #include "script/variables.h"
 #include "support/graphics_scene.h"
 #include "support/recording_game_services.h"
@@ -59,6 +60,12 @@ class LoopServices : public testsupport::RecordingGameServices {
 public:
     bool IsInBacklog() override { return EngineServices::IsInBacklog(); }
     void CommitHistory() override { EngineServices::CommitHistory(); }
+    void AddHistory(int32_t name, int32_t message, uint32_t voice, bool from_mark) override {
+        EngineServices::AddHistory(name, message, voice, from_mark);
+    }
+    void UpdateLastHistory(int32_t name, int32_t message, uint32_t voice, bool from_mark) override {
+        EngineServices::UpdateLastHistory(name, message, voice, from_mark);
+    }
     void DrawFrame() override {
         Note("DrawFrame");
         if (frame_ms) clock->Advance(frame_ms);
@@ -674,6 +681,44 @@ TEST_F(BacklogCommands, SettingsLayoutPageGraphicsAndClearing) {
     Lines(2);
     Commands([](ScenarioAssembler& c) { c.Emit(kClear); });
     EXPECT_EQ(GetHistoryCount(), 0u);
+}
+
+// The story's lines reach the history through the game thread's services: a MESSAGE's entry
+// takes its voice by the name the file-name table gives it, and the lines that continue it add
+// theirs, sixteen at most.
+TEST_F(BacklogCommands, TheStorysLinesEnterTheHistoryWithTheirVoices) {
+    SystemDataSizes sizes;
+    sizes.messages = 8;
+    sizes.files = 8;
+    ASSERT_TRUE(CreateSystemDataImage(sizes));
+    const uint32_t voice = files_.Add("v_story");
+    const uint32_t name = texts_.Add(testsupport::Sjis("ミナ"));
+    const uint32_t line = texts_.Add(testsupport::Sjis("はい"));
+    const uint32_t more = texts_.Add(testsupport::Sjis("、ええ"));
+    constexpr uint32_t kAssignSlot = 0x80000104, kShowNow = 0;
+    testsupport::RunResult r = Commands([&](ScenarioAssembler& c) {
+        c.Emit(kAssignSlot, {Imm(0), Imm(kNameBox), Imm(kMessageBox)})
+            .Message(voice, name, line, 0, kShowNow, Imm(0));
+        for (int i = 0; i < 20; ++i) c.MessageContinuation(voice, 0, more, kShowNow, Imm(0));
+    });
+    // Each line is shown at once and drawn once.
+    while (r.ip != nullptr && r.mode == WAIT_DRAW) r = testsupport::RunScript(10000, r.ip);
+    EXPECT_EQ(r.mode, WAIT_HALT);
+    EXPECT_EQ(GetHistoryCount(), 21u);  // every line committed as it was shown
+    ASSERT_EQ(FindNewestHistory(), 0);
+    const stHis* entry = GetHistoryRecord(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->voices.count, 16);
+    EXPECT_STREQ(entry->voices.names[15], "v_story");
+    ASSERT_NE(entry->name, nullptr);
+    EXPECT_EQ(CountTextBoxCodes(FindTextBox(kMessageBox)), 4 + 20 * 6);
+    int32_t message_bytes = 0;
+    for (uint8_t byte : entry->message->codes) message_bytes += byte != 0;
+    EXPECT_EQ(message_bytes, 4 + 20 * 6);
+    const LVNameList* current = GetMessageVoices();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->count, 16);
+    FreeSystemData();
 }
 
 }  // namespace
