@@ -21,9 +21,12 @@ namespace engine {
 
 namespace {
 
-// Definitions may name each other as children; a chain deeper than this is a loop.
+// Definitions may name each other, and themselves, as children; a chain deeper than this is a
+// loop. Depth alone does not bound the tree: a definition naming itself four times would build
+// 4^8 objects at the last level.
 constexpr int kMaxChildDepth = 8;
 int g_child_depth = 0;
+int g_tree_objects = 0;  // objects made for the tree being built
 
 GraphicObject* AllocateObject() {
     auto* object = static_cast<GraphicObject*>(std::calloc(1, sizeof(GraphicObject)));
@@ -305,8 +308,10 @@ GraphicObject* CreateFromImageFile(GraphicObject* object, const char* name, int3
 GraphicObject* CreateGraphicObject(const char* name, int32_t slot, GraphicObject* parent,
                                    uint32_t inherit) {
     if (!name || !g_bGraphicsUp) return nullptr;
+    if (g_child_depth == 0) g_tree_objects = 0;
     GraphicObject* object = AllocateObject();
     if (!object) return nullptr;
+    ++g_tree_objects;
     CopyName(object->name, name);
     if (parent) object->inherit = inherit;
     const GraphicDef* found = FindGraphicDef(name);
@@ -354,7 +359,7 @@ GraphicObject* CreateGraphicObject(const char* name, int32_t slot, GraphicObject
     if (g_child_depth < kMaxChildDepth) {
         ++g_child_depth;
         const int32_t children = std::clamp(def.iChildCount, 0, kGraphicDefMaxChildren);
-        for (int32_t i = 0; i < children; ++i) {
+        for (int32_t i = 0; i < children && g_tree_objects < kMaxObjectsPerDefinition; ++i) {
             CreateGraphicObject(def.aszChildName[i], slot, object, uint32_t(def.aiChildValue[i]));
         }
         --g_child_depth;
