@@ -130,11 +130,45 @@ TEST_F(SoftRenderer, NoSizeAfterZoomDrawsNothingAndStopsTheLaterChildren) {
         EXPECT_EQ(graphics_.Pixel(55, 55), 0u) << zoom;
         DeleteObject(o);
     }
-    // A zoom past what memory should hold is not drawn either.
-    GraphicObject* huge = Add("red", 0, 0);
-    SetObjectZoom(huge, 1e6f, 0);
+}
+
+// A zoom too large to copy whole (30 times 300 columns) is copied as far as it shows: the
+// screen's columns show source columns 0 to 26, thirty screen columns each, and a zoom of a
+// million percent fills the screen with one pixel of the source.
+TEST_F(SoftRenderer, AZoomFarPastTheScreenDrawsWhatShows) {
+    GraphicObject* o = Add("cols", 0, 0);
+    SetObjectCentre(o, 0, 0);
+    SetObjectZoom(o, 3000, 0);
     DrawFrame();
-    EXPECT_EQ(huge->live.scaled_pixels, nullptr);
+    for (int x : {0, 29, 30, 400, 799}) {
+        EXPECT_EQ(graphics_.Pixel(x, 100), Drawn(0xFF000000u | uint32_t(x / 30))) << x;
+    }
+    EXPECT_LE(o->live.visible_right * o->live.visible_bottom, 800 * 600) << "a copy of the screen";
+
+    GraphicObject* red = Add("red", 0, 0);
+    SetObjectCentre(red, 10, 10);
+    SetObjectZoom(red, 1e6f, 0);
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(0, 0), Drawn(0xFFFF0000));
+    EXPECT_EQ(graphics_.Pixel(799, 599), Drawn(0xFFFF0000));
+}
+
+// The zoomed copy stands where the object stands: moving a zoomed object alone (no new zoom)
+// moves its picture, whether it was copied whole or only as far as it shows.
+TEST_F(SoftRenderer, AZoomedObjectFollowsItsPosition) {
+    for (float zoom : {200.0f, 3000.0f}) {
+        GraphicObject* o = Add("cols", 0, 0);
+        SetObjectCentre(o, 0, 0);
+        SetObjectZoom(o, zoom, 0);
+        DrawFrame();
+        SetObjectPosition(o, 100, 50, 0);
+        DrawFrame();
+        EXPECT_EQ(graphics_.Pixel(50, 2), 0u) << zoom << ": left where it stood";
+        EXPECT_EQ(graphics_.Pixel(100, 50), Drawn(0xFF000000u)) << zoom;
+        const int step = int(zoom / 100);
+        EXPECT_EQ(graphics_.Pixel(100 + 5 * step, 50), Drawn(0xFF000005u)) << zoom;
+        DeleteObject(o);
+    }
 }
 
 // Positions, zooms, centres and shown parts from scripts and animations can be anything: the
