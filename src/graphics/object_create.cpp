@@ -164,6 +164,17 @@ GraphicObject* FailCreation(GraphicObject* object) {
     return nullptr;
 }
 
+// The back buffer's alpha is what the blending left there (a half-transparent picture over an
+// opaque one leaves about three quarters), not how much of the picture shows: a capture drawn
+// with it would come out darker than the screen it was taken from. Where anything was drawn
+// the capture shows the colour as it was seen, as the software renderer's canvas does; where
+// nothing was drawn it stays clear, so that the levels below still show through.
+void MakeDrawnPixelsOpaque(uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (pixels[i] >> 24) pixels[i] |= 0xFF000000u;
+    }
+}
+
 void* LoadDefinitionImage(const GraphicDef& def, GraphicObject* object, uint32_t flags) {
     uint32_t tiles = 0, edge = 0;
     int32_t w = 0, h = 0;
@@ -538,6 +549,7 @@ uint32_t AddScreenCaptureObject(uint32_t id, int32_t relative_priority) {
         DibCanvas* canvas = CreateMemoryCanvas(0, 0, kScreenWidth, kScreenHeight);
         if (!canvas) return 0;
         if (Direct3D().ReadBackFrame(canvas->pixels)) {
+            MakeDrawnPixelsOpaque(canvas->pixels, size_t(kScreenWidth) * kScreenHeight);
             object = CreateObjectFromPixels(canvas->pixels, kScreenWidth, kScreenHeight, 1);
         }
         DestroyCanvas(canvas);
