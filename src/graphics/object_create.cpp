@@ -110,7 +110,6 @@ void AppendChild(GraphicObject* parent, GraphicObject* child) {
     }
     parent->children[parent->child_count++] = child;
     child->parent = parent;
-    NoteSceneChanged();
 }
 
 // Places one axis of a new object: its centre and position, given the definition's centre and

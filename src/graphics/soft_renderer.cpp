@@ -40,21 +40,10 @@ std::vector<uint32_t> g_shown;  // what the window shows
 bool g_window_current = false;  // the presenter holds g_shown
 
 // What the canvas holds. Each drawing into it counts a version; the window shows the version it
-// was last handed. When the canvas holds the live list's picture at the scene count of now,
-// and nothing else draws into frames, the frame is not drawn again.
+// was last handed, and a frame the window already shows is not handed over again.
 uint32_t g_canvas_version = 1;
 uint32_t g_presented_version = 0;
-bool g_canvas_live = false;
-uint32_t g_canvas_scene = 0;
-bool g_reuse_frames = true;
-
-// Hooks that change or draw the picture without counting their changes: with any of them
-// every frame is drawn.
-bool PictureHooksInstalled() {
-    const GraphicsHooks& h = Hooks();
-    const bool text = h.update_text_reveal || h.draw_glyphs_soft;
-    return (text && !h.text_notes_changes) || (h.update_animations && !h.effects_notes_changes);
-}
+bool g_canvas_live = false;  // the canvas holds a whole frame of the live list
 
 // Positions far off the screen all behave alike; keeping them in range keeps the integer
 // arithmetic of the clip exact.
@@ -281,16 +270,9 @@ void RestoreSoftDisplay(uint32_t /*ignored*/, uint32_t flag) {
 }
 
 uint32_t ComposeSoftScene(bool update, bool use_live_list) {
-    if (use_live_list && g_reuse_frames && g_canvas_live && g_canvas_scene == g_dwSceneChanges &&
-        !PictureHooksInstalled()) {
-        return 1;  // the canvas already holds this picture
-    }
     GraphicObject* const* list = use_live_list ? g_apObjects : g_apSnapshotObjects;
     const uint32_t count = use_live_list ? g_nObjects : g_nSnapshotObjects;
     ClearCanvas(g_pWindowCanvas);
-    // The canvas stands for the scene as it was before the frame's updates: what they change,
-    // or note as pending (an animation in a wait), has the next frame drawn and updated too.
-    const uint32_t scene = g_dwSceneChanges;
     if (update) {
         CallHook(Hooks().update_animations);
         CallHook(Hooks().update_text_reveal);
@@ -313,7 +295,6 @@ uint32_t ComposeSoftScene(bool update, bool use_live_list) {
     if (!glyphs1) CallHook(Hooks().draw_glyphs_soft, 1, use_live_list);
     ++g_canvas_version;
     g_canvas_live = use_live_list;
-    g_canvas_scene = update ? scene : g_dwSceneChanges;
     return 1;
 }
 
@@ -322,8 +303,8 @@ void InvalidateSoftCanvas() {
     g_canvas_live = false;
 }
 
-void SetSoftFrameReuseForTesting(bool reuse) {
-    g_reuse_frames = reuse;
+uint32_t HeldSoftFrameVersion() {
+    return g_canvas_live && g_pWindowCanvas ? g_canvas_version : 0;
 }
 
 uint32_t DrawPriorityRangeSoft(int32_t from, int32_t to) {
@@ -389,13 +370,13 @@ uint32_t SaveSoftThumbnail(const char* file_name) {
     std::vector<uint32_t> frame(g_pWindowCanvas->pixels,
                                 g_pWindowCanvas->pixels + size_t(kScreenWidth) * kScreenHeight);
     const bool live = g_canvas_live;
-    const uint32_t scene = g_canvas_scene;
+    const uint32_t version = g_canvas_version;
     ComposeSoftThumbnailScene();
     const uint32_t written =
         WriteThumbnailFile(file_name, g_pWindowCanvas->pixels, kCanvasPitch, w, h);
     std::memcpy(g_pWindowCanvas->pixels, frame.data(), frame.size() * 4);
     g_canvas_live = live;
-    g_canvas_scene = scene;
+    g_canvas_version = version;  // the very frame it held
     return written;
 }
 

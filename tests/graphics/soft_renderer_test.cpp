@@ -19,6 +19,7 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "graphics/still_frame.h"
 #include "platform/d3d/device_host.h"
 #include "platform/window/capture_presenter.h"
 #include "platform/window/display_modes.h"
@@ -201,40 +202,55 @@ TEST_F(SoftRenderer, AnyPlacementDrawsInsideTheCanvas) {
 TEST_F(SoftRenderer, AStillSceneIsNotDrawnAgain) {
     GraphicObject* o = Add("red", 0, 0);
     DrawFrame();
-    graphics_.Canvas();
-    g_pWindowCanvas->pixels[799] = 0x12345678;  // a mark only a new drawing removes
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0x12345678u);
+    // Whether the next frame was drawn: a mark in the canvas that only a drawing removes.
+    auto drawn = [&] {
+        graphics_.Canvas();
+        g_pWindowCanvas->pixels[799] = 0x12345678;
+        DrawFrame();
+        return graphics_.Pixel(799, 0) != 0x12345678u;
+    };
+    EXPECT_FALSE(drawn()) << "nothing changed";
     MoveObjectBy(o, 1, 0, 0);
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+    EXPECT_TRUE(drawn()) << "an object moved";
+    EXPECT_FALSE(drawn());
+    o->blend = 9;
+    EXPECT_TRUE(drawn()) << "a field set behind the setters' back";
+    DrawPriorityRange(0, 3);
+    EXPECT_TRUE(drawn()) << "something else drew into the canvas";
 
-    // With a hook that may change the picture every frame is drawn.
-    g_pWindowCanvas->pixels[799] = 0x12345678;
-    GraphicsHooks hooks;
-    hooks.update_animations = [] {};
-    InstallGraphicsHooks(hooks);
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+    // A layer with frame hooks and no answer has every frame drawn; with its answer, frames
+    // are kept while it is not moving.
+    bool moving = false;
+    Hooks().update_animations = [] {};
+    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(drawn());
+    Hooks().animations_moving = [&] { return moving; };
+    EXPECT_FALSE(drawn());
+    moving = true;
+    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(drawn());
+    moving = false;
+    EXPECT_FALSE(drawn());
 
-    // Unless the layers of those hooks count their own changes.
+    // The glyph passes: every frame drawn until the layer answers and records what it draws,
+    // then a frame is drawn when that record changes.
     int glyph_passes = 0;
-    Hooks().effects_notes_changes = true;
+    uint32_t glyph_state = 0;
     Hooks().draw_glyphs_soft = [&](int, bool) { ++glyph_passes; };
-    Hooks().text_notes_changes = true;
-    NoteSceneChanged();  // so does a layer that sets its hooks
-    DrawFrame();
-    g_pWindowCanvas->pixels[799] = 0x12345678;
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0x12345678u);
-    NoteSceneChanged();  // what a layer does when its glyphs change
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
-    EXPECT_EQ(glyph_passes, 4);
+    Hooks().text_moving = [] { return false; };
+    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(drawn());
+    Hooks().record_glyphs = [&](FrameRecord* record) { record->Add(glyph_state); };
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+    ++glyph_state;
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+    EXPECT_EQ(glyph_passes, 2 * 4);
 }
 
 // The frame kept for a still scene against a frame drawn afresh, after random changes of the
-// objects and the list.
+// objects and the list, through the setters and behind their back.
 TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
     std::mt19937 random(1061);
     std::vector<uint32_t> ids;
@@ -248,6 +264,7 @@ TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
         [&] { SetObjectPosition(any(), float(random() % 700), float(random() % 500), 0); },
         [&] { MoveObjectBy(any(), 3, -2, 1); },
         [&] { SetObjectZoom(any(), float(50 + random() % 200), 0); },
+        [&] { SetObjectZoom(any(), float(3000 + random() % 2000), 0); },
         [&] { SetObjectAlpha(any(), int32_t(random() % 300), 0); },
         [&] { SetObjectTint(any(), 255, int32_t(random() % 256), 0, 0); },
         [&] { SetObjectShowBits(any(), random() % 2, random() % 2 ? 3 : 4); },
@@ -269,6 +286,12 @@ TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
         [&] {
             if (random() % 8 == 0) ClearObjectList();
         },
+        [&] {
+            if (GraphicObject* o = any()) o->blend = uint32_t(random() % 8);
+        },
+        [&] {
+            if (GraphicObject* o = any()) o->live.x = float(random() % 700);
+        },
         [&] { DrawPriorityRange(0, 3); },
         [&] { EndTransition(); },
         [&] { SaveThumbnail("thumb009.gra"); },
@@ -278,9 +301,8 @@ TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
         operations[random() % std::size(operations)]();
         DrawFrame();
         const std::vector<uint32_t> kept(graphics_.Canvas(), graphics_.Canvas() + 800 * 600);
-        SetSoftFrameReuseForTesting(false);
-        ComposeSoftScene(false, true);
-        SetSoftFrameReuseForTesting(true);
+        ForgetStillFrame();
+        DrawFrame();
         ASSERT_TRUE(std::equal(kept.begin(), kept.end(), graphics_.Canvas())) << "step " << step;
     }
 }
@@ -295,14 +317,12 @@ TEST_F(SoftRenderer, ChildrenDrawnBeforeTheirParentAndBlendsThatDrawNothing) {
     EXPECT_EQ(graphics_.Pixel(5, 5), Drawn(0xFFFF0000));  // the parent covers it
     EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
 
-    parent->blend = 9;   // draws nothing itself
-    NoteSceneChanged();  // set behind the setters' back
+    parent->blend = 9;  // draws nothing itself
     DrawFrame();
     EXPECT_NE(graphics_.Pixel(5, 5), Drawn(0xFFFF0000));
     EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
 
     parent->blend = 0;
-    NoteSceneChanged();
     SetObjectAlpha(parent, 0, 0);  // level 0: not drawn, the children are
     DrawFrame();
     EXPECT_EQ(graphics_.Pixel(15, 15), 0u);
