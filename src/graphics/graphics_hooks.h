@@ -93,7 +93,9 @@ struct GraphicsHooks {
     // clock or by frames (an animation with work left, a wait in it included; a reveal under
     // way; weather falling; particles alive or an emitter running), or its picture still has to
     // be made (a glyph atlas not yet uploaded). Text: update_text_reveal and the glyph passes;
-    // effects: update_animations; weather and particles: update_weather and draw_weather.
+    // effects: update_animations; weather and particles: update_weather and draw_weather. A
+    // layer that adds frame hooks of its own adds its answer beside these and to
+    // AnyLayerMoving (still_frame.cpp).
     std::function<bool()> text_moving;
     std::function<bool()> animations_moving;
     std::function<bool()> weather_moving;
