@@ -32,6 +32,8 @@ public:
     virtual uint32_t IsLost() { return 0; }
 
     virtual void RenderFrame(bool /*update*/, bool /*live_list*/, bool /*scaled_copy*/) {}
+    // The drawing of the back buffer that holds a whole frame of the live list, 0 for none.
+    virtual uint32_t HeldFrameVersion() { return 0; }
     virtual void DrawPriorityRange(int32_t /*from*/, int32_t /*to*/) {}
     virtual void Present(bool /*full_screen*/) {}
     virtual bool PresentRect(const RECT& /*rect*/) { return false; }
