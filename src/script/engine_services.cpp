@@ -1,8 +1,10 @@
 #include "script/engine_services.h"
 
 #include "effects/anime_slots.h"
+#include "effects/weather.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
+#include "script/effect_commands.h"
 #include "script/message_window.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
@@ -39,7 +41,8 @@ void EngineServices::ResetEngineState() {
     StartTimelines();
     ResetMessageWindowState();
     ResetTextBoxCommandState();
-    ResetSoundCommandState();  // the current music and the looping effects' records
+    ResetSoundCommandState();   // the current music and the looping effects' records
+    ResetEffectCommandState();  // no weather recorded; sprites join a running shake
     // The parts joined later reset their own globals here (thumbnails, history).
 }
 
@@ -77,6 +80,10 @@ void EngineServices::FreeScriptData() {
 
 void EngineServices::PauseAnimations(bool pause) {
     ::engine::PauseAnimations(pause ? 1 : 0);
+}
+
+void EngineServices::ClearWeather() {
+    ClearAllWeather();
 }
 
 // --- The system data.

@@ -5,6 +5,7 @@
 #include "support/sample_game_messages.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
+#include "support/sample_game_weather.h"
 
 namespace testsupport {
 namespace {
@@ -65,6 +66,7 @@ SampleScenario BuildSampleScenario() {
     AppendTimelineSection(s);
     AppendControlsSection(s);
     AppendMessageSection(s);
+    AppendWeatherSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

@@ -14,6 +14,7 @@
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_text.h"
+#include "support/sample_game_weather.h"
 
 namespace testsupport {
 void WriteSampleGame(const std::filesystem::path& program_folder) {
@@ -33,6 +34,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleControls(program_folder);
     // The message window, click mark, indicators and wait gauge, with their programs.
     WriteSampleMessages(program_folder);
+    // The skies, the ground, the snow flake and the petal sheet.
+    WriteSampleWeather(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.
