@@ -11,10 +11,11 @@
 // their largest counts: 10,000 drops at the fixed rain's speed (200 a frame, the longest streaks
 // the rain commands give), 256 petals of 64 pixels and 256 flakes of the sample game's 32-pixel
 // flake with the near limit of 24 (the largest flakes); every effect has run long enough for
-// all of its particles to be active. Each frame is the renderer's whole frame step (DrawFrame:
-// the updates, the clear, the objects, the weather passes, the end-of-frame sweep), drawn afresh;
-// presenting it is not counted. Measure the release build on a quiet machine and give the
-// processor and the load (`lscpu`, `uptime`) with the figures.
+// all of its particles to be active. Each effect is also measured alone, to show its share. Each
+// frame is the renderer's whole frame step (DrawFrame: the updates, the clear, the objects, the
+// weather passes, the end-of-frame sweep), drawn afresh; presenting it is not counted. Measure the
+// release build on a quiet machine and give the processor and the load (`lscpu`, `uptime`) with the
+// figures.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -95,25 +96,34 @@ void AddReferenceScene() {
     }
 }
 
-void StartHeaviestWeather() {
+// Which effects run: the three together are the heaviest weather; each alone shows its share.
+enum Weather : uint32_t { kNone = 0, kRain = 1, kPetals = 2, kSnow = 4, kAll = 7 };
+
+void StartHeaviestWeather(uint32_t weather) {
     using namespace engine;
-    InitRain();
-    SetRainParam(5, RAIN_MAX_DROPS);
-    SetRainParam(4, 2000);
-    StartRain(1);
-    LoadSakura("sakura.epa");
-    SetSakuraParam(5, SAKURA_PETALS);
-    SetSakuraParam(4, 60);
-    SetSakuraParam(8, 10);
-    StartSakura(0);
-    LoadSnow("snow.epa");
-    SetSnowParam(5, SNOW_FLAKES);
-    SetSnowParam(4, 240);
-    SetSnowParam(8, 240);
-    StartSnow(0);
+    if (weather & kRain) {
+        InitRain();
+        SetRainParam(5, RAIN_MAX_DROPS);
+        SetRainParam(4, 2000);
+        StartRain(1);
+    }
+    if (weather & kPetals) {
+        LoadSakura("sakura.epa");
+        SetSakuraParam(5, SAKURA_PETALS);
+        SetSakuraParam(4, 60);
+        SetSakuraParam(8, 10);
+        StartSakura(0);
+    }
+    if (weather & kSnow) {
+        LoadSnow("snow.epa");
+        SetSnowParam(5, SNOW_FLAKES);
+        SetSnowParam(4, 240);
+        SetSnowParam(8, 240);
+        StartSnow(0);
+    }
 }
 
-void ComposeFrame(benchmark::State& state, bool direct3d, bool weather) {
+void ComposeFrame(benchmark::State& state, bool direct3d, uint32_t weather) {
     testsupport::TempFolders folders;
     WritePictures(folders);
     testsupport::MapDrivesTo(folders);
@@ -129,8 +139,8 @@ void ComposeFrame(benchmark::State& state, bool direct3d, bool weather) {
         return;
     }
     AddReferenceScene();
-    if (weather) {
-        StartHeaviestWeather();
+    if (weather != kNone) {
+        StartHeaviestWeather(weather);
         // Every petal and flake active, the drops streaming through the volume.
         for (int frame = 0; frame < 300; ++frame) {
             engine::UpdateSnow();
@@ -155,11 +165,14 @@ void ComposeFrame(benchmark::State& state, bool direct3d, bool weather) {
     engine::InstallGraphicsHooks({});
 }
 
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_heaviest_weather, true, true)
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, kNone)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_heaviest_weather, true, kAll)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, software_heaviest_weather, false, true)
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_rain_only, true, kRain)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_petals_only, true, kPetals)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_snow_only, true, kSnow)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, kNone)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, software_heaviest_weather, false, kAll)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
