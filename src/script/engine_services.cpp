@@ -1,8 +1,10 @@
 #include "script/engine_services.h"
 
 #include "effects/anime_slots.h"
+#include "effects/weather.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
+#include "script/effect_commands.h"
 #include "script/message_window.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
@@ -40,8 +42,9 @@ void EngineServices::ResetEngineState() {
     StartTimelines();
     ResetMessageWindowState();
     ResetTextBoxCommandState();
-    ResetSoundCommandState();  // the current music and the looping effects' records
-    InitHistory();             // an empty history and the backlog's default layout
+    ResetSoundCommandState();   // the current music and the looping effects' records
+    ResetEffectCommandState();  // no weather recorded; sprites join a running shake
+    InitHistory();              // an empty history and the backlog's default layout
     // The parts joined later reset their own globals here (thumbnails).
 }
 
@@ -79,6 +82,10 @@ void EngineServices::FreeScriptData() {
 
 void EngineServices::PauseAnimations(bool pause) {
     ::engine::PauseAnimations(pause ? 1 : 0);
+}
+
+void EngineServices::ClearWeather() {
+    ClearAllWeather();
 }
 
 // --- The system data.

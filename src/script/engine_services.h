@@ -46,6 +46,8 @@ public:
 
     // --- Effects: animation programs.
     void PauseAnimations(bool pause) override;
+    // The weather (rain, petals, snow), cleared at the end of the game.
+    void ClearWeather() override;
 
     // --- Controls: the choice list, button groups and sliders (engine_control_services.cpp).
     bool HasButtonGroup(uint32_t slot) override;

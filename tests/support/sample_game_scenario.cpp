@@ -6,6 +6,7 @@
 #include "support/sample_game_messages.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
+#include "support/sample_game_weather.h"
 
 namespace testsupport {
 namespace {
@@ -67,6 +68,7 @@ SampleScenario BuildSampleScenario() {
     AppendControlsSection(s);
     AppendMessageSection(s);
     AppendBacklogSection(s);
+    AppendWeatherSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

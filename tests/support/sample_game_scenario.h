@@ -34,6 +34,9 @@ struct SampleScenario {
 //   3rd click     the question with two text choices; a branch opens the volume slider;
 //                 once it is answered the message window fades in and three lines with a
 //                 speaker's name, ruby and voices are revealed, one click each (messages)
+//   4th click     snow falls over a night sky in front of snowy ground (weather)
+//   5th click     sakura petals over a dusk sky, the scene behind them shaking (weather)
+//   6th click     the weather and the shake stop, the sky and the ground go (weather)
 //   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
 //   wheel away    the backlog over the lines read so far; a click on a voiced line plays its
 //                 voice again; the wheel toward the player past the newest line closes it

@@ -15,6 +15,7 @@
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_text.h"
+#include "support/sample_game_weather.h"
 
 namespace testsupport {
 void WriteSampleGame(const std::filesystem::path& program_folder) {
@@ -36,6 +37,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleMessages(program_folder);
     // The backlog's panel for voiced lines.
     WriteSampleBacklog(program_folder);
+    // The skies, the ground, the snow flake and the petal sheet.
+    WriteSampleWeather(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.
