@@ -96,6 +96,21 @@ uint32_t ButtonBit(uint8_t button) {
     }
 }
 
+// The press message of a button as a parent hears of it: the message, an X button's number in
+// the high word.
+uintptr_t ButtonDownMessage(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return kWmLButtonDown;
+        case SDL_BUTTON_RIGHT:
+            return kWmRButtonDown;
+        case SDL_BUTTON_MIDDLE:
+            return kWmMButtonDown;
+        default:
+            return (uintptr_t{button == SDL_BUTTON_X1 ? 1u : 2u} << 16) | kWmXButtonDown;
+    }
+}
+
 }  // namespace
 
 uint32_t EventTranslator::MouseKeys(uint16_t modifiers) const {
@@ -197,6 +212,17 @@ void EventTranslator::TranslateButton(const SDL_MouseButtonEvent& event, uint16_
     if (down && !focused_) {
         focused_ = true;
         out->push_back({kWmMouseActivate, 1, point});
+        return;
+    }
+
+    // A press on the child window is the child's, and so is its release.
+    if (down && over_child_ && over_child_(pointer_x_, pointer_y_)) {
+        child_buttons_ |= bit;
+        out->push_back({kWmParentNotify, ButtonDownMessage(event.button), point});
+        return;
+    }
+    if (!down && (child_buttons_ & bit)) {
+        child_buttons_ &= ~bit;
         return;
     }
 

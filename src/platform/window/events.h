@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -118,6 +119,13 @@ public:
     // Whether the window has the input focus before the first focus event arrives.
     void SetFocused(bool focused) { focused_ = focused; }
     bool Focused() const { return focused_; }
+    // Whether a point of the window lies on a child window (a movie's video window): a press
+    // there belongs to the child, and the window hears of it only as kWmParentNotify (wParam:
+    // the press's message, an X button's number in the high word; lParam: the point); the
+    // release of that press belongs to the child too. Unset: the window has no child.
+    void SetChildWindowTest(std::function<bool(int x, int y)> over_child) {
+        over_child_ = std::move(over_child);
+    }
 
     // Appends the messages one event gives. modifiers: the SDL key modifiers held while the
     // event happened (SDL_GetModState() for live events).
@@ -132,7 +140,9 @@ private:
     uint32_t MouseKeys(uint16_t modifiers) const;
 
     bool focused_ = false;
-    uint32_t buttons_ = 0;  // kMk* button bits held
+    uint32_t buttons_ = 0;        // kMk* button bits held
+    uint32_t child_buttons_ = 0;  // those of them pressed on the child window
+    std::function<bool(int, int)> over_child_;
     int window_x_ = 0, window_y_ = 0;
     int pointer_x_ = 0, pointer_y_ = 0;
 };
