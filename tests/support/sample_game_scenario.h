@@ -35,6 +35,8 @@ struct SampleScenario {
 //                 once it is answered the message window fades in and three lines with a
 //                 speaker's name, ruby and voices are revealed, one click each (messages)
 //   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
+//   Down          the movie plays over the picture, with its sound, and the music stops;
+//                 a click on it ends it and the game waits on where it was (movie)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)
