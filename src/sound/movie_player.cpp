@@ -87,9 +87,10 @@ bool PlayMovie(const char* path, double start_seconds) {
     if (!graph) return false;
     graph->SetAudioMixer(SoundOutputMixer());
     graph->SetVideoWindow(g_hMovieOwner.window);
+    // Told before the build, so that no event of the movie can go unannounced.
+    graph->SetNotify(g_hMovieOwner.notify);
     if (graph->RenderFile(host_path) != platform::MediaResult::kOk) return false;
     ShowVideoWindow(*graph);
-    graph->SetNotify(g_hMovieOwner.notify);
     graph->SetPosition(start_seconds);
     graph->SetVolume(CurrentVolumeCentibels());
     if (!RunMovie(*graph) || !WaitUntilRunning(*graph)) {

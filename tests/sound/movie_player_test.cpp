@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "common/player_settings.h"
+#include "platform/audio/audio_output.h"
 #include "platform/media/movie_graph_fake.h"
+#include "platform/os/clock.h"
 #include "platform/window/capture_presenter.h"
+#include "sound/sound_calls.h"
+#include "sound/sound_thread.h"
 #include "support/temp_folders.h"
 
 namespace {
@@ -118,6 +122,26 @@ TEST_F(MoviePlayerTest, TheMuteReachesTheMovie) {
     ASSERT_TRUE(PlayMovie("silent.ogv", 0.0));
     EXPECT_FALSE(ApplyMovieVolume());
     EXPECT_FALSE(window_.LastVideoFrame().size() > 0 && !window_.IsVideoShown());
+}
+
+// With the sound thread running, the movie's sound joins its mixer, and the mute of the sound
+// calls (a lost focus) reaches the movie.
+TEST_F(MoviePlayerTest, TheMovieJoinsTheSoundThreadsOutputAndItsMute) {
+    platform::SetAudioOutputFactoryForTesting([] { return platform::MakeSilentAudioOutput(); });
+    ASSERT_EQ(InitSound(), 1u);
+    AddMovie("m.ogv");
+    // The thread publishes its mixer once its device is set up.
+    for (int i = 0; i < 500 && !SoundOutputMixer(); ++i) platform::SleepMs(10);
+    ASSERT_TRUE(PlayMovie("m.ogv", 0.0));
+    EXPECT_TRUE(library_.Current()->HasMixer());
+    MuteSound(1);
+    EXPECT_EQ(library_.Current()->Volume(), -10000);
+    MuteSound(0);
+    EXPECT_EQ(library_.Current()->Volume(), 0);
+    StopMovie();
+    TermSound();
+    EXPECT_FALSE(SoundOutputMixer());
+    platform::SetAudioOutputFactoryForTesting(nullptr);
 }
 
 // The events that end a movie, and the state in which none is looked at.
