@@ -144,6 +144,7 @@ TEST_F(MovieGraphTest, TheSampleMovieDecodesHeadless) {
     const double frames =
         testsupport::kSampleMovieSeconds * testsupport::kSampleMovieFramesPerSecond;
     // Every picture once, and the first one again as the movie starts.
+    RecordProperty("pictures", static_cast<int>(window_.VideoFrameCount()));
     EXPECT_NEAR(window_.VideoFrameCount(), frames + 1, 3);
     EXPECT_EQ(window_.VideoFrameWidth(), testsupport::kSampleMovieWidth);
     EXPECT_EQ(window_.VideoFrameHeight(), testsupport::kSampleMovieHeight);
@@ -155,6 +156,7 @@ TEST_F(MovieGraphTest, TheSampleMovieDecodesHeadless) {
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last sound leaves the mixer
     const std::vector<int16_t> sound = output.Sound();
+    RecordProperty("sound_ms", static_cast<int>(SoundingFrames(sound) * 1000 / kOutputRate));
     EXPECT_NEAR(SoundingFrames(sound) / double(kOutputRate), testsupport::kSampleMovieSeconds, 0.5);
     // The tone at 0.4 of full scale.
     EXPECT_NEAR(ToneAmplitude(sound, testsupport::kSampleMovieHz), 0.4 * 32767, 2500);
