@@ -40,14 +40,21 @@ double Amplitude(const std::vector<int16_t>& stereo, size_t first_frame, double 
     return 2.0 * std::sqrt(std::max(power, 0.0)) / kWindowFrames;
 }
 
-// How many different colours a picture shows, counted on a coarse grid.
-size_t Colours(const std::vector<uint8_t>& shot) {
+// How many different colours a part of a picture of the given width shows, counted on a
+// coarse grid.
+size_t Colours(const std::vector<uint8_t>& shot, size_t width, size_t left, size_t top,
+               size_t right, size_t bottom) {
     std::set<uint32_t> colours;
-    for (size_t y = 5; y < 600; y += 10) {
-        for (size_t x = 5; x < 800; x += 10)
-            colours.insert(ShotPixel(shot, y * 800 + x) & 0xF0F0F0);
+    for (size_t y = top + 5; y < bottom; y += 10) {
+        for (size_t x = left + 5; x < right; x += 10) {
+            colours.insert(ShotPixel(shot, y * width + x) & 0xF0F0F0);
+        }
     }
     return colours.size();
+}
+
+size_t Colours(const std::vector<uint8_t>& shot) {
+    return Colours(shot, 800, 0, 0, 800, 600);
 }
 
 TEST(EndToEndMovie, TheMoviePlaysOverTheGameAndAClickEndsIt) {
@@ -79,6 +86,16 @@ TEST(EndToEndMovie, TheMoviePlaysOverTheGameAndAClickEndsIt) {
     EXPECT_GE(Colours(movie_1), 7u) << "no colour bars";
     EXPECT_GE(Colours(movie_2), 7u) << "no colour bars";
 
+    // In full screen the movie is scaled with the picture over the whole 4:3 screen: colour
+    // bars in each of its halves. Back in the window it goes on.
+    const std::vector<uint8_t> full = ReadHostFile(out / "full.rgb");
+    ASSERT_EQ(full.size(), 1024u * 768u * 3u);
+    EXPECT_GE(Colours(full, 1024, 0, 0, 512, 500), 3u) << "the left of the screen";
+    EXPECT_GE(Colours(full, 1024, 512, 0, 1024, 500), 3u) << "the right of the screen";
+    const std::vector<uint8_t> movie_3 = ReadHostFile(out / "movie_3.rgb");
+    ASSERT_EQ(movie_3.size(), game.size());
+    EXPECT_GE(Colours(movie_3), 7u) << "the movie did not go on in the window";
+
     // After the movie the game's picture is back, and the game answers the next click.
     const std::vector<uint8_t> after = ReadHostFile(out / "after.rgb");
     const std::vector<uint8_t> clicked = ReadHostFile(out / "clicked.rgb");
@@ -107,8 +124,9 @@ TEST(EndToEndMovie, TheMoviePlaysOverTheGameAndAClickEndsIt) {
     const auto first = std::find_if(windows.begin(), windows.end(), movie_heard);
     ASSERT_NE(first, windows.end()) << "the movie's sound is not heard";
     const auto last = std::find_if(windows.rbegin(), windows.rend(), movie_heard).base() - 1;
-    const double heard_seconds = double(last - first + 1) / 20.0;
-    EXPECT_GT(heard_seconds, 0.8);
+    // The movie is held while the screen switches: what is heard is what it played.
+    const double heard_seconds = double(std::count_if(first, last + 1, movie_heard)) / 20.0;
+    EXPECT_GT(heard_seconds, 1.0);
     EXPECT_LT(heard_seconds, kSampleMovieSeconds - 1.0) << "the click did not end the movie";
     const size_t music_before =
         std::count_if(windows.begin(), first, [](const Window& w) { return w.music > 1000; });
@@ -117,9 +135,8 @@ TEST(EndToEndMovie, TheMoviePlaysOverTheGameAndAClickEndsIt) {
     const size_t music_after =
         std::count_if(first + 2, windows.end(), [](const Window& w) { return w.music > 1000; });
     EXPECT_EQ(music_after, 0u);
-    const size_t tone_gaps =
-        std::count_if(first, last + 1, [](const Window& w) { return w.movie < 2000; });
-    EXPECT_LE(tone_gaps, 2u) << "the movie's sound breaks up";
+    // The last second before the click is the movie going on in the window after the switch.
+    EXPECT_GE(std::count_if(last - 19, last + 1, movie_heard), 18) << "the sound breaks up";
 }
 
 }  // namespace

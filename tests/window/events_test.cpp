@@ -219,6 +219,19 @@ TEST(EventTranslation, KeysBecomeTheVirtualKeyCodesTheEngineReads) {
     EXPECT_TRUE(Feed(t, Key(true, SDLK_CAPSLOCK)).empty());
 }
 
+// A key event's modifiers are those it was made with, not the live state when it is read.
+TEST(EventTranslation, AKeyCarriesTheModifiersItWasPressedWith) {
+    SDL_Event e = Key(true, SDLK_RETURN);
+    e.key.keysym.mod = KMOD_LALT;
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(ModifiersOf(e), KMOD_LALT);
+    EventTranslator t = Focused();
+    auto out = Feed(t, e, ModifiersOf(e));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].message, kWmSysKeyDown);
+    EXPECT_EQ(ModifiersOf(Motion(1, 1)), KMOD_NONE);
+}
+
 TEST(EventTranslation, AltKeysAreSystemKeysButAltGrIsNot) {
     struct Case {
         SDL_Keycode key;

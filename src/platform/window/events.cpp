@@ -73,6 +73,11 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     }
 }
 
+uint16_t ModifiersOf(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) return event.key.keysym.mod;
+    return static_cast<uint16_t>(SDL_GetModState());
+}
+
 bool IsControlKeyHeld() {
     return (SDL_GetModState() & KMOD_CTRL) != 0;
 }

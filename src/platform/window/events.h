@@ -107,6 +107,11 @@ int PointY(intptr_t lParam);
 // The virtual-key code of an SDL key; 0 for keys the engine has no code for.
 uint32_t VirtualKeyOf(SDL_Keycode key);
 
+// The modifier keys held as an event happened: a key event carries its own (by the time it is
+// taken from the queue, later events may have changed the live state: Alt already released
+// when its Alt+Enter is read); other events take the live state.
+uint16_t ModifiersOf(const SDL_Event& event);
+
 // Whether a Ctrl key is held now. Any thread: a moment's race with the UI thread's event
 // handling only shifts the answer by one event.
 bool IsControlKeyHeld();

@@ -165,7 +165,7 @@ public:
         do {
             ServePresenter(event);
             if (event.type != wake_type_) {
-                translator_.Translate(event, static_cast<uint16_t>(SDL_GetModState()), out);
+                translator_.Translate(event, ModifiersOf(event), out);
             }
         } while (SDL_PollEvent(&event));
     }
