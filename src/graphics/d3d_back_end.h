@@ -39,6 +39,8 @@ public:
     virtual bool PresentRect(const RECT& /*rect*/) { return false; }
     virtual uint32_t SaveThumbnail(const char* /*file_name*/) { return 0; }
     virtual void GetScreenRect(RECT* /*out*/) {}
+    // The size of the frames presented; left as it is in a window.
+    virtual void GetFrameSize(int32_t* /*width*/, int32_t* /*height*/) {}
     // Copies 800 x 600 pixels of the back buffer as the last drawing left it; false when it
     // cannot be read.
     virtual bool ReadBackFrame(uint32_t* /*pixels*/) { return false; }

@@ -43,6 +43,14 @@ public:
     }
     uint32_t SaveThumbnail(const char* file_name) override { return SaveThumbnailD3D(file_name); }
     void GetScreenRect(RECT* out) override { GetScreenRectD3D(out); }
+    void GetFrameSize(int32_t* width, int32_t* height) override {
+        // In full screen the back buffer that is presented has the display's size.
+        uint32_t w = 0, h = 0;
+        GetDisplaySize(&w, &h);
+        if (!FullScreenNow() || w == 0 || h == 0) return;
+        *width = int32_t(w);
+        *height = int32_t(h);
+    }
     bool ReadBackFrame(uint32_t* pixels) override {
         return ReadBackSurface(pixels, g_pBackBuffer, 0, 0, kD3DScreenWidth, kD3DScreenHeight, 0, 0,
                                int32_t(kD3DScreenWidth) * 4) != 0;

@@ -364,6 +364,13 @@ uint32_t SaveThumbnail(const char* file_name) {
     return written;
 }
 
+void GetScreenFrameSize(int32_t* width, int32_t* height) {
+    if (!width || !height) return;
+    *width = kScreenWidth;
+    *height = kScreenHeight;
+    if (D3DUp()) Direct3D().GetFrameSize(width, height);
+}
+
 void GetScreenRect(RECT* out) {
     if (!out) return;
     if (D3DUp()) Direct3D().GetScreenRect(out);

@@ -30,6 +30,7 @@ public:
     void PresentToWindow() override;
     bool PresentRect(int left, int top, int right, int bottom) override;
     void ReleaseGraphicsDevice(bool full) override;
+    void ReleaseGraphicsDeviceKeepDD() override;
     bool RestoreGraphicsDevice() override;
     bool RecreateDirectDraw() override;
     void ToggleFullscreen() override;
@@ -121,6 +122,14 @@ public:
     uint32_t PlayLVList(const LVNameList* list, int32_t pan_code, int32_t id,
                         uint32_t volume) override;
     void TogglePauseLV() override;
+
+    // --- Movies: the movie player, its video window over the picture (engine_movie_services.cpp).
+    void SetMovieOwner() override;
+    bool PlayMovie(const char* path, double start) override;
+    void StopMovie() override;
+    bool PollMovieEvent() override;
+    void SuspendMovie(bool suspend) override;
+    void StopBGMForMovie() override;
 
     // --- Messages: the message window and the wait gauge (engine_message_services.cpp).
     void WindowFade(uint32_t mode, uint32_t ms) override;

@@ -113,6 +113,7 @@ std::span<const CommandRegistration> TextBoxCommands();
 std::span<const CommandRegistration> WindowGraphicsCommands();
 std::span<const CommandRegistration> BacklogCommands();
 std::span<const CommandRegistration> EffectCommands();
+std::span<const CommandRegistration> MovieCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);

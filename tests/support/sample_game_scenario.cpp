@@ -4,6 +4,7 @@
 #include "support/sample_game_backlog.h"
 #include "support/sample_game_controls.h"
 #include "support/sample_game_messages.h"
+#include "support/sample_game_movie.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
 #include "support/sample_game_weather.h"
@@ -69,6 +70,7 @@ SampleScenario BuildSampleScenario() {
     AppendMessageSection(s);
     AppendBacklogSection(s);
     AppendWeatherSection(s);
+    AppendMovieSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

@@ -41,6 +41,8 @@ struct SampleScenario {
 //   wheel away    the backlog over the lines read so far; a click on a voiced line plays its
 //                 voice again; the wheel toward the player past the newest line closes it
 //                 (backlog)
+//   Right         the movie plays over the picture, with its sound, and the music stops;
+//                 a click on it ends it and the game waits on where it was (movie)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)

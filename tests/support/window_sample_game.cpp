@@ -12,6 +12,7 @@
 #include "support/sample_game_controls.h"
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_messages.h"
+#include "support/sample_game_movie.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_text.h"
@@ -39,6 +40,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleBacklog(program_folder);
     // The skies, the ground, the snow flake and the petal sheet.
     WriteSampleWeather(program_folder);
+    // The movie the Right key plays.
+    WriteSampleMovie(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.
