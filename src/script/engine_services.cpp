@@ -4,6 +4,7 @@
 #include "script/call_stack.h"
 #include "script/control_tables.h"
 #include "script/message_window.h"
+#include "script/save_image.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/script_timelines.h"
@@ -40,7 +41,8 @@ void EngineServices::ResetEngineState() {
     ResetMessageWindowState();
     ResetTextBoxCommandState();
     ResetSoundCommandState();  // the current music and the looping effects' records
-    // The parts joined later reset their own globals here (thumbnails, history).
+    ResetSavedGameState();     // no save point, thumbnail size, effect and backlog records
+    // The parts joined later reset their own globals here (history).
 }
 
 void EngineServices::ResetSkipAndAuto() {

@@ -131,6 +131,10 @@ public:
     void StopWaitGauge() override;
     void ShiftWaitGaugeTimes(uint32_t ms) override;
 
+    // --- Saved games: the save point and the image (engine_save_services.cpp).
+    void BuildSaveImage(uint32_t resume_id) override;
+    void FreeSaveImage() override;
+
     // --- The text engine.
     void InitTextEngine() override;
     void TermTextEngine() override;

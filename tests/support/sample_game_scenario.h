@@ -35,6 +35,9 @@ struct SampleScenario {
 //                 once it is answered the message window fades in and three lines with a
 //                 speaker's name, ruby and voices are revealed, one click each (messages)
 //   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
+//   Save, Load    buttons at the top left, shown with the message window (and from the start
+//                 when slot 0 holds a save): save the line on screen to slot 0, load it back
+//                 (saves)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)

@@ -11,6 +11,7 @@
 #include "support/sample_game_controls.h"
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_messages.h"
+#include "support/sample_game_saves.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_text.h"
@@ -33,6 +34,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleControls(program_folder);
     // The message window, click mark, indicators and wait gauge, with their programs.
     WriteSampleMessages(program_folder);
+    // The message window's Save and Load buttons.
+    WriteSampleSaves(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.
