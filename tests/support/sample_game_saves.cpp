@@ -38,20 +38,31 @@ std::vector<uint8_t> ButtonPicture(uint32_t fill, bool down) {
     });
 }
 
-// The item states' programs: appearing, normal and leaving show the picture as it is; the
-// hover dims it (a later state's program undoes that); a disabled button is dimmer still. No
-// press program: a decision acts at once.
-AnmFile ButtonProgram() {
+}  // namespace
+
+// The item states' programs. Appearing, leaving and the press show the picture as it is and
+// end at once (a decision acts a frame later); the looks a button holds (normal, hovered,
+// disabled) run on until the next state's program takes their place, which also undoes what
+// they did: the hover dims the picture, a disabled button is dimmer still.
+AnmFile SampleSaveButtonProgram() {
     using namespace engine;
+    // A look held: the program waits on, and the queue of the next state can take over.
+    auto holding = [](std::vector<uint32_t> look) {
+        const int32_t hold = AnmHere(look);
+        return AnmProgram({look, AnmOp(kAnmWait, {1000}), AnmOp(kAnmJump, {hold})});
+    };
     AnmFile file;
     file.version = 2;
-    file.streams[0] = AnmOp(kAnmEnd);                                             // appear
-    file.streams[1] = AnmOp(kAnmEnd);                                             // normal
-    file.streams[2] = AnmProgram({AnmOp(kAnmAlpha, {-72, 80}), AnmOp(kAnmEnd)});  // hover
-    file.streams[3] = AnmOp(kAnmEnd);                                             // leave
-    file.streams[5] = AnmProgram({AnmOp(kAnmAlpha, {-128, 0}), AnmOp(kAnmEnd)});  // disabled
+    file.streams[0] = AnmOp(kAnmEnd);                        // appear
+    file.streams[1] = holding({});                           // normal
+    file.streams[2] = holding(AnmOp(kAnmAlpha, {-72, 80}));  // hover
+    file.streams[3] = AnmOp(kAnmEnd);                        // leave
+    file.streams[4] = AnmOp(kAnmEnd);                        // press
+    file.streams[5] = holding(AnmOp(kAnmAlpha, {-128, 0}));  // disabled
     return file;
 }
+
+namespace {
 
 void EmitButton(SampleScenario& s, uint32_t index, int32_t x, uint32_t file, const char* routine) {
     s.code.Emit(kAddRectButton, {Imm(int32_t(kSampleSaveGroup)), Imm(int32_t(index)), Imm(x),
@@ -81,7 +92,7 @@ void AppendSaveSection(SampleScenario& s) {
 void WriteSampleSaves(const std::filesystem::path& program_folder) {
     const std::filesystem::path graph = program_folder / "graph";
     std::filesystem::create_directories(graph);
-    WriteBytes(graph / (std::string(kProgram) + ".anm"), WriteAnm(ButtonProgram()));
+    WriteBytes(graph / (std::string(kProgram) + ".anm"), WriteAnm(SampleSaveButtonProgram()));
     struct Button {
         const char* name;
         int32_t x;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "support/anm_writer.h"
+
 namespace testsupport {
 
 struct SampleScenario;
@@ -20,6 +22,9 @@ inline constexpr int32_t kSampleLoadButtonX = 104;
 inline constexpr int32_t kSampleSaveButtonsY = 8;
 inline constexpr int32_t kSampleSaveButtonWidth = 80;
 inline constexpr int32_t kSampleSaveButtonHeight = 28;
+
+// The buttons' program: their item states' looks.
+AnmFile SampleSaveButtonProgram();
 
 // Appends the buttons' set-up (run at the start) and their two routines.
 void AppendSaveSection(SampleScenario& scenario);

@@ -8,8 +8,8 @@
 # on to its end. Each run is quit through Esc and OK and must end cleanly. The pointer is moved
 # off the buttons before every picture, so that no button is taken in its hovered look.
 # Usage: end_to_end_saves.sh <engine executable> <program folder> <box caption> <out folder>
-# Writes <out folder>/saved.rgb, started.rgb and loaded.rgb (800 x 600 pixels of 3 bytes: R, G,
-# B), recording.raw (the second run's sound, 44,100 Hz 16-bit stereo) and syssave_1.dat and
+# Writes <out folder>/before_save.rgb, saved.rgb, started.rgb and loaded.rgb (and the pictures
+# between, each 800 x 600 pixels of 3 bytes: R, G, B), recording.raw (the second run's sound, 44,100 Hz 16-bit stereo) and syssave_1.dat and
 # syssave_2.dat, the save folder's syssave.dat after each run.
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
@@ -41,6 +41,7 @@ e2e_click_at 700 560
 e2e_click_at 700 560
 e2e_click_at 700 560  # the question
 e2e_click_at 400 324  # its first line: the branch, then the story's first line
+picture "$out/first_line.rgb"  # once the line stands whole, a click goes on to the next
 e2e_click_at 700 300  # the second line
 picture "$out/before_save.rgb"
 e2e_click_at "$save_button_x" "$buttons_y"
@@ -61,6 +62,7 @@ picture "$out/started.rgb"
 e2e_click_at "$load_button_x" "$buttons_y"
 picture "$out/loaded.rgb"
 e2e_click_at 700 300  # the third line
+picture "$out/third_line.rgb"
 e2e_click_at 700 300  # the story's end: the window fades out
 picture "$out/ended.rgb"
 end_run 2
