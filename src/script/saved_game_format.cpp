@@ -332,8 +332,18 @@ bool CheckSavedGame(const SavedGame& game) {
         if (!IsCodeOffset(frame.offset)) return false;
     }
     if (!IsFileNumber(f.current_bgm & kCurrentBgmFileMask)) return false;
+    // The looping effects, the choice list's graphics and sounds: none (0) or a file of the
+    // table; the history view's background: none (-1) or a file of the table.
     for (int32_t file : f.loop_se_files) {
         if (file < 0 || !IsFileNumber(uint32_t(file))) return false;
+    }
+    for (int word : {0, 1, 5, 6, 7}) {
+        const int32_t file = f.choice_params[word];
+        if (file < 0 || !IsFileNumber(uint32_t(file))) return false;
+    }
+    const int32_t background = f.backlog_param[4];
+    if (background != -1 && (background < 0 || !IsFileNumber(uint32_t(background)))) {
+        return false;
     }
     // Control slots: the window's group lies in slots 1 to 31 (0 none); the backlog's control
     // in a slot of its own table, never 0.

@@ -102,7 +102,7 @@ bool ReadBox(ByteReader& in, TextBoxSaveRecord* r) {
     in.Skip(kTextBoxSaveHeaderBytes - kAtRubyOn - 1);
     if (!in.Ok() || r->columns < 0 || r->rows < 0) return false;
     const int64_t cells = int64_t(r->columns) * r->rows;
-    if (uint64_t(cells) * (1 + kTextBoxSaveCellBytes) > in.Remaining()) return false;
+    if (uint64_t(cells) > in.Remaining() / (1 + kTextBoxSaveCellBytes)) return false;
     r->codes.resize(size_t(cells));
     in.Bytes(r->codes.data(), r->codes.size());
     r->cells.resize(size_t(cells));

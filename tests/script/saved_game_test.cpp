@@ -90,6 +90,7 @@ protected:
         ResetSavedGameState();
         ResetScriptLevels();
         DeleteAllControls();
+        std::memset(g_aiChoiceParams, 0, sizeof(g_aiChoiceParams));
         SystemDataSizes sizes;
         sizes.messages = 8;
         sizes.files = 8;
@@ -246,7 +247,7 @@ protected:
         word(at::kBacklogLayout + 4 * 19, 19, &g_aiBacklogLayout[19]);
         word(at::kThumbWidth, 120, &g_iThumbWidth);
         word(at::kThumbHeight, 90, &g_iThumbHeight);
-        word(at::kChoiceParams + 4 * 7, 8, &g_aiChoiceParams[7]);
+        word(at::kChoiceParams + 4 * 7, 2, &g_aiChoiceParams[7]);
         word(at::kFontType, 1, &g_iScriptFontType);
         word(at::kFontSize, 26, &g_iScriptFontSize);
         word(at::kChoiceLayout + 4 * 5, 6, &g_aiChoiceLayout[5]);
@@ -642,6 +643,9 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
         {"music past the file table", fixed(at::kCurrentBgm, 3 | kCurrentBgmLoops)},
         {"a looping effect past the file table", fixed(at::kLoopSeFiles + 8, 3)},
         {"a looping effect of a negative file", fixed(at::kLoopSeFiles + 8, uint32_t(-1))},
+        {"a choice graphic past the file table", fixed(at::kChoiceParams + 4, 3)},
+        {"a choice sound of a negative file", fixed(at::kChoiceParams + 28, uint32_t(-1))},
+        {"a history background past the file table", fixed(at::kBacklogParam + 16, 3)},
         {"a window group slot past the table", fixed(at::kWindowButtonSlot, 32)},
         {"a negative window group slot", fixed(at::kWindowButtonSlot, uint32_t(-1))},
         {"a window group without a slot", fixed(at::kWindowButtonSlot, 0)},

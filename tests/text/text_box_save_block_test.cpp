@@ -158,6 +158,9 @@ TEST(TextBoxSaveBlockParse, RefusesBlocksThatAreNotLaidOutAsWritten) {
     cases.push_back({"negative rows", with_word(4 + 20, uint32_t(-1))});
     cases.push_back({"a grid past the block", with_word(4 + 20, 2)});
     cases.push_back({"a grid past any size", with_word(4 + 16, 0x7FFFFFFF)});
+    auto huge = with_word(4 + 16, 0x7FFFFFFF);
+    testsupport::PutWord(huge, 4 + 20, 0x7FFFFFFF);
+    cases.push_back({"a grid whose size runs past 64 bits when counted in bytes", huge});
     auto longer = good;
     longer.push_back(0);
     cases.push_back({"a byte left over", longer});
