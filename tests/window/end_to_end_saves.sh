@@ -8,12 +8,16 @@
 # on to its end. Each run is quit through Esc and OK and must end cleanly. The pointer is moved
 # off the buttons before every picture, so that no button is taken in its hovered look.
 # Usage: end_to_end_saves.sh <engine executable> <program folder> <box caption> <out folder>
+#        [engine arguments...]
+# Both runs start the engine with the given arguments (/B: the software renderer, without the
+# Direct3D attempt; none: the Direct3D renderer the program takes by itself).
 # Writes <out folder>/before_save.rgb, saved.rgb, started.rgb and loaded.rgb (and the pictures
 # between, each 800 x 600 pixels of 3 bytes: R, G, B), recording.raw (the second run's sound, 44,100 Hz 16-bit stereo) and syssave_1.dat and
 # syssave_2.dat, the save folder's syssave.dat after each run.
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
 engine=$1 folder=$2 caption=$3 out=$4
+shift 4
 source "$(dirname "$0")/x_session.sh"
 
 save_button_x=56 load_button_x=144 buttons_y=22
@@ -34,7 +38,7 @@ end_run() {
 e2e_require_tools import
 e2e_start_x
 
-e2e_start_engine /B  # the software renderer, without the Direct3D attempt
+e2e_start_engine "$@"
 xdotool windowfocus "$window"
 sleep 1
 e2e_click_at 700 560
@@ -55,7 +59,7 @@ end_run 1
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$out/recording.raw
 rm -f "$out/recording.raw"
-e2e_start_engine /B
+e2e_start_engine "$@"
 xdotool windowfocus "$window"
 sleep 1
 picture "$out/started.rgb"

@@ -1,7 +1,7 @@
-// The sample game saved and loaded in the real program (see end_to_end_saves.sh): the picture
-// after the load in a new run is, pixel for pixel, the one taken when the line was saved, the
-// story goes on from that line to its end, the save left its file and thumbnail, and the music
-// plays after the load.
+// The sample game saved and loaded in the real program (see end_to_end_saves.sh), on the
+// software renderer and on the Direct3D renderer: the picture after the load in a new run is,
+// pixel for pixel, the one taken when the line was saved, the story goes on from that line to
+// its end, the save left its file and thumbnail, and the music plays after the load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,40 +78,51 @@ double MusicAtTheEnd(const std::vector<uint8_t>& bytes, double seconds) {
 
 TEST(EndToEndSaves, ALoadInANewRunShowsTheSavedLineAndTheStoryGoesOn) {
     ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
-    TempFolders folders;
-    WriteSampleGame(folders.ProgramFolder());
-    const fs::path out = MakePicturesFolder(folders);
-    const int status = RunOnSampleGame("end_to_end_saves.sh", folders, {out.string()});
-    if (status == 77) GTEST_SKIP() << "no X server or X tools here";
-    ASSERT_EQ(status, 0);
+    struct Renderer {
+        const char* name;
+        std::vector<std::string> switches;
+    } renderers[] = {{"software", {"/B"}}, {"Direct3D", {}}};
+    for (const Renderer& r : renderers) {
+        SCOPED_TRACE(r.name);
+        TempFolders folders;
+        WriteSampleGame(folders.ProgramFolder());
+        const fs::path out = MakePicturesFolder(folders);
+        std::vector<std::string> rest{out.string()};
+        rest.insert(rest.end(), r.switches.begin(), r.switches.end());
+        const int status = RunOnSampleGame("end_to_end_saves.sh", folders, rest);
+        if (status == 77) GTEST_SKIP() << "no X server or X tools here";
+        ASSERT_EQ(status, 0);
 
-    const std::vector<uint8_t> saved = ReadHostFile(out / "saved.rgb");
-    const std::vector<uint8_t> loaded = ReadHostFile(out / "loaded.rgb");
-    size_t first = 0;
-    // Saving does not change the picture; the load brings it back whole in a new run...
-    EXPECT_EQ(DifferingOutside(ReadHostFile(out / "before_save.rgb"), saved, &first), 0u)
-        << "saving changed the picture at (" << first % 800 << ", " << first / 800 << ")";
-    EXPECT_EQ(DifferingOutside(saved, loaded, &first), 0u)
-        << "first at (" << first % 800 << ", " << first / 800 << ")";
-    // ...which started without the story.
-    EXPECT_GT(DifferingOutside(ReadHostFile(out / "started.rgb"), loaded, &first), 10000u);
+        const std::vector<uint8_t> saved = ReadHostFile(out / "saved.rgb");
+        const std::vector<uint8_t> loaded = ReadHostFile(out / "loaded.rgb");
+        size_t first = 0;
+        // Saving does not change the picture; the load brings it back whole in a new run...
+        EXPECT_EQ(DifferingOutside(ReadHostFile(out / "before_save.rgb"), saved, &first), 0u)
+            << "saving changed the picture at (" << first % 800 << ", " << first / 800 << ")";
+        EXPECT_EQ(DifferingOutside(saved, loaded, &first), 0u)
+            << "first at (" << first % 800 << ", " << first / 800 << ")";
+        // ...which started without the story.
+        EXPECT_GT(DifferingOutside(ReadHostFile(out / "started.rgb"), loaded, &first), 10000u);
 
-    // The save's file and its thumbnail, of the default size.
-    const fs::path save_folder = folders.ProgramFolder() / "save";
-    EXPECT_GT(fs::file_size(save_folder / "save000.sav"), 9992u);
-    const std::vector<uint8_t> thumbnail = ReadHostFile(save_folder / "thumb000.gra");
-    ASSERT_EQ(thumbnail.size(), 16u + 8u * 100u * 75u);
-    EXPECT_EQ(std::string(thumbnail.begin(), thumbnail.begin() + 4), "THUM");
+        // The save's file and its thumbnail, of the default size.
+        const fs::path save_folder = folders.ProgramFolder() / "save";
+        EXPECT_GT(fs::file_size(save_folder / "save000.sav"), 9992u);
+        const std::vector<uint8_t> thumbnail = ReadHostFile(save_folder / "thumb000.gra");
+        ASSERT_EQ(thumbnail.size(), 16u + 8u * 100u * 75u);
+        EXPECT_EQ(std::string(thumbnail.begin(), thumbnail.begin() + 4), "THUM");
 
-    // The first run ended at the saved line; the second went on from it to the story's end with
-    // the two clicks the two lines left take.
-    EXPECT_EQ(SystemVariable(UnscrambledSystemData(out / "syssave_1.dat"), kSampleVarStoryEnds), 0);
-    EXPECT_EQ(SystemVariable(UnscrambledSystemData(out / "syssave_2.dat"), kSampleVarStoryEnds), 1);
+        // The first run ended at the saved line; the second went on from it to the story's
+        // end with the two clicks the two lines left take.
+        EXPECT_EQ(SystemVariable(UnscrambledSystemData(out / "syssave_1.dat"), kSampleVarStoryEnds),
+                  0);
+        EXPECT_EQ(SystemVariable(UnscrambledSystemData(out / "syssave_2.dat"), kSampleVarStoryEnds),
+                  1);
 
-    // The music plays after the load.
-    const std::vector<uint8_t> recording = ReadHostFile(out / "recording.raw");
-    ASSERT_GT(recording.size(), 4u * 44100u * 2u) << "the recording is too short";
-    EXPECT_GT(MusicAtTheEnd(recording, 1.0), 1000.0);
+        // The music plays after the load.
+        const std::vector<uint8_t> recording = ReadHostFile(out / "recording.raw");
+        ASSERT_GT(recording.size(), 4u * 44100u * 2u) << "the recording is too short";
+        EXPECT_GT(MusicAtTheEnd(recording, 1.0), 1000.0);
+    }
 }
 
 }  // namespace
