@@ -113,6 +113,7 @@ private:
         return true;
     }
     void Raw(void* out, size_t count) {
+        if (count == 0) return;
         if (!Fits(count)) {
             std::memset(out, 0, count);
             return;
