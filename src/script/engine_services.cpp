@@ -6,6 +6,7 @@
 #include "script/control_tables.h"
 #include "script/effect_commands.h"
 #include "script/message_window.h"
+#include "script/save_image.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/script_timelines.h"
@@ -45,7 +46,7 @@ void EngineServices::ResetEngineState() {
     ResetSoundCommandState();   // the current music and the looping effects' records
     ResetEffectCommandState();  // no weather recorded; sprites join a running shake
     InitHistory();              // an empty history and the backlog's default layout
-    // The parts joined later reset their own globals here (thumbnails).
+    ResetSavedGameState();      // no save point, the thumbnail size
 }
 
 void EngineServices::ResetSkipAndAuto() {

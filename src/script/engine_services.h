@@ -154,6 +154,10 @@ public:
     void SetMessageVoice(const char* name) override;
     const LVNameList* GetMessageVoices() override;
 
+    // --- Saved games: the save point and the image (engine_save_services.cpp).
+    void BuildSaveImage(uint32_t resume_id) override;
+    void FreeSaveImage() override;
+
     // --- The text engine.
     void InitTextEngine() override;
     void TermTextEngine() override;

@@ -114,6 +114,7 @@ std::span<const CommandRegistration> WindowGraphicsCommands();
 std::span<const CommandRegistration> BacklogCommands();
 std::span<const CommandRegistration> EffectCommands();
 std::span<const CommandRegistration> MovieCommands();
+std::span<const CommandRegistration> SaveCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);

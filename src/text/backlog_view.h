@@ -22,6 +22,9 @@ namespace engine {
 // the grey).
 constexpr int kBacklogParams = 5;
 extern int32_t g_aiBacklogParam[kBacklogParams];
+// The two kinds of view whose control a saved game keeps.
+constexpr int32_t kBacklogPages = 0;
+constexpr int32_t kBacklogScroll = 1;
 
 constexpr int32_t kHistoryViewSlots = 32;
 // Where the view lays its entries out: the screen's last row is the newest entry's bottom.

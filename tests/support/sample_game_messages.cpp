@@ -16,6 +16,7 @@
 #include "support/bmp_writer.h"
 #include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
+#include "support/sample_game_saves.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 #include "support/text_recording_glyphs.h"
@@ -237,6 +238,8 @@ void ShowSampleMessageLine(int line, bool mark_shown) {
         SetObjectPosition(FindGraphicObject(AddObject(Picture(kMark).c_str(), -1, 19, 0)),
                           float(kSampleMarkX), float(kSampleMarkY), 0);
     }
+    // The window's button group shows with it.
+    ShowSampleSaveButtons();
     const TInfo name_info = BoxInfo(kNameBox), message_info = BoxInfo(kMessageBox);
     TextBox* name = FindTextBox(uint32_t(CreateTextBox(&name_info, 0)));
     TextBox* message = FindTextBox(uint32_t(CreateTextBox(&message_info, 0)));

@@ -5,6 +5,7 @@
 #include "support/sample_game_controls.h"
 #include "support/sample_game_messages.h"
 #include "support/sample_game_movie.h"
+#include "support/sample_game_saves.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
 #include "support/sample_game_weather.h"
@@ -71,6 +72,7 @@ SampleScenario BuildSampleScenario() {
     AppendBacklogSection(s);
     AppendWeatherSection(s);
     AppendMovieSection(s);
+    AppendSaveSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

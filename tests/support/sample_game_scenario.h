@@ -43,6 +43,9 @@ struct SampleScenario {
 //                 (backlog)
 //   Right         the movie plays over the picture, with its sound, and the music stops;
 //                 a click on it ends it and the game waits on where it was (movie)
+//   Save, Load    buttons at the top left, shown with the message window (and from the start
+//                 when slot 0 holds a save): save the line on screen to slot 0, load it back
+//                 (saves)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)

@@ -13,6 +13,7 @@
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_messages.h"
 #include "support/sample_game_movie.h"
+#include "support/sample_game_saves.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_text.h"
@@ -42,6 +43,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleWeather(program_folder);
     // The movie the Right key plays.
     WriteSampleMovie(program_folder);
+    // The message window's Save and Load buttons.
+    WriteSampleSaves(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.
