@@ -390,6 +390,11 @@ Seeds SoundSourceSeeds() {
          testsupport::EncodeOggVorbis(testsupport::Tone(3000, 1, 22050, 440, 8000), 1, 22050)},
         {"ogg_stereo",
          testsupport::EncodeOggVorbis(testsupport::Tone(3000, 2, 44100, 300, 8000), 2, 44100)},
+        // Effects in formats no stream takes, and a header whose channels times rate wraps.
+        {"effect_pcm8_mono", testsupport::PcmWav(1, 8000, 8, Noise(800, 15))},
+        {"effect_pcm16_stereo_11025", testsupport::PcmWav(2, 11025, 16, Noise(1200, 16))},
+        {"effect_rate_wraps",
+         wave(WaveFormatRecord(1, 2, 0x80000000u, 176400, 4, 16), Noise(400, 17))},
     };
 }
 

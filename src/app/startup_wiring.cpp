@@ -9,6 +9,7 @@
 #include "effects/weather.h"
 #include "gamefiles/data_digest.h"
 #include "gamefiles/game_file.h"
+#include "gamefiles/program_folder.h"
 #include "gamefiles/startup_config.h"
 #include "graphics/d3d_dispatch.h"
 #include "platform/fs/files.h"
@@ -31,6 +32,15 @@ bool LoadSystemFiles() {
     if (!LoadScriptData()) return false;
     LoadSystemData(ScriptSystemDataSizes());
     return true;
+}
+
+// Start-up step 6, the save folder, and what a run killed while it wrote a file left behind:
+// every file the engine writes (in the save folder and the program folder) goes through a
+// temporary file beside it.
+void LoadSaveFolderAndClearLeftovers() {
+    LoadSaveFolder();
+    platform::RemoveStaleTemporaryFiles(g_szProgramFolder);
+    platform::RemoveStaleTemporaryFiles(g_szSaveDir);
 }
 
 // The engine's services and script host, for the game thread's whole life. They are never
@@ -79,7 +89,7 @@ int RunProgram(const char* argv0, const std::vector<std::string>& args) {
     };
     steps.free_game_ini = [] { FreeGameIni(&g_GameIni); };
     steps.check_data_files = [] { return CheckDataFiles(); };
-    steps.load_save_folder = [] { LoadSaveFolder(); };
+    steps.load_save_folder = [] { LoadSaveFolderAndClearLeftovers(); };
     steps.load_script_data = [] { return LoadSystemFiles(); };
     steps.game_thread = [] { return GameThreadProc(); };
     steps.run_on_exit = [] { RunOnExit(); };

@@ -10,6 +10,7 @@
 #include "gamefiles/startup_config.h"
 #include "platform/fs/files.h"
 #include "platform/os/clock.h"
+#include "platform/os/notice.h"
 #include "script/system_data_scramble.h"
 #include "script/variables.h"
 
@@ -19,12 +20,17 @@ namespace {
 // Bit 6 of the graphics options is set once the options were read.
 constexpr uint32_t kGraphicsOptionsRead = 0x40;
 constexpr size_t kPlainTrailerBytes = kSettingsBlockBytes + kNamedSettingsBytes;
+// What a syssave.dat that does not read is renamed to before it would be written over.
+constexpr char kDamagedSuffix[] = ".damaged";
 
 struct SystemData {
     std::vector<uint8_t> image;    // the plain image; empty without system data
     uint32_t a = 0, b = 0, c = 0;  // section sizes
     uint32_t messages = 0, files = 0;
     uint32_t read_marks_since_save = 0;
+    // syssave.dat was there but did not read: it is set aside before anything is written
+    // over it, so that the player's marks and settings are not lost for good.
+    bool damaged_file = false;
 };
 
 SystemData g_data;
@@ -105,6 +111,22 @@ enum SettingOffset : size_t {
     kAnimVoiceVolume = 120,
     kSeVolume = 124,
 };
+
+// Renames the syssave.dat that did not read at start to syssave.dat.damaged (an older one
+// of that name goes), and says so once on standard error: the player's settings and read
+// marks were in it, and the game went on without them.
+void KeepDamagedFileAside() {
+    g_data.damaged_file = false;
+    const std::string path = SaveFolderPath(kSystemDataFileName);
+    const std::string kept = path + kDamagedSuffix;
+    if (!platform::ReplaceFile(path, kept)) return;
+    std::string host;
+    if (!platform::ResolveHostPath(kept, &host)) host = kept;
+    platform::WriteNotice(
+        "movra: syssave.dat could not be read, so the settings and read marks "
+        "started from their defaults; the damaged file was kept as " +
+        host);
+}
 
 }  // namespace
 
@@ -209,10 +231,11 @@ uint32_t LoadSystemData(const SystemDataSizes& counts, int desktop_right, int de
     platform::CreateFolders(g_szSaveDir);
 
     std::vector<uint8_t> bytes;
-    const bool read =
-        platform::ReadWholeFile(SaveFolderPath(kSystemDataFileName), &bytes, size_t(1) << 30) &&
-        ReadSystemDataBytes(bytes.data(), bytes.size());
+    const std::string path = SaveFolderPath(kSystemDataFileName);
+    const bool read = platform::ReadWholeFile(path, &bytes, size_t(1) << 30) &&
+                      ReadSystemDataBytes(bytes.data(), bytes.size());
     if (!read) SetDefaults(desktop_right, desktop_bottom);
+    g_data.damaged_file = !read && platform::FileExists(path);
     ReadGraphicsOptions();
     return read ? 1 : 0;
 }
@@ -230,6 +253,7 @@ uint32_t SaveSystemData() {
     const uint8_t tick = static_cast<uint8_t>(platform::TimeMs());
     ScrambleSysData(g_data.image.data(), scrambled.data(), plain_size, tick);
     platform::CreateFolders(g_szSaveDir);
+    if (g_data.damaged_file) KeepDamagedFileAside();
     return platform::WriteFileAtomic(SaveFolderPath(kSystemDataFileName), scrambled.data(),
                                      scrambled.size())
                ? 1

@@ -50,15 +50,24 @@ std::unique_ptr<SoundFile> OpenEffectFile(const std::string& path) {
 }
 
 // The PCM format of a WAV effect: the file's, with the bits per sample taken from the byte
-// rate. False for a format with no channels or rate.
+// rate. False for a format with no channels, rate or byte rate, or whose byte rate gives a
+// sample size no format field holds. The header is the file's: its fields are multiplied in
+// 64 bits, where channels x rate cannot wrap to 0.
 bool EffectFormat(const platform::WaveFormat& file, platform::WaveFormat* out) {
-    if (file.channels == 0 || file.samples_per_sec == 0) return false;
+    const uint64_t samples_per_sec = uint64_t(file.channels) * file.samples_per_sec;
+    if (samples_per_sec == 0 || file.avg_bytes_per_sec == 0) return false;
+    const uint64_t bits = file.avg_bytes_per_sec / samples_per_sec * 8;
+    if (bits == 0 || bits > UINT16_MAX) return false;
     *out = file;
     out->format_tag = platform::kWaveFormatPcm;
-    const uint32_t bytes_per_sample =
-        file.avg_bytes_per_sec / (file.channels * file.samples_per_sec);
-    out->bits_per_sample = static_cast<uint16_t>(bytes_per_sample * 8);
+    out->bits_per_sample = static_cast<uint16_t>(bits);
     return true;
+}
+
+// The effect's length in ms: its bytes at its byte rate, rounded to the nearest ms.
+uint32_t EffectLengthMs(uint32_t data_bytes, uint32_t avg_bytes_per_sec) {
+    const uint64_t ms = (uint64_t(data_bytes) * 1000 + avg_bytes_per_sec / 2) / avg_bytes_per_sec;
+    return static_cast<uint32_t>(std::min<uint64_t>(ms, UINT32_MAX));
 }
 
 bool DecodeWavEffect(const std::string& path, SoundEffectData* data) {
@@ -96,9 +105,7 @@ bool DecodeWavEffect(const std::string& path, SoundEffectData* data) {
         data->memory = std::move(pcm);
         data->data = data->memory.data();
     }
-    const int32_t length = platform::MulDiv(static_cast<int32_t>(data->data_bytes), 1000,
-                                            static_cast<int32_t>(data->format.avg_bytes_per_sec));
-    data->length = static_cast<uint32_t>(length);
+    data->length = EffectLengthMs(data->data_bytes, data->format.avg_bytes_per_sec);
     data->loaded = true;
     return true;
 }

@@ -199,9 +199,13 @@ void SoundStream::PauseStream(uint32_t mode, bool on) {
     pause_bits_ = PauseBitsAfter(pause_bits_, mode, on);
     if (!playing_) return;
     if (old != 0 && pause_bits_ == 0) {
+        // The sound goes on from where it stopped: its start moves by the time it was held,
+        // so that the automatic stop still comes at its end.
+        start_time_ += platform::TimeMs() - paused_at_;
         ApplyStreamVolume(true);
         buffer_->Play(0, 0, platform::kPlayLooping);
     } else if (old == 0 && pause_bits_ != 0) {
+        paused_at_ = platform::TimeMs();
         buffer_->Stop();
     }
 }
@@ -358,7 +362,7 @@ bool SoundStream::StepFade(uint32_t now) {
 void SoundStream::UpdateStream(bool voice_playing) {
     if (!playing_ || pause_bits_ != 0) return;
     const uint32_t now = platform::TimeMs();
-    // Counted from Play, pauses included.
+    // Counted from Play, without the time spent paused.
     if (!source_.looping && now - start_time_ > source_.length) StopStream(0);
     bool changed = StepDucking(voice_playing);
     if (StepFade(now)) changed = true;

@@ -108,7 +108,8 @@ private:
     StreamSource source_;
     std::unique_ptr<platform::SoundBuffer> buffer_;
     platform::NotifyPosition notify_[4] = {};
-    uint32_t start_time_ = 0;
+    uint32_t start_time_ = 0;  // of the last Play, moved on by the time spent paused since
+    uint32_t paused_at_ = 0;   // when the pause that holds the channel began
     int32_t base_volume_ = 10000;
     int32_t duck_level_ = 10000;
     int32_t duck_target_ = 10000;

@@ -261,9 +261,11 @@ public:
             return CreateCustomGlyphD3D(code, style, size, font_type, level, &*slot);
         }
         if (!dc) {
+            // The shared font's face, not the type the caller named, is what the cell holds.
             UseSharedFont();
             dc = g_hGameFontDC;
             size = g_nGameFontSize;
+            font_type = g_dwGameFontType;
         }
         // The atlases refuse sizes outside 1..255: a size of 256 would have no row of cells.
         if (size < 1 || size > kGlyphAtlasMaxSize) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "text/text_reveal.h"
@@ -23,6 +24,27 @@ constexpr uint16_t kClosingDoubleByte[] = {0x4181, 0x4281, 0x4581, 0x4881, 0x498
                                            0x6A81, 0x7681, 0x7881, 0x7A81};
 constexpr uint16_t kRepeatingDoubleByte[] = {0x5C81, 0x6381, 0xAA84};
 constexpr uint8_t kClosingSingleByte[] = {'!', ')', ',', '.', '>', '?', ']', '}'};
+
+// Characters that never begin a row that the row above ran into: closing brackets and
+// quotes, the punctuation that may hang in a row's last place, and small kana; and the opening
+// brackets and quotes that never end a row. Engine codes: a double-byte character's lead byte
+// low, a single byte as itself.
+constexpr uint16_t kNoRowStart[] = {
+    0x4181, 0x4281, 0x4381, 0x4481, 0x4581, 0x4881, 0x4981,  // 、。，．・？！
+    0x6A81, 0x6C81, 0x6E81, 0x7081, 0x7281, 0x7481,          // ）〕］｝〉》
+    0x7681, 0x7881, 0x7A81, 0x6681, 0x6881,                  // 」』】’”
+    0x9F82, 0xA182, 0xA382, 0xA582, 0xA782, 0xC182, 0xE182, 0xE382, 0xE582, 0xEC82,  // ぁ..ゎ
+    0x4083, 0x4283, 0x4483, 0x4683, 0x4883, 0x6283, 0x8383, 0x8583, 0x8783, 0x8E83,  // ァ..ヮ
+    0x9583, 0x9683,                                                                  // ヵヶ
+    '!',    ')',    ',',    '.',    '>',    '?',    ']',    '}',    0xA1,   0xA3,
+    0xA4,   0xA5,  // and half-width ｡｣､･
+    0xA7,   0xA8,   0xA9,   0xAA,   0xAB,   0xAC,   0xAD,   0xAE,   0xAF,  // ｧ..ｯ
+};
+constexpr uint16_t kOpening[] = {
+    0x6981, 0x6B81, 0x6D81, 0x6F81, 0x7181, 0x7381,  // （〔［｛〈《
+    0x7581, 0x7781, 0x7981, 0x6581, 0x6781,          // 「『【‘“
+    '(',    '[',    '{',    0xA2,                    // and half-width ｢
+};
 
 template <typename T, size_t N>
 bool Contains(const T (&list)[N], T value) {
@@ -82,6 +104,137 @@ void PlaceGlyphAt(TextBox* box, GlyphHandle glyph, int32_t position) {
     SetGlyphPos(glyph, box->x + CellLeft(box, CursorColumn(box, position)),
                 box->y + CursorRow(box, position) * box->line_height);
     if (box->reveal) AddRevealGlyph(box->reveal, glyph);
+}
+
+// An opening bracket in the place it would take ends its row: no character but a closing one
+// could follow it there. At a row's start it stays, or it would never be placed.
+bool OpeningBracketEndsRow(const TextBox* box, int32_t cursor, uint16_t code, int32_t width) {
+    if ((box->flags & TEXT_NO_KINSOKU) || !Contains(kOpening, code)) return false;
+    const int32_t column = CursorColumn(box, cursor);
+    return column > 0 && column + width >= box->columns - 2;
+}
+
+// A character as the grid stores it: its first position, the positions it takes and its code.
+struct GridChar {
+    int32_t position;
+    int32_t width;
+    uint16_t code;  // 0: an empty position
+};
+
+// The characters before `end` on a row, read from the grid's start so that a full-width
+// character begun on the row above is not taken for two.
+std::vector<GridChar> RowChars(const TextBox* box, int32_t row, int32_t end) {
+    const int32_t row_start = row * box->columns;
+    end = std::min(end, row_start + box->columns);
+    std::vector<GridChar> chars;
+    for (int32_t p = 0; p < end;) {
+        const uint8_t first = box->codes[p];
+        const uint8_t second = p + 1 < box->cells ? box->codes[p + 1] : 0;
+        const uint16_t code = static_cast<uint16_t>(first | (second << 8));
+        // A special glyph n is stored as n then 0xFF, special glyph 0 as 0 then 0xFF.
+        const bool double_byte =
+            (first != 0 && second != 0 && IsDoubleByteCode(code)) || (first == 0 && second == 0xFF);
+        const int32_t width = double_byte ? 2 : 1;
+        if (p >= row_start) {
+            chars.push_back({p, width, static_cast<uint16_t>(double_byte ? code : first)});
+        }
+        p += width;
+    }
+    return chars;
+}
+
+// Whether a ruby glyph of the row stands over the character: they overlap left to right.
+bool RubyOver(const TextBox* box, int32_t row, const GridChar& c) {
+    int32_t left = 0;
+    if (!box->glyphs[c.position]) return false;
+    GetGlyphPos(box->glyphs[c.position], &left, nullptr);
+    const int32_t right = left + CellLeft(box, c.width);
+    for (GlyphHandle ruby : box->ruby_glyphs) {
+        if (!ruby) continue;
+        int32_t x = 0, y = 0;
+        GetGlyphPos(ruby, &x, &y);
+        if (RubyGlyphRow(box, y) == row && x < right && x + box->ruby_size > left) return true;
+    }
+    return false;
+}
+
+// Moves the end of the row above `row_start` down to begin that row, so that the character
+// about to be placed there (one that may not begin a row, or an opening bracket moved off the
+// end of the row above) does not stand alone: the closing characters at the end of the row go
+// down with the character before them, and opening brackets before that with them; a ruby
+// group goes whole, with its ruby. Only characters before `cursor` are taken. Returns where
+// the character goes: after what was carried, or row_start when nothing could be carried
+// (the row above would be left empty, or what is carried would not leave the character room).
+int32_t CarryRowEndDown(TextBox* box, int32_t row_start, int32_t cursor, uint16_t code,
+                        int32_t width) {
+    const int32_t row = row_start / box->columns - 1;
+    if (row < 0) return row_start;
+    std::vector<GridChar> chars = RowChars(box, row, cursor);
+    while (!chars.empty() && chars.back().code == 0) chars.pop_back();
+    size_t first = chars.size();
+    if (Contains(kNoRowStart, code)) {
+        while (first > 0 && Contains(kNoRowStart, chars[first - 1].code)) --first;
+        if (first == 0 || chars[first - 1].code == 0) return row_start;
+        --first;
+        while (first > 0 && chars[first - 1].code != 0 && RubyOver(box, row, chars[first - 1]) &&
+               RubyOver(box, row, chars[first])) {
+            --first;
+        }
+    }
+    while (first > 0 && Contains(kOpening, chars[first - 1].code)) --first;
+    if (first == chars.size() || first == 0) return row_start;
+    const int32_t from = chars[first].position;
+    const int32_t length = chars.back().position + chars.back().width - from;
+    if (length + width > box->columns - 2 || row_start + length + width > box->cells) {
+        return row_start;
+    }
+
+    GlyphHandle lead = box->glyphs[from];
+    int32_t old_x = 0, old_y = 0;
+    if (lead) GetGlyphPos(lead, &old_x, &old_y);
+    for (size_t i = first; i < chars.size(); ++i) {
+        const int32_t source = chars[i].position;
+        const int32_t target = row_start + (source - from);
+        for (int32_t k = 0; k < chars[i].width; ++k) {
+            RemoveGlyphAt(box, target + k);
+            box->codes[target + k] = box->codes[source + k];
+            box->codes[source + k] = 0;
+        }
+        box->glyphs[target] = box->glyphs[source];
+        box->glyphs[source] = nullptr;
+        if (box->glyphs[target]) {
+            SetGlyphPos(box->glyphs[target], box->x + CellLeft(box, CursorColumn(box, target)),
+                        box->y + CursorRow(box, target) * box->line_height);
+        }
+    }
+    // The ruby standing over what moved goes with it.
+    if (lead) {
+        int32_t new_x = 0, new_y = 0;
+        GetGlyphPos(lead, &new_x, &new_y);
+        for (GlyphHandle ruby : box->ruby_glyphs) {
+            if (!ruby) continue;
+            int32_t x = 0, y = 0;
+            GetGlyphPos(ruby, &x, &y);
+            if (RubyGlyphRow(box, y) == row && x + box->ruby_size / 2 >= old_x) {
+                MoveGlyph(ruby, new_x - old_x, new_y - old_y);
+            }
+        }
+    }
+    return row_start + length;
+}
+
+// Where a character of the given width that reached `target` (the cursor, or the start of the
+// next row it was moved to) goes under the line-break rules: a row that the row above ran into
+// does not begin with a closing character. Placing it there is up to the caller.
+int32_t RowStartPlace(TextBox* box, int32_t target, bool moved, uint16_t code, int32_t width) {
+    if (box->flags & TEXT_NO_KINSOKU) return target;
+    if (CursorColumn(box, target) != 0 || target < box->columns) return target;
+    // Without a move the row above must have run to its end; a new line or a cursor put at
+    // the start of a row leaves the row as the script began it.
+    const bool ran_into = moved || box->codes[target - 1] != 0;
+    if (!ran_into) return target;
+    if (!Contains(kNoRowStart, code) && !(moved && Contains(kOpening, code))) return target;
+    return CarryRowEndDown(box, target, box->cursor, code, width);
 }
 
 void DestroyTextBox(TextBox* box) {
@@ -330,10 +483,11 @@ uint32_t PutDoubleByteChar(TextBox* box, uint16_t code) {
         box->cursor = cursor + 2;
         return 1;
     }
-    if (MustWrapDoubleByte(box, cursor, code)) {
-        cursor += 2;
-        cursor -= cursor % box->columns;
+    bool moved = false;
+    if (MustWrapDoubleByte(box, cursor, code) || OpeningBracketEndsRow(box, cursor, code, 2)) {
+        cursor = NextRowStart(box, cursor);
         if (cursor >= box->cells - 1) return 0;
+        moved = true;
     }
     // Nothing changes until the character's glyph exists.
     GlyphHandle glyph = nullptr;
@@ -341,6 +495,7 @@ uint32_t PutDoubleByteChar(TextBox* box, uint16_t code) {
         glyph = MakeGlyph(box, code);
         if (!glyph) return 0;
     }
+    cursor = RowStartPlace(box, cursor, moved, code, 2);
     RemoveGlyphAt(box, cursor + 1);
     RemoveGlyphAt(box, cursor);
     box->codes[cursor] = static_cast<uint8_t>(code & 0xFF);
@@ -359,15 +514,18 @@ uint32_t PutSingleByteChar(TextBox* box, uint8_t code) {
         box->cursor = cursor + 1;
         return 1;
     }
-    if (MustWrapSingleByte(box, cursor, code)) {
+    bool moved = false;
+    if (MustWrapSingleByte(box, cursor, code) || OpeningBracketEndsRow(box, cursor, code, 1)) {
         cursor = NextRowStart(box, cursor);
         if (cursor >= box->cells - 1) return 0;
+        moved = true;
     }
     GlyphHandle glyph = nullptr;
     if (!(box->flags & TEXT_CODES_ONLY)) {
         glyph = MakeGlyph(box, code);
         if (!glyph) return 0;
     }
+    cursor = RowStartPlace(box, cursor, moved, code, 1);
     RemoveGlyphAt(box, cursor);
     box->codes[cursor] = code;
     PlaceGlyphAt(box, glyph, cursor);
@@ -411,13 +569,31 @@ void CenterTextRows(TextBox* box) {
         const int32_t row_width =
             static_cast<int32_t>(std::trunc((span - 1) * box->half_cell)) + box->font_size;
         const int32_t left = box->x + (box->width - row_width) / 2;
+        int32_t old_left = 0;
+        GetGlyphPos(box->glyphs[first], &old_left, nullptr);
         for (int32_t p = first; p <= last; ++p) {
             if (!box->glyphs[p]) continue;
             SetGlyphPos(box->glyphs[p],
                         left + static_cast<int32_t>(std::trunc((p - first) * box->half_cell)),
                         box->y + row * box->line_height);
         }
+        // The ruby over the row moves with it, so that it stays over its base.
+        const int32_t shift = static_cast<int32_t>(uint32_t(left) - uint32_t(old_left));
+        if (shift == 0) continue;
+        for (GlyphHandle ruby : box->ruby_glyphs) {
+            if (!ruby) continue;
+            int32_t top = 0;
+            GetGlyphPos(ruby, nullptr, &top);
+            if (RubyGlyphRow(box, top) == row) MoveGlyph(ruby, shift, 0);
+        }
     }
+}
+
+int32_t RubyGlyphRow(const TextBox* box, int32_t top) {
+    const int64_t above = int64_t(top) - box->y + box->ruby_offset;
+    const int64_t row = above >= 0 ? above / box->line_height
+                                   : -((-above + box->line_height - 1) / box->line_height);
+    return static_cast<int32_t>(std::clamp<int64_t>(row, INT32_MIN, INT32_MAX));
 }
 
 int32_t CountTextBoxLines(TextBox* box) {

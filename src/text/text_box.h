@@ -121,5 +121,8 @@ inline bool Usable(const TextBox* box) {
 int32_t CursorColumn(const TextBox* box, int32_t cursor);
 int32_t CursorRow(const TextBox* box, int32_t cursor);
 int32_t CellLeft(const TextBox* box, int32_t column);
+// The row a ruby glyph whose top is at `top` stands over (the base row its ruby offset raises
+// it from).
+int32_t RubyGlyphRow(const TextBox* box, int32_t top);
 
 }  // namespace engine

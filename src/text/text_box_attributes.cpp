@@ -51,7 +51,7 @@ TextCopyRuby CopyRubyGlyph(TextBox* box, GlyphHandle glyph) {
     ruby.code = GetGlyphCode(glyph);
     int32_t left = 0, top = 0;
     GetGlyphPos(glyph, &left, &top);
-    const int64_t row = (int64_t(top) - box->y + box->ruby_offset) / box->line_height;
+    const int64_t row = RubyGlyphRow(box, top);
     const double along = double(int64_t(left) - box->x + box->ruby_size / 2) * 100 / box->half_cell;
     ruby.position =
         static_cast<int32_t>(std::trunc(along)) +

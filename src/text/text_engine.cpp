@@ -19,6 +19,7 @@ uint32_t g_bTextEngineReady = 0;
 platform::FontHandle g_hGameFont = 0;
 platform::FontDC* g_hGameFontDC = nullptr;
 int32_t g_nGameFontSize = 0;
+uint32_t g_dwGameFontType = 0;
 
 namespace {
 
@@ -141,6 +142,7 @@ uint32_t SelectGameFont(uint32_t font_type, int32_t height) {
     g_hGameFont = CreateGameFont(font_type, height);
     if (!g_hGameFont) {
         g_nGameFontSize = 0;
+        g_dwGameFontType = 0;
         return 0;
     }
     if (!g_hGameFontDC) g_hGameFontDC = platform::CreateMemoryDC();
@@ -148,10 +150,12 @@ uint32_t SelectGameFont(uint32_t font_type, int32_t height) {
         platform::DeleteFont(g_hGameFont);
         g_hGameFont = 0;
         g_nGameFontSize = 0;
+        g_dwGameFontType = 0;
         return 0;
     }
     platform::SelectFont(g_hGameFontDC, g_hGameFont);
     g_nGameFontSize = height;
+    g_dwGameFontType = font_type;
     return 1;
 }
 
@@ -161,6 +165,7 @@ uint32_t FreeGameFont() {
     platform::DeleteMemoryDC(g_hGameFontDC);
     g_hGameFontDC = nullptr;
     g_nGameFontSize = 0;
+    g_dwGameFontType = 0;
     return 1;
 }
 

@@ -81,6 +81,9 @@ extern uint32_t g_bTextEngineReady;
 extern platform::FontHandle g_hGameFont;
 extern platform::FontDC* g_hGameFontDC;
 extern int32_t g_nGameFontSize;  // 0 when there is none
+// The font type the shared font was made with (0 when there is none): the face its glyphs
+// are drawn in, whatever type the caller of a glyph named.
+extern uint32_t g_dwGameFontType;
 
 // Starting the engine also hands the graphics core the frame's calls into text: the reveal's
 // frame step, the software glyph passes, the end-of-frame sweep and the back ends' stops.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -293,6 +294,65 @@ TEST_F(Files, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadText("save\\save001.sav"), "old contents");
     EXPECT_TRUE(LeftoverTemporaries(folders_.SaveFolder()).empty());
+}
+
+// A writer killed mid-write leaves its temporary file; the clean-up takes it, and any other
+// file of the pattern whose writer is gone, and leaves alone what a running process may still
+// be writing and whatever does not follow the pattern.
+TEST_F(Files, StaleTemporaryFilesOfGoneWritersAreRemoved) {
+    folders_.WriteProgramFile("save/syssave.dat", "kept");
+    // A child killed by the file size limit in the middle of its write.
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        rlimit small{16, 16};
+        setrlimit(RLIMIT_FSIZE, &small);
+        signal(SIGXFSZ, SIG_DFL);
+        const std::string big(1000, 'n');
+        platform::WriteFileAtomic("save\\syssave.dat", big.data(), big.size());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(LeftoverTemporaries(folders_.SaveFolder()).size(), 1u);
+
+    // A child that runs on.
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string gone = std::to_string(killed);
+    const std::vector<std::string> removed = {".save001.sav." + gone + ".3.99.tmp"};
+    const std::vector<std::string> kept = {
+        ".save002.sav." + std::to_string(running) + ".0.1.tmp",
+        ".save003.sav." + std::to_string(getpid()) + ".0.1.tmp",
+        ".save004.sav.tmp",
+        "save005.sav." + gone + ".0.1.tmp",
+        ".save006.sav." + gone + ".x.1.tmp",
+        "." + gone + ".0.1.tmp",
+    };
+    for (const auto& names : {removed, kept}) {
+        for (const std::string& name : names) folders_.WriteProgramFile("save/" + name, "x");
+    }
+    fs::create_directory(folders_.SaveFolder() / (".folder." + gone + ".0.1.tmp"));
+    fs::create_symlink(folders_.SaveFolder() / "syssave.dat",
+                       folders_.SaveFolder() / (".link." + gone + ".0.1.tmp"));
+
+    EXPECT_EQ(platform::RemoveStaleTemporaryFiles("save"), 2u);
+    EXPECT_EQ(LeftoverTemporaries(folders_.SaveFolder()).size(), 8u);
+    for (const std::string& name : removed) EXPECT_FALSE(fs::exists(folders_.SaveFolder() / name));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folders_.SaveFolder() / name));
+    EXPECT_EQ(ReadText("save\\syssave.dat"), "kept");
+
+    // Once the writer has gone, its file goes too.
+    kill(running, SIGKILL);
+    ASSERT_EQ(waitpid(running, &status, 0), running);
+    EXPECT_EQ(platform::RemoveStaleTemporaryFiles("save"), 1u);
+    EXPECT_FALSE(fs::exists(folders_.SaveFolder() / kept[0]));
+    EXPECT_EQ(platform::RemoveStaleTemporaryFiles("nofolder"), 0u);
 }
 
 TEST_F(Files, CreatesFoldersOnEveryDrive) {

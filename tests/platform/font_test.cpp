@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/font/cp932_table.h"
 #include "platform/font/fake_font_provider.h"
+#include "platform/os/notice.h"
+#include "support/temp_folders.h"
 
 namespace platform {
 namespace {
@@ -166,6 +171,49 @@ TEST(SystemFonts, KnownGlyphHasItsBoxInsideTheCell) {
     DeleteMemoryDC(dc);
     DeleteFont(font);
     DeleteFont(bold);
+}
+
+// Without a Japanese font the text is blank: once per run one line on standard error says
+// which face was asked for and that none of its families was found, whether fontconfig has
+// no fonts at all or only fonts without Japanese characters.
+TEST(SystemFonts, NoJapaneseFontIsSaidOnceOnStandardError) {
+    testsupport::TempFolders folders;
+    const std::filesystem::path latin = "/usr/share/fonts/truetype/dejavu";
+    struct Case {
+        const char* what;
+        std::string font_folder;
+    };
+    std::vector<Case> cases = {{"no fonts", (folders.Root() / "empty").string()}};
+    if (std::filesystem::is_directory(latin)) cases.push_back({"Latin fonts only", latin});
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(folders.Root() / "empty");
+        const std::filesystem::path config = folders.Root() / "fonts.conf";
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << c.font_folder
+                              << "</dir><cachedir>" << (folders.Root() / "cache").string()
+                              << "</cachedir></fontconfig>\n";
+        ScopedNoticeCapture notices;
+        {
+            std::unique_ptr<FontProvider> provider = CreateFontConfigProvider(config.string());
+            SetFontProvider(provider.get());
+            for (const char* face : {kGothic, kMincho, kGothic}) {
+                const FontHandle font = CreateFontIndirect(Describe(28, face));
+                if (font != 0) DeleteFont(font);
+            }
+            SetFontProvider(nullptr);
+        }
+        ASSERT_EQ(notices.Lines().size(), 1u) << c.what;
+        const std::string line = notices.Lines()[0];
+        EXPECT_NE(line.find("ＭＳ ゴシック"), std::string::npos) << line;
+        EXPECT_NE(line.find("IPAGothic"), std::string::npos) << line;
+    }
+    // With the IPA fonts nothing is said.
+    ScopedNoticeCapture notices;
+    for (const char* face : {kGothic, kPGothic, kMincho, kPMincho}) {
+        const FontHandle font = CreateFontIndirect(Describe(28, face));
+        EXPECT_NE(font, 0u);
+        DeleteFont(font);
+    }
+    EXPECT_TRUE(notices.Lines().empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/os/instance_lock.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,10 +23,20 @@ namespace fs = std::filesystem;
 class OtherInstance {
 public:
     // Forks a child that tries the lock in folder and keeps whatever it got until Finish.
-    // With other_uid the child then runs on as that user (needs root).
-    explicit OtherInstance(const fs::path& folder, uid_t other_uid = 0) {
+    // With other_uid the child then runs on as that user (needs root). Unless it is this
+    // process's follow-up, the instance runs in a child of that child: started by another
+    // process than the one that may hold the lock here.
+    explicit OtherInstance(const fs::path& folder, uid_t other_uid = 0, bool follow_up = false) {
         if (pipe(report_) != 0 || pipe(go_) != 0) std::abort();
         pid_ = fork();
+        if (pid_ == 0 && !follow_up) {
+            const pid_t inner = fork();
+            if (inner != 0) {
+                int status = 0;
+                if (inner < 0 || waitpid(inner, &status, 0) != inner) _exit(4);
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 5);
+            }
+        }
         if (pid_ == 0) {
             InstanceLock lock(folder);
             const char result = static_cast<char>(lock.Acquire());
@@ -39,6 +50,12 @@ public:
         }
     }
     ~OtherInstance() { Finish(); }
+
+    // Whether the instance has told what it got within the time given.
+    bool HasResultWithin(int milliseconds) {
+        pollfd wait_for{report_[0], POLLIN, 0};
+        return poll(&wait_for, 1, milliseconds) == 1;
+    }
 
     InstanceLockResult Result() {
         char result = -1;
@@ -86,6 +103,19 @@ TEST(InstanceLock, SecondInstanceOfTheSameUserIsToldAndMayStartOnceTheFirstEnds)
     lock.Release();
     OtherInstance follow_up(folders.Root());
     EXPECT_EQ(follow_up.Result(), InstanceLockResult::kAcquired);
+}
+
+// The follow-up an instance starts while it runs waits for it to end, then takes the lock.
+TEST(InstanceLock, AFollowUpOfTheHolderWaitsForItAndTakesTheLock) {
+    testsupport::TempFolders folders;
+    InstanceLock lock(folders.Root());
+    ASSERT_EQ(lock.Acquire(), InstanceLockResult::kAcquired);
+    OtherInstance follow_up(folders.Root(), 0, true);
+    EXPECT_FALSE(follow_up.HasResultWithin(300)) << "it must wait while this process runs";
+    lock.Release();
+    EXPECT_EQ(follow_up.Result(), InstanceLockResult::kAcquired);
+    // Held by the follow-up now: this process is one more instance.
+    EXPECT_EQ(lock.Acquire(), InstanceLockResult::kHeldByThisUser);
 }
 
 TEST(InstanceLock, InstanceOfAnotherUserMakesTheLockUnavailable) {

@@ -12,6 +12,7 @@
 #include "common/player_settings.h"
 #include "gamefiles/startup_config.h"
 #include "platform/os/fake_clock.h"
+#include "platform/os/notice.h"
 #include "script/system_data_scramble.h"
 #include "script/variables.h"
 #include "support/temp_folders.h"
@@ -187,6 +188,57 @@ TEST_F(SystemDataTest, ACutDamagedOrOverreachingFileGivesTheDefaults) {
     FreeSystemData();
     EXPECT_EQ(LoadSystemData(counts_, 1920, 1080), 0u);
     EXPECT_EQ(g_dwBgmVolume, 10000u);
+}
+
+// A syssave.dat that does not read (a flipped bit, cut short, grown) gives the defaults for
+// the running game, but is not written over: before the first write it is kept aside as
+// syssave.dat.damaged (the newest such file), and one line on standard error says so.
+TEST_F(SystemDataTest, ADamagedFileIsKeptAsideBeforeTheFirstWriteOverIt) {
+    LoadSystemData(counts_, 1920, 1080);
+    g_dwBgmVolume = 1234;
+    SaveSystemData();
+    const std::vector<uint8_t> good = FileBytes();
+    FreeSystemData();
+    std::vector<uint8_t> flipped = good;
+    flipped[100] ^= 0x10;
+    const std::vector<uint8_t> cut(good.begin(), good.end() - 1);
+    std::vector<uint8_t> grown = good;
+    grown.push_back(0);
+    const fs::path kept = folders_.SaveFolder() / "syssave.dat.damaged";
+    folders_.WriteProgramFile("save/syssave.dat.damaged", "an older one");
+    const std::vector<uint8_t>* const damaged_files[] = {&flipped, &cut, &grown};
+    for (const std::vector<uint8_t>* damaged : damaged_files) {
+        platform::ScopedNoticeCapture notices;
+        folders_.WriteProgramFile("save/syssave.dat", *damaged);
+        EXPECT_EQ(LoadSystemData(counts_, 1920, 1080), 0u);
+        EXPECT_EQ(g_dwBgmVolume, 10000u);
+        EXPECT_EQ(FileBytes(), *damaged) << "nothing is touched before the first write";
+        SetReadFlag(3);
+        ASSERT_EQ(SaveSystemData(), 1u);
+        EXPECT_EQ(testsupport::ReadHostFile(kept), *damaged);
+        EXPECT_NE(FileBytes(), *damaged);
+        // Later writes keep what was set aside.
+        ASSERT_EQ(SaveSystemData(), 1u);
+        EXPECT_EQ(testsupport::ReadHostFile(kept), *damaged);
+        ASSERT_EQ(notices.Lines().size(), 1u);
+        EXPECT_NE(notices.Lines()[0].find("syssave.dat.damaged"), std::string::npos);
+        FreeSystemData();
+    }
+    // A good file, and no file at all, are written over without a word.
+    for (bool present : {true, false}) {
+        platform::ScopedNoticeCapture notices;
+        fs::remove(kept);
+        if (present) {
+            folders_.WriteProgramFile("save/syssave.dat", good);
+        } else {
+            fs::remove(SysSave());
+        }
+        LoadSystemData(counts_, 1920, 1080);
+        ASSERT_EQ(SaveSystemData(), 1u);
+        EXPECT_FALSE(fs::exists(kept));
+        EXPECT_TRUE(notices.Lines().empty());
+        FreeSystemData();
+    }
 }
 
 TEST_F(SystemDataTest, AFileOfOtherCountsIsCutOrExtendedAndItsSettingsStillFound) {

@@ -9,6 +9,7 @@
 #include "support/ogg_writer.h"
 #include "support/sound_memory_files.h"
 #include "support/sound_thread_rig.h"
+#include "support/wav_writer.h"
 
 namespace engine {
 namespace {
@@ -41,6 +42,48 @@ TEST(SoundEffectData, TheOggFormComesFirstAndTheWavFormStandsInForAMissingOrBrok
     files.Add("fx\\a.ogg", broken);
     SoundEffectData data;
     EXPECT_FALSE(LoadSoundEffectData("fx\\a", &data));
+}
+
+// A WAV effect's header is outside input: no field, nor a product or quotient of fields, may
+// wrap or divide by zero. Formats that work keep the bits the byte rate gives.
+TEST(SoundEffectData, EveryWavHeaderFieldIsCheckedBeforeItIsUsed) {
+    const std::vector<uint8_t> data(400, 0x80);
+    struct Case {
+        const char* what;
+        uint16_t tag, channels;
+        uint32_t rate, avg_bytes;
+        uint16_t align, bits;
+        bool loads;
+        uint16_t bits_after;
+        uint32_t length_after;
+    } cases[] = {
+        {"8-bit mono", 1, 1, 8000, 8000, 1, 8, true, 8, 50},
+        {"16-bit stereo", 1, 2, 22050, 88200, 4, 16, true, 16, 5},
+        {"channels x rate wraps to 0", 1, 2, 0x80000000u, 176400, 4, 16, false, 0, 0},
+        {"channels x rate wraps to 0 (256 channels)", 1, 256, 0x01000000u, 176400, 4, 16, false, 0,
+         0},
+        {"no byte rate", 1, 2, 44100, 0, 4, 16, false, 0, 0},
+        {"byte rate past any sample size", 1, 1, 1, 0xFFFFFFFFu, 1, 8, false, 0, 0},
+        {"no channels", 1, 0, 44100, 88200, 2, 16, false, 0, 0},
+        {"no rate", 1, 2, 0, 88200, 4, 16, false, 0, 0},
+        {"compressed at a rate that wraps", 7, 2, 0x80000000u, 0x80000000u, 2, 8, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        testsupport::SoundMemoryFiles files;
+        files.Add(
+            "fx\\a.wav",
+            testsupport::BuildRiff(
+                "WAVE", {{"fmt ", testsupport::WaveFormatRecord(c.tag, c.channels, c.rate,
+                                                                c.avg_bytes, c.align, c.bits)},
+                         {"data", data}}));
+        SoundEffectData effect;
+        EXPECT_EQ(LoadSoundEffectData("fx\\a", &effect), c.loads) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(effect.format.bits_per_sample, c.bits_after) << c.what;
+            EXPECT_EQ(effect.length, c.length_after) << c.what;
+        }
+        FreeSoundEffectData(&effect);
+    }
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(SoundStream, MuteHoldsTheBufferSilentAndUnmuteRewritesTheVolume) {
     EXPECT_EQ(p.BufferVolume(), -1204);
 }
 
-TEST(SoundStream, ASoundThatDoesNotLoopStopsOnTheFirstTickAfterItsLength) {
+TEST(SoundStream, ASoundThatDoesNotLoopStopsOnTheFirstTickAfterItsLengthHasPlayed) {
     PlayingStream p(false, 44100);  // 1000 ms, not looping
     p.rig.clock->Advance(1000);
     p.stream.UpdateStream(false);
@@ -191,14 +191,26 @@ TEST(SoundStream, ASoundThatDoesNotLoopStopsOnTheFirstTickAfterItsLength) {
     p.stream.UpdateStream(false);
     EXPECT_FALSE(p.stream.IsPlaying());
 
-    // Time spent paused counts.
+    // Time spent paused does not count: a sound paused part-way plays its rest after it
+    // resumes, however the user and system pauses overlap.
     p.rig.Send(SM_START_BGM);  // the stream's source is still open
     ASSERT_TRUE(p.stream.IsPlaying());
+    p.rig.clock->Advance(600);
+    p.stream.PauseStream(0, true);  // user pause on
+    p.rig.clock->Advance(1000);
     p.stream.PauseStream(1, true);
-    p.rig.clock->Advance(5000);
+    p.rig.clock->Advance(1000);
     p.stream.UpdateStream(false);
     EXPECT_TRUE(p.stream.IsPlaying());  // nothing runs while paused
+    p.stream.PauseStream(0, true);      // user pause off, the system pause holds
+    p.rig.clock->Advance(1000);
     p.stream.PauseStream(1, false);
+    p.stream.UpdateStream(false);
+    EXPECT_TRUE(p.stream.IsPlaying());
+    p.rig.clock->Advance(400);
+    p.stream.UpdateStream(false);
+    EXPECT_TRUE(p.stream.IsPlaying());
+    p.rig.clock->Advance(1);
     p.stream.UpdateStream(false);
     EXPECT_FALSE(p.stream.IsPlaying());
 }

@@ -225,6 +225,38 @@ TEST_F(D3DGlyphs, PositionsAlphasAndColoursAreKeptAsGiven) {
     EXPECT_EQ(GetGlyphCellWidth(narrow), 1u);
 }
 
+// A glyph of the shared font is filed under the face that font was made with: a choice line
+// in one face and a box in another face of the same size never share a cell, and the glyph
+// gives its cell back under the face it took it with.
+TEST_F(D3DGlyphs, SharedFontGlyphsAreFiledUnderTheFaceTheSharedFontUses) {
+    ASSERT_EQ(SelectGameFont(3, 28), 1u);
+    const stColorInfo style = Style(kWhite);
+    GlyphHandle choice = CreateGameFontGlyph(kA, &style, 0);
+    GlyphHandle gothic = Make(kA, style);  // the box's own font: type 1 at 28
+    ASSERT_NE(choice, nullptr);
+    ASSERT_NE(gothic, nullptr);
+    const auto* c = static_cast<const GlyphObject*>(choice);
+    const auto* g = static_cast<const GlyphObject*>(gothic);
+    EXPECT_EQ(c->font_type, 3u);
+    EXPECT_NE(std::vector<float>(c->uv, c->uv + 8), std::vector<float>(g->uv, g->uv + 8));
+    const GlyphCell& choice_cell = GlyphAtlasAt(0).cells[0];
+    EXPECT_EQ(choice_cell.font_type, 3u);
+    EXPECT_EQ(GlyphAtlasAt(0).cells[1].font_type, 1u);
+    // A box in the shared font's own face shares its cell.
+    platform::FontHandle mincho = CreateGameFont(3, 28);
+    platform::FontDC* dc = platform::CreateMemoryDC();
+    platform::SelectFont(dc, mincho);
+    GlyphHandle box_glyph = CreateGlyph(kA, &style, dc, 28, 3, 0);
+    EXPECT_EQ(choice_cell.references, 2);
+    DeleteGlyph(choice);
+    DeleteGlyph(box_glyph);
+    SweepGlyphObjects();
+    EXPECT_EQ(choice_cell.references, 0);
+    EXPECT_EQ(GlyphAtlasAt(0).cells[1].references, 1);
+    platform::DeleteMemoryDC(dc);
+    platform::DeleteFont(mincho);
+}
+
 TEST_F(D3DGlyphs, TheSweepFreesDeletedGlyphsAndGivesTheirCellsBack) {
     GlyphHandle first = Make(kA, Style(kWhite));
     GlyphHandle second = Make(kA, Style(kRed));

@@ -11,6 +11,7 @@
 namespace engine {
 namespace {
 
+using testsupport::RecordedGlyph;
 using testsupport::ScopedTextEngine;
 using testsupport::Sjis;
 using testsupport::SjisCode;
@@ -68,6 +69,72 @@ TEST(TextBoxes, GridPlacesCharactersWithTheLineBreakRules) {
         EXPECT_EQ(GlyphPositions(box), c.positions) << c.text;
         EXPECT_EQ(box->cursor, c.cursor) << c.text;
     }
+}
+
+// No row starts with a closing bracket, hanging punctuation or a small kana when the row above
+// filled up, and no row ends with an opening bracket: the last character of the row above goes
+// down with them. Every layout the rules allow stays as it was.
+TEST(TextBoxes, RowsStartWithNoClosingCharacterAndEndWithNoOpeningBracket) {
+    struct Case {
+        const char* text;  // UTF-8
+        uint32_t flags;
+        std::vector<int32_t> positions;
+        int32_t cursor;
+    };
+    // 8 half-width columns, column 6 the last full-width place.
+    const Case cases[] = {
+        {"あいう。」", 0, {0, 2, 8, 10, 12}, 14},  // 」 after a hanging 。
+        {"あいう」」", 0, {0, 2, 8, 10, 12}, 14},  // 」 after a hanging 」
+        {"あいう！？", 0, {0, 2, 8, 10, 12}, 14},  // ？ after a hanging ！
+        {"あいう』）", 0, {0, 2, 8, 10, 12}, 14},
+        {"あいうっ", 0, {0, 2, 8, 10}, 12},  // a small kana may not hang
+        {"あいうャ", 0, {0, 2, 8, 10}, 12},
+        {"あいう〕", 0, {0, 2, 8, 10}, 12},       // a closing bracket that may not hang
+        {"あい「う", 0, {0, 2, 8, 10}, 12},       // 「 would end the row
+        {"あ「いうえ", 0, {0, 2, 4, 8, 10}, 12},  // 「 with room after it stays
+        {"あいう。」", TEXT_NO_KINSOKU, {0, 2, 4, 6, 8}, 10},
+        {"。。。。」", 0, {0, 2, 4, 6, 8}, 10},    // a row of closing marks has nothing to carry
+        {"あ「「う", 0, {0, 8, 10, 12}, 14},       // opening brackets go down together
+        {"「「「「」", 0, {0, 2, 8, 10, 12}, 14},  // unless the row would be left empty
+        {"abcdef!)", 0, {0, 1, 2, 3, 4, 5, 6, 7}, 8},
+        {"abcdef!))", 0, {0, 1, 2, 3, 4, 8, 9, 10, 11}, 12},
+        {"あいうｯ", 0, {0, 2, 8, 10}, 11},  // half-width small kana
+        {"abcde(f", 0, {0, 1, 2, 3, 4, 8, 9}, 10},
+    };
+    for (const Case& c : cases) {
+        ScopedTextEngine text;
+        TextBox* box = MakeBox(c.flags);
+        PutText(box, Sjis(c.text).c_str(), 1000);
+        EXPECT_EQ(GlyphPositions(box), c.positions) << c.text;
+        EXPECT_EQ(box->cursor, c.cursor) << c.text;
+    }
+}
+
+// A carried character takes its code, glyph and place along; a row started by a new line is
+// the script's own, whatever comes first in it.
+TEST(TextBoxes, CarriedCharactersMoveWholeAndANewLineIsLeftAlone) {
+    {
+        ScopedTextEngine text;
+        TextBox* box = MakeBox();
+        PutText(box, Sjis("あいう。」").c_str(), 1000);
+        const std::string u = Sjis("う");
+        EXPECT_EQ(box->codes[4], 0);
+        EXPECT_EQ(box->codes[5], 0);
+        EXPECT_EQ(box->codes[8], uint8_t(u[0]));
+        EXPECT_EQ(box->codes[9], uint8_t(u[1]));
+        RecordedGlyph* carried = text.glyphs().Get(box->glyphs[8]);
+        ASSERT_NE(carried, nullptr);
+        EXPECT_EQ(carried->code, SjisCode("う"));
+        EXPECT_EQ(carried->x, 10);
+        EXPECT_EQ(carried->y, 74);
+        EXPECT_EQ(text.glyphs().Live().size(), 5u);
+    }
+    ScopedTextEngine text;
+    TextBox* box = MakeBox();
+    PutText(box, Sjis("あいう").c_str(), 1000);
+    TextNewLine(box);
+    PutText(box, Sjis("」").c_str(), 1000);
+    EXPECT_EQ(GlyphPositions(box), (std::vector<int32_t>{0, 2, 4, 8}));
 }
 
 TEST(TextBoxes, GlyphsStandInTheirCellsAndCodesMirrorTheGrid) {

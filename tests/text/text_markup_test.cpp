@@ -168,6 +168,54 @@ TEST(Markup, RubyOfABaseThatRunsOntoTheNextRowFollowsIt) {
     EXPECT_EQ(placed, expected);
 }
 
+// In a box that centres its rows, text that comes after a ruby group (in the same put or a
+// later one) moves the group's base; its ruby moves with it, each row by its own shift.
+TEST(Markup, RubyInACentredBoxStaysOverItsBase) {
+    struct Case {
+        const char* first;
+        const char* later;  // put after the first, nullptr for none
+        const char* base;   // the first base character
+    };
+    const Case cases[] = {
+        {"第一章　\\{物語|ものがたり}の始まり", nullptr, "物"},
+        {"\\{漢字|かんじ}", "あいうえ", "漢"},
+        {"あいう\\n\\{漢字|かんじ}い", nullptr, "漢"},
+    };
+    // Where each ruby glyph stands from its first base character, in a box that does not
+    // centre: what the centred box must keep.
+    auto ruby_from_base = [](TextBox* box, ScopedTextEngine& text, const char* base) {
+        int32_t base_x = 0, base_y = 0;
+        for (GlyphHandle handle : box->glyphs) {
+            if (handle && text.glyphs().Get(handle)->code == SjisCode(base)) {
+                base_x = text.glyphs().Get(handle)->x;
+                base_y = text.glyphs().Get(handle)->y;
+            }
+        }
+        std::vector<std::pair<int32_t, int32_t>> offsets;
+        for (GlyphHandle handle : box->ruby_glyphs) {
+            if (!handle) continue;
+            offsets.push_back(
+                {text.glyphs().Get(handle)->x - base_x, text.glyphs().Get(handle)->y - base_y});
+        }
+        return offsets;
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        for (uint32_t flags : {0u, TEXT_CENTER_ROWS}) {
+            ScopedTextEngine text;
+            TextBox* box = MakeBox(flags, 300, true);
+            PutTextMarkup(box, Sjis(c.first).c_str());
+            if (c.later) PutTextMarkup(box, Sjis(c.later).c_str());
+            if (flags == 0) {
+                expected = ruby_from_base(box, text, c.base);
+                ASSERT_FALSE(expected.empty()) << c.first;
+            } else {
+                EXPECT_EQ(ruby_from_base(box, text, c.base), expected) << c.first;
+            }
+        }
+    }
+}
+
 TEST(Markup, RubyWithoutRubyOnOrWithoutPartsPutsOnlyTheBase) {
     struct Case {
         bool ruby_on;

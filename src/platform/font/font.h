@@ -87,6 +87,10 @@ public:
 void SetFontProvider(FontProvider* provider);
 // The FreeType provider (made on first use).
 FontProvider& SystemFontProvider();
+// A FreeType provider that finds its fonts through the given fontconfig configuration file in
+// place of the system's (a test's own set of fonts). Fonts made from it must be deleted
+// before it.
+std::unique_ptr<FontProvider> CreateFontConfigProvider(const std::string& config_file);
 
 using FontHandle = uint32_t;  // 0: none
 struct FontDC;

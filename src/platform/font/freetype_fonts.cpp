@@ -29,6 +29,7 @@
 
 #include "platform/font/cp932_table.h"
 #include "platform/font/font.h"
+#include "platform/os/notice.h"
 #include "platform/text/sjis.h"
 
 namespace platform {
@@ -80,14 +81,14 @@ bool SameFamily(const std::string& a, const char* b) {
 }
 
 // The file fontconfig gives for a family: exact when one of the match's family names is the
-// one asked for, else the nearest font.
-std::optional<FontFile> MatchFamily(const std::string& family, bool* exact) {
+// one asked for, else the nearest font. config null: the current configuration.
+std::optional<FontFile> MatchFamily(FcConfig* config, const std::string& family, bool* exact) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) return std::nullopt;
     std::optional<FontFile> file;
@@ -208,14 +209,31 @@ uint32_t PixelsPerEm(int32_t height) {
     return static_cast<uint32_t>(std::min<int64_t>(pixels, 512));
 }
 
+// A character every Japanese font has: a face without it draws the game's text blank.
+constexpr char32_t kJapaneseProbe = U'\u3042';  // あ
+
 class FreeTypeProvider : public FontProvider {
 public:
+    // config_file empty: the system's fontconfig configuration.
+    explicit FreeTypeProvider(std::string config_file = "")
+        : config_file_(std::move(config_file)) {}
+    ~FreeTypeProvider() override {
+        faces_.clear();
+        if (library_) FT_Done_FreeType(library_);
+        if (config_) FcConfigDestroy(config_);
+    }
+
     std::shared_ptr<FontFace> OpenFace(const LogFont& font) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!Start()) return nullptr;
-        const std::optional<FontFile> file = FindFile(font.lfFaceName);
-        if (!file) return nullptr;
-        std::shared_ptr<SharedFace> shared = OpenFile(*file);
+        const std::vector<std::string> families = FamiliesFor(font.lfFaceName);
+        bool exact = false;
+        const std::optional<FontFile> file = FindFile(families, &exact);
+        std::shared_ptr<SharedFace> shared = file ? OpenFile(*file) : nullptr;
+        // A stand-in found by its name is a Japanese font; a nearest match may not be one.
+        if (!exact && (!shared || FT_Get_Char_Index(shared->face, kJapaneseProbe) == 0)) {
+            NoteNoJapaneseFont(font.lfFaceName, families);
+        }
         if (!shared) return nullptr;
         return std::make_shared<FreeTypeFace>(&mutex_, shared, file->family,
                                               PixelsPerEm(font.lfHeight), font.lfWeight >= 600,
@@ -228,23 +246,56 @@ private:
         if (started_) return false;
         started_ = true;
         if (!FcInit()) return false;
+        if (!config_file_.empty()) {
+            config_ = FcConfigCreate();
+            if (!config_ ||
+                !FcConfigParseAndLoad(
+                    config_, reinterpret_cast<const FcChar8*>(config_file_.c_str()), FcTrue) ||
+                !FcConfigBuildFonts(config_)) {
+                return false;
+            }
+        }
         return FT_Init_FreeType(&library_) == 0;
     }
 
-    std::optional<FontFile> FindFile(const char* face_name) {
-        const std::vector<std::string> families = FamiliesFor(face_name);
+    // The file of the first family found by its name, else the nearest font to the first
+    // family (*exact false).
+    std::optional<FontFile> FindFile(const std::vector<std::string>& families, bool* exact) {
         std::optional<FontFile> nearest;
         for (const std::string& family : families) {
             auto cached = found_.find(family);
             if (cached == found_.end()) {
-                bool exact = false;
-                std::optional<FontFile> file = MatchFamily(family, &exact);
-                if (!exact && file && !nearest) nearest = file;
-                cached = found_.emplace(family, exact ? file : std::nullopt).first;
+                bool found_exact = false;
+                std::optional<FontFile> file = MatchFamily(config_, family, &found_exact);
+                if (!found_exact && file && !nearest) nearest = file;
+                cached = found_.emplace(family, found_exact ? file : std::nullopt).first;
             }
-            if (cached->second) return cached->second;
+            if (cached->second) {
+                *exact = true;
+                return cached->second;
+            }
         }
+        *exact = false;
         return nearest;
+    }
+
+    // Without a Japanese font the choices and messages are blank and nothing else would say
+    // why: once per run, one line names the face asked for and the families looked for.
+    void NoteNoJapaneseFont(const char* face_name_cp932, const std::vector<std::string>& families) {
+        if (noted_no_japanese_font_) return;
+        noted_no_japanese_font_ = true;
+        std::string face;
+        const std::string cp932(face_name_cp932,
+                                strnlen(face_name_cp932, sizeof(LogFont::lfFaceName)));
+        if (!Cp932ToUtf8(cp932, &face)) face = "?";
+        std::string looked_for;
+        for (const std::string& family : families) {
+            looked_for += (looked_for.empty() ? "" : ", ") + family;
+        }
+        WriteNotice("movra: no font with Japanese characters was found for the face \"" + face +
+                    "\" (looked for " + looked_for +
+                    "), so the game's text cannot be drawn; install the IPA fonts "
+                    "(fonts-ipafont-gothic, fonts-ipafont-mincho)");
     }
 
     std::shared_ptr<SharedFace> OpenFile(const FontFile& file) {
@@ -260,6 +311,9 @@ private:
         return shared;
     }
 
+    std::string config_file_;
+    FcConfig* config_ = nullptr;  // null: the current configuration
+    bool noted_no_japanese_font_ = false;
     std::mutex mutex_;
     bool started_ = false;
     FT_Library library_ = nullptr;
@@ -273,6 +327,10 @@ FontProvider& SystemFontProvider() {
     // Made once and kept for the life of the process: fonts made from it may outlive any owner.
     static FreeTypeProvider* provider = new FreeTypeProvider;
     return *provider;
+}
+
+std::unique_ptr<FontProvider> CreateFontConfigProvider(const std::string& config_file) {
+    return std::make_unique<FreeTypeProvider>(config_file);
 }
 
 }  // namespace platform

@@ -1,13 +1,17 @@
 // Opening, reading and writing files on engine paths.
 #include "platform/fs/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -56,7 +60,8 @@ bool StatHost(std::string_view engine_path, struct stat* info) {
     return stat(path.Full().c_str(), info) == 0;
 }
 
-// A name for the temporary file beside the target; unique per process and call.
+// A name for the temporary file beside the target; unique per process and call:
+// "." target "." pid "." counter "." random ".tmp".
 std::string TemporaryName(const std::string& target_name) {
     static std::atomic<uint32_t> counter{0};
     thread_local std::mt19937 random(std::random_device{}());
@@ -67,6 +72,37 @@ std::string TemporaryName(const std::string& target_name) {
         name.append(1, '.').append(std::to_string(number));
     }
     return name.append(".tmp");
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.size() <= 19 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a name is one TemporaryName makes; *writer is then the process that made it.
+bool ParseTemporaryName(std::string_view name, pid_t* writer) {
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() < 2 || name[0] != '.' || !name.ends_with(kEnd)) return false;
+    std::string_view rest = name.substr(1, name.size() - 1 - kEnd.size());
+    std::string_view numbers[3];  // random, counter, pid: read from the end
+    for (std::string_view& number : numbers) {
+        const size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos) return false;
+        number = rest.substr(dot + 1);
+        if (!AllDigits(number)) return false;
+        rest = rest.substr(0, dot);
+    }
+    if (rest.empty()) return false;  // the target's name
+    const unsigned long long pid = std::stoull(std::string(numbers[2]));
+    if (pid == 0 || pid > uint64_t(std::numeric_limits<pid_t>::max())) return false;
+    *writer = static_cast<pid_t>(pid);
+    return true;
+}
+
+// A process that is certainly gone: one whose existence cannot even be denied (another
+// user's) counts as running.
+bool ProcessIsGone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 void SyncFolder(const std::string& host_folder) {
@@ -194,6 +230,44 @@ bool WriteFileAtomic(std::string_view engine_path, const void* data, size_t size
     SyncFolder(folder);
     fs_detail::ForgetFolderListing(folder);
     return true;
+}
+
+size_t RemoveStaleTemporaryFiles(std::string_view engine_folder) {
+    HostPath path;
+    if (!ResolveEnginePath(engine_folder, &path) || !path.all_exist) return 0;
+    const std::string folder = path.Full();
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    size_t removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        pid_t writer = 0;
+        if (!ParseTemporaryName(entry->d_name, &writer) || !ProcessIsGone(writer)) continue;
+        // Only a regular file: a link or folder of that name is not one this engine made.
+        struct stat info;
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        if (unlinkat(dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    closedir(dir);
+    if (removed != 0) fs_detail::ForgetFolderListing(folder);
+    return removed;
+}
+
+bool ReplaceFile(std::string_view from_engine_path, std::string_view to_engine_path) {
+    HostPath from, to;
+    if (!ResolveEnginePath(from_engine_path, &from) || from.parts.empty() || !from.all_exist ||
+        !ResolveEnginePath(to_engine_path, &to) || to.parts.empty()) {
+        return false;
+    }
+    struct stat info;
+    if (lstat(from.Full().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const bool renamed = rename(from.Full().c_str(), to.Full().c_str()) == 0;
+    fs_detail::ForgetFolderListing(from.Parent());
+    fs_detail::ForgetFolderListing(to.Parent());
+    if (renamed) SyncFolder(to.Parent());
+    return renamed;
 }
 
 bool AppendToFile(std::string_view engine_path, const void* data, size_t size) {

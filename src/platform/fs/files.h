@@ -106,6 +106,14 @@ bool ReadWholeFile(std::string_view engine_path, std::vector<uint8_t>* bytes,
 // old one. On failure the old file stays as it was. The folder must exist.
 bool WriteFileAtomic(std::string_view engine_path, const void* data, size_t size);
 
+// Removes from a folder the temporary files WriteFileAtomic leaves when its process is killed
+// mid-write: only regular files of its temporary-name pattern whose writing process is gone
+// (never one of a process that still runs). Returns how many were removed.
+size_t RemoveStaleTemporaryFiles(std::string_view engine_folder);
+
+// Renames a regular file, replacing the file of the new name if there is one.
+bool ReplaceFile(std::string_view from_engine_path, std::string_view to_engine_path);
+
 // Appends to a regular file, creating it when missing. The folder must exist.
 bool AppendToFile(std::string_view engine_path, const void* data, size_t size);
 

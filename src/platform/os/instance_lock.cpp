@@ -42,6 +42,14 @@ int OpenLockFile(const std::filesystem::path& path) {
     return fd;
 }
 
+// Blocks until the lock is this process's.
+bool WaitForLock(int fd, struct flock whole) {
+    for (;;) {
+        if (fcntl(fd, F_SETLKW, &whole) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
 }  // namespace
 
 std::filesystem::path DefaultInstanceLockFolder() {
@@ -79,6 +87,13 @@ InstanceLockResult InstanceLock::Acquire() {
         if (holder.l_type == F_UNLCK) continue;
         result = ProcessBelongsToThisUser(holder.l_pid) ? InstanceLockResult::kHeldByThisUser
                                                         : InstanceLockResult::kUnavailable;
+        // The instance that holds it started this one (a follow-up started while it still
+        // runs): it hands over as it ends, so wait for that.
+        if (result == InstanceLockResult::kHeldByThisUser && holder.l_pid == getppid() &&
+            WaitForLock(fd, whole)) {
+            fd_ = fd;
+            return InstanceLockResult::kAcquired;
+        }
         break;
     }
     close(fd);

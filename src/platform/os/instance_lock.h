@@ -1,7 +1,9 @@
 // The one-instance-per-user lock taken at start-up: a record lock on a lock file in the user's
 // runtime folder (XDG_RUNTIME_DIR, else the temporary folder). The lock goes with the process,
 // so a crashed instance never leaves a stale lock behind, and the descriptor is close-on-exec so
-// a program started by the engine does not keep the file open.
+// a program started by the engine does not keep the file open. An instance started by the
+// instance that holds the lock (the follow-up process it starts at once) waits for it to end
+// and then takes the lock.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +12,8 @@ namespace platform {
 
 enum class InstanceLockResult {
     kAcquired,        // this process holds the lock now
-    kHeldByThisUser,  // another instance of the same user runs: end quietly
+    kHeldByThisUser,  // another instance of the same user runs (not the one that started
+                      // this one): end quietly
     kUnavailable,     // the lock file cannot be opened, or another user's instance holds it
 };
 

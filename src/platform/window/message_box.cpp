@@ -1,9 +1,14 @@
 #include "platform/window/message_box.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/text/sjis.h"
 #include "platform/window/window_sdl.h"
@@ -21,6 +26,33 @@ std::string ToUtf8(std::string_view sjis) {
     }
     return ascii;
 }
+
+// On X11 the system shows a box in a child process of its own, which the engine's end does not
+// take along: killed while a box is up, the engine would leave the box on the screen. A child
+// forked while this thread shows a box is given the engine's end as its own.
+thread_local bool t_showing_box = false;
+pid_t g_box_parent = 0;
+
+void EndWithTheEngine() {
+    if (!t_showing_box) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The engine may have ended before the line above took effect.
+    if (getppid() != g_box_parent) _exit(1);
+}
+
+// Marks the calling thread as showing a box for as long as it lives.
+class ShowingBox {
+public:
+    ShowingBox() {
+        static std::once_flag registered;
+        std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, &EndWithTheEngine); });
+        g_box_parent = getpid();
+        t_showing_box = true;
+    }
+    ~ShowingBox() { t_showing_box = false; }
+    ShowingBox(const ShowingBox&) = delete;
+    ShowingBox& operator=(const ShowingBox&) = delete;
+};
 
 class SdlMessageBoxes : public MessageBoxes {
 public:
@@ -60,7 +92,12 @@ public:
         box.numbuttons = count;
         box.buttons = data;
         int pressed = -1;
-        if (SDL_ShowMessageBox(&box, &pressed) != 0) return MessageBoxResult::kFailed;
+        int shown = -1;
+        {
+            ShowingBox showing;
+            shown = SDL_ShowMessageBox(&box, &pressed);
+        }
+        if (shown != 0) return MessageBoxResult::kFailed;
         // Closing the box without a button counts as its escape button.
         if (pressed < 0) pressed = data[count - 1].buttonid;
         return static_cast<MessageBoxResult>(pressed);

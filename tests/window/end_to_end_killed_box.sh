@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The engine killed while its quit question is up: the box, which the system shows from a
+# process of its own, must end with the engine and not stay on the screen.
+# Usage: end_to_end_killed_box.sh <engine executable> <program folder> <box caption>
+# Exit status 77: the X server or the X tools are missing (the test skips itself).
+set -u
+engine=$1 folder=$2 caption=$3
+source "$(dirname "$0")/x_session.sh"
+
+e2e_require_tools pgrep
+e2e_start_x
+e2e_start_engine /B
+timeout 5 xdotool windowfocus "$window"
+sleep 0.2
+timeout 5 xdotool key Escape
+box=
+for i in $(seq 600); do
+  box=$(e2e_find_box "$caption")
+  [ -n "$box" ] && break
+  if [ "$i" -eq 200 ]; then
+    timeout 5 xdotool windowfocus "$window"
+    sleep 0.2
+    timeout 5 xdotool key Escape
+  fi
+  sleep 0.05
+done
+[ -n "$box" ] || fail "no quit question appeared"
+# The processes the engine started for the box.
+children=$(pgrep -P "$engine_pid" | tr '\n' ' ')
+[ -n "$children" ] || fail "the box has no process of its own to check"
+
+kill -9 "$engine_pid"
+wait "$engine_pid" 2>/dev/null
+engine_pid=
+
+# A process that is gone, or only waits to be reaped, is no longer on the screen.
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+for _ in $(seq 40); do
+  left=
+  for pid in $children; do running "$pid" && left="$left $pid"; done
+  [ -z "$left" ] && [ -z "$(e2e_find_box "$caption")" ] && break
+  sleep 0.05
+done
+[ -z "$left" ] || { kill -9 $left 2>/dev/null; fail "the box's process outlived the engine:$left"; }
+[ -z "$(e2e_find_box "$caption")" ] || fail "the box is still on the screen"
+echo "ok"
