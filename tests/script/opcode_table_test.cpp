@@ -64,7 +64,8 @@ TEST(OpcodeTable, BuiltHandlersReadWhatTheTableSays) {
         engine::SetOperandTraceForTesting(nullptr);
         EXPECT_EQ(trace, info.operands) << info.mnemonic;
     }
-    EXPECT_EQ(handlers, 40u + 35u + 66u + 26u + 23u + 31u + 53u + 10u + 21u + 16u + 14u + 9u + 3u + 31u)
+    EXPECT_EQ(handlers,
+              40u + 35u + 66u + 26u + 23u + 31u + 53u + 10u + 21u + 16u + 14u + 9u + 3u + 31u)
         << "flow control, variables, settings, skip and auto, clock, sprites, sound, controls, "
            "tracks, messages, text boxes, window graphics, backlog, effects, movies, saved games";
 }
@@ -88,7 +89,8 @@ TEST(OpcodeTable, WordsWithoutHandlersAreSkippedByTheirTrueLength) {
         EXPECT_EQ(mode, 0u);
         EXPECT_TRUE(host.calls.empty());
     }
-    EXPECT_EQ(skipped, 398u - 40u - 35u - 66u - 26u - 23u - 31u - 53u - 10u - 21u - 16u - 14u - 9u - 3u - 31u);
+    EXPECT_EQ(skipped, 398u - 40u - 35u - 66u - 26u - 23u - 31u - 53u - 10u - 21u - 16u - 14u - 9u -
+                           3u - 31u);
 }
 
 }  // namespace
