@@ -99,10 +99,10 @@ TEST(Sjis, TextForOtherProgramsLeavesOutOnlyWhatDoesNotConvert) {
     const std::string kKa = "\xB6";  // half-width katakana, one byte
     const Case cases[] = {
         {"a\\" + kSo + kHyo + kKa, "a\\\u30BD\u8868\uFF76"},  // all of it converts
-        {"a\x05\xFF" "b", "ab"},              // special glyph 5 after a one-byte character
+        {std::string("a\x05\xFF") + "b", "ab"},     // special glyph 5 after a one-byte character
         {kSo + "\x81\xFF" + kHyo, "\u30BD\u8868"},  // special glyph 0x81: not a character
-        {"\x80" "a\xA0" "b\xFD" "c", "abc"},        // bytes the code page does not define
-        {"ab" + kSo.substr(0, 1), "ab"},    // a lead byte cut off at the end
+        {std::string("\x80") + "a\xA0" + "b\xFD" + "c", "abc"},  // bytes the code page lacks
+        {"ab" + kSo.substr(0, 1), "ab"},                         // a lead byte cut off at the end
         {"", ""},
     };
     for (const Case& c : cases) {

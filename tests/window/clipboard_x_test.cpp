@@ -34,8 +34,8 @@ std::string Paste() {
 TEST(ClipboardOnX, AnotherProgramPastesTheCopiedTextAsUtf8) {
     if (std::getenv("CLIPBOARD_X_SERVER") == nullptr) {
         const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-        const int status = testsupport::RunEndToEndScript(
-            "clipboard_x.sh", {self, "--gtest_filter=ClipboardOnX.*"});
+        const int status = testsupport::RunEndToEndScript("clipboard_x.sh",
+                                                          {self, "--gtest_filter=ClipboardOnX.*"});
         if (status == 77) GTEST_SKIP() << "no X server or no xclip here";
         EXPECT_EQ(status, 0);
         return;

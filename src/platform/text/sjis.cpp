@@ -191,12 +191,8 @@ std::string Cp932ToUtf8SkipUnmapped(std::string_view cp932) {
     std::string utf8, one;
     for (size_t pos = 0; pos < cp932.size();) {
         // A code whose second byte is 0xFF is an inline special glyph: two bytes, no character.
-        size_t length = 1;
-        if (pos + 1 < cp932.size()) {
-            const auto code = static_cast<uint16_t>(static_cast<uint8_t>(cp932[pos]) |
-                                                    static_cast<uint8_t>(cp932[pos + 1]) << 8);
-            if (IsDoubleByteCode(code)) length = 2;
-        }
+        size_t length = CharLength(cp932, pos);
+        if (pos + 1 < cp932.size() && static_cast<uint8_t>(cp932[pos + 1]) == 0xFF) length = 2;
         if (Cp932ToUtf8(cp932.substr(pos, length), &one)) utf8 += one;
         pos += length;
     }
