@@ -34,7 +34,7 @@ if(MOVRA_GAME_DIR)
   endif()
 
   # One line per file, in the check's order: its name, then its digest or "(not found)".
-  execute_process(COMMAND ${digest_build}/print_digests ${MOVRA_GAME_DIR}
+  execute_process(COMMAND ${digest_build}/print_digests "${MOVRA_GAME_DIR}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
   string(REGEX MATCHALL "[^\n]+" lines "${listing}")
   set(missing "")

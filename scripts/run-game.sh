@@ -9,7 +9,7 @@ if [ $# -lt 1 ] || [ ! -d "$1" ]; then
   [ $# -ge 1 ] && echo "$1 is not a folder" >&2
   exit 2
 fi
-game=$(cd "$1" && pwd)
+game=$(cd -- "$1" && pwd)
 shift
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
