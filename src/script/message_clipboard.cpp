@@ -3,6 +3,7 @@
 // The text is the window's own Shift-JIS bytes; the clipboard piece hands it on as UTF-8.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/main_window_link.h"

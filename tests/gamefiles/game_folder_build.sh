@@ -3,13 +3,12 @@
 # on a copy of the sample game whose GAME.ini has another title, the engine starts on that
 # folder and refuses the unchanged sample; a folder without SE.dat stops the configure with an
 # error that names the file. Only the engine is built, in a build folder of this test's own,
-# with the flags of the build that runs the test, so that ccache (when present) has its
-# objects already.
-# Usage: game_folder_build.sh <source> <test build folder> <make_sample_game> <build type>
-#        <sanitize ON|OFF> <generator> <C++ compiler> <C++ flags>
+# unoptimised and without debug information: what is tested is which data it accepts, and a
+# first build (a fresh clone, a new build folder) stays short. ccache is used when present.
+# Usage: game_folder_build.sh <source> <test build folder> <make_sample_game> <generator>
+#        <C++ compiler>
 set -uo pipefail
-source_dir=$1 build=$2 make_sample_game=$3 build_type=$4 sanitize=$5 generator=$6 cxx=$7
-cxx_flags=$8
+source_dir=$1 build=$2 make_sample_game=$3 generator=$4 cxx=$5
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -22,14 +21,10 @@ cp -r "$work/sample" "$work/missing"
 rm "$work/missing/SE.dat"
 
 launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  # The objects of this build are those of the build that runs the test, in another folder.
-  export CCACHE_NOHASHDIR=1
-fi
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 configure() {
-  cmake -S "$source_dir" -B "$build" -G "$generator" -DCMAKE_BUILD_TYPE="$build_type" \
-    -DENGINE_SANITIZE="$sanitize" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxx_flags" \
+  cmake -S "$source_dir" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DENGINE_SANITIZE=OFF \
     -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF "${launcher[@]}" -DMOVRA_GAME_DIR="$1"
 }
 
