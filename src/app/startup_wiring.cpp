@@ -6,6 +6,7 @@
 #include "app/launch.h"
 #include "app/startup.h"
 #include "effects/anime_graphics_hooks.h"
+#include "effects/transition_hooks.h"
 #include "gamefiles/data_digest.h"
 #include "gamefiles/game_file.h"
 #include "gamefiles/startup_config.h"
@@ -39,8 +40,10 @@ void InstallEngineServices() {
     static EngineScriptHost* host = new EngineScriptHost;
     SetGameServices(services);
     SetScriptHost(host);
-    // The graphics core reaches the animation files and slots through its hooks.
+    // The graphics core reaches the animation files and slots, and the screen transitions,
+    // through its hooks.
     InstallAnimationHooks();
+    InstallTransitionHooks();
 }
 
 }  // namespace

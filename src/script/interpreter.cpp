@@ -15,6 +15,7 @@ std::span<const CommandRegistration> (*const kFamilies[])() = {
     FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands,
     ClockCommands,       SpriteCommands,   SoundCommands,    ControlCommands,
     TrackCommands,       MessageCommands,  TextBoxCommands,  WindowGraphicsCommands,
+    SceneCommands,
 };
 
 // The dispatch: an open-addressed hash over the 398 words, built once. Each slot holds the

@@ -3,6 +3,7 @@
 #include "support/sample_game_anime.h"
 #include "support/sample_game_controls.h"
 #include "support/sample_game_messages.h"
+#include "support/sample_game_scenes.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
 
@@ -65,6 +66,7 @@ SampleScenario BuildSampleScenario() {
     AppendTimelineSection(s);
     AppendControlsSection(s);
     AppendMessageSection(s);
+    AppendSceneSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

@@ -34,6 +34,10 @@ struct SampleScenario {
 //   3rd click     the question with two text choices; a branch opens the volume slider;
 //                 once it is answered the message window fades in and three lines with a
 //                 speaker's name, ruby and voices are revealed, one click each (messages)
+//   4th click     a scene of its own comes in over the story's in a spiral of blocks; the
+//                 5th click wipes in a second scene through a rule image; the 6th goes back
+//                 to the story through black (scenes; a click during the spiral or the wipe
+//                 cuts it short)
 //   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)

@@ -12,6 +12,7 @@
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_messages.h"
 #include "support/sample_game_scenario.h"
+#include "support/sample_game_scenes.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_text.h"
 
@@ -33,6 +34,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleControls(program_folder);
     // The message window, click mark, indicators and wait gauge, with their programs.
     WriteSampleMessages(program_folder);
+    // The scenes' pictures and the rule image.
+    WriteSampleScenes(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.
