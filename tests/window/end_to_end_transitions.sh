@@ -5,8 +5,8 @@
 # spiral of blocks, the fifth wipes in the second scene through the rule image and is followed
 # at once by a click that cuts the wipe short, and the sixth goes back to the story's scene
 # through black. A picture is taken in the middle of each change (the first look that is
-# neither the picture before nor the one after it, and shows parts of both or, on the way
-# through black, of neither) and once each change has ended.
+# neither the picture before nor the one after it, and shows parts of both or lies well away
+# from both) and once each change has ended.
 # Usage: end_to_end_transitions.sh <engine executable> <program folder> <box caption> <out folder>
 # The out folder holds first.rgb, second.rgb, d3d_first.rgb and d3d_second.rgb, the scenes as
 # this process's renderers compose them; the script writes there, with the prefix d3d_ for the
@@ -81,7 +81,7 @@ play() {
 
   # The wipe, cut short by a click as soon as its middle has been seen.
   xdotool mousemove --window "$window" 700 300 click 1
-  wait_between "$out/${p}first.rgb" "$out/${p}second.rgb" both 30000 "$out/${p}wipe_mid.rgb"
+  wait_between "$out/${p}first.rgb" "$out/${p}second.rgb" far 400000 "$out/${p}wipe_mid.rgb"
   xdotool mousemove --window "$window" 700 300 click 1
   settled "$out/${p}wipe_end.rgb"
 

@@ -78,6 +78,8 @@ TEST(EndToEndTransitions, ScenesChangeThroughTheirTransitionsOnBothRenderers) {
         const std::vector<uint8_t> wipe = shot("wipe_mid");
         EXPECT_NE(wipe, first) << prefix;
         EXPECT_NE(wipe, second) << prefix;
+        EXPECT_LE(NearPixels(wipe, first), 400000u) << prefix << "the wipe had not begun";
+        EXPECT_LE(NearPixels(wipe, second), 400000u) << prefix << "the wipe was over";
         EXPECT_EQ(DifferingPixels(shot("wipe_end"), composed[direct3d][true]), 0u)
             << prefix << "a click cut the wipe short";
 
