@@ -296,6 +296,49 @@ TEST_P(Transitions, TheCrossFadeFadesPixelsNoObjectCovers) {
     EndTransition();
 }
 
+// The Direct3D renderer's cells and soft-edged wipe, from black to white, so that a pixel's
+// green byte is the new screen's share: the even cells take the first half of the time and the
+// odd ones the second; the wipe's edge runs on across a tile border without a step.
+TEST(TransitionsOnDirect3D, CellsAndSoftEdgesFollowTheirGradients) {
+    Renderer renderer(true);
+    renderer.Folder().WriteGraph("black.epa", testsupport::EpOfColour(800, 600, 0xFF000000u));
+    renderer.Folder().WriteGraph("white.epa", testsupport::EpOfColour(800, 600, 0xFFFFFFFFu));
+    ASSERT_TRUE(renderer.Start());
+    auto start = [](uint32_t type) {
+        ClearObjectList();
+        const uint32_t black = AddObject("black", -1, 1, 0);
+        DrawFrame();
+        DeleteObject(FindGraphicObject(black));
+        AddObject("white", -1, 1, 0);
+        return StartTransition(type, kDuration);
+    };
+    auto green = [](int x, int y) { return int(CurrentFrame()[size_t(y) * 800 + x] >> 8 & 0xFF); };
+
+    // p255 127: the even cells from 255 at their top to 252 at their bottom, the odd ones not
+    // begun; p255 128: the even cells whole, the odd ones begun at 0.
+    uint32_t at = start(TRANSITION_CELLS_FROM_TOP);
+    StepTransition(at, at + 498);
+    EXPECT_EQ(green(5, 0), 255);
+    EXPECT_NEAR(green(5, 31), 252, 1);
+    EXPECT_EQ(green(40, 0), 0);
+    EXPECT_EQ(green(40, 32), 255) << "cell (1, 1) is even";
+    StepTransition(at, at + 502);
+    EXPECT_EQ(green(5, 31), 255);
+    EXPECT_EQ(green(40, 0), 0);
+    EndTransition();
+
+    // The edge at 270: opaque up to 238, falling to nothing at 270, across the border at 256.
+    at = start(TRANSITION_WIPE_RIGHT);
+    StepTransition(at, at + 325);
+    EXPECT_EQ(green(237, 300), 255);
+    EXPECT_EQ(green(270, 300), 0);
+    for (int x = 238; x < 270; ++x) {
+        EXPECT_LE(green(x + 1, 300), green(x, 300)) << x;
+        EXPECT_LE(green(x, 300) - green(x + 1, 300), 12) << x;
+    }
+    EndTransition();
+}
+
 // The Direct3D renderer loses its device half-way through: the steps draw nothing while it is
 // lost, and after the restore the transition goes on from screens drawn again, frame for frame
 // as it would have without the loss.
