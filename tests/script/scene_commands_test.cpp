@@ -20,6 +20,7 @@
 #include "script/game_messages.h"
 #include "script/game_thread.h"
 #include "script/interpreter.h"
+#include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/script_timelines.h"
 #include "script/skip_auto.h"
@@ -95,7 +96,7 @@ protected:
 
     // Runs the commands from the start until one sets a wait mode; returns that mode. The
     // level and its records go on from the last run, as in a game.
-    uint32_t Run(const std::function<void(ScenarioAssembler&)>& emit) {
+    uint32_t Run(const std::function<void(ScenarioAssembler&)>& emit, uint32_t effects = 0) {
         ScenarioAssembler code;
         emit(code);
         code.Halt();
@@ -107,9 +108,11 @@ protected:
         g_iLevel = level;
         std::copy_n(replace_backgrounds, kScriptLevels, g_abClearPriority1);
         std::copy_n(replace_characters, kScriptLevels, g_abClearPriority4);
-        const testsupport::RunResult result = testsupport::RunScript();
-        EXPECT_NE(result.ip, nullptr) << "a scene command ended the game";
-        return result.mode;
+        uint32_t mode = 0;
+        const uint32_t* ip = GetScriptStart();
+        while (ip && mode == 0) ip = ExecScriptCommand(ip, &mode, &effects);
+        EXPECT_NE(ip, nullptr) << "a scene command ended the game";
+        return mode;
     }
     uint32_t Place(uint32_t word, uint32_t file, int32_t id = 0, int32_t slot = -1) {
         Run([&](ScenarioAssembler& c) {
@@ -258,6 +261,31 @@ TEST_F(SceneCommands, TransitionCommandsWaitOrJustDraw) {
               WAIT_TRANSITION);
     EXPECT_EQ(g_adwWaitStart[0], 0u);
     EXPECT_FALSE(IsTransitionRunning());
+}
+
+// While the shake runs, every picture placed joins it, at every level, and the pictures a
+// transition made due leave it as they go.
+TEST_F(SceneCommands, PicturesJoinTheShakeAndLeaveItWhenReplaced) {
+    std::vector<std::string> calls;
+    SetSpriteShake(
+        {[] { return true; },
+         [&](GraphicObject* o) { calls.push_back("add " + std::to_string(o->priority)); },
+         [&](GraphicObject* o) { calls.push_back("stop " + std::to_string(o->priority)); }});
+    g_dwSystemFlags.fetch_and(~kSystemFlagEffects);
+    g_iLevel = 1;
+    Run(
+        [](ScenarioAssembler& c) {
+            c.Emit(kBackground, {kOldPicture});
+            c.Emit(kCharacter, {Imm(0), kFigure, Imm(3)});
+            c.Emit(kTransition, {Imm(2), Imm(1000), Imm(0)});
+        },
+        EFFECT_SHAKE);
+    Run([](ScenarioAssembler& c) { c.Emit(kBackground, {kNewPicture}); }, EFFECT_SHAKE);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"add 31", "add 34", "stop 34", "stop 31", "add 31"}));
+    calls.clear();
+    Run([](ScenarioAssembler& c) { c.Emit(kBackground, {kNewPicture}); });
+    EXPECT_TRUE(calls.empty()) << "no shake runs without its effect bit";
 }
 
 // The characters of the first level each go to the slot on a track of their own, in list
