@@ -6,6 +6,7 @@
 #include "effects/transition_rule.h"
 #include "effects/transition_types.h"
 #include "graphics/canvas.h"
+#include "graphics/compose.h"
 #include "graphics/d3d_draw.h"
 #include "graphics/d3d_frame.h"
 #include "graphics/d3d_renderer.h"
@@ -126,6 +127,30 @@ void DropRunningTransitionObjects() {
     FreeRuleObject();
 }
 
+// Before a rule frame, each new tile takes its block of the old screen with the new one mixed
+// over it through the rule, written straight into the locked texture (the rest of a tile lies
+// off the screen and is never shown). A tile that cannot be locked keeps what it showed.
+void FillRuleTiles(uint32_t p255) {
+    if (!g_state.rule_old_screen || !g_state.rule_new_screen || !g_state.rule_pixels) return;
+    constexpr int32_t kScreenPitch = kScreenWidth * 4;
+    for (uint32_t i = 0; i < g_nTransitionTiles; ++i) {
+        const TransitionTile& t = g_aTransitionTiles[i];
+        const d3d::Rect part = ScreenPartOf(t);
+        d3d::LockedRect locked;
+        if (t.new_screen->Lock(&locked) != d3d::Result::Ok) continue;
+        if (locked.format.bitCount == 32 && locked.width >= uint32_t(kTransitionTileEdge) &&
+            locked.height >= uint32_t(kTransitionTileEdge)) {
+            const size_t at = size_t(t.y) * kScreenWidth + size_t(t.x);
+            RuleTransitionMix(reinterpret_cast<uint32_t*>(locked.bits), locked.pitch,
+                              g_state.rule_old_screen->pixels + at, kScreenPitch,
+                              g_state.rule_new_screen->pixels + at, g_state.rule_pixels + at,
+                              kScreenPitch, part.right - part.left, part.bottom - part.top,
+                              int32_t(p255));
+        }
+        t.new_screen->Unlock();
+    }
+}
+
 // Draws one list into the back buffer and reads it into a rule screen.
 bool ReadListInto(DibCanvas* screen, bool live) {
     RenderD3DFrame(false, live, false);
@@ -147,11 +172,7 @@ bool TilesUsable() {
 // One frame of a typed or rule transition: only the captured screens are drawn, so the
 // scene's animations stand still meanwhile.
 void DrawTransitionFrame(const TransitionFrame& frame) {
-    if (frame.type == TRANSITION_RULE_IMAGE && g_state.rule_old_screen && g_state.rule_new_screen &&
-        g_state.rule_pixels) {
-        ComposeRuleTiles(*g_state.rule_old_screen, *g_state.rule_new_screen, g_state.rule_pixels,
-                         frame.progress.p255);
-    }
+    if (frame.type == TRANSITION_RULE_IMAGE) FillRuleTiles(frame.progress.p255);
     if (TransitionTypeClears(frame.type)) {
         g_pD3DDevice->Clear(d3d::kClearTarget | d3d::kClearZBuffer, g_dwClearColor, 1.0f);
     }
@@ -294,6 +315,7 @@ uint32_t StartRuleTransitionD3D(const char* rule_name, uint32_t duration) {
     g_state.rule_pixels = pixels;
     ReadListInto(g_state.rule_old_screen, false);
     ReadListInto(g_state.rule_new_screen, true);
+
     g_state.g_dwTransitionType = TRANSITION_RULE_IMAGE;
     g_state.g_dwTransitionDuration = duration;
     return platform::TimeMs();

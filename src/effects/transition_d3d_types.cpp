@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "effects/transition_d3d.h"
+#include "graphics/canvas.h"
 #include "graphics/compose.h"
 #include "graphics/d3d_draw.h"
 #include "graphics/d3d_renderer.h"
 #include "graphics/d3d_states.h"
 #include "graphics/graphics_system.h"
-#include "graphics/pixel_scalers.h"
 
 namespace engine {
 
@@ -350,24 +350,6 @@ void DrawTransitionType(const TransitionFrame& f) {
             break;
         default:
             break;
-    }
-}
-
-void ComposeRuleTiles(const DibCanvas& old_screen, const DibCanvas& new_screen,
-                      const uint32_t* rule, uint32_t p255) {
-    if (!g_pStagingSurface || !g_pStagingMemory) return;
-    auto* staging = reinterpret_cast<uint32_t*>(g_pStagingMemory);
-    const int32_t staging_pitch = int32_t(g_dwStagingPitch);
-    constexpr int32_t kScreenPitch = kScreenWidth * 4;
-    for (uint32_t i = 0; i < g_nTransitionTiles; ++i) {
-        const TransitionTile& t = g_aTransitionTiles[i];
-        const int32_t w = std::min(kTransitionTileEdge, kScreenWidth - t.x);
-        const int32_t h = std::min(kTransitionTileEdge, kScreenHeight - t.y);
-        CopyPixels(old_screen.pixels + size_t(t.y) * kScreenWidth + size_t(t.x), staging, w, h,
-                   kScreenPitch, staging_pitch);
-        RuleTransitionBlend(staging, 0, 0, w, h, staging_pitch, new_screen.pixels, t.x, t.y,
-                            kScreenPitch, rule, int32_t(p255));
-        t.new_screen->Blt(nullptr, g_pStagingSurface, nullptr, 0);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "effects/transition_types.h"
-#include "graphics/canvas.h"
 
 namespace engine {
 
@@ -25,10 +24,5 @@ bool TransitionTypeClears(uint32_t type);
 
 // Draws the type's picture for the frame.
 void DrawTransitionType(const TransitionFrame& frame);
-
-// Mixes the two rule screens through the rule image (800 x 600, its blue byte the level at
-// which each pixel changes) at level p255 into the new tiles, through the staging surface.
-void ComposeRuleTiles(const DibCanvas& old_screen, const DibCanvas& new_screen,
-                      const uint32_t* rule, uint32_t p255);
 
 }  // namespace engine

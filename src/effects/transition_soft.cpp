@@ -196,11 +196,12 @@ void StepSlide(uint32_t type, int32_t n) {
                      parts.new_screen.x, parts.new_screen.y);
 }
 
+// The old screen with the new one mixed over it through the rule, in one pass into the window.
 void StepRule(uint32_t p255) {
     if (!g_soft.rule_pixels) return;
-    CopyScreen(g_pWindowCanvas, g_soft.old_screen);
-    RuleTransitionBlend(g_pWindowCanvas->pixels, 0, 0, kScreenWidth, kScreenHeight, kPitch,
-                        g_soft.new_screen->pixels, 0, 0, kPitch, g_soft.rule_pixels, int32_t(p255));
+    RuleTransitionMix(g_pWindowCanvas->pixels, kPitch, g_soft.old_screen->pixels, kPitch,
+                      g_soft.new_screen->pixels, g_soft.rule_pixels, kPitch, kScreenWidth,
+                      kScreenHeight, int32_t(p255));
 }
 
 // One step drawn from the two screens; the scene's animations stand still meanwhile.
