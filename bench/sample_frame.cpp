@@ -15,10 +15,12 @@
 // drawn with the system's fonts, as the program draws it.
 //
 // Each frame is the renderer's whole frame step (DrawFrame: updates, clear, every object and
-// the glyph passes, the end-of-frame sweep), drawn afresh: the scene is noted as changed before
-// each, so the shortcut that keeps a still frame never applies. Presenting the frame is not
-// counted. Rendering runs on the calling thread, so CPU time is the frame's cost. Measure the
-// release build on a quiet machine and say the load (`uptime`) with the figures.
+// the glyph passes, the end-of-frame sweep), drawn afresh: the kept frame is forgotten before
+// each, so the shortcut that keeps a still frame never applies. The "still" figures are the
+// same frame step when nothing changed: what deciding to keep the frame costs (the record of
+// the scene made and compared). Presenting the frame is not counted. Rendering runs on the calling
+// thread, so CPU time is the frame's cost. Measure the release build on a quiet machine and say the
+// load (`uptime`) with the figures.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,6 +30,7 @@
 #include "graphics/graphic_object.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_list.h"
+#include "graphics/still_frame.h"
 #include "support/d3d_renderer_host.h"
 #include "support/sample_game_anime.h"
 #include "support/sample_game_controls.h"
@@ -41,7 +44,7 @@
 
 namespace {
 
-void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d) {
+void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d, bool still) {
     testsupport::TempFolders folders;
     testsupport::WriteSampleGame(folders.ProgramFolder());
     testsupport::MapDrivesTo(folders);
@@ -66,8 +69,9 @@ void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d) {
     engine::DrawFrame();
     if (!slider->HasRecord()) state.SkipWithError("the slider has no pictures");
 
+    engine::DrawFrame();
     for (auto _ : state) {
-        engine::NoteSceneChanged();
+        if (!still) engine::ForgetStillFrame();
         engine::DrawFrame();
     }
     state.counters["objects"] = double(engine::g_nObjects);
@@ -78,8 +82,12 @@ void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d) {
     engine::SetDirect3DBackEnd(nullptr);
 }
 
-BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_on_device, true)
+BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_on_device, true, false)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, software, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, software, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_still, true, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, software_still, false, true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

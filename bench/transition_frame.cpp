@@ -31,6 +31,7 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "graphics/still_frame.h"
 #include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/transition_scene.h"
@@ -117,7 +118,7 @@ void MeasureFrame(benchmark::State& state, bool direct3d, Frame frame) {
 
     if (frame == Frame::kReferenceScene) {
         for (auto _ : state) {
-            engine::NoteSceneChanged();
+            engine::ForgetStillFrame();
             engine::DrawFrame();
         }
     } else {

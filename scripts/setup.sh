@@ -11,6 +11,8 @@ packages=(
   libvorbis-dev libsndfile1-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # The movies of games: the common containers and codecs.
+  gstreamer1.0-plugins-bad gstreamer1.0-libav
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils xfonts-base imagemagick sox libpixman-1-dev libyuv-dev strace
   # SDL's renderer draws through Mesa's GL where it can: every machine takes the same path.

@@ -27,6 +27,7 @@
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
 #include "support/ogg_writer.h"
+#include "support/saved_game_writer.h"
 #include "support/scenario_assembler.h"
 #include "support/tga_writer.h"
 #include "support/thum_writer.h"
@@ -419,6 +420,31 @@ Seeds AnimeFileSeeds() {
     return {{"version1", testsupport::WriteAnm(one)}, {"version2", testsupport::WriteAnm(two)}};
 }
 
+// Saved games behind their selector byte (see fuzz/saved_game_fuzz.cpp): whole files for the
+// fuzz target's scenario, and each block on its own.
+Seeds SavedGameSeeds() {
+    using namespace testsupport;
+    const SaveFuzzScenario scenario = MakeSaveFuzzScenario();
+    const SaveFileParts whole = SampleSaveParts(kSaveFuzzResumeId, scenario.code_offset);
+    SaveFileParts minimal;
+    minimal.SetFixed(fixed_at::kResumeId, kSaveFuzzMessageId);
+    auto with = [](uint8_t selector, const Bytes& bytes) {
+        Bytes seed = {selector};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        return seed;
+    };
+    return {
+        {"whole", with(0, BuildSaveFile(whole))},
+        {"minimal", with(0, BuildSaveFile(minimal))},
+        {"objects", with(1, whole.objects)},
+        {"text_boxes", with(2, whole.text_boxes)},
+        {"button_group", with(3, whole.window_buttons)},
+        {"slider", with(4, whole.backlog_control)},
+        {"particles", with(5, whole.particles)},
+        {"fixed", with(6, whole.fixed)},
+    };
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -441,6 +467,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"markup_fuzz", MarkupSeeds},
         {"anime_file_fuzz", AnimeFileSeeds},
         {"sound_source_fuzz", SoundSourceSeeds},
+        {"saved_game_fuzz", SavedGameSeeds},
     };
     return targets;
 }

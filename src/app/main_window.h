@@ -31,6 +31,7 @@ namespace engine {
 
 // The movie graph's notification to the window.
 constexpr uint32_t kWmMovieNotify = platform::kWmApp + 1;
+static_assert(kWmMovieNotify == UM_MOVIE_NOTIFY);
 // The menu command that adds a skip source.
 constexpr uint32_t kCommandSkip = 40004;
 // wParam of a mouse activation aimed at this window.

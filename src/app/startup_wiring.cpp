@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "effects/anime_graphics_hooks.h"
 #include "effects/transition_hooks.h"
+#include "effects/weather.h"
 #include "gamefiles/data_digest.h"
 #include "gamefiles/game_file.h"
 #include "gamefiles/startup_config.h"
@@ -40,10 +41,11 @@ void InstallEngineServices() {
     static EngineScriptHost* host = new EngineScriptHost;
     SetGameServices(services);
     SetScriptHost(host);
-    // The graphics core reaches the animation files and slots, and the screen transitions,
-    // through its hooks.
+    // The graphics core reaches the animation files and slots, the screen transitions and the
+    // weather through its hooks.
     InstallAnimationHooks();
     InstallTransitionHooks();
+    InstallWeatherHooks();
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ constexpr uint32_t UM_GAME_THREAD_END = 0x500;   // posted by the game thread as
 constexpr uint32_t UM_SET_FULLSCREEN = 0x501;    // sent by the game thread; wParam 1 / 0
 constexpr uint32_t UM_SOUND_THREAD_END = 0x601;  // posted by the sound thread; not handled
 
-// The movie graph's notification, passed on to the game thread as:
+// The movie's notification to the window (WM_APP + 1), passed on to the game thread as
+// GM_MOVIE_EVENT.
+constexpr uint32_t UM_MOVIE_NOTIFY = 0x8001;
 constexpr uint32_t GM_MOVIE_EVENT = 0x8001;
 
 constexpr int kClientWidth = 800;

@@ -47,10 +47,8 @@ void InstallAnimationHooks() {
     hooks.stop_animations = [](GraphicObject* object) { StopAnimations(object); };
     hooks.hold_anime_data = [](void* data) { HoldAnimeData(data); };
     hooks.release_anime_data = [](void* data) { ReleaseAnimeData(data); };
-    // The animations count their changes (anime_slots.cpp, anime_interpreter.cpp), so the
-    // software renderer may keep a still frame while none has work.
-    hooks.effects_notes_changes = true;
-    NoteSceneChanged();
+    // A still frame is kept while no animation has work.
+    hooks.animations_moving = [] { return AnimationsMoving(); };
 }
 
 }  // namespace engine

@@ -421,11 +421,18 @@ uint32_t UpdateAnimations() {
     if (g_bAnimPaused) return 0;
     QueuePass();
     StepPass(now);
-    // The renderer keeps a still frame, and with it skips this update, while the scene count
-    // stands: a slot with work left (even a wait, whose end may change the picture) has the
-    // next frame drawn.
-    if (AnySlotHasWork()) NoteSceneChanged();
     return 0;
+}
+
+bool AnimationsMoving() {
+    if (g_bAnimPaused) return false;
+    for (const AnimationSlot& s : g_AnimSlots) {
+        const bool queued = s.queue_count != 0 && PlaysQueueSwitchedNumber(s);
+        const bool starts = s.state == kSlotStarting && s.ip;
+        const bool runs = s.state == kSlotRunning && !(s.running & kRunningSuspended);
+        if (queued || starts || runs) return true;
+    }
+    return false;
 }
 
 }  // namespace engine

@@ -15,6 +15,10 @@ namespace engine {
 
 // One frame of all slots; 0.
 uint32_t UpdateAnimations();
+// Whether the next UpdateAnimations has work: a slot starts, runs (a wait in its program
+// included: its end may change the picture) or switches to a queued number, while animations
+// are not paused.
+bool AnimationsMoving();
 
 // An opcode read from a program: its word, its length in words (0 for an opcode the engine does
 // not know) and its operands.

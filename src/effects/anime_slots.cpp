@@ -65,7 +65,6 @@ int FillFreeSlot(GraphicObject* object, uint32_t number, const void* start) {
         s.object = object;
         s.number = number;
         AimAtStream(s, stream, first);
-        NoteSceneChanged();  // the next frame runs it
         return i;
     }
     return -1;
@@ -111,7 +110,6 @@ int32_t QueueAnimation(GraphicObject* object, uint32_t number) {
         if (s.object != object) continue;
         if (s.number != number && s.queue_count < kAnimQueueUsed) {
             s.queue[s.queue_count++] = number;
-            NoteSceneChanged();
         }
         if (first < 0 && s.stream) first = i;
     }
@@ -131,7 +129,6 @@ void RestartSlot(uint32_t slot, uint32_t number) {
     AimAtStream(s, stream, stream);
     s.running = 0;
     UndoSlotTransforms(slot);
-    NoteSceneChanged();
 }
 
 void StopSlot(uint32_t slot) {
@@ -165,7 +162,6 @@ void SuspendAnimations(GraphicObject* object, uint32_t on, uint32_t recursive) {
             s.running |= kRunningSuspended;
         } else {
             s.running &= ~kRunningSuspended;
-            NoteSceneChanged();
         }
     }
 }
@@ -184,7 +180,6 @@ void PauseAnimations(uint32_t on) {
         if (s.state == kSlotRunning && s.command_start != 0) s.command_start += span;
     }
     g_bAnimPaused = false;
-    NoteSceneChanged();
 }
 
 void UndoSlotTransforms(uint32_t slot) {
@@ -234,17 +229,6 @@ uint32_t IsAnimationRunning(int32_t slot) {
         return 0;
     }
     return slot < kAnimSlots && active(g_AnimSlots[slot]) ? 1 : 0;
-}
-
-bool AnySlotHasWork() {
-    if (g_bAnimPaused) return false;
-    for (const AnimationSlot& s : g_AnimSlots) {
-        if ((s.state == kSlotRunning || s.state == kSlotStarting) &&
-            !(s.running & kRunningSuspended)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void ResetAnimationSlots() {

@@ -98,8 +98,5 @@ uint32_t IsObjectAnimated(GraphicObject* object);
 // Whether the slot is starting or running; a negative index asks for any slot.
 uint32_t IsAnimationRunning(int32_t slot);
 void ResetAnimationSlots();
-// Whether some slot is starting or running and not suspended, while animations are not paused:
-// the next frame has work for it.
-bool AnySlotHasWork();
 
 }  // namespace engine

@@ -32,11 +32,15 @@ public:
     virtual uint32_t IsLost() { return 0; }
 
     virtual void RenderFrame(bool /*update*/, bool /*live_list*/, bool /*scaled_copy*/) {}
+    // The drawing of the back buffer that holds a whole frame of the live list, 0 for none.
+    virtual uint32_t HeldFrameVersion() { return 0; }
     virtual void DrawPriorityRange(int32_t /*from*/, int32_t /*to*/) {}
     virtual void Present(bool /*full_screen*/) {}
     virtual bool PresentRect(const RECT& /*rect*/) { return false; }
     virtual uint32_t SaveThumbnail(const char* /*file_name*/) { return 0; }
     virtual void GetScreenRect(RECT* /*out*/) {}
+    // The size of the frames presented; left as it is in a window.
+    virtual void GetFrameSize(int32_t* /*width*/, int32_t* /*height*/) {}
     // Copies 800 x 600 pixels of the back buffer as the last drawing left it; false when it
     // cannot be read.
     virtual bool ReadBackFrame(uint32_t* /*pixels*/) { return false; }

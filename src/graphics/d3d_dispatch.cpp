@@ -35,6 +35,7 @@ public:
     void RenderFrame(bool update, bool live_list, bool scaled_copy) override {
         RenderD3DFrame(update, live_list, scaled_copy);
     }
+    uint32_t HeldFrameVersion() override { return HeldD3DFrameVersion(); }
     void DrawPriorityRange(int32_t from, int32_t to) override { DrawPriorityRangeD3D(from, to); }
     void Present(bool full_screen) override { PresentD3D(full_screen ? 1 : 0); }
     bool PresentRect(const RECT& rect) override {
@@ -42,6 +43,14 @@ public:
     }
     uint32_t SaveThumbnail(const char* file_name) override { return SaveThumbnailD3D(file_name); }
     void GetScreenRect(RECT* out) override { GetScreenRectD3D(out); }
+    void GetFrameSize(int32_t* width, int32_t* height) override {
+        // In full screen the back buffer that is presented has the display's size.
+        uint32_t w = 0, h = 0;
+        GetDisplaySize(&w, &h);
+        if (!FullScreenNow() || w == 0 || h == 0) return;
+        *width = int32_t(w);
+        *height = int32_t(h);
+    }
     bool ReadBackFrame(uint32_t* pixels) override {
         return ReadBackSurface(pixels, g_pBackBuffer, 0, 0, kD3DScreenWidth, kD3DScreenHeight, 0, 0,
                                int32_t(kD3DScreenWidth) * 4) != 0;
@@ -50,26 +59,34 @@ public:
         DisplaceObjectMeshD3D(object, d);
     }
     // The transitions are the effects layer's; without them a transition is over at once and
-    // its end simply draws the new screen.
+    // its end simply draws the new screen. What a transition draws goes into the back buffer,
+    // which then holds no frame to keep.
     uint32_t StartTransition(uint32_t type, uint32_t duration) override {
         const auto& hook = Hooks().start_transition_d3d;
+        ForgetD3DFrame();
         return hook ? hook(type, duration) : platform::TimeMs();
     }
     uint32_t StartFadeFromColor(uint32_t type, uint32_t duration, uint32_t colour) override {
         const auto& hook = Hooks().start_fade_from_color_d3d;
+        ForgetD3DFrame();
         return hook ? hook(type, duration, colour) : platform::TimeMs();
     }
     uint32_t StartFadeToColor(uint32_t type, uint32_t duration, uint32_t colour) override {
         const auto& hook = Hooks().start_fade_to_color_d3d;
+        ForgetD3DFrame();
         return hook ? hook(type, duration, colour) : platform::TimeMs();
     }
     uint32_t StartRuleTransition(const char* rule_name, uint32_t duration) override {
         const auto& hook = Hooks().start_rule_transition_d3d;
+        ForgetD3DFrame();
         return hook ? hook(rule_name, duration) : platform::TimeMs();
     }
     uint32_t StepTransition(uint32_t start, uint32_t now) override {
         const auto& hook = Hooks().step_transition_d3d;
-        return hook ? hook(start, now) : 1;
+        if (!hook) return 1;
+        const uint32_t over = hook(start, now);
+        ForgetD3DFrame();
+        return over;
     }
     void EndTransition() override {
         ForgetD3DFrame();  // the transition drew into the back buffer

@@ -32,14 +32,12 @@ bool Lost(d3d::Surface* surface) {
     return surface && surface->IsLost() != Result::Ok;
 }
 
-// What the back buffer holds. After a frame of the live list at a scene count, while nothing
-// else drew into the back buffer and no layer draws without counting its changes, the same
-// frame is not drawn again; and a frame the window already shows is not handed over again, so
-// a game that waits with a still picture costs nothing.
+// What the back buffer holds: every drawing into it counts a version, and the window shows the
+// version it was last handed; a frame the window already shows is not handed over again, so a
+// game that waits with a still picture costs nothing.
 struct KeptFrame {
-    bool live = false;  // the back buffer holds a frame of the live list
+    bool live = false;  // the back buffer holds a whole frame of the live list
     bool scaled = false;
-    uint32_t scene = 0;    // the scene count it was drawn at
     uint32_t version = 1;  // counts every drawing into the back buffer
     uint32_t presented = 0;
 };
@@ -69,18 +67,6 @@ bool SameAsPresented() {
     }
     g_pBackBuffer->Unlock();
     return same;
-}
-
-bool PictureHooksDraw() {
-    const GraphicsHooks& h = Hooks();
-    const bool text = h.update_text_reveal || h.draw_glyphs_d3d;
-    const bool effects = h.update_animations || h.update_weather || h.draw_weather;
-    return (text && !h.text_notes_changes) || (effects && !h.effects_notes_changes);
-}
-
-bool FrameStillHolds(bool scaled) {
-    return g_kept.live && g_kept.scaled == scaled && g_kept.scene == g_dwSceneChanges &&
-           !PictureHooksDraw() && g_pBackBuffer && !Lost(g_pBackBuffer) && !Lost(g_pPrimarySurface);
 }
 
 void ClearTarget(uint32_t colour) {
@@ -154,10 +140,6 @@ uint32_t SetFrameClearColor(uint32_t colour) {
 }
 
 uint32_t RenderD3DFrame(bool update, bool use_live, bool scaled) {
-    if (update && use_live && FrameStillHolds(scaled)) return 1;
-    // The frame stands for the scene as it was before its updates: what they change, or note as
-    // pending (an animation in a wait), has the next frame drawn and updated too.
-    const uint32_t scene = g_dwSceneChanges;
     if (update) {
         CallHook(Hooks().update_animations);
         CallHook(Hooks().update_text_reveal);
@@ -171,13 +153,18 @@ uint32_t RenderD3DFrame(bool update, bool use_live, bool scaled) {
     ForgetD3DFrame();
     g_kept.live = use_live && drawn;
     g_kept.scaled = scaled;
-    g_kept.scene = scene;
     return result;
 }
 
 void ForgetD3DFrame() {
     g_kept.live = false;
     ++g_kept.version;
+}
+
+uint32_t HeldD3DFrameVersion() {
+    const bool held = g_kept.live && g_kept.scaled && g_pBackBuffer && !Lost(g_pBackBuffer) &&
+                      !Lost(g_pPrimarySurface);
+    return held ? g_kept.version : 0;
 }
 
 void ForgetPresentedFrame() {

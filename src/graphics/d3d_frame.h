@@ -30,8 +30,11 @@ void BeginD3DFrame();
 void EndD3DFrame();
 uint32_t SetFrameClearColor(uint32_t colour);
 // Something else drew into the back buffer, or the device was made anew: the next frame is
-// drawn and presented whatever the scene count says.
+// drawn and presented afresh.
 void ForgetD3DFrame();
+// The drawing of the back buffer that holds a whole frame of the live list (with its scaled
+// copy), 0 when it holds none: a still frame may be kept only while this stays the same.
+uint32_t HeldD3DFrameVersion();
 // The window or display was made anew: the next frame is handed over whatever it shows.
 void ForgetPresentedFrame();
 

@@ -143,13 +143,6 @@ inline void* AnimeDataOf(const GraphicObject* object) {
 extern uint32_t g_dwRenderer;
 extern uint32_t g_bGraphicsUp;
 
-// Counts the changes to what the object list shows: every change to an object or to the list
-// counts one. The software renderer draws a frame again only when the count moved.
-extern uint32_t g_dwSceneChanges;
-inline void NoteSceneChanged() {
-    ++g_dwSceneChanges;
-}
-
 inline bool IsDirect3DRenderer() {
     return (g_dwRenderer & ~RENDERER_FULL_SCREEN) == RENDERER_D3D;
 }

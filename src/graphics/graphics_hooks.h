@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "graphics/graphic_object.h"
+#include "graphics/still_frame.h"
 
 namespace engine {
 
@@ -80,12 +81,31 @@ struct GraphicsHooks {
     std::function<uint32_t(uint32_t start, uint32_t now)> step_transition_d3d;
     std::function<void()> end_transition_d3d;
 
-    // The software renderer keeps a still frame instead of drawing it again. While a layer's
-    // frame hooks (text: the reveal and the glyph passes; effects: the animation update) are
-    // set, every frame is drawn, unless that layer says here that it calls NoteSceneChanged()
-    // whenever what its hooks draw changes (and when it sets them).
-    bool text_notes_changes = false;
-    bool effects_notes_changes = false;
+    // Still frames (still_frame.h): a frame of the live list is not drawn again while nothing it
+    // draws has changed. The graphics core compares the objects itself; each layer whose hooks
+    // update or draw in the frame answers for its own part, and a layer that sets such hooks
+    // without its answer has every frame drawn (a forgotten answer costs time, never a frozen
+    // picture). The answers are asked before the frame, and may err only towards true, which
+    // costs one frame.
+    //
+    // <layer>_moving: true while the layer's part of the next frame would come out different
+    // even though no object changed and nothing it records changed: something runs by the
+    // clock or by frames (an animation with work left, a wait in it included; a reveal under
+    // way; weather falling; particles alive or an emitter running), or its picture still has to
+    // be made (a glyph atlas not yet uploaded). Text: update_text_reveal and the glyph passes;
+    // effects: update_animations; weather and particles: update_weather and draw_weather. A
+    // layer that adds frame hooks of its own adds its answer beside these and to
+    // AnyLayerMoving (still_frame.cpp).
+    std::function<bool()> text_moving;
+    std::function<bool()> animations_moving;
+    std::function<bool()> weather_moving;
+    // Adds to the record what the glyph passes draw from (each glyph's place, colours,
+    // visibility and cell), so that a change made between frames (a text command) is drawn. A
+    // layer whose passes draw state that commands change between frames records it like this.
+    std::function<void(FrameRecord* record)> record_glyphs;
+    // A screen transition needs no answer: its start, steps and end draw into the renderer's
+    // target, and any such drawing has the next frame drawn afresh (ForgetD3DFrame,
+    // InvalidateSoftCanvas).
 };
 
 // The hooks in use. Each layer sets its own members at start-up (Hooks().draw_glyphs_soft =

@@ -10,6 +10,7 @@
 #include "graphics/image_cache.h"
 #include "graphics/object_list.h"
 #include "graphics/soft_renderer.h"
+#include "graphics/still_frame.h"
 #include "platform/os/clock.h"
 #include "platform/text/sjis.h"
 #include "platform/window/message_box.h"
@@ -116,6 +117,12 @@ void BuildSpiral() {
 }
 
 // The end of every drawn frame: deleted objects freed, the snapshot taken, glyphs swept.
+// The drawing of the renderer's target that holds a whole frame of the live list, 0 for none.
+uint32_t HeldFrameVersion() {
+    if (D3DUp()) return Direct3D().HeldFrameVersion();
+    return SoftUp() ? HeldSoftFrameVersion() : 0;
+}
+
 void FinishFrame() {
     PurgeDeletedObjects();
     SnapshotObjects();
@@ -182,6 +189,7 @@ uint32_t InitGraphics(const char* caption, uint32_t renderer) {
         CallHook(Hooks().create_transition_buffers);
     }
     ResetObjectLists();
+    ForgetStillFrame();
     g_bGraphicsUp = 1;
     g_dwRenderer = renderer;
     BuildSpiral();
@@ -207,6 +215,7 @@ void ShutdownGraphics() {
     }
     g_nObjects = 0;
     g_nSnapshotObjects = 0;
+    ForgetStillFrame();
     std::free(g_pSpiralBlocks);
     g_pSpiralBlocks = nullptr;
     g_bGraphicsUp = 0;
@@ -244,14 +253,22 @@ uint32_t IsGraphicsLost() {
 }
 
 void DrawFrame() {
-    if (D3DUp()) {
-        Direct3D().RenderFrame(true, true, true);
-    } else if (SoftUp()) {
-        ComposeSoftScene(true, true);
-    } else {
-        return;
+    const bool direct3d = D3DUp();
+    if (!direct3d && !SoftUp()) return;
+    // A still picture is drawn once: the frame the renderer holds stands for this one while
+    // nothing it draws has changed (still_frame.h).
+    const bool kept = StillFrameHolds(HeldFrameVersion(), direct3d);
+    if (!kept) {
+        if (direct3d) {
+            Direct3D().RenderFrame(true, true, true);
+        } else {
+            ComposeSoftScene(true, true);
+        }
     }
     FinishFrame();
+    // The record is made once the frame is finished: the sweep and the purge change nothing
+    // that a drawn frame shows.
+    if (!kept) RememberDrawnFrame(HeldFrameVersion(), direct3d);
 }
 
 void DrawPriorityRange(int32_t from, int32_t to) {
@@ -345,6 +362,13 @@ uint32_t SaveThumbnail(const char* file_name) {
     if (SoftUp()) written = SaveSoftThumbnail(file_name);
     if (written) InvalidateCachedImage(file_name);
     return written;
+}
+
+void GetScreenFrameSize(int32_t* width, int32_t* height) {
+    if (!width || !height) return;
+    *width = kScreenWidth;
+    *height = kScreenHeight;
+    if (D3DUp()) Direct3D().GetFrameSize(width, height);
 }
 
 void GetScreenRect(RECT* out) {

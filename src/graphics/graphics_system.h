@@ -42,6 +42,9 @@ void EndTransition();
 uint32_t StepTransition(uint32_t start, uint32_t now);
 uint32_t SaveThumbnail(const char* file_name);
 void GetScreenRect(RECT* out);
+// The size of the frames the renderer hands to the window, in which GetScreenRect's rectangle
+// lies: the display's size in Direct3D full screen, else 800 x 600.
+void GetScreenFrameSize(int32_t* width, int32_t* height);
 
 // Asks the player whether to stop using Direct3D after the start-up colour test (Yes: true),
 // and brings the main window back from the task bar. Tests install their own.

@@ -18,6 +18,8 @@
 namespace engine {
 namespace {
 
+uint32_t g_image_edits = 0;
+
 bool IsTextured(const ImageCacheEntry& e) {
     return e.used && (e.flags & IMAGE_TEXTURED) && e.textures && e.tile_edge > 0;
 }
@@ -151,6 +153,10 @@ void RefreshImageTextures(const void* pointer) {
     }
 }
 
+uint32_t ImageEditCount() {
+    return g_image_edits;
+}
+
 void CopyRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t width, int32_t height,
                        const uint32_t* source, int32_t source_x, int32_t source_y,
                        int32_t source_pitch) {
@@ -166,7 +172,7 @@ void CopyRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t width,
                height, source_pitch, e->width * 4);
     UploadTouchedTiles(*e, RECT{x, y, x + width, y + height}, source, source_x - x, source_y - y,
                        source_pitch);
-    NoteSceneChanged();  // an object may show the image
+    ++g_image_edits;
 }
 
 void ComposeRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -182,7 +188,7 @@ void ComposeRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t wid
                   height, compose_mode);
     // The tiles take the composed pixels, not the source.
     UploadTouchedTiles(*e, RECT{x, y, x + width, y + height}, pixels, 0, 0, e->width * 4);
-    NoteSceneChanged();
+    ++g_image_edits;
 }
 
 void FillMaskRect(const void* pointer, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -194,7 +200,7 @@ void FillMaskRect(const void* pointer, int32_t x, int32_t y, int32_t width, int3
     for (int32_t r = 0; r < height; ++r) {
         std::memset(bytes + int64_t(y + r) * e->width + x, value, size_t(width));
     }
-    NoteSceneChanged();
+    ++g_image_edits;
 }
 
 void PasteFileIntoImage(const char* name, const void* pointer, int32_t x, int32_t y) {
@@ -210,7 +216,7 @@ void PasteFileIntoImage(const char* name, const void* pointer, int32_t x, int32_
         auto* pixels = static_cast<uint32_t*>(e->pixels);
         CopyPixels(picture, pixels + int64_t(y) * e->width + x, w, h, w * 4, e->width * 4);
         UploadTouchedTiles(*e, RECT{x, y, x + w, y + h}, pixels, 0, 0, e->width * 4);
-        NoteSceneChanged();
+        ++g_image_edits;
     }
     std::free(picture);
 }

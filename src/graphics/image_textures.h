@@ -32,6 +32,10 @@ void ComposeRectIntoImage(const void* pointer, int32_t x, int32_t y, int32_t wid
 void FillMaskRect(const void* pointer, int32_t x, int32_t y, int32_t width, int32_t height,
                   uint8_t value);
 
+// Counts the edits of images in place: what an object shows changes without any of its fields,
+// and still frames compare this count.
+uint32_t ImageEditCount();
+
 // The tiles of one image that report themselves lost are restored (or made again) and filled.
 void RefreshImageTextures(const void* pointer);
 // Decodes the named image file and copies the whole of it into the image at (x, y); nothing

@@ -21,9 +21,12 @@ namespace engine {
 
 namespace {
 
-// Definitions may name each other as children; a chain deeper than this is a loop.
+// Definitions may name each other, and themselves, as children; a chain deeper than this is a
+// loop. Depth alone does not bound the tree: a definition naming itself four times would build
+// 4^8 objects at the last level.
 constexpr int kMaxChildDepth = 8;
 int g_child_depth = 0;
+int g_tree_objects = 0;  // objects made for the tree being built
 
 GraphicObject* AllocateObject() {
     auto* object = static_cast<GraphicObject*>(std::calloc(1, sizeof(GraphicObject)));
@@ -107,7 +110,6 @@ void AppendChild(GraphicObject* parent, GraphicObject* child) {
     }
     parent->children[parent->child_count++] = child;
     child->parent = parent;
-    NoteSceneChanged();
 }
 
 // Places one axis of a new object: its centre and position, given the definition's centre and
@@ -159,6 +161,17 @@ GraphicObject* FailCreation(GraphicObject* object) {
     std::free(object->children);
     std::free(object);
     return nullptr;
+}
+
+// The back buffer's alpha is what the blending left there (a half-transparent picture over an
+// opaque one leaves about three quarters), not how much of the picture shows: a capture drawn
+// with it would come out darker than the screen it was taken from. Where anything was drawn
+// the capture shows the colour as it was seen, as the software renderer's canvas does; where
+// nothing was drawn it stays clear, so that the levels below still show through.
+void MakeDrawnPixelsOpaque(uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (pixels[i] >> 24) pixels[i] |= 0xFF000000u;
+    }
 }
 
 void* LoadDefinitionImage(const GraphicDef& def, GraphicObject* object, uint32_t flags) {
@@ -305,8 +318,10 @@ GraphicObject* CreateFromImageFile(GraphicObject* object, const char* name, int3
 GraphicObject* CreateGraphicObject(const char* name, int32_t slot, GraphicObject* parent,
                                    uint32_t inherit) {
     if (!name || !g_bGraphicsUp) return nullptr;
+    if (g_child_depth == 0) g_tree_objects = 0;
     GraphicObject* object = AllocateObject();
     if (!object) return nullptr;
+    ++g_tree_objects;
     CopyName(object->name, name);
     if (parent) object->inherit = inherit;
     const GraphicDef* found = FindGraphicDef(name);
@@ -354,7 +369,7 @@ GraphicObject* CreateGraphicObject(const char* name, int32_t slot, GraphicObject
     if (g_child_depth < kMaxChildDepth) {
         ++g_child_depth;
         const int32_t children = std::clamp(def.iChildCount, 0, kGraphicDefMaxChildren);
-        for (int32_t i = 0; i < children; ++i) {
+        for (int32_t i = 0; i < children && g_tree_objects < kMaxObjectsPerDefinition; ++i) {
             CreateGraphicObject(def.aszChildName[i], slot, object, uint32_t(def.aiChildValue[i]));
         }
         --g_child_depth;
@@ -533,6 +548,7 @@ uint32_t AddScreenCaptureObject(uint32_t id, int32_t relative_priority) {
         DibCanvas* canvas = CreateMemoryCanvas(0, 0, kScreenWidth, kScreenHeight);
         if (!canvas) return 0;
         if (Direct3D().ReadBackFrame(canvas->pixels)) {
+            MakeDrawnPixelsOpaque(canvas->pixels, size_t(kScreenWidth) * kScreenHeight);
             object = CreateObjectFromPixels(canvas->pixels, kScreenWidth, kScreenHeight, 1);
         }
         DestroyCanvas(canvas);

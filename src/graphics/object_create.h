@@ -13,6 +13,10 @@ namespace engine {
 // Priority of an object whose definition names no layer.
 constexpr int32_t kDefaultLayer = 5;
 
+// The most objects one creation builds, its definition's children and theirs included;
+// children past it are left out, as children that fail to load are.
+constexpr int kMaxObjectsPerDefinition = 256;
+
 GraphicObject* CreateGraphicObject(const char* name, int32_t slot, GraphicObject* parent,
                                    uint32_t inherit);
 GraphicObject* CreateColorObject(uint32_t blend, int32_t width, int32_t height, uint32_t colour);

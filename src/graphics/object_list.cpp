@@ -15,7 +15,6 @@ uint32_t g_nObjects;
 GraphicObject* g_apSnapshotObjects[kObjectListSize];
 uint32_t g_nSnapshotObjects;
 uint32_t g_dwNextAutoId;
-uint32_t g_dwSceneChanges;
 
 namespace {
 
@@ -50,7 +49,6 @@ uint32_t IndexInList(const GraphicObject* object) {
 }
 
 void InsertAt(uint32_t index, GraphicObject* object) {
-    NoteSceneChanged();
     std::memmove(&g_apObjects[index + 1], &g_apObjects[index],
                  (g_nObjects - index) * sizeof(GraphicObject*));
     g_apObjects[index] = object;
@@ -59,7 +57,6 @@ void InsertAt(uint32_t index, GraphicObject* object) {
 }
 
 void RemoveAt(uint32_t index) {
-    NoteSceneChanged();
     std::memmove(&g_apObjects[index], &g_apObjects[index + 1],
                  (g_nObjects - index - 1) * sizeof(GraphicObject*));
     --g_nObjects;
@@ -80,7 +77,6 @@ void RemoveFromParent(GraphicObject* child) {
 }
 
 void SwapEntries(uint32_t a, uint32_t b) {
-    NoteSceneChanged();
     std::swap(g_apObjects[a], g_apObjects[b]);
 }
 
@@ -133,7 +129,6 @@ int32_t LayerOfName(const char* name) {
 }
 
 void ResetObjectLists() {
-    NoteSceneChanged();
     std::memset(g_apObjects, 0, sizeof(g_apObjects));
     std::memset(g_apSnapshotObjects, 0, sizeof(g_apSnapshotObjects));
     g_nObjects = 0;
@@ -178,7 +173,6 @@ void DeleteObject(GraphicObject* object) {
 
 GraphicObject* MarkObjectDeleted(GraphicObject* object) {
     if (!object) return nullptr;
-    NoteSceneChanged();
     object->live.flags |= kStateDeleted;
     GraphicObject* root = RootOf(object);
     if (root != object) root->live.flags |= kStateChildDeleted;
@@ -187,7 +181,6 @@ GraphicObject* MarkObjectDeleted(GraphicObject* object) {
 
 uint32_t MarkChildrenDeleted(GraphicObject* object) {
     if (!g_bGraphicsUp || !object) return 0;
-    NoteSceneChanged();
     if (object->child_count == 0) return 1;
     for (uint32_t i = 0; i < object->child_count; ++i) {
         object->children[i]->live.flags |= kStateDeleted;
@@ -210,7 +203,6 @@ void DeleteObjectsInRange(int32_t from, int32_t to) {
 
 void ClearObjectList() {
     if (!g_bGraphicsUp || g_nObjects == 0) return;
-    NoteSceneChanged();
     for (uint32_t i = 0; i < g_nObjects; ++i) {
         MarkObjectDeleted(g_apObjects[i]);
         g_cleared.emplace_back(g_apObjects[i], false);
@@ -282,7 +274,6 @@ void ReassignOwnedObjects(GraphicObject* object) {
 }
 
 void DestroyAllObjects() {
-    NoteSceneChanged();
     FreeClearedObjects(false);
     for (uint32_t i = 0; i < g_nObjects; ++i) {
         GraphicObject* object = g_apObjects[i];

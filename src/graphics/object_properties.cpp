@@ -18,13 +18,6 @@ bool Usable(const GraphicObject* object) {
     return object && g_bGraphicsUp;
 }
 
-// Usable, and about to change: the renderer draws the scene again.
-bool Changing(const GraphicObject* object) {
-    if (!Usable(object)) return false;
-    NoteSceneChanged();
-    return true;
-}
-
 // Calls f for each direct child whose inherit flags hold the bit.
 template <typename F>
 void ForInheritingChildren(GraphicObject* object, uint32_t bit, F f) {
@@ -165,7 +158,7 @@ float ReduceAngle(float degrees) {
 // Position and placement.
 
 void SetObjectPosition(GraphicObject* object, float x, float y, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     GraphicObjectState& s = object->live;
     const float dx = x - s.x, dy = y - s.y;
     ForInheritingChildren(object, kInheritPosition,
@@ -176,7 +169,7 @@ void SetObjectPosition(GraphicObject* object, float x, float y, uint32_t accumul
 }
 
 void MoveObjectBy(GraphicObject* object, float dx, float dy, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritPosition,
                           [&](GraphicObject* c) { MoveObjectBy(c, dx, dy, accumulate); });
     GraphicObjectState& s = object->live;
@@ -246,7 +239,7 @@ void GetObjectSize(GraphicObject* object, int32_t* w, int32_t* h) {
 }
 
 void SetObjectCentre(GraphicObject* object, float cx, float cy) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     const float dx = cx - object->live.centre_x, dy = cy - object->live.centre_y;
     ForInheritingChildren(object, kInheritCentre,
                           [&](GraphicObject* c) { ShiftObjectCentre(c, dx, dy); });
@@ -255,7 +248,7 @@ void SetObjectCentre(GraphicObject* object, float cx, float cy) {
 }
 
 void ShiftObjectCentre(GraphicObject* object, float dx, float dy) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritCentre,
                           [&](GraphicObject* c) { ShiftObjectCentre(c, dx, dy); });
     object->live.centre_x += dx;
@@ -263,7 +256,7 @@ void ShiftObjectCentre(GraphicObject* object, float dx, float dy) {
 }
 
 uint32_t SetObjectOffset(GraphicObject* object, float x, float y) {
-    if (!Changing(object)) return 0;
+    if (!Usable(object)) return 0;
     object->live.offset_x = x;
     object->live.offset_y = y;
     object->dirty |= kDirtySource;
@@ -271,7 +264,7 @@ uint32_t SetObjectOffset(GraphicObject* object, float x, float y) {
 }
 
 uint32_t AddObjectOffset(GraphicObject* object, float dx, float dy) {
-    if (!Changing(object)) return 0;
+    if (!Usable(object)) return 0;
     object->live.offset_x += dx;
     object->live.offset_y += dy;
     object->dirty |= kDirtySource;
@@ -295,7 +288,7 @@ void SetObjectPositionByCentre(GraphicObject* object, float x, float y, uint32_t
 namespace {
 
 // The zoom of an object already counted as changing, and of its children that inherit it.
-void SetZoomOfChanging(GraphicObject* object, float zx, float zy, uint32_t accumulate) {
+void SetZoomOfUsable(GraphicObject* object, float zx, float zy, uint32_t accumulate) {
     ForInheritingChildren(object, kInheritZoom,
                           [&](GraphicObject* c) { SetObjectZoomXY(c, zx, zy, accumulate); });
     GraphicObjectState& s = object->live;
@@ -315,12 +308,12 @@ void AddObjectZoom(GraphicObject* object, float d, uint32_t accumulate) {
 }
 
 void SetObjectZoomXY(GraphicObject* object, float zx, float zy, uint32_t accumulate) {
-    if (!Changing(object)) return;
-    SetZoomOfChanging(object, zx, zy, accumulate);
+    if (!Usable(object)) return;
+    SetZoomOfUsable(object, zx, zy, accumulate);
 }
 
 void AddObjectZoomXY(GraphicObject* object, float dx, float dy, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritZoom,
                           [&](GraphicObject* c) { AddObjectZoomXY(c, dx, dy, accumulate); });
     GraphicObjectState& s = object->live;
@@ -331,10 +324,10 @@ void AddObjectZoomXY(GraphicObject* object, float dx, float dy, uint32_t accumul
 
 void SetObjectSizePixels(GraphicObject* object, int32_t w, int32_t h, uint32_t accumulate) {
     // An object without a size has no zoom that gives another.
-    if (!Changing(object) || object->width <= 0 || object->height <= 0) return;
+    if (!Usable(object) || object->width <= 0 || object->height <= 0) return;
     const float zx = float(w) / float(object->width) * 100;
     const float zy = float(h) / float(object->height) * 100;
-    SetZoomOfChanging(object, zx, zy, accumulate);
+    SetZoomOfUsable(object, zx, zy, accumulate);
 }
 
 float GetObjectZoomX(GraphicObject* object) {
@@ -349,7 +342,7 @@ uint32_t GetObjectZoom(GraphicObject* object, float* zx, float* zy) {
 }
 
 void SetObjectRotation(GraphicObject* object, float z, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritRotation,
                           [&](GraphicObject* c) { SetObjectRotation(c, z, accumulate); });
     GraphicObjectState& s = object->live;
@@ -359,7 +352,7 @@ void SetObjectRotation(GraphicObject* object, float z, uint32_t accumulate) {
 }
 
 void AddObjectRotation(GraphicObject* object, float dz, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritRotation,
                           [&](GraphicObject* c) { AddObjectRotation(c, dz, accumulate); });
     GraphicObjectState& s = object->live;
@@ -369,7 +362,7 @@ void AddObjectRotation(GraphicObject* object, float dz, uint32_t accumulate) {
 }
 
 void SetObjectRotationXYZ(GraphicObject* object, float x, float y, float z, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritRotation,
                           [&](GraphicObject* c) { SetObjectRotationXYZ(c, x, y, z, accumulate); });
     GraphicObjectState& s = object->live;
@@ -384,7 +377,7 @@ void SetObjectRotationXYZ(GraphicObject* object, float x, float y, float z, uint
 
 void AddObjectRotationXYZ(GraphicObject* object, float dx, float dy, float dz,
                           uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritRotation, [&](GraphicObject* c) {
         AddObjectRotationXYZ(c, dx, dy, dz, accumulate);
     });
@@ -413,7 +406,7 @@ uint32_t GetObjectRotationXYZ(GraphicObject* object, float* x, float* y, float* 
 // Alpha and tint.
 
 void SetObjectAlpha(GraphicObject* object, int32_t alpha, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritAlpha,
                           [&](GraphicObject* c) { SetObjectAlpha(c, alpha, accumulate); });
     SetWithChange(object->live.alpha, object->live.alpha_change, alpha, accumulate);
@@ -421,7 +414,7 @@ void SetObjectAlpha(GraphicObject* object, int32_t alpha, uint32_t accumulate) {
 }
 
 void AddObjectAlpha(GraphicObject* object, int32_t d, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     ForInheritingChildren(object, kInheritAlpha,
                           [&](GraphicObject* c) { AddObjectAlpha(c, d, accumulate); });
     AddWithChange(object->live.alpha, object->live.alpha_change, d, accumulate);
@@ -433,7 +426,7 @@ int32_t GetObjectAlpha(GraphicObject* object) {
 }
 
 void SetObjectTint(GraphicObject* object, int32_t r, int32_t g, int32_t b, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     GraphicObjectState& s = object->live;
     SetWithChange(s.red, s.red_change, r, accumulate);
     SetWithChange(s.green, s.green_change, g, accumulate);
@@ -442,7 +435,7 @@ void SetObjectTint(GraphicObject* object, int32_t r, int32_t g, int32_t b, uint3
 }
 
 void AddObjectTint(GraphicObject* object, int32_t dr, int32_t dg, int32_t db, uint32_t accumulate) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     GraphicObjectState& s = object->live;
     AddWithChange(s.red, s.red_change, dr, accumulate);
     AddWithChange(s.green, s.green_change, dg, accumulate);
@@ -461,7 +454,7 @@ uint32_t GetObjectTint(GraphicObject* object, int32_t* r, int32_t* g, int32_t* b
 // Source.
 
 void SetObjectSourceRect(GraphicObject* object, const RECT* r, uint32_t accumulate) {
-    if (!Changing(object) || !r) return;
+    if (!Usable(object) || !r) return;
     GraphicObjectState& s = object->live;
     SetWithChange(s.source_rect.left, s.source_rect_change.left, r->left, accumulate);
     SetWithChange(s.source_rect.top, s.source_rect_change.top, r->top, accumulate);
@@ -471,7 +464,7 @@ void SetObjectSourceRect(GraphicObject* object, const RECT* r, uint32_t accumula
 }
 
 void AddObjectSourceRect(GraphicObject* object, const RECT* d, uint32_t accumulate) {
-    if (!Changing(object) || !d) return;
+    if (!Usable(object) || !d) return;
     GraphicObjectState& s = object->live;
     AddWithChange(s.source_rect.left, s.source_rect_change.left, d->left, accumulate);
     AddWithChange(s.source_rect.top, s.source_rect_change.top, d->top, accumulate);
@@ -487,7 +480,7 @@ uint32_t GetObjectSourceRect(GraphicObject* object, RECT* out) {
 }
 
 void SetObjectSourceOffset(GraphicObject* object, int32_t x, int32_t y, uint32_t accumulate) {
-    if (!Changing(object) || object->blend >= kBlendPolygonBase) return;
+    if (!Usable(object) || object->blend >= kBlendPolygonBase) return;
     if (!IsRectInImage(object->image, x, y, object->width, object->height)) return;
     GraphicObjectState& s = object->live;
     SetWithChange(s.source_x, s.source_x_change, x, accumulate);
@@ -497,7 +490,7 @@ void SetObjectSourceOffset(GraphicObject* object, int32_t x, int32_t y, uint32_t
 
 void SetObjectSourceOffsetSize(GraphicObject* object, int32_t x, int32_t y, int32_t w, int32_t h,
                                uint32_t accumulate) {
-    if (!Changing(object) || object->blend >= kBlendPolygonBase) return;
+    if (!Usable(object) || object->blend >= kBlendPolygonBase) return;
     if (w < 0 || h < 0 || !IsRectInImage(object->image, x, y, w, h)) return;
     GraphicObjectState& s = object->live;
     SetWithChange(s.source_x, s.source_x_change, x, accumulate);
@@ -512,7 +505,7 @@ void SetObjectSourceOffsetSize(GraphicObject* object, int32_t x, int32_t y, int3
 void CopyRectIntoObjectImage(GraphicObject* object, int32_t cell, int32_t x, int32_t y, int32_t w,
                              int32_t h, int32_t sx, int32_t sy) {
     // Cell numbers come from animation files: only the ten cells exist.
-    if (!Changing(object) || cell < 0 || cell >= kObjectCells || !object->cell_images[cell]) return;
+    if (!Usable(object) || cell < 0 || cell >= kObjectCells || !object->cell_images[cell]) return;
     ImageCacheEntry* target = FindCacheEntryByPointer(object->image);
     ImageCacheEntry* source = FindCacheEntryByPointer(object->cell_images[cell]);
     // Shared images are never edited: the edit would show on every holder.
@@ -528,7 +521,7 @@ void CopyRectIntoObjectImage(GraphicObject* object, int32_t cell, int32_t x, int
 
 uint32_t SetObjectQuake(GraphicObject* object, float amplitude_x, float amplitude_y,
                         uint32_t period) {
-    if (!Changing(object)) return 0;
+    if (!Usable(object)) return 0;
     GraphicObjectState& s = object->live;
     if (!s.quake_on) {
         s.quake_phase = 0;
@@ -561,7 +554,7 @@ uint32_t GetObjectQuake(GraphicObject* object, float* phase, float* amplitude_x,
 // Show bits.
 
 void SetObjectShowBits(GraphicObject* object, uint32_t on, uint32_t mode) {
-    if (!Changing(object)) return;
+    if (!Usable(object)) return;
     if (mode & kShowModeChildren) {
         for (uint32_t i = 0; i < object->child_count; ++i) {
             SetObjectShowBits(object->children[i], on, mode);
@@ -665,7 +658,7 @@ void* GetObjectAnimParam(GraphicObject* object, uint32_t number) {
 }
 
 void DisplaceObjectMesh(GraphicObject* object, const int32_t displacements[8]) {
-    if (!Changing(object) || !displacements || !IsDirect3DRenderer()) return;
+    if (!Usable(object) || !displacements || !IsDirect3DRenderer()) return;
     Direct3D().DisplaceObjectMesh(object, displacements);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -85,6 +86,87 @@ void EnlargeLine(const Line& in, int64_t n, const OutLine& out, int64_t m) {
         }
         out.At(j) = pixel;
     }
+}
+
+// Which source pixel each output first .. first + count - 1 of one axis takes (-1: the scaler
+// writes nothing there), walking the axis exactly as the scalers below do. The scalers take
+// 1.0 away from their accumulator one step at a time; below 2^52 each step is exact, so taking
+// the whole part at once leaves the same value.
+void EnlargeColumnMap(int64_t n, int64_t m, int64_t first, int64_t count, int32_t* map) {
+    std::fill_n(map, count, -1);
+    if (n <= 0 || m <= 0) return;
+    const double kx = double(m) / double(n);
+    double fx = 0;
+    int64_t written = 0;
+    for (int64_t sx = 0; sx < n && written < first + count; ++sx) {
+        fx += kx;
+        if (fx < 1.0) continue;
+        const auto k = int64_t(fx);
+        fx -= double(k);
+        const int64_t end = std::min(written + k, m);
+        for (int64_t j = std::max(written, first); j < std::min(end, first + count); ++j) {
+            map[j - first] = int32_t(sx);
+        }
+        written = end;
+    }
+}
+
+void EnlargeRowMap(int64_t n, int64_t m, int64_t first, int64_t count, int32_t* map) {
+    std::fill_n(map, count, -1);
+    if (n <= 0 || m <= 0) return;
+    const double ky = double(m) / double(n) - 1;
+    double fy = 0;
+    int64_t rows = 0;
+    for (int64_t sy = 0; sy < n && rows < std::min(m, first + count); ++sy) {
+        int64_t k = 1;  // the row itself, then its repeats
+        fy += ky;
+        if (fy >= 1.0) {
+            const auto repeats = int64_t(fy);
+            fy -= double(repeats);
+            k += repeats;
+        }
+        const int64_t end = std::min(rows + k, m);
+        for (int64_t j = std::max(rows, first); j < std::min(end, first + count); ++j) {
+            map[j - first] = int32_t(sy);
+        }
+        rows = end;
+    }
+}
+
+// step: the whole pixels the walk moves per output; carry: the fraction; start, f0: where it
+// starts.
+void ShrinkMap(int64_t n, int64_t step, double carry, int64_t start, double f0, int64_t first,
+               int64_t count, int32_t* map) {
+    int64_t at = start;
+    double f = f0;
+    for (int64_t j = 0; j < first + count; ++j) {
+        if (j >= first) map[j - first] = int32_t(std::min(at, n - 1));
+        at += step;
+        f += carry;
+        if (f >= 1.0) {
+            ++at;
+            f -= 1.0;
+        }
+    }
+}
+
+void ShrinkColumnMap(int64_t n, int64_t m, int64_t first, int64_t count, int32_t* map) {
+    std::fill_n(map, count, -1);
+    if (m <= 0 || m > n) return;
+    const double sx = double(n) / double(m);
+    const auto start = int64_t(sx / 2);
+    ShrinkMap(n, int64_t(sx), sx - double(int64_t(sx)), start, sx / 2 - double(start), first, count,
+              map);
+}
+
+void ShrinkRowMap(int64_t n, int64_t m, int64_t first, int64_t count, int32_t* map) {
+    std::fill_n(map, count, -1);
+    if (m <= 0 || m > n) return;
+    const double sy = double(n) / double(m);
+    const auto step = int64_t(sy - 1);
+    const auto start = int64_t(sy / 2);
+    ShrinkMap(n, 1 + step, (sy - 1) - double(step), start, sy / 2 - double(start), first, count,
+              map);
 }
 
 void ResampleLine(const Line& in, int64_t n, const OutLine& out, int64_t m) {
@@ -172,6 +254,59 @@ void EnlargePixelsNearest(const uint32_t* src, int32_t src_width, int32_t src_he
             if (++rows == dst_height) return;
             fy -= 1.0;
         }
+    }
+}
+
+void ScalePixelsNearest(const uint32_t* src, int32_t src_width, int32_t src_height,
+                        int32_t src_pitch, uint32_t* dst, int32_t width, int32_t height,
+                        int32_t dst_pitch, bool grow_x, bool grow_y) {
+    if (grow_x == grow_y) {
+        if (grow_x) {
+            EnlargePixelsNearest(src, src_width, src_height, src_pitch, dst, width, height,
+                                 dst_pitch);
+        } else {
+            ShrinkPixelsNearest(src, src_width, src_height, src_pitch, dst, width, height,
+                                dst_pitch);
+        }
+        return;
+    }
+    // A single pass would crop the shrinking axis: one axis at a time.
+    if (width <= 0 || src_height <= 0) return;
+    std::vector<uint32_t> across(size_t(width) * size_t(src_height));
+    if (grow_x) {
+        EnlargePixelsNearest(src, src_width, src_height, src_pitch, across.data(), width,
+                             src_height, width * 4);
+        ShrinkPixelsNearest(across.data(), width, src_height, width * 4, dst, width, height,
+                            dst_pitch);
+    } else {
+        ShrinkPixelsNearest(src, src_width, src_height, src_pitch, across.data(), width, src_height,
+                            width * 4);
+        EnlargePixelsNearest(across.data(), width, src_height, width * 4, dst, width, height,
+                             dst_pitch);
+    }
+}
+
+void ScalePixelsNearestPart(const uint32_t* src, int32_t src_width, int32_t src_height,
+                            int32_t src_pitch, int32_t width, int32_t height, const RECT& part,
+                            uint32_t* dst, int32_t dst_pitch, bool grow_x, bool grow_y) {
+    const int64_t w = int64_t(part.right) - part.left, h = int64_t(part.bottom) - part.top;
+    if (w <= 0 || h <= 0) return;
+    // Both scalers give up on the whole image when either size is empty.
+    const bool empty = src_width <= 0 || src_height <= 0 || width <= 0 || height <= 0;
+    std::vector<int32_t> columns(size_t(w), -1), rows(size_t(h), -1);
+    if (!empty) {
+        (grow_x ? EnlargeColumnMap : ShrinkColumnMap)(src_width, width, part.left, w,
+                                                      columns.data());
+        (grow_y ? EnlargeRowMap : ShrinkRowMap)(src_height, height, part.top, h, rows.data());
+    }
+    for (int64_t y = 0; y < h; ++y) {
+        uint32_t* out = RowAt(dst, dst_pitch, y);
+        if (rows[y] < 0) {
+            std::fill_n(out, w, 0u);
+            continue;
+        }
+        const uint32_t* in = RowAt(src, src_pitch, rows[y]);
+        for (int64_t x = 0; x < w; ++x) out[x] = columns[x] < 0 ? 0u : in[columns[x]];
     }
 }
 

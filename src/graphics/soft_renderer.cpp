@@ -30,8 +30,8 @@ int32_t g_iThumbHeight = 75;
 namespace {
 
 constexpr int32_t kCanvasPitch = kScreenWidth * 4;
-// A zoomed copy larger than this is not made (the object is not drawn): a zoom from a script
-// or an animation must not take the memory of the machine.
+// A zoomed copy larger than this is not made whole: a zoom from a script or an animation must
+// not take the memory of the machine.
 constexpr int64_t kMaxScaledSide = 8192;
 constexpr int64_t kMaxScaledPixels = int64_t(4096) * 4096;
 
@@ -40,21 +40,10 @@ std::vector<uint32_t> g_shown;  // what the window shows
 bool g_window_current = false;  // the presenter holds g_shown
 
 // What the canvas holds. Each drawing into it counts a version; the window shows the version it
-// was last handed. When the canvas holds the live list's picture at the scene count of now,
-// and nothing else draws into frames, the frame is not drawn again.
+// was last handed, and a frame the window already shows is not handed over again.
 uint32_t g_canvas_version = 1;
 uint32_t g_presented_version = 0;
-bool g_canvas_live = false;
-uint32_t g_canvas_scene = 0;
-bool g_reuse_frames = true;
-
-// Hooks that change or draw the picture without counting their changes: with any of them
-// every frame is drawn.
-bool PictureHooksInstalled() {
-    const GraphicsHooks& h = Hooks();
-    const bool text = h.update_text_reveal || h.draw_glyphs_soft;
-    return (text && !h.text_notes_changes) || (h.update_animations && !h.effects_notes_changes);
-}
+bool g_canvas_live = false;  // the canvas holds a whole frame of the live list
 
 // Positions far off the screen all behave alike; keeping them in range keeps the integer
 // arithmetic of the clip exact.
@@ -92,32 +81,51 @@ void FreeLiveScaled(GraphicObject* object) {
     s.scaled_pixels = nullptr;
 }
 
-// Scales the shown part of the image into the buffer, axis by axis when one axis grows and
-// the other shrinks (a single nearest-neighbour pass would crop the shrinking axis).
-void ScaleShownPart(const GraphicObject* object, uint32_t* out, int32_t sw, int32_t sh) {
+// The top-left pixel of the shown part of the image.
+const uint32_t* ShownPart(const GraphicObject* object) {
     const GraphicObjectState& s = object->live;
-    const int32_t w = object->width, h = object->height;
-    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(object->image) +
-                                                        int64_t(s.source_y) * object->pitch +
-                                                        int64_t(s.source_x) * 4);
-    const int32_t pitch = int32_t(object->pitch);
-    const bool grow_x = s.zoom_x >= 100, grow_y = s.zoom_y >= 100;
-    if (grow_x == grow_y) {
-        if (grow_x) {
-            EnlargePixelsNearest(src, w, h, pitch, out, sw, sh, sw * 4);
-        } else {
-            ShrinkPixelsNearest(src, w, h, pitch, out, sw, sh, sw * 4);
-        }
-        return;
-    }
-    std::vector<uint32_t> across(size_t(sw) * size_t(h));
-    if (grow_x) {
-        EnlargePixelsNearest(src, w, h, pitch, across.data(), sw, h, sw * 4);
-        ShrinkPixelsNearest(across.data(), sw, h, sw * 4, out, sw, sh, sw * 4);
-    } else {
-        ShrinkPixelsNearest(src, w, h, pitch, across.data(), sw, h, sw * 4);
-        EnlargePixelsNearest(across.data(), sw, h, sw * 4, out, sw, sh, sw * 4);
-    }
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(object->image) +
+                                             int64_t(s.source_y) * object->pitch +
+                                             int64_t(s.source_x) * 4);
+}
+
+bool GrowsX(const GraphicObjectState& s) {
+    return s.zoom_x >= 100;
+}
+bool GrowsY(const GraphicObjectState& s) {
+    return s.zoom_y >= 100;
+}
+
+// A zoomed copy this large is made whole, once per change of zoom or shown part; a larger one
+// only as far as it shows on the screen, again at every move.
+bool ScaledWhole(int64_t sw, int64_t sh) {
+    return sw <= kMaxScaledSide && sh <= kMaxScaledSide && sw * sh <= kMaxScaledPixels;
+}
+
+// Where the zoomed copy stands: the zoom is about the centre.
+void PlaceScaled(GraphicObjectState& s) {
+    const float zx = s.zoom_x / 100, zy = s.zoom_y / 100;
+    const float cx = s.centre_x, cy = s.centre_y;
+    s.scaled_x = int32_t(Trunc(s.x + cx - cx * zx));
+    s.scaled_y = int32_t(Trunc(s.y + cy - cy * zy));
+}
+
+// Copies the visible part of a zoom too large to copy whole; the visible rectangle then
+// counts from the copy's corner.
+void CopyVisibleScaledPart(GraphicObject* object) {
+    GraphicObjectState& s = object->live;
+    FreeLiveScaled(object);
+    const RECT part{s.visible_left, s.visible_top, s.visible_right, s.visible_bottom};
+    const int32_t w = part.right - part.left, h = part.bottom - part.top;
+    if (w <= 0 || h <= 0 || !object->image) return;
+    s.scaled_pixels = static_cast<uint32_t*>(std::calloc(size_t(w) * size_t(h), 4));
+    if (!s.scaled_pixels) return;
+    ScalePixelsNearestPart(ShownPart(object), object->width, object->height, int32_t(object->pitch),
+                           s.scaled_width, s.scaled_height, part, s.scaled_pixels, w * 4, GrowsX(s),
+                           GrowsY(s));
+    s.visible_left = s.visible_top = 0;
+    s.visible_right = w;
+    s.visible_bottom = h;
 }
 
 void ClipUnzoomed(GraphicObject* object) {
@@ -146,6 +154,8 @@ void ClipUnzoomed(GraphicObject* object) {
 
 void ClipZoomed(GraphicObject* object) {
     GraphicObjectState& s = object->live;
+    // The copy follows the object's position, which may have changed alone.
+    PlaceScaled(s);
     const float zx = s.zoom_x / 100, zy = s.zoom_y / 100;
     const RECT& src = s.source_rect;
     const int64_t L = Trunc(float(src.left) * zx), T = Trunc(float(src.top) * zy);
@@ -169,6 +179,7 @@ void ClipZoomed(GraphicObject* object) {
     s.visible_top = int32_t(vt);
     s.visible_right = int32_t(vr);
     s.visible_bottom = int32_t(vb);
+    if (!ScaledWhole(sw, sh)) CopyVisibleScaledPart(object);
 }
 
 void DrawChildren(GraphicObject* object, bool use_live_state, bool drawn_before) {
@@ -186,8 +197,10 @@ bool DrawOwnPixels(GraphicObject* object, const GraphicObjectState& s) {
     if (zoomed && (s.scaled_width <= 0 || s.scaled_height <= 0)) return false;
     if (!s.visible || s.packed_colour == 0) return true;
     const uint32_t* source = zoomed ? s.scaled_pixels : static_cast<const uint32_t*>(object->image);
-    const int32_t pitch = zoomed ? s.scaled_width * 4 : int32_t(object->pitch);
     const int32_t w = s.visible_right - s.visible_left, h = s.visible_bottom - s.visible_top;
+    // A zoom copied only where it shows has rows of the visible width.
+    const int32_t scaled_pitch = ScaledWhole(s.scaled_width, s.scaled_height) ? s.scaled_width : w;
+    const int32_t pitch = zoomed ? scaled_pitch * 4 : int32_t(object->pitch);
     if (!source || w == 0 || h == 0) return false;
     SoftKernel kernel = SoftKernelOfBlend(object->blend);
     if (kernel && w > 0 && h > 0 && g_pWindowCanvas) {
@@ -257,16 +270,9 @@ void RestoreSoftDisplay(uint32_t /*ignored*/, uint32_t flag) {
 }
 
 uint32_t ComposeSoftScene(bool update, bool use_live_list) {
-    if (use_live_list && g_reuse_frames && g_canvas_live && g_canvas_scene == g_dwSceneChanges &&
-        !PictureHooksInstalled()) {
-        return 1;  // the canvas already holds this picture
-    }
     GraphicObject* const* list = use_live_list ? g_apObjects : g_apSnapshotObjects;
     const uint32_t count = use_live_list ? g_nObjects : g_nSnapshotObjects;
     ClearCanvas(g_pWindowCanvas);
-    // The canvas stands for the scene as it was before the frame's updates: what they change,
-    // or note as pending (an animation in a wait), has the next frame drawn and updated too.
-    const uint32_t scene = g_dwSceneChanges;
     if (update) {
         CallHook(Hooks().update_animations);
         CallHook(Hooks().update_text_reveal);
@@ -289,7 +295,6 @@ uint32_t ComposeSoftScene(bool update, bool use_live_list) {
     if (!glyphs1) CallHook(Hooks().draw_glyphs_soft, 1, use_live_list);
     ++g_canvas_version;
     g_canvas_live = use_live_list;
-    g_canvas_scene = update ? scene : g_dwSceneChanges;
     return 1;
 }
 
@@ -298,8 +303,8 @@ void InvalidateSoftCanvas() {
     g_canvas_live = false;
 }
 
-void SetSoftFrameReuseForTesting(bool reuse) {
-    g_reuse_frames = reuse;
+uint32_t HeldSoftFrameVersion() {
+    return g_canvas_live && g_pWindowCanvas ? g_canvas_version : 0;
 }
 
 uint32_t DrawPriorityRangeSoft(int32_t from, int32_t to) {
@@ -365,13 +370,13 @@ uint32_t SaveSoftThumbnail(const char* file_name) {
     std::vector<uint32_t> frame(g_pWindowCanvas->pixels,
                                 g_pWindowCanvas->pixels + size_t(kScreenWidth) * kScreenHeight);
     const bool live = g_canvas_live;
-    const uint32_t scene = g_canvas_scene;
+    const uint32_t version = g_canvas_version;
     ComposeSoftThumbnailScene();
     const uint32_t written =
         WriteThumbnailFile(file_name, g_pWindowCanvas->pixels, kCanvasPitch, w, h);
     std::memcpy(g_pWindowCanvas->pixels, frame.data(), frame.size() * 4);
     g_canvas_live = live;
-    g_canvas_scene = scene;
+    g_canvas_version = version;  // the very frame it held
     return written;
 }
 
@@ -401,22 +406,22 @@ void ScaleObjectSoft(GraphicObject* object) {
     const float zx = s.zoom_x / 100, zy = s.zoom_y / 100;
     const int64_t sw = Trunc(float(object->width) * zx), sh = Trunc(float(object->height) * zy);
     FreeLiveScaled(object);
-    // No size (a zoom of 0 or below, a mirror) or a size beyond reason: nothing to draw.
-    if (sw <= 0 || sh <= 0 || sw > kMaxScaledSide || sh > kMaxScaledSide ||
-        sw * sh > kMaxScaledPixels || !object->image) {
+    // No size (a zoom of 0 or below, a mirror): nothing to draw.
+    if (sw <= 0 || sh <= 0 || !object->image) {
         s.scaled_width = s.scaled_height = 0;
         s.visible = 0;
         object->dirty = 0;
         return;
     }
-    s.scaled_pixels = static_cast<uint32_t*>(std::calloc(size_t(sw + 1) * size_t(sh + 1), 4));
-    if (!s.scaled_pixels) return;
-    ScaleShownPart(object, s.scaled_pixels, int32_t(sw), int32_t(sh));
     s.scaled_width = int32_t(sw);
     s.scaled_height = int32_t(sh);
-    const float cx = s.centre_x, cy = s.centre_y;
-    s.scaled_x = int32_t(Trunc(s.x + cx - cx * zx));
-    s.scaled_y = int32_t(Trunc(s.y + cy - cy * zy));
+    if (ScaledWhole(sw, sh)) {
+        s.scaled_pixels = static_cast<uint32_t*>(std::calloc(size_t(sw + 1) * size_t(sh + 1), 4));
+        if (!s.scaled_pixels) return;
+        ScalePixelsNearest(ShownPart(object), object->width, object->height, int32_t(object->pitch),
+                           s.scaled_pixels, int32_t(sw), int32_t(sh), int32_t(sw) * 4, GrowsX(s),
+                           GrowsY(s));
+    }
     ClipObjectSoft(object);
     object->dirty = 0;
 }

@@ -47,8 +47,9 @@ uint32_t IsMMXPresent();
 // Code that draws into the window canvas outside the frame's hooks (the screen transitions)
 // calls this, so that the next frame is drawn afresh.
 void InvalidateSoftCanvas();
-// Tests: false draws every frame afresh even when nothing changed.
-void SetSoftFrameReuseForTesting(bool reuse);
+// The drawing of the canvas that holds a whole frame of the live list, 0 when it holds none: a
+// still frame may be kept only while this stays the same.
+uint32_t HeldSoftFrameVersion();
 
 // What the window shows: the last presented frame with the repainted rectangles laid over it.
 const uint32_t* SoftWindowImage();

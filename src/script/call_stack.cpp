@@ -128,6 +128,14 @@ bool PopVariables(int32_t kind) {
     return true;
 }
 
+bool PushVarSnapshot(const uint8_t* bytes) {
+    if (g_varSnapshots.size() >= kMaxVarSnapshots) return false;
+    auto snapshot = std::make_unique<Snapshot>();
+    std::memcpy(snapshot->data(), bytes, kVarSnapshotBytes);
+    g_varSnapshots.push_back(std::move(snapshot));
+    return true;
+}
+
 uint32_t VarSnapshotCount() {
     return static_cast<uint32_t>(g_varSnapshots.size());
 }

@@ -43,6 +43,9 @@ bool PushVariables(int32_t kind);
 // then dropped. Another kind drops it without restoring and gives false; an empty stack gives
 // false.
 bool PopVariables(int32_t kind);
+// A snapshot of kVarSnapshotBytes bytes as a saved game stored it, pushed whole; false when
+// the stack is full.
+bool PushVarSnapshot(const uint8_t* bytes);
 uint32_t VarSnapshotCount();
 // Snapshot i (oldest first): kVarSnapshotBytes bytes.
 const uint8_t* VarSnapshot(uint32_t index);

@@ -34,6 +34,10 @@ void EngineServices::ReleaseGraphicsDevice(bool full) {
     ::engine::ReleaseGraphicsDevice(full ? 1 : 0);
 }
 
+void EngineServices::ReleaseGraphicsDeviceKeepDD() {
+    ::engine::ReleaseGraphicsDeviceKeepDD();
+}
+
 bool EngineServices::RestoreGraphicsDevice() {
     return ::engine::RestoreGraphicsDevice() != 0;
 }

@@ -1,9 +1,12 @@
 #include "script/engine_services.h"
 
 #include "effects/anime_slots.h"
+#include "effects/weather.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
+#include "script/effect_commands.h"
 #include "script/message_window.h"
+#include "script/save_image.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/script_timelines.h"
@@ -14,6 +17,7 @@
 #include "script/text_services.h"
 #include "script/turn_steps.h"
 #include "sound/sound_calls.h"
+#include "text/history.h"
 #include "text/text_reveal.h"
 
 namespace engine {
@@ -39,8 +43,10 @@ void EngineServices::ResetEngineState() {
     StartTimelines();
     ResetMessageWindowState();
     ResetTextBoxCommandState();
-    ResetSoundCommandState();  // the current music and the looping effects' records
-    // The parts joined later reset their own globals here (thumbnails, history).
+    ResetSoundCommandState();   // the current music and the looping effects' records
+    ResetEffectCommandState();  // no weather recorded; sprites join a running shake
+    InitHistory();              // an empty history and the backlog's default layout
+    ResetSavedGameState();      // no save point, the thumbnail size
 }
 
 void EngineServices::ResetSkipAndAuto() {
@@ -77,6 +83,10 @@ void EngineServices::FreeScriptData() {
 
 void EngineServices::PauseAnimations(bool pause) {
     ::engine::PauseAnimations(pause ? 1 : 0);
+}
+
+void EngineServices::ClearWeather() {
+    ClearAllWeather();
 }
 
 // --- The system data.

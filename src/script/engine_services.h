@@ -30,6 +30,7 @@ public:
     void PresentToWindow() override;
     bool PresentRect(int left, int top, int right, int bottom) override;
     void ReleaseGraphicsDevice(bool full) override;
+    void ReleaseGraphicsDeviceKeepDD() override;
     bool RestoreGraphicsDevice() override;
     bool RecreateDirectDraw() override;
     void ToggleFullscreen() override;
@@ -46,6 +47,8 @@ public:
 
     // --- Effects: animation programs.
     void PauseAnimations(bool pause) override;
+    // The weather (rain, petals, snow), cleared at the end of the game.
+    void ClearWeather() override;
 
     // --- Controls: the choice list, button groups and sliders (engine_control_services.cpp).
     bool HasButtonGroup(uint32_t slot) override;
@@ -120,6 +123,14 @@ public:
                         uint32_t volume) override;
     void TogglePauseLV() override;
 
+    // --- Movies: the movie player, its video window over the picture (engine_movie_services.cpp).
+    void SetMovieOwner() override;
+    bool PlayMovie(const char* path, double start) override;
+    void StopMovie() override;
+    bool PollMovieEvent() override;
+    void SuspendMovie(bool suspend) override;
+    void StopBGMForMovie() override;
+
     // --- Messages: the message window and the wait gauge (engine_message_services.cpp).
     void WindowFade(uint32_t mode, uint32_t ms) override;
     void ShowMessageWindow(uint32_t show, uint32_t restore) override;
@@ -130,6 +141,22 @@ public:
     void SetWaitGaugeEnabled(bool enabled) override;
     void StopWaitGauge() override;
     void ShiftWaitGaugeTimes(uint32_t ms) override;
+
+    // --- The message history and the backlog (engine_history_services.cpp).
+    void CommitHistory() override;
+    void ClearHistory() override;
+    void SetInBacklog(bool in_backlog) override;
+    bool IsInBacklog() override;
+    void AddHistory(int32_t name_box, int32_t message_box, uint32_t voice_file,
+                    bool from_mark) override;
+    void UpdateLastHistory(int32_t name_box, int32_t message_box, uint32_t voice_file,
+                           bool from_mark) override;
+    void SetMessageVoice(const char* name) override;
+    const LVNameList* GetMessageVoices() override;
+
+    // --- Saved games: the save point and the image (engine_save_services.cpp).
+    void BuildSaveImage(uint32_t resume_id) override;
+    void FreeSaveImage() override;
 
     // --- The text engine.
     void InitTextEngine() override;

@@ -121,6 +121,8 @@ public:
         return true;
     }
     virtual void ReleaseGraphicsDevice(bool /*full*/) {}
+    // Frees the display device for a movie, keeping what the next restore builds on.
+    virtual void ReleaseGraphicsDeviceKeepDD() {}
     virtual bool RestoreGraphicsDevice() { return true; }
     // The movie loop's device calls.
     virtual bool RecreateDirectDraw() { return true; }
@@ -238,6 +240,8 @@ public:
     // True when the movie has reached its end.
     virtual bool PollMovieEvent() { return false; }
     virtual void SuspendMovie(bool /*suspend*/) {}
+    // Both music streams stop before a movie; the script's record of the music stays.
+    virtual void StopBGMForMovie() {}
     virtual void TermSound() {}
     // Music: loaded into the stream that is not playing (waits for the load), then started
     // at once or cross-faded in.

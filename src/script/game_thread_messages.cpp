@@ -11,6 +11,7 @@
 #include "script/game_thread.h"
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
+#include "script/turn_steps.h"
 
 namespace engine {
 namespace {
@@ -42,14 +43,16 @@ void FreezeByFocusLossFlags(GameServices& services, GameTurn& turn) {
 
 // The time the game stood still is added to the current level's wait and stopwatch, the wait
 // gauge and the script's timeline, so that they go on where they stopped.
-void ShiftWaitTimes(GameServices& services, uint32_t stood_still) {
+void ShiftWaitTimes(GameServices& services, const SystemHandlingRules& rules,
+                    uint32_t stood_still) {
+    if (!rules.shift_wait_times) return;
     g_adwWaitStart[g_iLevel] += stood_still;
     g_adwStopwatch[g_iLevel] += stood_still;
     if (IsAutoMode() && services.HasWaitGauge()) services.ShiftWaitGaugeTimes(stood_still);
     if (services.HasTimeline()) services.ShiftTimelineTimes(stood_still);
 }
 
-void Thaw(GameServices& services, GameTurn& turn) {
+void Thaw(GameServices& services, const SystemHandlingRules& rules, GameTurn& turn) {
     if (g_bSoundMuted) {
         services.MuteSound(false);
         g_bSoundMuted = 0;
@@ -59,7 +62,7 @@ void Thaw(GameServices& services, GameTurn& turn) {
         g_bSoundPaused = 0;
     }
     if (g_bGameFrozen) {
-        ShiftWaitTimes(services, platform::TimeMs() - turn.pause_start);
+        ShiftWaitTimes(services, rules, platform::TimeMs() - turn.pause_start);
         services.PauseAnimations(false);
         g_bGameFrozen = 0;
     }
@@ -72,8 +75,8 @@ void GiveUpDisplay(GameServices& services, GameTurn& turn) {
     FreezeByFocusLossFlags(services, turn);
 }
 
-void SwitchScreenMode(GameServices& services, GameTurn& turn) {
-    platform::CurrentThreadQueue().RemoveAll(GM_TOGGLE_FULLSCREEN);
+void SwitchScreenMode(GameServices& services, const SystemHandlingRules& rules, GameTurn& turn) {
+    if (rules.drop_queued_switches) platform::CurrentThreadQueue().RemoveAll(GM_TOGGLE_FULLSCREEN);
     services.ReleaseGraphicsDevice(true);
     if (IsFullScreen()) {
         g_dwSystemFlags.fetch_and(~kSystemFlagFullScreen);
@@ -89,15 +92,17 @@ void SwitchScreenMode(GameServices& services, GameTurn& turn) {
     }
 }
 
-MessageOutcome OnPause(GameServices& services, GameTurn& turn,
+MessageOutcome OnPause(GameServices& services, const SystemHandlingRules& rules, GameTurn& turn,
                        const platform::ThreadMessage& message) {
     const bool was_paused = turn.paused_by_request;
     turn.paused_by_request = message.wParam != 0;
     if (turn.paused_by_request) {
         services.PauseSound(true);
         g_bSoundPaused = 1;
-        services.PauseAnimations(true);
-        turn.pause_start = platform::TimeMs();
+        if (rules.pause_holds_animations) {
+            services.PauseAnimations(true);
+            turn.pause_start = platform::TimeMs();
+        }
         if (IsFullScreen()) services.ReleaseGraphicsDevice(false);
     } else {
         if (IsFullScreen() && !services.RestoreGraphicsDevice()) {
@@ -116,17 +121,20 @@ MessageOutcome OnPause(GameServices& services, GameTurn& turn,
             services.PauseSound(false);
             g_bSoundPaused = 0;
         }
-        // A resume without a pause before it has no paused time to add.
-        if (was_paused) ShiftWaitTimes(services, platform::TimeMs() - turn.pause_start);
-        services.PauseAnimations(false);
+        if (rules.pause_holds_animations) {
+            // A resume without a pause before it has no paused time to add.
+            if (was_paused) ShiftWaitTimes(services, rules, platform::TimeMs() - turn.pause_start);
+            services.PauseAnimations(false);
+        }
     }
     SignalEvent(message.lParam);
     return MessageOutcome::kRoute;
 }
 
-MessageOutcome OnActivate(GameServices& services, GameTurn& turn, bool gained) {
+MessageOutcome OnActivate(GameServices& services, const SystemHandlingRules& rules, GameTurn& turn,
+                          bool gained) {
     if (!gained) {
-        g_dwInputFlags.fetch_and(~kSkipCtrl);
+        if (rules.focus_loss_stops_ctrl_skip) g_dwInputFlags.fetch_and(~kSkipCtrl);
         if (!g_bAppActive) return MessageOutcome::kRoute;
         g_bAppActive = 0;
         if (IsFullScreen()) services.ReleaseGraphicsDevice(true);
@@ -137,7 +145,7 @@ MessageOutcome OnActivate(GameServices& services, GameTurn& turn, bool gained) {
     if (IsFullScreen()) {
         g_bAppActive = services.RestoreGraphicsDevice() ? 1 : 0;
         if (g_bAppActive) {
-            Thaw(services, turn);
+            Thaw(services, rules, turn);
         } else {
             MinimizeMainWindow();
         }
@@ -152,7 +160,7 @@ MessageOutcome OnActivate(GameServices& services, GameTurn& turn, bool gained) {
             return MessageOutcome::kNextMessage;
         }
     }
-    Thaw(services, turn);
+    Thaw(services, rules, turn);
     return MessageOutcome::kRoute;
 }
 
@@ -172,30 +180,38 @@ bool GameServices::IsControlHeld() {
     return platform::IsControlKeyHeld();
 }
 
-MessageOutcome GameServices::HandleSystemMessage(const platform::ThreadMessage& message,
-                                                 GameTurn& turn) {
+MessageOutcome HandleSystemMessageByRules(GameServices& services, const SystemHandlingRules& rules,
+                                          const platform::ThreadMessage& message, GameTurn& turn) {
     switch (message.message) {
         case GM_PING:
             SignalEvent(message.lParam);
             return MessageOutcome::kRoute;
         case GM_PAUSE:
-            return OnPause(*this, turn, message);
+            return OnPause(services, rules, turn, message);
+        case GM_TOGGLE_FULLSCREEN:
+            SwitchScreenMode(services, rules, turn);
+            return MessageOutcome::kRoute;
+        case platform::kWmPaint:
+            OnPaint(services, turn);
+            return MessageOutcome::kRoute;
+        case platform::kWmActivateApp:
+            return OnActivate(services, rules, turn, (message.wParam & 0xFFFF) != 0);
+        default:
+            return MessageOutcome::kRoute;
+    }
+}
+
+MessageOutcome GameServices::HandleSystemMessage(const platform::ThreadMessage& message,
+                                                 GameTurn& turn) {
+    switch (message.message) {
         case GM_CLOSE:
             if (EnterCloseHandler(turn)) return MessageOutcome::kNextMessage;
             EndGameThread();
-        case GM_TOGGLE_FULLSCREEN:
-            SwitchScreenMode(*this, turn);
-            return MessageOutcome::kRoute;
         case GM_MOVIE_EVENT:
             if (PollMovieEvent()) StopMovie();
             return MessageOutcome::kRoute;
-        case platform::kWmPaint:
-            OnPaint(*this, turn);
-            return MessageOutcome::kRoute;
-        case platform::kWmActivateApp:
-            return OnActivate(*this, turn, (message.wParam & 0xFFFF) != 0);
         default:
-            return MessageOutcome::kRoute;
+            return HandleSystemMessageByRules(*this, SystemHandlingRules{}, message, turn);
     }
 }
 

@@ -15,6 +15,7 @@ std::span<const CommandRegistration> (*const kFamilies[])() = {
     FlowControlCommands, VariableCommands, SettingsCommands, SkipAutoCommands,
     ClockCommands,       SpriteCommands,   SoundCommands,    ControlCommands,
     TrackCommands,       MessageCommands,  TextBoxCommands,  WindowGraphicsCommands,
+    BacklogCommands,     EffectCommands,   MovieCommands,    SaveCommands,
     SceneCommands,
 };
 

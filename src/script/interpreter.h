@@ -111,6 +111,10 @@ std::span<const CommandRegistration> TrackCommands();
 std::span<const CommandRegistration> MessageCommands();
 std::span<const CommandRegistration> TextBoxCommands();
 std::span<const CommandRegistration> WindowGraphicsCommands();
+std::span<const CommandRegistration> BacklogCommands();
+std::span<const CommandRegistration> EffectCommands();
+std::span<const CommandRegistration> MovieCommands();
+std::span<const CommandRegistration> SaveCommands();
 std::span<const CommandRegistration> SceneCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).

@@ -32,10 +32,16 @@ void OnFocus(GameServices& services, bool gained) {
     if (g_bAppActive) return;
     if (!device_follows) {
         g_bAppActive = 1;
-        return;
+    } else {
+        g_bAppActive = services.RecreateDirectDraw() ? 1 : 0;
+        if (!g_bAppActive) MinimizeMainWindow();
     }
-    g_bAppActive = services.RecreateDirectDraw() ? 1 : 0;
-    if (!g_bAppActive) MinimizeMainWindow();
+    // A sound muted for a focus lost before the movie is given back with the focus: once the
+    // window counts as active again, the game's own handling never sees the focus return.
+    if (g_bAppActive && g_bSoundMuted) {
+        services.MuteSound(false);
+        g_bSoundMuted = 0;
+    }
 }
 
 // The screen mode switches with the movie held at its position.

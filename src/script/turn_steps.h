@@ -9,6 +9,24 @@
 
 namespace engine {
 
+// How the game thread's system handling of a message goes (the frame loop's by default; the
+// backlog loop leaves the game's times and animations alone while it pauses).
+struct SystemHandlingRules {
+    // A full-screen switch drops the switches queued behind it.
+    bool drop_queued_switches = true;
+    // The quit question's pause stops the animations, and the time it took is added to the
+    // waits; so is the time the game stood frozen after a focus loss.
+    bool pause_holds_animations = true;
+    bool shift_wait_times = true;
+    // A focus loss ends skipping by the Ctrl key.
+    bool focus_loss_stops_ctrl_skip = true;
+};
+
+// The handling of the quit question's ping and pause, the full-screen switch, the paint request
+// and the focus changes (not of the close request or the movie's events).
+MessageOutcome HandleSystemMessageByRules(GameServices& services, const SystemHandlingRules& rules,
+                                          const platform::ThreadMessage& message, GameTurn& turn);
+
 // Runs the command at turn.ip; false when the script cannot go on.
 bool ExecNextCommand(GameTurn& turn);
 
@@ -22,6 +40,10 @@ bool EnterScriptCloseHandler(GameTurn& turn);
 
 // The work of the current wait mode in one turn.
 void RunWaitModeWork(GameTurn& turn);
+
+// The wait for a decided item's animation: once it has ended, the group's close action runs and
+// the wait ends (at once when the group is gone). False while the animation still plays.
+bool StepButtonAnimationWait(GameTurn& turn);
 
 // A click (or Enter or Space) that no control took, by the wait mode. key is 0 for a click.
 void RunClickAction(GameTurn& turn, LogicalPoint point, uint32_t key);

@@ -193,40 +193,7 @@ void WorkStopwatch(GameTurn& turn) {
 }
 
 void WorkButtonAnimation(GameTurn& turn) {
-    GameServices& services = Services();
-    const uint32_t slot = turn.pressed_item;
-    if (turn.pressed_kind == PressedControl::kSlider) {
-        // A slider's decide animation is followed on that slider, never on a button group.
-        if (services.IsSliderDecideAnimationDone(slot)) {
-            turn.dwGameMode = WAIT_NONE;
-            return;
-        }
-        Draw(turn);
-        return;
-    }
-    if (turn.pressed_kind != PressedControl::kButtonGroup || !services.HasButtonGroup(slot)) {
-        turn.dwGameMode = WAIT_NONE;
-        return;
-    }
-    if (!services.IsDecideAnimationDone(slot)) {
-        Draw(turn);
-        return;
-    }
-    services.ClearDecideAnimationDone(slot);
-    switch (services.ButtonGroupCloseAction(slot)) {
-        case 0:
-            services.DeleteButtonGroup(slot);
-            break;
-        case 2:
-            services.HideButtonGroup(slot);
-            break;
-        case 3:
-            services.SetButtonGroupClosing(slot);
-            break;
-        default:
-            break;
-    }
-    turn.dwGameMode = WAIT_NONE;
+    if (!StepButtonAnimationWait(turn)) Draw(turn);
 }
 
 void WorkWindowFade(GameTurn& turn) {
@@ -371,6 +338,38 @@ const WaitModeEntry* FindMode(uint32_t mode) {
 }
 
 }  // namespace
+
+bool StepButtonAnimationWait(GameTurn& turn) {
+    GameServices& services = Services();
+    const uint32_t slot = turn.pressed_item;
+    if (turn.pressed_kind == PressedControl::kSlider) {
+        // A slider's decide animation is followed on that slider, never on a button group.
+        if (!services.IsSliderDecideAnimationDone(slot)) return false;
+        turn.dwGameMode = WAIT_NONE;
+        return true;
+    }
+    if (turn.pressed_kind != PressedControl::kButtonGroup || !services.HasButtonGroup(slot)) {
+        turn.dwGameMode = WAIT_NONE;
+        return true;
+    }
+    if (!services.IsDecideAnimationDone(slot)) return false;
+    services.ClearDecideAnimationDone(slot);
+    switch (services.ButtonGroupCloseAction(slot)) {
+        case 0:
+            services.DeleteButtonGroup(slot);
+            break;
+        case 2:
+            services.HideButtonGroup(slot);
+            break;
+        case 3:
+            services.SetButtonGroupClosing(slot);
+            break;
+        default:
+            break;
+    }
+    turn.dwGameMode = WAIT_NONE;
+    return true;
+}
 
 void RunWaitModeWork(GameTurn& turn) {
     const WaitModeEntry* entry = FindMode(turn.dwGameMode);

@@ -8,6 +8,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
+#include "sound/movie_player.h"
 #include "sound/sound_thread.h"
 #include "sound/stream_source.h"
 
@@ -238,7 +239,10 @@ void PauseSound(int32_t on) {
 }
 
 void MuteSound(uint8_t on) {
-    if (IsSoundRunning()) PostRetried(SM_MUTE_ALL, 0, on, kRetrySleepMs);
+    if (!IsSoundRunning()) return;
+    // The movie's sound is the game thread's own; the rest is the sound thread's.
+    SetMovieMute(on);
+    PostRetried(SM_MUTE_ALL, 0, on, kRetrySleepMs);
 }
 
 uint32_t PlayLV(const char* name, int32_t pan_code, int32_t id, uint32_t volume) {

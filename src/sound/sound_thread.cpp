@@ -54,6 +54,20 @@ int32_t CreateSoundDevice(std::unique_ptr<platform::SoundDevice>* out) {
     return factory ? factory(out) : platform::SoundDevice::Create(out);
 }
 
+// The output of the device set up last, while it lives.
+std::mutex g_output_mixer_mutex;
+std::shared_ptr<platform::Mixer> g_output_mixer;
+
+void PublishOutputMixer(std::shared_ptr<platform::Mixer> mixer) {
+    std::lock_guard lock(g_output_mixer_mutex);
+    g_output_mixer = std::move(mixer);
+}
+
+void WithdrawOutputMixer(const platform::SoundDevice* device) {
+    std::lock_guard lock(g_output_mixer_mutex);
+    if (device != nullptr && g_output_mixer == device->OutputMixer()) g_output_mixer.reset();
+}
+
 int32_t Low(intptr_t word) {
     return static_cast<int32_t>(word);
 }
@@ -67,6 +81,11 @@ uint32_t Low(uintptr_t word) {
 void SetSoundDeviceFactoryForTesting(SoundDeviceFactory factory) {
     std::lock_guard lock(g_device_factory_mutex);
     g_device_factory = std::move(factory);
+}
+
+std::shared_ptr<platform::Mixer> SoundOutputMixer() {
+    std::lock_guard lock(g_output_mixer_mutex);
+    return g_output_mixer;
 }
 
 void FreeSoundMessage(const platform::ThreadMessage& message) {
@@ -97,6 +116,7 @@ uint32_t SoundThread::SetUp() {
         return SOUND_START_ERROR;
     }
     primary_->SetFormat(platform::MakePcm16Format(2, 44100));
+    PublishOutputMixer(device_->OutputMixer());
     events_.InitStreamEvents();
     bgm_[0] = std::make_unique<SoundStream>(events_);
     bgm_[1] = std::make_unique<SoundStream>(events_);
@@ -121,6 +141,7 @@ void SoundThread::TearDown() {
     while (voice_head_ != nullptr) DestroyVoice(voice_head_);
     events_.RemoveStreamEvents(nullptr);
     primary_.reset();
+    WithdrawOutputMixer(device_.get());
     device_.reset();
 }
 

@@ -132,6 +132,10 @@ private:
 // window and returns the code it reported.
 uint32_t SoundThreadProc(SoundAnswerEvents answers, VoiceQueryAnswer answer_query);
 
+// The mixer of the running sound thread's device, for a movie's sound to join the output of
+// everything else; null while no sound thread has a device. Any thread.
+std::shared_ptr<platform::Mixer> SoundOutputMixer();
+
 // Frees what a message that will never be handled carries.
 void FreeSoundMessage(const platform::ThreadMessage& message);
 

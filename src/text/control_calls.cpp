@@ -7,6 +7,7 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "sound/sound_calls.h"
+#include "text/backlog_line.h"
 #include "text/button_group.h"
 #include "text/graphic_choice.h"
 #include "text/slider.h"
@@ -40,6 +41,9 @@ ControlCalls EngineControlCalls() {
     calls.set_se_volume = [](uint32_t v) {
         SetAllSEVolume(v);
         SetSEVolume(v, kEverySlot);
+    };
+    calls.set_text_line_colours = [](void* line, uint32_t name, uint32_t message) {
+        SetTextLineColors(static_cast<TextLine*>(line), name, message);
     };
     return calls;
 }

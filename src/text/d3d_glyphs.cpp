@@ -138,10 +138,18 @@ void DrawGlyphPlainD3D(const GlyphObject& glyph) {
                                        g_TLVertices, 4, g_awStripIndices, 4, 0);
 }
 
-bool TakesPart(const GlyphObject* glyph, uint32_t level, uint32_t excluded) {
+bool WouldTakePart(const GlyphObject* glyph, uint32_t level, uint32_t excluded) {
     return glyph && !(glyph->flags & excluded) && glyph->visible && glyph->corner_alphas != 0 &&
-           glyph->level == level && IsGlyphAtlasTextureDrawable(glyph->atlas);
+           glyph->level == level;
 }
+
+bool TakesPart(const GlyphObject* glyph, uint32_t level, uint32_t excluded) {
+    return WouldTakePart(glyph, level, excluded) && IsGlyphAtlasTextureDrawable(glyph->atlas);
+}
+
+// Whether a glyph pass of the last frame left glyphs out because their atlas was not uploaded
+// yet: the frame lacks them even when the atlas is ready by its end.
+bool g_glyphs_left_out = false;
 
 void FreeGlyphObjectD3D(GlyphObject* glyph) {
     if (glyph->atlas) {
@@ -181,7 +189,6 @@ GlyphObject* Finish(GlyphObject* glyph, GlyphAtlasTexture atlas, const GlyphCell
     glyph->cell_size = cell_size;
     glyph->flags = kGlyphNewThisFrame;
     *slot = glyph;
-    NoteSceneChanged();
     return glyph;
 }
 
@@ -205,6 +212,25 @@ public:
     static D3DGlyphTable& Slots() { return Table(); }
     static uint32_t* FaceColors(GlyphObject& glyph) { return glyph.style.dwFaceColor; }
     static void FreeGlyph(GlyphObject* glyph) { FreeGlyphObjectD3D(glyph); }
+    static void RecordGlyph(const GlyphObject& glyph, FrameRecord* r) {
+        const stColorInfo& style = glyph.style;
+        for (uint32_t v : {glyph.visible, glyph.level, uint32_t(glyph.code), glyph.font_type,
+                           glyph.corner_alphas, uint32_t(style.bShadow)}) {
+            r->Add(v);
+        }
+        for (int32_t v : {glyph.rect.left, glyph.rect.top, glyph.rect.right, glyph.rect.bottom,
+                          glyph.width, glyph.size, glyph.cell_size}) {
+            r->Add(v);
+        }
+        r->AddArray(style.dwFaceColor, 4);
+        r->AddArray(style.dwEdgeColor, 4);
+        r->AddArray(style.dwShadowColor, 4);
+        r->Add(style.fShadowX);
+        r->Add(style.fShadowY);
+        r->Add(glyph.atlas);
+        r->Add(IsGlyphAtlasTextureDrawable(glyph.atlas));
+        r->AddArray(glyph.uv, 8);
+    }
 
     uint32_t Init() override {
         if (Table().started) Term();
@@ -252,7 +278,6 @@ public:
         GlyphObject* glyph = Own(handle);
         if (!glyph) return;
         glyph->rect = RECT{x, y, x + glyph->width, y + glyph->size};
-        NoteSceneChanged();
     }
 
     void MoveGlyph(GlyphHandle handle, int32_t dx, int32_t dy) override {
@@ -260,7 +285,6 @@ public:
         if (!glyph) return;
         glyph->rect = RECT{glyph->rect.left + dx, glyph->rect.top + dy, glyph->rect.right + dx,
                            glyph->rect.bottom + dy};
-        NoteSceneChanged();
     }
 
     uint32_t DrawGlyph(GlyphHandle glyph) override { return DrawGlyphFaceD3D(glyph); }
@@ -289,19 +313,26 @@ void SweepGlyphObjectsD3D() {
     D3DGlyphBackend().SweepGlyphObjects();
 }
 
+bool D3DGlyphsLeftOut() {
+    return g_glyphs_left_out;
+}
+
 uint32_t DrawGlyphsD3D(uint32_t level, uint8_t live_list) {
     D3DGlyphTable& table = Table();
     if (!table.started) return 0;
-    bool still_dirty = false;
+    // An atlas that could not be uploaded stays dirty and is tried again in the next pass;
+    // its glyphs are left out of this one.
     for (int32_t a = 0; a < kGlyphAtlasCount; ++a) {
-        if (GlyphAtlasAt(a).state != kGlyphAtlasDirty) continue;
-        UploadGlyphAtlas(a);
-        still_dirty |= GlyphAtlasAt(a).state == kGlyphAtlasDirty;
+        if (GlyphAtlasAt(a).state == kGlyphAtlasDirty) UploadGlyphAtlas(a);
     }
-    // An atlas that could not be uploaded is tried again in the next frame.
-    if (still_dirty) NoteSceneChanged();
-    if (!g_pD3DDevice) return 1;
     const uint32_t excluded = live_list ? kGlyphDeleted : kGlyphNewThisFrame;
+    if (level == 0) g_glyphs_left_out = false;  // the first pass of a frame
+    for (const GlyphObject* glyph : table.slots) {
+        if (WouldTakePart(glyph, level, excluded) && !TakesPart(glyph, level, excluded)) {
+            g_glyphs_left_out = true;
+        }
+    }
+    if (!g_pD3DDevice) return 1;
     if (g_dwGraphicsOptions & kGraphicsOptionSinglePassGlyphs) {
         SetD3DBlendMode(0);
         for (const GlyphObject* glyph : table.slots) {

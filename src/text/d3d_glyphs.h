@@ -50,6 +50,8 @@ void TermGlyphD3D();
 // The draw pass of one text level within the frame; live 1 the current glyphs, 0 the glyphs as
 // they were at the last snapshot. 1, or 0 while stopped.
 uint32_t DrawGlyphsD3D(uint32_t level, uint8_t live_list);
+// Whether the last frame's passes left glyphs out because their atlas was not uploaded yet.
+bool D3DGlyphsLeftOut();
 // The face of one glyph at once; 1, or 0 while stopped or for a glyph not of the table.
 uint32_t DrawGlyphFaceD3D(GlyphHandle glyph);
 // End of frame: frees the deleted glyphs and clears the others' new-in-this-frame mark.

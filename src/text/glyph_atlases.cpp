@@ -320,8 +320,6 @@ bool RestoreGlyphAtlases() {
         if (!atlas.texture && !MakeTexture(atlas)) return false;
         if (atlas.state != kGlyphAtlasFree) atlas.state = kGlyphAtlasDirty;
     }
-    // The glyphs are drawn again once their atlases are uploaded.
-    NoteSceneChanged();
     return true;
 }
 
@@ -337,9 +335,15 @@ void RestoreGlyphAtlas(platform::d3d::Surface* texture) {
             if (!MakeTexture(atlas)) return;
         }
         if (atlas.state != kGlyphAtlasFree) atlas.state = kGlyphAtlasDirty;
-        NoteSceneChanged();
         return;
     }
+}
+
+bool AnyGlyphAtlasDirty() {
+    for (const GlyphAtlas& atlas : State().atlas) {
+        if (atlas.state == kGlyphAtlasDirty) return true;
+    }
+    return false;
 }
 
 const GlyphAtlas& GlyphAtlasAt(int32_t index) {

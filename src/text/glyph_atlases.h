@@ -103,6 +103,8 @@ void RestoreGlyphAtlas(platform::d3d::Surface* texture);
 
 // The atlases as they stand (tests, and the glyph pass).
 const GlyphAtlas& GlyphAtlasAt(int32_t index);
+// Whether an atlas waits for its upload, which the next glyph pass makes.
+bool AnyGlyphAtlasDirty();
 // True when the texture behind a glyph's reference exists and holds its atlas's texels.
 bool IsGlyphAtlasTextureDrawable(GlyphAtlasTexture texture);
 

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/graphic_object.h"
 #include "text/text_engine.h"
 
 namespace engine {
@@ -33,22 +32,20 @@ struct GlyphTable {
 };
 
 // The handle calls both back ends answer alike. The back end gives, as static members,
-// Slots() (its GlyphTable), FaceColors(Glyph&) (its four face colours) and FreeGlyph(Glyph*).
-// Every change to what a glyph draws is a change of the scene.
+// Slots() (its GlyphTable), FaceColors(Glyph&) (its four face colours), FreeGlyph(Glyph*) and
+// RecordGlyph(const Glyph&, FrameRecord*) (what its passes draw of a glyph).
 template <class BackEnd, class Glyph>
 class GlyphTableBackend : public GlyphBackend {
 public:
     void DeleteGlyph(GlyphHandle handle) override {
         if (Glyph* glyph = Own(handle)) {
             glyph->flags |= kGlyphDeleted;
-            NoteSceneChanged();
         }
     }
 
     void SetGlyphColors(GlyphHandle handle, const uint32_t colors[4]) override {
         if (Glyph* glyph = Own(handle)) {
             std::copy(colors, colors + 4, BackEnd::FaceColors(*glyph));
-            NoteSceneChanged();
         }
     }
 
@@ -70,7 +67,6 @@ public:
     void SetGlyphVisible(GlyphHandle handle, uint32_t visible) override {
         if (Glyph* glyph = Own(handle)) {
             glyph->visible = visible;
-            NoteSceneChanged();
         }
     }
 
@@ -82,12 +78,23 @@ public:
                                 std::min(a2, 255u) << 8 | std::min(a3, 255u);
         if (alphas == glyph->corner_alphas) return;
         glyph->corner_alphas = alphas;
-        NoteSceneChanged();
     }
 
     uint16_t GetGlyphCode(GlyphHandle handle) override {
         Glyph* glyph = Own(handle);
         return glyph ? glyph->code : 0;
+    }
+
+    // The glyphs the live passes draw, in the order they draw them.
+    void RecordDrawnGlyphs(FrameRecord* record) override {
+        if (!BackEnd::Slots().started) return;
+        const auto& slots = BackEnd::Slots().slots;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const Glyph* glyph = slots[i];
+            if (!glyph || (glyph->flags & kGlyphDeleted)) continue;
+            record->Add(uint32_t(i));
+            BackEnd::RecordGlyph(*glyph, record);
+        }
     }
 
     // The end of the frame: glyphs deleted in it are freed, those made in it are new no more.
@@ -98,10 +105,8 @@ public:
             if (glyph->flags & kGlyphDeleted) {
                 BackEnd::FreeGlyph(glyph);
                 glyph = nullptr;
-                NoteSceneChanged();
-            } else if (glyph->flags & kGlyphNewThisFrame) {
+            } else {
                 glyph->flags &= ~kGlyphNewThisFrame;
-                NoteSceneChanged();
             }
         }
     }
@@ -109,13 +114,12 @@ public:
 protected:
     static Glyph* Own(GlyphHandle handle) { return BackEnd::Slots().Own(handle); }
 
-    // Frees every glyph in the table, started or not; each one freed is a change of the scene.
+    // Frees every glyph in the table, started or not.
     static void FreeAllGlyphs() {
         for (Glyph*& glyph : BackEnd::Slots().slots) {
             if (!glyph) continue;
             BackEnd::FreeGlyph(glyph);
             glyph = nullptr;
-            NoteSceneChanged();
         }
     }
 };

@@ -44,7 +44,6 @@ void Clip(SoftGlyphObject* glyph) {
 void PlaceAt(SoftGlyphObject* glyph, int32_t x, int32_t y) {
     glyph->rect = {x, y, x + glyph->side, y + glyph->side};
     Clip(glyph);
-    NoteSceneChanged();
 }
 
 // M[x][y] of the software renderer's multiply table, (x * y) >> 8: a product and a shift give
@@ -58,6 +57,18 @@ public:
     static SoftGlyphTable& Slots() { return Table(); }
     static uint32_t* FaceColors(SoftGlyphObject& glyph) { return glyph.face_colors; }
     static void FreeGlyph(SoftGlyphObject* glyph) { delete glyph; }
+    static void RecordGlyph(const SoftGlyphObject& glyph, FrameRecord* r) {
+        for (uint32_t v : {glyph.visible, glyph.level, uint32_t(glyph.code), glyph.corner_alphas}) {
+            r->Add(v);
+        }
+        for (const RECT& rect : {glyph.rect, glyph.visible_part}) {
+            for (int32_t v : {rect.left, rect.top, rect.right, rect.bottom}) r->Add(v);
+        }
+        r->Add(glyph.side);
+        r->Add(glyph.size);
+        r->AddArray(glyph.face_colors, 4);
+        r->Add(glyph.bitmap.data());  // made with the glyph, never changed
+    }
 
     uint32_t Init() override {
         if (Table().started) Term();
@@ -97,7 +108,6 @@ public:
         Clip(glyph);
         glyph->flags = kGlyphNewThisFrame;
         *free_slot = glyph;
-        NoteSceneChanged();
         return glyph;
     }
 

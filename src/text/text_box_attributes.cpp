@@ -197,10 +197,8 @@ std::unique_ptr<TextCopy> CopyTextBoxText(uint32_t id, uint32_t from_mark) {
     return copy;
 }
 
-void PutTextCopy(const TextCopy* copy) {
-    if (!g_bTextEngineReady || !copy) return;
-    TextBox* box = FindTextBox(copy->id);
-    if (!box) return;
+void PutTextCopyCodes(TextBox* box, const TextCopy* copy) {
+    if (!Usable(box) || !copy) return;
     // The copy is a grid: an empty position stands for itself, it does not end the text.
     const int32_t count = std::clamp<int32_t>(copy->code_count, 0, int32_t(copy->codes.size()));
     const uint8_t* codes = copy->codes.data();
@@ -221,6 +219,13 @@ void PutTextCopy(const TextCopy* copy) {
         }
     }
     if (placed_all && (box->flags & TEXT_CENTER_ROWS)) CenterTextRows(box);
+}
+
+void PutTextCopy(const TextCopy* copy) {
+    if (!g_bTextEngineReady || !copy) return;
+    TextBox* box = FindTextBox(copy->id);
+    if (!box) return;
+    PutTextCopyCodes(box, copy);
     box->cursor = std::clamp(copy->cursor, 0, box->cells);
 }
 

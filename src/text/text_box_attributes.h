@@ -52,6 +52,9 @@ int32_t GetTextBoxAlpha(TextBox* box);
 // Null when no live box has the id.
 std::unique_ptr<TextCopy> CopyTextBoxText(uint32_t id, uint32_t from_mark);
 void PutTextCopy(const TextCopy* copy);
+// The copy's codes put into a box, position by position (the cursor is left where the text
+// ends).
+void PutTextCopyCodes(TextBox* box, const TextCopy* copy);
 
 // The float a shadow offset word stands for.
 float ShadowOffset(int32_t value);

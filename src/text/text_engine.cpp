@@ -66,12 +66,7 @@ void InstallTextGraphicsHooks() {
     hooks.draw_glyphs_soft = [](int pass, bool live_list) {
         DrawGlyphsSoft(static_cast<uint32_t>(pass), live_list ? 1 : 0);
     };
-    hooks.sweep_glyph_objects = [] {
-        SweepGlyphObjects();
-        // A reveal under way needs the next frame drawn to step it, even when its last step
-        // changed no glyph (glyphs waiting for their start).
-        if (IsTextRevealStepping()) NoteSceneChanged();
-    };
+    hooks.sweep_glyph_objects = [] { SweepGlyphObjects(); };
     hooks.term_glyph_soft = [] { TermGlyphSoft(); };
     hooks.term_glyph_d3d = [] {
         if (g_direct3d_backend) g_direct3d_backend->Term();
@@ -83,8 +78,16 @@ void InstallTextGraphicsHooks() {
     hooks.release_glyph_atlases = [] { ReleaseGlyphAtlases(); };
     hooks.restore_glyph_atlases = [] { return RestoreGlyphAtlases(); };
     hooks.is_glyph_atlas_lost = [] { return IsGlyphAtlasLost(); };
-    // Both back ends and the reveal count every change to what the glyphs draw.
-    hooks.text_notes_changes = true;
+    // Still frames: a reveal under way steps in every frame, even when its last step changed
+    // no glyph (glyphs waiting for their start); an atlas left dirty is uploaded by the next
+    // glyph pass, and glyphs a pass left out for want of their atlas are drawn by the next
+    // frame. The glyphs themselves are compared through the record.
+    hooks.text_moving = [] {
+        return IsTextRevealStepping() || AnyGlyphAtlasDirty() || D3DGlyphsLeftOut();
+    };
+    hooks.record_glyphs = [](FrameRecord* record) {
+        if (GlyphBackend* backend = RendererBackend()) backend->RecordDrawnGlyphs(record);
+    };
 }
 
 }  // namespace

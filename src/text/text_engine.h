@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "graphics/still_frame.h"
 #include "platform/font/font.h"
 #include "platform/text/sjis.h"
 
@@ -58,6 +59,8 @@ public:
     virtual uint32_t DrawGlyph(GlyphHandle glyph) = 0;
     virtual uint32_t DrawGlyphs(uint32_t level, uint8_t live_list) = 0;
     virtual void SweepGlyphObjects() = 0;
+    // Adds to a still frame's record what the live passes draw (graphics/still_frame.h).
+    virtual void RecordDrawnGlyphs(FrameRecord* record) = 0;
 };
 
 enum class GlyphBackendKind { kDirect3D, kSoftware };

@@ -180,7 +180,6 @@ uint8_t IsRevealRunning(const TextReveal* reveal) {
 
 void BeginTextReveal(TextReveal* reveal) {
     if (!reveal) return;
-    NoteSceneChanged();
     ForEachEntry(reveal, [](RevealEntry& entry) {
         if (entry.frame == 0) SetAllCorners(entry.glyph, 0);
     });

@@ -160,6 +160,8 @@ void RebuildWaitGauge(WaitGauge* gauge) {
         const uint32_t id = AddHiddenObject(entry.name.c_str(), entry.layer);
         if (entry.layer == kWaitGaugeLayer) gauge->graphic_id = id;
     }
+    // The new graphics are hidden: the next step that finds the gauge shown shows them.
+    gauge->applied = 0;
 }
 
 bool StartWaitGauge(WaitGauge* gauge, uint32_t ms) {

@@ -213,6 +213,66 @@ TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
     EXPECT_GT(drawnScenes, 600);  // most scenes did draw something
 }
 
+// Lines of every slope and length, from anywhere to anywhere on and off the target, with
+// colours that ramp or stay, as rain streaks and wave rows are drawn.
+Scene RandomLineScene(std::mt19937& rng) {
+    Scene s = RandomScene(rng);
+    s.type = PrimitiveType::LineList;
+    s.vertices.clear();
+    s.indices.clear();
+    if (rng() % 3 == 0) {  // the streaks' blend: added onto the picture
+        s.blend = true;
+        s.fs = BlendFactor::One;
+        s.fd = BlendFactor::InvSrcColor;
+    }
+    const int lines = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < lines; ++k) {
+        float x0 = Pick(rng, -10, 58), y0 = Pick(rng, -10, 50);
+        float x1 = x0, y1 = y0;
+        switch (rng() % 4) {
+            case 0:  // steep, as a falling streak
+                x1 = x0 + Pick(rng, -3, 3);
+                y1 = y0 + Pick(rng, -45, 45);
+                break;
+            case 1:  // on whole pixels
+                x0 = std::round(x0);
+                y0 = std::round(y0);
+                x1 = x0 + static_cast<float>(rng() % 21) - 10.0f;
+                y1 = y0 + static_cast<float>(rng() % 21) - 10.0f;
+                break;
+            default:
+                x1 = Pick(rng, -10, 58);
+                y1 = Pick(rng, -10, 50);
+                break;
+        }
+        const uint32_t c0 = RandomPixel(rng), c1 = rng() % 2 ? c0 : RandomPixel(rng);
+        const auto base = static_cast<uint16_t>(s.vertices.size());
+        s.vertices.push_back(Vertex(x0, y0, c0, Pick(rng, -1, 1), Pick(rng, -1, 1)));
+        s.vertices.push_back(Vertex(x1, y1, c1, Pick(rng, -1, 1), Pick(rng, -1, 1)));
+        s.indices.push_back(base);
+        s.indices.push_back(static_cast<uint16_t>(base + 1));
+    }
+    return s;
+}
+
+TEST(FastPath, RandomLinesComeOutByteForByteAsFromThePlainRasteriser) {
+    std::mt19937 rng(20261215);
+    constexpr uint32_t kW = 48, kH = 40;
+    std::vector<uint32_t> background(kW * kH);
+    int drawnScenes = 0;
+    for (int iteration = 0; iteration < 1500; ++iteration) {
+        Scene s = RandomLineScene(rng);
+        for (uint32_t& p : background) p = RandomPixel(rng);
+        D3DHarness plain(kW, kH);
+        Render(plain, s, background, RasterPath::Reference);
+        D3DHarness fast(kW, kH);
+        Render(fast, s, background, RasterPath::Fast);
+        ASSERT_EQ(plain.Pixels(), fast.Pixels()) << "iteration " << iteration;
+        drawnScenes += plain.Pixels() != background;
+    }
+    EXPECT_GT(drawnScenes, 1000);
+}
+
 TEST(FastPath, VectorOverBlendsMatchThePlainOnes) {
     std::mt19937 rng(7);
     for (int run = 0; run < 2000; ++run) {

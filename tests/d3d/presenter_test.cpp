@@ -45,6 +45,52 @@ TEST(Presenter, FrameFillsTheOutputWithItsAspectRatioKeptAndCentred) {
     }
 }
 
+// The video window lies over the picture's rectangle of the frames and is scaled with them;
+// a placement meant for frames of another size than the one shown (a display switched during a
+// movie, before the game has drawn again) is mapped by its own size.
+TEST(Presenter, TheVideoWindowIsScaledWithThePicture) {
+    struct Case {
+        platform::VideoPlacement placement;
+        int32_t fw, fh, ow, oh;
+        std::array<int32_t, 4> want;
+    };
+    const Case cases[] = {
+        {{0, 0, 800, 600, 800, 600}, 800, 600, 800, 600, {0, 0, 800, 600}},
+        // The software renderer's 800 x 600 frames on a wide display.
+        {{0, 0, 800, 600, 800, 600}, 800, 600, 1920, 1080, {240, 0, 1440, 1080}},
+        // Direct3D full screen: display-sized frames with the picture scaled inside them.
+        {{0, 32, 1280, 960, 1280, 1024}, 1280, 1024, 1280, 1024, {0, 32, 1280, 960}},
+        // The same placement while a windowed frame is still on the screen.
+        {{0, 32, 1280, 960, 1280, 1024}, 800, 600, 1280, 1024, {0, 32, 1280, 960}},
+        // No size given: the frame shown.
+        {{100, 50, 400, 300, 0, 0}, 800, 600, 1600, 1200, {200, 100, 800, 600}},
+        {{0, 0, 0, 600, 800, 600}, 800, 600, 800, 600, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        int32_t got[4];
+        SdlPresenter::PlaceVideo(c.placement, c.fw, c.fh, c.ow, c.oh, got);
+        EXPECT_EQ((std::array<int32_t, 4>{got[0], got[1], got[2], got[3]}), c.want)
+            << c.placement.x << "," << c.placement.y << " " << c.placement.width << "x"
+            << c.placement.height << " in " << c.ow << "x" << c.oh;
+    }
+}
+
+// The capturing presenter's video window: pictures only while shown, a new show starts black.
+TEST(Presenter, CaptureKeepsTheVideoWindowsPictures) {
+    CapturePresenter p;
+    const uint32_t picture[4] = {1, 2, 3, 4};
+    p.PresentVideoFrame(picture, 2, 2, 8);
+    EXPECT_EQ(p.VideoFrameCount(), 0u) << "hidden";
+    p.ShowVideo({0, 0, 800, 600, 800, 600, true});
+    p.PresentVideoFrame(picture, 2, 2, 8);
+    EXPECT_EQ(p.VideoFrameCount(), 1u);
+    EXPECT_EQ(p.LastVideoFrame(), (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(p.LastVideoPlacement().hide_cursor);
+    p.HideVideo();
+    p.ShowVideo({});
+    EXPECT_TRUE(p.LastVideoFrame().empty());
+}
+
 TEST(Presenter, CaptureKeepsACopyOfTheLastFrameRowByRow) {
     CapturePresenter p;
     std::vector<uint32_t> frame(3 * 2 + 2, 0xEEEEEEEEu);  // rows of 3 pixels, pitch 4 pixels
@@ -149,6 +195,53 @@ TEST(Presenter, PointerPositionsArriveInTheFramesPixels) {
 }  // namespace
 
 namespace {
+
+// The video window over the frame in the SDL presenter: black until its first picture, then
+// the picture stretched over its place (scaled with the frame on a larger output); presses are
+// on it only while it is shown, and hiding it shows the frame again.
+TEST(Presenter, SdlPresenterDrawsTheVideoWindowOverTheFrame) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        SdlPresenter presenter(window);
+        if (!presenter.IsReady()) GTEST_SKIP() << "no renderer: " << SDL_GetError();
+        SDL_Renderer* renderer = SDL_GetRenderer(window);
+        // The output pixel at (x, y) as 0xRRGGBB.
+        auto pixel = [&](int x, int y) {
+            uint32_t argb = 0;
+            SDL_Rect one{x, y, 1, 1};
+            SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &argb, 4);
+            return argb & 0xFFFFFFu;
+        };
+        std::vector<uint32_t> frame(800 * 600, 0xFF336699u);
+        presenter.PresentFrame(frame.data(), 800, 600, 3200);
+        // The right half of the 800 x 600 picture.
+        presenter.ShowVideo({400, 0, 400, 600, 800, 600, false});
+        ASSERT_TRUE(presenter.ShowNewestFrame());
+        EXPECT_EQ(pixel(700, 400), 0x000000u) << "black before the first picture";
+        EXPECT_EQ(pixel(300, 400), 0x336699u);
+
+        const uint32_t red[4] = {0x00FF0000u, 0x00FF0000u, 0x00FF0000u, 0x00FF0000u};
+        presenter.PresentVideoFrame(red, 2, 2, 8);
+        ASSERT_TRUE(presenter.ShowNewestFrame());
+        EXPECT_EQ(pixel(700, 400), 0xFF0000u);
+        EXPECT_EQ(pixel(1020, 760), 0xFF0000u) << "scaled with the frame to the output";
+        EXPECT_EQ(pixel(500, 400), 0x336699u);
+        // Points of the frame shown, as the pointer mapping gives them.
+        EXPECT_TRUE(presenter.IsOverVideo(600, 300));
+        EXPECT_FALSE(presenter.IsOverVideo(300, 300));
+
+        presenter.HideVideo();
+        presenter.PresentVideoFrame(red, 2, 2, 8);  // too late: dropped
+        ASSERT_TRUE(presenter.ShowNewestFrame());
+        EXPECT_EQ(pixel(700, 400), 0x336699u);
+        EXPECT_FALSE(presenter.IsOverVideo(600, 300));
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
 
 // The start-up benchmark's log: written only when its variable names a file, one line per frame
 // shown with the wall-clock time and whether the frame had a picture or one colour only.

@@ -4,6 +4,7 @@
 
 #include "effects/anime_graphics_hooks.h"
 #include "effects/anime_slots.h"
+#include "graphics/graphics_hooks.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
@@ -59,12 +60,8 @@ void PlayTheStar(Graphics& graphics, platform::FakeClock& clock) {
     EXPECT_EQ(GetObjectAlpha(star), 255);
     EXPECT_EQ(GetObjectZoomX(star), 100);
     EXPECT_EQ(StarLeftEdge(graphics, row), kSampleAnimeX + 8);
-    const uint32_t changes = g_dwSceneChanges;
-    for (int frame = 0; frame < 5; ++frame) {
-        clock.Advance(33);
-        DrawFrame();
-    }
-    EXPECT_EQ(g_dwSceneChanges, changes);
+    // An ended program has no more work: still frames may be kept.
+    EXPECT_FALSE(Hooks().animations_moving());
     ShutdownGraphics();
     EXPECT_EQ(IsAnimationRunning(-1), 0u);
 }

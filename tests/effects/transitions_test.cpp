@@ -21,6 +21,7 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "graphics/still_frame.h"
 #include "platform/d3d/device_host.h"
 #include "platform/d3d/direct_draw.h"
 #include "platform/os/fake_clock.h"
@@ -80,7 +81,7 @@ protected:
     }
     // The new screen as the renderer draws it without a transition.
     std::vector<uint32_t> NewFrame() {
-        NoteSceneChanged();
+        ForgetStillFrame();
         DrawFrame();
         return CurrentFrame();
     }

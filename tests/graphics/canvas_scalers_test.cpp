@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "graphics/canvas.h"
@@ -78,6 +79,38 @@ TEST(NearestScalers, EnlargementStaysInsideTheDestinationForManyRatios) {
             Pixels dst(size_t(dw) * dw + 1, 0xDEAD);
             EnlargePixelsNearest(src.data(), sw, sw, sw * 4, dst.data(), dw, dw, dw * 4);
             EXPECT_EQ(dst.back(), 0xDEADu) << sw << " to " << dw;
+        }
+    }
+}
+
+// The part copy of a zoom against the whole copy, for sizes that grow, shrink, grow on one axis
+// and shrink on the other, grow to less than the source, and leave edges unwritten.
+TEST(NearestScalers, APartOfAZoomEqualsThatPartOfTheWholeCopy) {
+    std::mt19937 random(3155);
+    for (int round = 0; round < 400; ++round) {
+        const int sw = 1 + int(random() % 12), sh = 1 + int(random() % 12);
+        const bool grow_x = random() % 2, grow_y = random() % 2;
+        auto size = [&](int source, bool grow) {
+            return grow ? 1 + int(random() % (source * 9)) : 1 + int(random() % source);
+        };
+        const int w = size(sw, grow_x), h = size(sh, grow_y);
+        Pixels src = Numbered(sw, sh);
+        for (uint32_t& p : src) ++p;  // no source pixel looks unwritten
+        Pixels whole(size_t(w) * h, 0);
+        ScalePixelsNearest(src.data(), sw, sh, sw * 4, whole.data(), w, h, w * 4, grow_x, grow_y);
+        const int left = int(random() % w), top = int(random() % h);
+        const RECT part{left, top, left + 1 + int(random() % (w - left)),
+                        top + 1 + int(random() % (h - top))};
+        const int pw = part.right - part.left, ph = part.bottom - part.top;
+        Pixels copy(size_t(pw) * ph, 0xDEAD);
+        ScalePixelsNearestPart(src.data(), sw, sh, sw * 4, w, h, part, copy.data(), pw * 4, grow_x,
+                               grow_y);
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; x < pw; ++x) {
+                ASSERT_EQ(copy[size_t(y) * pw + x], whole[size_t(top + y) * w + left + x])
+                    << sw << "x" << sh << " to " << w << "x" << h << " at " << left + x << ","
+                    << top + y;
+            }
         }
     }
 }

@@ -146,6 +146,25 @@ TEST_F(D3DDraw, TheQuakeDrawsTheImageLineByLineWithItsShift) {
     EXPECT_EQ(graphics_.Pixel(99, 110), 0u);
 }
 
+// The quake's phase runs on in every frame: a quaking picture keeps moving while nothing else
+// changes, and stands still again once the quake is off.
+TEST_F(D3DDraw, AQuakeKeepsMovingWhileNothingElseChanges) {
+    GraphicObject* o = Add("rows", 100, 100);
+    SetObjectQuake(o, 10.0f, 0.1f, 100);
+    std::vector<std::vector<uint32_t>> rows;
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawFrame();
+        rows.push_back(Row(105, 80, 150));
+    }
+    EXPECT_NE(rows[1], rows[0]);
+    EXPECT_NE(rows[2], rows[1]);
+    SetObjectQuake(o, 0.0f, 0.0f, 1);
+    DrawFrame();
+    const std::vector<uint32_t> still = Row(105, 80, 150);
+    DrawFrame();
+    EXPECT_EQ(Row(105, 80, 150), still);
+}
+
 TEST_F(D3DDraw, TheSnapshotIsDrawnWithItsOwnGeometry) {
     GraphicObject* o = Add("red", 100, 100);
     DrawFrame();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
+#include "graphics/still_frame.h"
 #include "platform/os/clock.h"
 #include "support/d3d_graphics.h"
 #include "support/graphics_scene.h"
@@ -218,16 +221,106 @@ TEST(D3DFrame, AStillSceneIsNeitherDrawnNorHandedOverAgain) {
     ASSERT_EQ(RestoreGraphicsDevice(), 1u);
     g_pD3DDevice->SetCallLogForTesting(&log);
     EXPECT_EQ(frame(), Outcome(true, true)) << "a new device";
-    // A layer that draws without counting its changes has every frame drawn.
+    // A layer that updates in the frame without saying whether it moves has every frame drawn;
+    // once it answers, a still scene is kept again.
     Hooks().update_animations = [] {};
     EXPECT_EQ(frame(), Outcome(true, false));
     EXPECT_EQ(frame(), Outcome(true, false));
-    // Once it counts them (it counts one as it says so), a still scene is kept again.
-    Hooks().effects_notes_changes = true;
-    NoteSceneChanged();
-    EXPECT_EQ(frame(), Outcome(true, false));
+    Hooks().animations_moving = [] { return false; };
     EXPECT_EQ(frame(), Outcome(false, false));
     g_pD3DDevice->SetCallLogForTesting(nullptr);
+}
+
+// A capture of the screen (a flattened level) is drawn as the player saw the picture: its
+// colours are not darkened by the alpha the blending left in the back buffer, and where the
+// level drew nothing the levels below still show.
+TEST(D3DFrame, AScreenCaptureLooksAsThePictureDid) {
+    testsupport::D3DGraphics graphics;
+    ASSERT_TRUE(graphics.Start());
+    AddColorObject(0, 0xFFFFFFFFu, 1, 0);
+    SetObjectAlpha(Object(AddColorObject(0, kRed, 2, 0)), 128, 0);
+    DrawFrame();
+    const uint32_t seen = graphics.Pixel(10, 10);
+    ASSERT_EQ(seen & 0xFF0000u, 0xFF0000u);
+    ASSERT_NEAR(int(seen >> 8 & 0xFF), 0x80, 1) << "red at half alpha over white";
+    DrawPriorityRange(0, 13);
+    DeleteObjectsInRange(0, 13);
+    ASSERT_NE(AddScreenCaptureObject(0, 0), 0u);
+    DrawFrame();
+    EXPECT_EQ(graphics.Pixel(10, 10) & 0xFFFFFFu, seen & 0xFFFFFFu);
+
+    ClearObjectList();
+    AddColorObject(0, kBlue, 1, 0);
+    GraphicObject* square = Object(AddColorObject(0, kGreen, 32, 0));
+    const RECT corner{0, 0, 100, 100};
+    SetObjectSourceRect(square, &corner, 0);
+    DrawFrame();
+    DrawPriorityRange(30, 43);
+    DeleteObjectsInRange(30, 43);
+    ASSERT_NE(AddScreenCaptureObject(0, 30), 0u);
+    DrawFrame();
+    EXPECT_EQ(graphics.Pixel(10, 10), kGreen);
+    EXPECT_EQ(graphics.Pixel(500, 500), kBlue) << "the level below shows where nothing was drawn";
+}
+
+// The frame kept for a still scene against a frame drawn afresh, after random changes of the
+// objects through the setters and behind their back (the quake, which moves by itself, is
+// tested with the drawing).
+TEST(D3DFrame, AKeptFrameEqualsAFreshOneAfterAnyChange) {
+    testsupport::D3DGraphics graphics;
+    graphics.WriteImage("red.epa", 300, 20, kRed);
+    graphics.WriteImage("blue.epa", 10, 10, kBlue);
+    ASSERT_TRUE(graphics.Start());
+    std::mt19937 random(1251);
+    // One colour fill (of the whole screen, the slowest thing to draw) among the images.
+    std::vector<uint32_t> ids{AddColorObject(0, 0x80FF00FFu, 2, 0)};
+    auto any = [&]() -> GraphicObject* {
+        return ids.empty() ? nullptr : FindGraphicObject(ids[random() % ids.size()]);
+    };
+    const std::function<void()> operations[] = {
+        [&] {
+            ids.push_back(AddObject(random() % 2 ? "red" : "blue", 3, int32_t(random() % 5), 0));
+        },
+        [&] { SetObjectPosition(any(), float(random() % 700), float(random() % 500), 0); },
+        [&] { SetObjectZoom(any(), float(50 + random() % 200), 0); },
+        [&] { SetObjectRotation(any(), float(random() % 360), 0); },
+        [&] { SetObjectAlpha(any(), int32_t(random() % 300), 0); },
+        [&] { SetObjectTint(any(), 255, int32_t(random() % 256), 0, 0); },
+        [&] { SetObjectShowBits(any(), random() % 2, random() % 2 ? 3 : 4); },
+        [&] {
+            const RECT r{1, 1, int32_t(random() % 20), 15};
+            SetObjectSourceRect(any(), &r, 0);
+        },
+        [&] {
+            const int32_t d[8] = {5, 0, -5, 0, 5, 3, -5, 3};
+            if (GraphicObject* o = any()) DisplaceObjectMesh(o, d);
+        },
+        [&] {
+            if (GraphicObject* o = any()) SetObjectPriority(o, int32_t(random() % 5));
+        },
+        [&] { DeleteObject(any()); },
+        [&] {
+            if (GraphicObject* o = any()) AddChildObject(o, "blue", kInheritPosition);
+        },
+        [&] {
+            if (GraphicObject* o = any()) o->chain = random() % 4;
+        },
+        [&] {
+            if (GraphicObject* o = any()) o->live.y = float(random() % 500);
+        },
+        [&] { SetFrameClearColor(random() % 2 ? 0xFF203040u : 0); },
+        [&] { DrawPriorityRange(0, 3); },
+        [&] { SaveThumbnail("thumb009.gra"); },
+        [] {},
+    };
+    for (int step = 0; step < 120; ++step) {
+        operations[random() % std::size(operations)]();
+        DrawFrame();
+        const std::vector<uint32_t> kept = graphics.Frame();
+        ForgetStillFrame();
+        DrawFrame();
+        ASSERT_TRUE(graphics.Frame() == kept) << "step " << step;
+    }
 }
 
 }  // namespace

@@ -128,6 +128,34 @@ TEST_F(ObjectCreation, DefinitionsGiveTheirLookAndPlaceTheirChildren) {
     EXPECT_LT(depth, 20);
 }
 
+int TreeSize(const GraphicObject* object) {
+    int size = 1;
+    for (uint32_t i = 0; i < object->child_count; ++i) size += TreeSize(object->children[i]);
+    return size;
+}
+
+// A definition naming itself more than once as a child would build a tree that grows with the
+// power of the depth; one creation builds at most kMaxObjectsPerDefinition objects, and a
+// tree within that is built whole.
+TEST_F(ObjectCreation, OneDefinitionBuildsABoundedTree) {
+    graphics_.WriteImage("dot.epa", 2, 2, 0xFF102030);
+    ASSERT_TRUE(Start({
+        {"twice", {"src = dot.epa", "child = twice, 1", "child = twice, 1"}},
+        {"family", {"src = dot.epa", "child = kid, 1", "child = kid, 1", "child = kid, 1"}},
+        {"kid", {"src = dot.epa", "child = dot, 1", "child = dot, 1"}},
+    }));
+    const struct {
+        const char* name;
+        int at_most, at_least;
+    } cases[] = {{"twice", kMaxObjectsPerDefinition, 100},
+                 {"family", 10, 10}};  // made after a tree that used the whole bound
+    for (const auto& c : cases) {
+        GraphicObject* root = Object(AddObject(c.name, 0, 5, 0));
+        EXPECT_LE(TreeSize(root), c.at_most) << c.name;
+        EXPECT_GE(TreeSize(root), c.at_least) << c.name;
+    }
+}
+
 TEST_F(ObjectCreation, ColourObjectsAreNamedByTheirColourAndFullyVisible) {
     ASSERT_TRUE(Start());
     GraphicObject* o = Object(AddColorObject(0, 0xFF000000, 2, 0));

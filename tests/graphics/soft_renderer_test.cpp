@@ -19,6 +19,7 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "graphics/still_frame.h"
 #include "platform/d3d/device_host.h"
 #include "platform/window/capture_presenter.h"
 #include "platform/window/display_modes.h"
@@ -130,11 +131,45 @@ TEST_F(SoftRenderer, NoSizeAfterZoomDrawsNothingAndStopsTheLaterChildren) {
         EXPECT_EQ(graphics_.Pixel(55, 55), 0u) << zoom;
         DeleteObject(o);
     }
-    // A zoom past what memory should hold is not drawn either.
-    GraphicObject* huge = Add("red", 0, 0);
-    SetObjectZoom(huge, 1e6f, 0);
+}
+
+// A zoom too large to copy whole (30 times 300 columns) is copied as far as it shows: the
+// screen's columns show source columns 0 to 26, thirty screen columns each, and a zoom of a
+// million percent fills the screen with one pixel of the source.
+TEST_F(SoftRenderer, AZoomFarPastTheScreenDrawsWhatShows) {
+    GraphicObject* o = Add("cols", 0, 0);
+    SetObjectCentre(o, 0, 0);
+    SetObjectZoom(o, 3000, 0);
     DrawFrame();
-    EXPECT_EQ(huge->live.scaled_pixels, nullptr);
+    for (int x : {0, 29, 30, 400, 799}) {
+        EXPECT_EQ(graphics_.Pixel(x, 100), Drawn(0xFF000000u | uint32_t(x / 30))) << x;
+    }
+    EXPECT_LE(o->live.visible_right * o->live.visible_bottom, 800 * 600) << "a copy of the screen";
+
+    GraphicObject* red = Add("red", 0, 0);
+    SetObjectCentre(red, 10, 10);
+    SetObjectZoom(red, 1e6f, 0);
+    DrawFrame();
+    EXPECT_EQ(graphics_.Pixel(0, 0), Drawn(0xFFFF0000));
+    EXPECT_EQ(graphics_.Pixel(799, 599), Drawn(0xFFFF0000));
+}
+
+// The zoomed copy stands where the object stands: moving a zoomed object alone (no new zoom)
+// moves its picture, whether it was copied whole or only as far as it shows.
+TEST_F(SoftRenderer, AZoomedObjectFollowsItsPosition) {
+    for (float zoom : {200.0f, 3000.0f}) {
+        GraphicObject* o = Add("cols", 0, 0);
+        SetObjectCentre(o, 0, 0);
+        SetObjectZoom(o, zoom, 0);
+        DrawFrame();
+        SetObjectPosition(o, 100, 50, 0);
+        DrawFrame();
+        EXPECT_EQ(graphics_.Pixel(50, 2), 0u) << zoom << ": left where it stood";
+        EXPECT_EQ(graphics_.Pixel(100, 50), Drawn(0xFF000000u)) << zoom;
+        const int step = int(zoom / 100);
+        EXPECT_EQ(graphics_.Pixel(100 + 5 * step, 50), Drawn(0xFF000005u)) << zoom;
+        DeleteObject(o);
+    }
 }
 
 // Positions, zooms, centres and shown parts from scripts and animations can be anything: the
@@ -167,40 +202,55 @@ TEST_F(SoftRenderer, AnyPlacementDrawsInsideTheCanvas) {
 TEST_F(SoftRenderer, AStillSceneIsNotDrawnAgain) {
     GraphicObject* o = Add("red", 0, 0);
     DrawFrame();
-    graphics_.Canvas();
-    g_pWindowCanvas->pixels[799] = 0x12345678;  // a mark only a new drawing removes
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0x12345678u);
+    // Whether the next frame was drawn: a mark in the canvas that only a drawing removes.
+    auto drawn = [&] {
+        graphics_.Canvas();
+        g_pWindowCanvas->pixels[799] = 0x12345678;
+        DrawFrame();
+        return graphics_.Pixel(799, 0) != 0x12345678u;
+    };
+    EXPECT_FALSE(drawn()) << "nothing changed";
     MoveObjectBy(o, 1, 0, 0);
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+    EXPECT_TRUE(drawn()) << "an object moved";
+    EXPECT_FALSE(drawn());
+    o->blend = 9;
+    EXPECT_TRUE(drawn()) << "a field set behind the setters' back";
+    DrawPriorityRange(0, 3);
+    EXPECT_TRUE(drawn()) << "something else drew into the canvas";
 
-    // With a hook that may change the picture every frame is drawn.
-    g_pWindowCanvas->pixels[799] = 0x12345678;
-    GraphicsHooks hooks;
-    hooks.update_animations = [] {};
-    InstallGraphicsHooks(hooks);
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
+    // A layer with frame hooks and no answer has every frame drawn; with its answer, frames
+    // are kept while it is not moving.
+    bool moving = false;
+    Hooks().update_animations = [] {};
+    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(drawn());
+    Hooks().animations_moving = [&] { return moving; };
+    EXPECT_FALSE(drawn());
+    moving = true;
+    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(drawn());
+    moving = false;
+    EXPECT_FALSE(drawn());
 
-    // Unless the layers of those hooks count their own changes.
+    // The glyph passes: every frame drawn until the layer answers and records what it draws,
+    // then a frame is drawn when that record changes.
     int glyph_passes = 0;
-    Hooks().effects_notes_changes = true;
+    uint32_t glyph_state = 0;
     Hooks().draw_glyphs_soft = [&](int, bool) { ++glyph_passes; };
-    Hooks().text_notes_changes = true;
-    NoteSceneChanged();  // so does a layer that sets its hooks
-    DrawFrame();
-    g_pWindowCanvas->pixels[799] = 0x12345678;
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0x12345678u);
-    NoteSceneChanged();  // what a layer does when its glyphs change
-    DrawFrame();
-    EXPECT_EQ(graphics_.Pixel(799, 0), 0u);
-    EXPECT_EQ(glyph_passes, 4);
+    Hooks().text_moving = [] { return false; };
+    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(drawn());
+    Hooks().record_glyphs = [&](FrameRecord* record) { record->Add(glyph_state); };
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+    ++glyph_state;
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn());
+    EXPECT_EQ(glyph_passes, 2 * 4);
 }
 
 // The frame kept for a still scene against a frame drawn afresh, after random changes of the
-// objects and the list.
+// objects and the list, through the setters and behind their back.
 TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
     std::mt19937 random(1061);
     std::vector<uint32_t> ids;
@@ -214,6 +264,7 @@ TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
         [&] { SetObjectPosition(any(), float(random() % 700), float(random() % 500), 0); },
         [&] { MoveObjectBy(any(), 3, -2, 1); },
         [&] { SetObjectZoom(any(), float(50 + random() % 200), 0); },
+        [&] { SetObjectZoom(any(), float(3000 + random() % 2000), 0); },
         [&] { SetObjectAlpha(any(), int32_t(random() % 300), 0); },
         [&] { SetObjectTint(any(), 255, int32_t(random() % 256), 0, 0); },
         [&] { SetObjectShowBits(any(), random() % 2, random() % 2 ? 3 : 4); },
@@ -235,6 +286,12 @@ TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
         [&] {
             if (random() % 8 == 0) ClearObjectList();
         },
+        [&] {
+            if (GraphicObject* o = any()) o->blend = uint32_t(random() % 8);
+        },
+        [&] {
+            if (GraphicObject* o = any()) o->live.x = float(random() % 700);
+        },
         [&] { DrawPriorityRange(0, 3); },
         [&] { EndTransition(); },
         [&] { SaveThumbnail("thumb009.gra"); },
@@ -244,9 +301,8 @@ TEST_F(SoftRenderer, AKeptFrameEqualsAFreshOneAfterAnyChange) {
         operations[random() % std::size(operations)]();
         DrawFrame();
         const std::vector<uint32_t> kept(graphics_.Canvas(), graphics_.Canvas() + 800 * 600);
-        SetSoftFrameReuseForTesting(false);
-        ComposeSoftScene(false, true);
-        SetSoftFrameReuseForTesting(true);
+        ForgetStillFrame();
+        DrawFrame();
         ASSERT_TRUE(std::equal(kept.begin(), kept.end(), graphics_.Canvas())) << "step " << step;
     }
 }
@@ -261,14 +317,12 @@ TEST_F(SoftRenderer, ChildrenDrawnBeforeTheirParentAndBlendsThatDrawNothing) {
     EXPECT_EQ(graphics_.Pixel(5, 5), Drawn(0xFFFF0000));  // the parent covers it
     EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
 
-    parent->blend = 9;   // draws nothing itself
-    NoteSceneChanged();  // set behind the setters' back
+    parent->blend = 9;  // draws nothing itself
     DrawFrame();
     EXPECT_NE(graphics_.Pixel(5, 5), Drawn(0xFFFF0000));
     EXPECT_EQ(graphics_.Pixel(35, 5), Drawn(0xFF0000FF));
 
     parent->blend = 0;
-    NoteSceneChanged();
     SetObjectAlpha(parent, 0, 0);  // level 0: not drawn, the children are
     DrawFrame();
     EXPECT_EQ(graphics_.Pixel(15, 15), 0u);

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
+#include "platform/media/movie_graph_fake.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
+#include "platform/window/capture_presenter.h"
 #include "platform/window/events.h"
+#include "script/engine_services.h"
 #include "script/game_messages.h"
+#include "sound/movie_player.h"
 #include "support/recording_game_services.h"
+#include "support/temp_folders.h"
 
 namespace {
 
@@ -77,6 +86,88 @@ TEST_F(MovieLoopTest, TheScreenModeSwitchesWithTheMovieHeld) {
     PlayMovieModal("m");
     EXPECT_EQ(services_.Joined(), "PlayMovie m, Release 1, StopMovie");
     EXPECT_EQ(g_bAppActive, 0u);
+}
+
+// A sound muted for a focus lost before the movie comes back when the focus does during the
+// movie: the game itself would not see the focus return after the movie.
+TEST_F(MovieLoopTest, TheFocusReturningDuringTheMovieEndsTheMute) {
+    g_bAppActive = 0;
+    g_bSoundMuted = 1;
+    Post(platform::kWmActivateApp, 1);
+    Post(GM_MBUTTONUP);
+    PlayMovieModal("m");
+    EXPECT_EQ(services_.Joined(), "PlayMovie m, MuteSound 0, StopMovie");
+    EXPECT_EQ(g_bAppActive, 1u);
+    EXPECT_EQ(g_bSoundMuted, 0u);
+}
+
+// The loop's exits with the engine's movie player over the fake graph: the movie's end or an
+// error, a click, a close request, and a full-screen switch whose resume fails; every exit
+// leaves no movie and no video window. A movie that does not start leaves the queue alone.
+TEST(MovieLoopOnThePlayerTest, EveryExitLeavesNoMovie) {
+    testsupport::TempFolders folders;
+    testsupport::MapDrivesTo(folders);
+    folders.WriteProgramFile("m.ogv", "movie");
+    platform::FakeMovieLibrary library;
+    platform::SetMovieGraphFactoryForTesting(library.Factory());
+    platform::CapturePresenter window;
+    platform::MessageQueue& queue = platform::CurrentThreadQueue();
+    MovieOwner owner;
+    owner.window = &window;
+    owner.notify = [&queue] { queue.Post(GM_MOVIE_EVENT, 0, 0); };
+    SetMovieOwner(owner);
+    EngineServices services;
+    SetGameServices(&services);
+    g_dwSystemFlags = 0;
+    g_dwGraphicsOptions = 0;
+    g_bAppActive = 1;
+
+    const std::string host = (folders.ProgramFolder() / "m.ogv").string();
+    const struct {
+        const char* name;
+        std::vector<int32_t> events_on_run;
+        std::vector<uint32_t> messages;
+        int renders_left;
+        uint32_t result;
+    } cases[] = {
+        {"its end", {platform::kMovieEventComplete}, {}, -1, 0},
+        {"an error", {platform::kMovieEventErrorAbort}, {}, -1, 0},
+        {"its end after another event", {0x0D, platform::kMovieEventComplete}, {}, -1, 0},
+        {"a click (input is dropped)", {}, {GM_LBUTTONUP, GM_MBUTTONUP}, -1, 0},
+        {"a close request", {}, {GM_CLOSE}, -1, kMovieClosed},
+        {"a switch, then a click", {}, {GM_TOGGLE_FULLSCREEN, GM_MBUTTONUP}, -1, 0},
+        {"a switch whose resume fails", {}, {GM_TOGGLE_FULLSCREEN}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        library.movies[host] = platform::FakeMovie{10.0, true, true, c.events_on_run};
+        library.renders_left = c.renders_left;
+        library.ClearCalls();
+        for (uint32_t message : c.messages) queue.Post(message, 0, 0);
+        EXPECT_EQ(PlayMovieModal("m.ogv"), c.result) << c.name;
+        EXPECT_FALSE(IsMovieLoadedForTesting()) << c.name;
+        EXPECT_FALSE(window.IsVideoShown()) << c.name;
+        platform::ThreadMessage left;
+        EXPECT_FALSE(queue.TryTake(&left)) << c.name << ": a message was left";
+    }
+    // The switch resumed the movie where it was.
+    library.movies[host] = platform::FakeMovie{};
+    library.renders_left = -1;
+    library.ClearCalls();
+    queue.Post(GM_TOGGLE_FULLSCREEN, 0, 0);
+    queue.Post(GM_MBUTTONUP, 0, 0);
+    ASSERT_EQ(PlayMovieModal("m.ogv"), 0u);
+    const std::vector<std::string> calls = library.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "RenderFile " + host), 2);
+
+    // A movie that does not start: the loop does not run.
+    queue.Post(GM_MBUTTONUP, 0, 0);
+    EXPECT_EQ(PlayMovieModal("missing.ogv"), 0u);
+    platform::ThreadMessage left;
+    EXPECT_TRUE(queue.TryTake(&left));
+
+    SetGameServices(nullptr);
+    SetMovieOwner({});
+    platform::SetMovieGraphFactoryForTesting(nullptr);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void RecordingGameServices::StopLV(uint32_t fade, int32_t id) {
 }
 
 bool RecordingGameServices::PlayMovie(const char* path, double) {
-    Note("PlayMovie " + std::string(path));
+    Note("PlayMovie " + std::string(path ? path : "(none)"));
     return movie_starts;
 }
 

@@ -48,6 +48,7 @@ public:
     void DrawFrame() override { Note("DrawFrame"); }
     void PresentToWindow() override { Note("Present"); }
     void ReleaseGraphicsDevice(bool full) override { Note("Release " + std::to_string(full)); }
+    void ReleaseGraphicsDeviceKeepDD() override { Note("ReleaseKeepDD"); }
     bool RestoreGraphicsDevice() override {
         Note("Restore");
         return restore_works;
@@ -95,6 +96,7 @@ public:
     void StopMovie() override { Note("StopMovie"); }
     bool PollMovieEvent() override { return movie_ended; }
     void SuspendMovie(bool suspend) override { Note("SuspendMovie " + std::to_string(suspend)); }
+    void StopBGMForMovie() override { Note("StopBGMForMovie"); }
     void ToggleFullscreen() override { Note("ToggleFullscreen"); }
     void PauseAnimations(bool pause) override { Note("PauseAnimations " + std::to_string(pause)); }
     bool HasTimeline() override { return has_timeline; }

@@ -16,6 +16,7 @@
 #include "support/bmp_writer.h"
 #include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
+#include "support/sample_game_saves.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 #include "support/text_recording_glyphs.h"
@@ -133,6 +134,10 @@ std::vector<uint8_t> Panel(uint32_t w, uint32_t h, uint32_t fill, uint32_t edge)
 
 }  // namespace
 
+bool SampleLineVoiced(int line) {
+    return line >= 0 && line < kSampleLines && kLines[line].voiced;
+}
+
 void AppendMessageSection(SampleScenario& s) {
     const uint32_t window = s.files.Add(kWindow);
     const uint32_t mark = s.files.Add(kMark);
@@ -233,6 +238,8 @@ void ShowSampleMessageLine(int line, bool mark_shown) {
         SetObjectPosition(FindGraphicObject(AddObject(Picture(kMark).c_str(), -1, 19, 0)),
                           float(kSampleMarkX), float(kSampleMarkY), 0);
     }
+    // The window's button group shows with it.
+    ShowSampleSaveButtons();
     const TInfo name_info = BoxInfo(kNameBox), message_info = BoxInfo(kMessageBox);
     TextBox* name = FindTextBox(uint32_t(CreateTextBox(&name_info, 0)));
     TextBox* message = FindTextBox(uint32_t(CreateTextBox(&message_info, 0)));

@@ -27,6 +27,9 @@ inline constexpr int32_t kSampleMarkSize = 24;
 // syssave.dat).
 inline constexpr uint32_t kSampleVarStoryEnds = 30;
 
+// Whether line `line` (0 to 2) has a voice (kSampleVoiceName).
+bool SampleLineVoiced(int line);
+
 // Appends the window's set-up (run at the start) and the story (a routine the click loop
 // calls after each click, behind the question's; it plays at the third click of a run).
 void AppendMessageSection(SampleScenario& scenario);

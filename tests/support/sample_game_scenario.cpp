@@ -1,11 +1,15 @@
 #include "support/sample_game_scenario.h"
 
 #include "support/sample_game_anime.h"
+#include "support/sample_game_backlog.h"
 #include "support/sample_game_controls.h"
 #include "support/sample_game_messages.h"
+#include "support/sample_game_movie.h"
+#include "support/sample_game_saves.h"
 #include "support/sample_game_scenes.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
+#include "support/sample_game_weather.h"
 
 namespace testsupport {
 namespace {
@@ -66,6 +70,10 @@ SampleScenario BuildSampleScenario() {
     AppendTimelineSection(s);
     AppendControlsSection(s);
     AppendMessageSection(s);
+    AppendBacklogSection(s);
+    AppendWeatherSection(s);
+    AppendMovieSection(s);
+    AppendSaveSection(s);
     AppendSceneSection(s);
     AppendGameFlowLoop(s);
     return s;

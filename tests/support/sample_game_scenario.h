@@ -34,11 +34,22 @@ struct SampleScenario {
 //   3rd click     the question with two text choices; a branch opens the volume slider;
 //                 once it is answered the message window fades in and three lines with a
 //                 speaker's name, ruby and voices are revealed, one click each (messages)
-//   4th click     a scene of its own comes in over the story's in a spiral of blocks; the
-//                 5th click wipes in a second scene through a rule image; the 6th goes back
+//   4th click     snow falls over a night sky in front of snowy ground (weather)
+//   5th click     sakura petals over a dusk sky, the scene behind them shaking (weather)
+//   6th click     the weather and the shake stop, the sky and the ground go (weather)
+//   7th click     a scene of its own comes in over the story's in a spiral of blocks; the
+//                 8th click wipes in a second scene through a rule image; the 9th goes back
 //                 to the story through black (scenes; a click during the spiral or the wipe
 //                 cuts it short)
 //   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
+//   wheel away    the backlog over the lines read so far; a click on a voiced line plays its
+//                 voice again; the wheel toward the player past the newest line closes it
+//                 (backlog)
+//   Right         the movie plays over the picture, with its sound, and the music stops;
+//                 a click on it ends it and the game waits on where it was (movie)
+//   Save, Load    buttons at the top left, shown with the message window (and from the start
+//                 when slot 0 holds a save): save the line on screen to slot 0, load it back
+//                 (saves)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)

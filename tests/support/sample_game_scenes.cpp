@@ -27,7 +27,7 @@ constexpr uint32_t kAdd = 0x02000203;
 constexpr uint32_t kMove = 0x02000103;
 constexpr uint32_t kCompareEqual = 0x02010003;
 // This run's clicks (bank 1 starts at 0 in every run), and a scratch word.
-constexpr uint32_t kClicksThisRun = 70;
+constexpr uint32_t kClicksThisRun = 80;
 constexpr int32_t kSpiral = 12;
 constexpr int32_t kCrossFade = 1;
 constexpr int32_t kColourFade = 1;
@@ -44,12 +44,12 @@ void AppendSceneSection(SampleScenario& s) {
     const uint32_t black = s.files.Add(kSampleSceneBlack);
 
     const uint32_t clicks = GameVar(kClicksThisRun);
-    const uint32_t fourth = GameVar(kClicksThisRun + 1);
+    const uint32_t seventh = GameVar(kClicksThisRun + 1);
     s.routines.Label("scn_change")
         .Emit(kAdd, {clicks, Imm(1)})
-        .Emit(kMove, {fourth, clicks})
-        .Emit(kCompareEqual, {fourth, Imm(4)})
-        .IfNot(fourth, "scn_not_yet")
+        .Emit(kMove, {seventh, clicks})
+        .Emit(kCompareEqual, {seventh, Imm(7)})
+        .IfNot(seventh, "scn_not_yet")
         .EnterLevel("scn_level")
         // Back on the story's level, its scene (under a black layer) fades in.
         .Emit(kFadeFromColour, {Imm(kColourFade), Imm(kSampleFromBlackMs), Imm(kBlack)})

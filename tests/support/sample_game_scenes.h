@@ -1,7 +1,7 @@
-// The sample game's scene changes: at the fourth click of a run (the first after the story),
-// a scene of its own comes in on the next level over the story's scene, block by block in a
-// spiral; a click later a second scene is wiped in through a rule image (a grey picture whose
-// levels say where the screen changes first); a click after that the screen cross-fades to
+// The sample game's scene changes: at the seventh click of a run (the first after the
+// weather's three), a scene of its own comes in on the next level over the story's scene, block by
+// block in a spiral; a click later a second scene is wiped in through a rule image (a grey picture
+// whose levels say where the screen changes first); a click after that the screen cross-fades to
 // black, the level's scene goes, and the story's scene fades in from black. A click cuts the
 // spiral and the wipe short and skipping passes them; the way back to the story plays to its
 // end. The pictures are the transition tests' (support/transition_scene.h).
@@ -24,8 +24,8 @@ inline constexpr int32_t kSampleRuleWipeMs = 3000;
 inline constexpr int32_t kSampleToBlackMs = 800;
 inline constexpr int32_t kSampleFromBlackMs = 800;
 
-// Appends the routine the click loop calls after each click, behind the story's; it plays at
-// the fourth click of a run.
+// Appends the routine the click loop calls after each click, behind the others; it plays at
+// the seventh click of a run.
 void AppendSceneSection(SampleScenario& scenario);
 
 // Writes the scenes' pictures and the rule image into the program folder's graph folder.

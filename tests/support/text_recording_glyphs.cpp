@@ -123,6 +123,17 @@ void RecordingGlyphBackend::SweepGlyphObjects() {
     }
 }
 
+void RecordingGlyphBackend::RecordDrawnGlyphs(engine::FrameRecord* record) {
+    for (const RecordedGlyph* glyph : Live()) {
+        for (uint32_t v : {uint32_t(glyph->code), uint32_t(glyph->x), uint32_t(glyph->y),
+                           glyph->visible, glyph->level}) {
+            record->Add(v);
+        }
+        record->AddArray(glyph->alphas, 4);
+        record->AddArray(glyph->face_colors, 4);
+    }
+}
+
 ScopedTextEngine::ScopedTextEngine(uint32_t renderer)
     : previous_backend_(engine::GetGlyphBackend(engine::GlyphBackendKind::kSoftware)),
       previous_direct3d_(engine::GetGlyphBackend(engine::GlyphBackendKind::kDirect3D)),

@@ -62,6 +62,7 @@ public:
     uint32_t DrawGlyph(engine::GlyphHandle glyph) override;
     uint32_t DrawGlyphs(uint32_t level, uint8_t live_list) override;
     void SweepGlyphObjects() override;
+    void RecordDrawnGlyphs(engine::FrameRecord* record) override;
 
 private:
     RecordedGlyph* Usable(engine::GlyphHandle glyph) const;

@@ -8,13 +8,17 @@
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_text_writers.h"
 #include "support/sample_game_anime.h"
+#include "support/sample_game_backlog.h"
 #include "support/sample_game_controls.h"
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_messages.h"
+#include "support/sample_game_movie.h"
+#include "support/sample_game_saves.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_scenes.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_text.h"
+#include "support/sample_game_weather.h"
 
 namespace testsupport {
 void WriteSampleGame(const std::filesystem::path& program_folder) {
@@ -34,6 +38,14 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleControls(program_folder);
     // The message window, click mark, indicators and wait gauge, with their programs.
     WriteSampleMessages(program_folder);
+    // The backlog's panel for voiced lines.
+    WriteSampleBacklog(program_folder);
+    // The skies, the ground, the snow flake and the petal sheet.
+    WriteSampleWeather(program_folder);
+    // The movie the Right key plays.
+    WriteSampleMovie(program_folder);
+    // The message window's Save and Load buttons.
+    WriteSampleSaves(program_folder);
     // The scenes' pictures and the rule image.
     WriteSampleScenes(program_folder);
     // The scenario, its file-name table and its text data.

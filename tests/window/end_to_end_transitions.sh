@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Plays the sample game's scene changes in the real program under a private X server, once on
 # the software renderer and once on the Direct3D renderer. Each run gets through the question
-# and the story of the third click, then: the fourth click brings in the first scene in a
-# spiral of blocks, the fifth wipes in the second scene through the rule image and is followed
-# at once by a click that cuts the wipe short, and the sixth goes back to the story's scene
-# through black. A picture is taken in the middle of each change (the first look that is
+# and the story of the third click and the weather of the next three, then: the seventh click
+# brings in the first scene in a spiral of blocks, the eighth wipes in the second scene through
+# the rule image and is followed at once by a click that cuts the wipe short, and the ninth
+# goes back to the story's scene through black. A picture is taken in the middle of each change (the first look that is
 # neither the picture before nor the one after it, and shows parts of both or lies well away
 # from both) and once each change has ended.
 # Usage: end_to_end_transitions.sh <engine executable> <program folder> <box caption> <out folder>
 # The out folder holds first.rgb, second.rgb, d3d_first.rgb and d3d_second.rgb, the scenes as
 # this process's renderers compose them; the script writes there, with the prefix d3d_ for the
-# second run, old.rgb (the story's scene before the fourth click), spiral_mid.rgb,
+# second run, old.rgb (the story's scene before the seventh click), spiral_mid.rgb,
 # spiral_end.rgb, wipe_mid.rgb, wipe_end.rgb, back_mid.rgb and back_end.rgb (800 x 600 pixels
 # of 3 bytes: R, G, B).
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
@@ -50,6 +50,18 @@ wait_between() {
   fail "the picture never lay between $before and $after"
 }
 
+# Looks at the window until its picture is another than the given one.
+wait_changed() {
+  local before _
+  before=$(md5sum <"$1")
+  for _ in $(seq 240); do
+    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
+    [ "$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)" != "$before" ] && return 0
+    sleep 0.25
+  done
+  fail "the picture did not change after a click"
+}
+
 # Waits until the picture has stayed the same for a second and writes it to the given file.
 settled() {
   e2e_wait_still 4 160 0.25
@@ -71,9 +83,17 @@ play() {
     e2e_snapshot "$e2e_private/line.rgb"
     e2e_click_at 700 300
   done
+  settled "$e2e_private/story.rgb"
+  # The weather's three clicks: its skies come, change, and go again.
+  for _ in 4 5; do
+    cp "$e2e_private/shot.rgb" "$e2e_private/before_click.rgb"
+    e2e_click_at 700 300
+    wait_changed "$e2e_private/before_click.rgb"
+  done
+  e2e_click_at 700 300
   settled "$out/${p}old.rgb"
 
-  # The spiral: at least three of its blocks are in when the middle is taken (the fourth
+  # The spiral: at least three of its blocks are in when the middle is taken (the seventh
   # click's other changes end before it starts).
   xdotool mousemove --window "$window" 700 300 click 1
   wait_between "$out/${p}old.rgb" "$out/${p}first.rgb" both 30000 "$out/${p}spiral_mid.rgb"

@@ -116,6 +116,36 @@ TEST(EventTranslation, ThePressThatActivatesTheWindowIsEatenAndReportedAsActivat
     EXPECT_EQ(out[0].message, kWmMouseActivate);
 }
 
+// A press on a child window (a movie's video window) is the child's: the window hears of it as
+// a parent notification naming the press, and never of its release, even when the child has
+// gone by then. Presses beside the child and other input stay the window's.
+TEST(EventTranslation, PressesOnAChildWindowBecomeParentNotifications) {
+    EventTranslator t = Focused();
+    bool child_shown = true;
+    t.SetChildWindowTest([&](int x, int y) { return child_shown && x >= 100 && y >= 100; });
+    const struct {
+        uint8_t button;
+        uintptr_t press;
+    } cases[] = {{SDL_BUTTON_LEFT, kWmLButtonDown},
+                 {SDL_BUTTON_RIGHT, kWmRButtonDown},
+                 {SDL_BUTTON_MIDDLE, kWmMButtonDown},
+                 {SDL_BUTTON_X1, (1u << 16) | kWmXButtonDown}};
+    for (const auto& c : cases) {
+        auto out = Feed(t, Button(true, c.button, 150, 120));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0], (WindowMessage{kWmParentNotify, c.press, PackPoint(150, 120)}));
+        child_shown = false;  // the press ended the movie before its release came
+        EXPECT_TRUE(Feed(t, Button(false, c.button, 150, 120)).empty());
+        child_shown = true;
+    }
+    auto out = Feed(t, Button(true, SDL_BUTTON_LEFT, 50, 120));
+    EXPECT_EQ(out[0].message, kWmLButtonDown);
+    out = Feed(t, Button(false, SDL_BUTTON_LEFT, 150, 120));
+    EXPECT_EQ(out[0].message, kWmLButtonUp) << "a press beside the child keeps its release";
+    out = Feed(t, Motion(150, 120));
+    EXPECT_EQ(out[0].message, kWmMouseMove);
+}
+
 TEST(EventTranslation, WheelNotchesAreMultiplesOf120InTheHighWordWithScreenPosition) {
     struct Case {
         int notches;
@@ -187,6 +217,19 @@ TEST(EventTranslation, KeysBecomeTheVirtualKeyCodesTheEngineReads) {
     }
     EventTranslator t = Focused();
     EXPECT_TRUE(Feed(t, Key(true, SDLK_CAPSLOCK)).empty());
+}
+
+// A key event's modifiers are those it was made with, not the live state when it is read.
+TEST(EventTranslation, AKeyCarriesTheModifiersItWasPressedWith) {
+    SDL_Event e = Key(true, SDLK_RETURN);
+    e.key.keysym.mod = KMOD_LALT;
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(ModifiersOf(e), KMOD_LALT);
+    EventTranslator t = Focused();
+    auto out = Feed(t, e, ModifiersOf(e));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].message, kWmSysKeyDown);
+    EXPECT_EQ(ModifiersOf(Motion(1, 1)), KMOD_NONE);
 }
 
 TEST(EventTranslation, AltKeysAreSystemKeysButAltGrIsNot) {

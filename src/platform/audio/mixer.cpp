@@ -111,6 +111,7 @@ void Mixer::Render(int16_t* out, size_t frames) {
     for (MixerVoice* voice : voices_) {
         if (voice->playing) MixVoice(*voice, scratch_.data(), frames);
     }
+    for (MixerStream* stream : streams_) MixStream(*stream, scratch_.data(), frames);
     for (size_t i = 0; i < frames * kOutputChannels; ++i) {
         const float s = std::nearbyint(scratch_[i]);
         out[i] = static_cast<int16_t>(std::clamp(s, -32768.0f, 32767.0f));
@@ -144,6 +145,72 @@ void Mixer::MixVoice(MixerVoice& v, float* acc, size_t frames) {
             SignalOffset(v, kNotifyOffsetStop);
         }
     }
+}
+
+void Mixer::MixStream(MixerStream& s, float* acc, size_t frames) {
+    if (!s.running_) {
+        if (s.queued_ < std::min(kStreamPrebufferFrames, s.capacity_)) return;
+        s.running_ = true;
+    }
+    const StereoGain gain = GainOf(s.volume_, 0);
+    const size_t count = std::min(frames, s.queued_);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 2 * ((s.read_ + i) % s.capacity_);
+        acc[2 * i] += static_cast<float>(s.ring_[at]) * gain.left;
+        acc[2 * i + 1] += static_cast<float>(s.ring_[at + 1]) * gain.right;
+    }
+    s.read_ = (s.read_ + count) % s.capacity_;
+    s.queued_ -= count;
+    if (count < frames) s.running_ = false;  // ran dry: gather again before going on
+}
+
+MixerStream::MixerStream(std::shared_ptr<Mixer> mixer, size_t capacity_frames)
+    : mixer_(std::move(mixer)),
+      ring_(2 * std::max<size_t>(capacity_frames, 1)),
+      capacity_(std::max<size_t>(capacity_frames, 1)) {
+    std::lock_guard lock(mixer_->mutex_);
+    mixer_->streams_.push_back(this);
+}
+
+MixerStream::~MixerStream() {
+    std::lock_guard lock(mixer_->mutex_);
+    auto& streams = mixer_->streams_;
+    streams.erase(std::remove(streams.begin(), streams.end(), this), streams.end());
+}
+
+size_t MixerStream::Write(const int16_t* frames, size_t count) {
+    std::lock_guard lock(mixer_->mutex_);
+    const size_t taken = std::min(count, capacity_ - queued_);
+    size_t at = (read_ + queued_) % capacity_;
+    for (size_t i = 0; i < taken; ++i) {
+        ring_[2 * at] = frames[2 * i];
+        ring_[2 * at + 1] = frames[2 * i + 1];
+        at = at + 1 == capacity_ ? 0 : at + 1;
+    }
+    queued_ += taken;
+    return taken;
+}
+
+void MixerStream::Clear() {
+    std::lock_guard lock(mixer_->mutex_);
+    read_ = 0;
+    queued_ = 0;
+    running_ = false;
+}
+
+void MixerStream::SetVolume(int32_t centibels) {
+    std::lock_guard lock(mixer_->mutex_);
+    volume_ = std::clamp(centibels, kVolumeMin, kVolumeMax);
+}
+
+int32_t MixerStream::Volume() {
+    std::lock_guard lock(mixer_->mutex_);
+    return volume_;
+}
+
+size_t MixerStream::QueuedFrames() {
+    std::lock_guard lock(mixer_->mutex_);
+    return queued_;
 }
 
 }  // namespace platform

@@ -90,6 +90,9 @@ public:
     bool IsOutputLost() const;
     bool IsSilent() const;
     bool RestoreOutput();
+    // The mixer behind the device's buffers, for sound fed from elsewhere (MixerStream) to
+    // join the same output.
+    std::shared_ptr<Mixer> OutputMixer() const { return mixer_; }
 
 private:
     explicit SoundDevice(std::unique_ptr<AudioOutput> output);

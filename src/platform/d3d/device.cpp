@@ -261,7 +261,7 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
     switch (type) {
         case PrimitiveType::LineList:
             for (uint32_t k = 0; k + 1 < indexCount; k += 2) {
-                allDrawn &= rasterizer_.DrawLine(rt, clip, draw_, v(k), v(k + 1));
+                allDrawn &= rasterizer_.DrawLine(rt, clip, draw_, v(k), v(k + 1), path_);
             }
             break;
         case PrimitiveType::TriangleList: {

@@ -705,8 +705,98 @@ bool Rasterizer::DrawQuad(const RenderTarget& target, const Rect& clip, const Dr
     return ra != SetupResult::Refused && rb != SetupResult::Refused;
 }
 
+namespace {
+
+// An untextured line as the fast path walks it: from centre first to centre last of the major
+// axis, the minor coordinate floor(numerator / denominator) and the colour planes moving on by
+// fixed steps. Integer steps give the very values the reference path works out pixel by pixel.
+struct LineWalk {
+    bool xMajor = false;
+    int64_t first = 0, last = 0;
+    int64_t minorLo = 0, minorHi = 0;
+    int64_t numerator = 0, numeratorStep = 0, denominator = 1;  // denominator > 0
+    int64_t color[4] = {}, colorStep[4] = {};
+};
+
+// out = min(255, round((s * 255 + d * (255 - s)) / 255)) for every s and d: the blend that adds
+// the source onto the picture (source one, destination inverse source colour), by table.
+const uint8_t* AddOntoTable() {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(256 * 256);
+        for (uint32_t s = 0; s < 256; ++s) {
+            for (uint32_t d = 0; d < 256; ++d) {
+                const uint32_t v = (s * 255 + d * (255 - s) + 127) / 255;
+                t[s << 8 | d] = static_cast<uint8_t>(v > 255 ? 255 : v);
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+// Whether the stage hands on the diffuse colour unchanged when no texture is read (every
+// texel then reads as opaque white, and MODULATE by 255 is exact).
+bool PassesDiffuse(TextureOp op, TextureArg a1, TextureArg a2) {
+    switch (op) {
+        case TextureOp::Disable:
+            return true;
+        case TextureOp::SelectArg1:
+            return a1 != TextureArg::Texture;
+        case TextureOp::Modulate:
+            return (a1 == TextureArg::Texture) != (a2 == TextureArg::Texture);
+    }
+    return false;
+}
+
+template <bool kDiffuseIsSource, typename Blend>
+void WalkLine(const RenderTarget& target, const DrawState& st, LineWalk w, Blend blend) {
+    int64_t q = FloorDiv(w.numerator, w.denominator);
+    int64_t r = w.numerator - q * w.denominator;
+    const int64_t qStep = FloorDiv(w.numeratorStep, w.denominator);
+    const int64_t rStep = w.numeratorStep - qStep * w.denominator;
+    for (int64_t k = w.first; k <= w.last; ++k) {
+        if (q >= w.minorLo && q <= w.minorHi) {
+            const int64_t i = w.xMajor ? k : q, j = w.xMajor ? q : k;
+            uint32_t* px = Row(target, j) + i;
+            const uint32_t diffuse = PackArgb(Channel16(w.color[0]), Channel16(w.color[1]),
+                                              Channel16(w.color[2]), Channel16(w.color[3]));
+            *px = blend(kDiffuseIsSource ? diffuse : CombineStage(st.stage, diffuse, 0xFFFFFFFFu),
+                        *px);
+        }
+        q += qStep;
+        r += rStep;
+        if (r >= w.denominator) {
+            r -= w.denominator;
+            ++q;
+        }
+        for (int ch = 0; ch < 4; ++ch) w.color[ch] += w.colorStep[ch];
+    }
+}
+
+void StepUntexturedLine(const RenderTarget& target, const DrawState& st, const LineWalk& w) {
+    const BlendState& b = st.blend;
+    const StageState0& s = st.stage;
+    const bool diffuse = PassesDiffuse(s.colorOp, s.colorArg1, s.colorArg2) &&
+                         PassesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2);
+    if (b.enabled && b.src == BlendFactor::One && b.dst == BlendFactor::InvSrcColor && diffuse) {
+        const uint8_t* table = AddOntoTable();
+        WalkLine<true>(target, st, w, [table](uint32_t src, uint32_t dst) {
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                out |= uint32_t{table[(src >> shift & 0xFF) << 8 | (dst >> shift & 0xFF)]} << shift;
+            }
+            return out;
+        });
+        return;
+    }
+    WalkLine<false>(target, st, w,
+                    [&b](uint32_t src, uint32_t dst) { return BlendPixel(b, src, dst); });
+}
+
+}  // namespace
+
 bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& st,
-                          const TLVertex& v0, const TLVertex& v1) {
+                          const TLVertex& v0, const TLVertex& v1, RasterPath path) {
     int64_t X0, Y0, X1, Y1;
     if (!SnapPosition(v0.x, &X0) || !SnapPosition(v0.y, &Y0) || !SnapPosition(v1.x, &X1) ||
         !SnapPosition(v1.y, &Y1) || !TextureCoordinatesFinite(v0) ||
@@ -765,6 +855,23 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
     int64_t sign = den < 0 ? -1 : 1;
     int64_t minorLo = xMajor ? clip.top : clip.left,
             minorHi = (xMajor ? clip.bottom : clip.right) - 1;
+    if (path == RasterPath::Fast && !a.sampleTexture) {
+        LineWalk walk;
+        walk.xMajor = xMajor;
+        walk.first = first;
+        walk.last = last;
+        walk.minorLo = minorLo;
+        walk.minorHi = minorHi;
+        walk.numerator = (m0 * den + (first * kSubpixel - M0) * dm + (kSubpixel / 2) * den) * sign;
+        walk.numeratorStep = kSubpixel * dm * sign;
+        walk.denominator = kSubpixel * den * sign;
+        for (int ch = 0; ch < 4; ++ch) {
+            walk.colorStep[ch] = xMajor ? a.color[ch].dx : a.color[ch].dy;
+            walk.color[ch] = a.color[ch].c + first * walk.colorStep[ch];
+        }
+        StepUntexturedLine(target, st, walk);
+        return true;
+    }
     for (int64_t k = first; k <= last; ++k) {
         int64_t num = m0 * den + (k * kSubpixel - M0) * dm + (kSubpixel / 2) * den;
         int64_t minor = FloorDiv(num * sign, kSubpixel * den * sign);

@@ -12,8 +12,9 @@
 // - a primitive with a non-finite value, or with values too large for the fixed-point setup,
 //   is not drawn at all and reported to the caller.
 //
-// Two paths draw the same pixels: the reference path tests every pixel of the bounding box,
-// the fast path walks spans and uses specialised span routines. Tests compare the two byte
+// Two paths draw the same pixels: the reference path tests every pixel of the bounding box
+// (and works out every pixel of a line on its own), the fast path walks spans and uses
+// specialised span routines (and steps along an untextured line). Tests compare the two byte
 // for byte.
 #pragma once
 
@@ -59,7 +60,7 @@ public:
                   const TLVertex& v0, const TLVertex& v1, const TLVertex& v2, const TLVertex& v3,
                   RasterPath path);
     bool DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& state,
-                  const TLVertex& v0, const TLVertex& v1);
+                  const TLVertex& v0, const TLVertex& v1, RasterPath path);
 
 private:
     SpanBuffers scratch_;

@@ -1,5 +1,6 @@
-// A presenter for tests: keeps the last frame handed over and counts them, and answers the
-// display-mode calls from a list the test sets.
+// A presenter for tests: keeps the last frame handed over and counts them, answers the
+// display-mode calls from a list the test sets, and keeps the video window's placement and
+// the pictures it was given.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ public:
     ScreenMode DesktopMode() override;
     bool EnterFullscreen(const ScreenMode& mode) override;
     void LeaveFullscreen() override;
+    void ShowVideo(const VideoPlacement& placement) override;
+    void PresentVideoFrame(const uint32_t* pixels, int32_t width, int32_t height,
+                           int32_t pitchBytes) override;
+    void HideVideo() override;
 
     // What the test sets: the listed modes, the desktop, and modes to refuse. A mode is
     // entered when its size is listed (at any depth) or is the desktop's, unless refused.
@@ -34,6 +39,12 @@ public:
     std::vector<uint32_t> LastFrame() const;  // width * height pixels, rows packed
     bool IsFullscreen() const;
     ScreenMode CurrentMode() const;  // the mode last entered
+    bool IsVideoShown() const;
+    VideoPlacement LastVideoPlacement() const;  // of the last ShowVideo
+    uint32_t VideoFrameCount() const;           // pictures taken while shown, over all shows
+    std::vector<uint32_t> LastVideoFrame() const;
+    int32_t VideoFrameWidth() const;
+    int32_t VideoFrameHeight() const;
 
 private:
     mutable std::mutex mutex_;
@@ -45,6 +56,11 @@ private:
     ScreenMode desktop_;
     ScreenMode current_;
     bool fullscreen_ = false;
+    bool video_shown_ = false;
+    VideoPlacement video_placement_;
+    uint32_t video_frames_ = 0;
+    std::vector<uint32_t> video_frame_;
+    int32_t video_width_ = 0, video_height_ = 0;
 };
 
 }  // namespace platform

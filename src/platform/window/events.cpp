@@ -73,6 +73,11 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     }
 }
 
+uint16_t ModifiersOf(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) return event.key.keysym.mod;
+    return static_cast<uint16_t>(SDL_GetModState());
+}
+
 bool IsControlKeyHeld() {
     return (SDL_GetModState() & KMOD_CTRL) != 0;
 }
@@ -93,6 +98,21 @@ uint32_t ButtonBit(uint8_t button) {
             return kMkXButton2;
         default:
             return 0;
+    }
+}
+
+// The press message of a button as a parent hears of it: the message, an X button's number in
+// the high word.
+uintptr_t ButtonDownMessage(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return kWmLButtonDown;
+        case SDL_BUTTON_RIGHT:
+            return kWmRButtonDown;
+        case SDL_BUTTON_MIDDLE:
+            return kWmMButtonDown;
+        default:
+            return (uintptr_t{button == SDL_BUTTON_X1 ? 1u : 2u} << 16) | kWmXButtonDown;
     }
 }
 
@@ -197,6 +217,17 @@ void EventTranslator::TranslateButton(const SDL_MouseButtonEvent& event, uint16_
     if (down && !focused_) {
         focused_ = true;
         out->push_back({kWmMouseActivate, 1, point});
+        return;
+    }
+
+    // A press on the child window is the child's, and so is its release.
+    if (down && over_child_ && over_child_(pointer_x_, pointer_y_)) {
+        child_buttons_ |= bit;
+        out->push_back({kWmParentNotify, ButtonDownMessage(event.button), point});
+        return;
+    }
+    if (!down && (child_buttons_ & bit)) {
+        child_buttons_ &= ~bit;
         return;
     }
 

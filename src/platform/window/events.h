@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -106,6 +107,11 @@ int PointY(intptr_t lParam);
 // The virtual-key code of an SDL key; 0 for keys the engine has no code for.
 uint32_t VirtualKeyOf(SDL_Keycode key);
 
+// The modifier keys held as an event happened: a key event carries its own (by the time it is
+// taken from the queue, later events may have changed the live state: Alt already released
+// when its Alt+Enter is read); other events take the live state.
+uint16_t ModifiersOf(const SDL_Event& event);
+
 // Whether a Ctrl key is held now. Any thread: a moment's race with the UI thread's event
 // handling only shifts the answer by one event.
 bool IsControlKeyHeld();
@@ -118,6 +124,13 @@ public:
     // Whether the window has the input focus before the first focus event arrives.
     void SetFocused(bool focused) { focused_ = focused; }
     bool Focused() const { return focused_; }
+    // Whether a point of the window lies on a child window (a movie's video window): a press
+    // there belongs to the child, and the window hears of it only as kWmParentNotify (wParam:
+    // the press's message, an X button's number in the high word; lParam: the point); the
+    // release of that press belongs to the child too. Unset: the window has no child.
+    void SetChildWindowTest(std::function<bool(int x, int y)> over_child) {
+        over_child_ = std::move(over_child);
+    }
 
     // Appends the messages one event gives. modifiers: the SDL key modifiers held while the
     // event happened (SDL_GetModState() for live events).
@@ -132,7 +145,9 @@ private:
     uint32_t MouseKeys(uint16_t modifiers) const;
 
     bool focused_ = false;
-    uint32_t buttons_ = 0;  // kMk* button bits held
+    uint32_t buttons_ = 0;        // kMk* button bits held
+    uint32_t child_buttons_ = 0;  // those of them pressed on the child window
+    std::function<bool(int, int)> over_child_;
     int window_x_ = 0, window_y_ = 0;
     int pointer_x_ = 0, pointer_y_ = 0;
 };

@@ -44,6 +44,8 @@ SdlPresenter::SdlPresenter(SDL_Window* window)
 SdlPresenter::~SdlPresenter() {
     SDL_DelEventWatch(&SdlPresenter::MapPointerToFrame, this);
     Shutdown();
+    if (cursorHidden_) SDL_ShowCursor(SDL_ENABLE);
+    if (videoTexture_) SDL_DestroyTexture(videoTexture_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (frameTimes_) std::fclose(frameTimes_);
@@ -132,6 +134,135 @@ int SdlPresenter::MapPointerToFrame(void* self, SDL_Event* event) {
     return 1;
 }
 
+void SdlPresenter::ShowVideo(const VideoPlacement& placement) {
+    {
+        std::lock_guard lock(mutex_);
+        videoShown_ = true;
+        videoChanged_ = true;
+        videoPlacement_ = placement;
+        hasPendingVideo_ = false;
+    }
+    Wake();
+}
+
+void SdlPresenter::PresentVideoFrame(const uint32_t* pixels, int32_t width, int32_t height,
+                                     int32_t pitchBytes) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || pitchBytes < width * 4) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!videoShown_) return;
+        pendingVideo_.resize(static_cast<size_t>(width) * height);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+        for (int32_t y = 0; y < height; ++y) {
+            std::memcpy(&pendingVideo_[static_cast<size_t>(y) * width],
+                        bytes + static_cast<size_t>(y) * pitchBytes,
+                        static_cast<size_t>(width) * 4);
+        }
+        pendingVideoWidth_ = width;
+        pendingVideoHeight_ = height;
+        hasPendingVideo_ = true;
+    }
+    Wake();
+}
+
+void SdlPresenter::HideVideo() {
+    {
+        std::lock_guard lock(mutex_);
+        videoShown_ = false;
+        videoChanged_ = true;
+        hasPendingVideo_ = false;
+    }
+    Wake();
+}
+
+bool SdlPresenter::TakeVideoState() {
+    std::lock_guard lock(mutex_);
+    bool changed = false;
+    if (videoChanged_) {
+        videoChanged_ = false;
+        drawnVideoShown_ = videoShown_;
+        drawnPlacement_ = videoPlacement_;
+        shownVideo_.clear();  // a video window starts black
+        changed = true;
+    }
+    if (hasPendingVideo_) {
+        shownVideo_.swap(pendingVideo_);
+        shownVideoWidth_ = pendingVideoWidth_;
+        shownVideoHeight_ = pendingVideoHeight_;
+        hasPendingVideo_ = false;
+        changed = true;
+    }
+    return changed;
+}
+
+void SdlPresenter::ShowCursorForVideo() {
+    const bool hide = drawnVideoShown_ && drawnPlacement_.hide_cursor;
+    if (hide == cursorHidden_) return;
+    SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+    cursorHidden_ = hide;
+}
+
+void SdlPresenter::PlaceVideo(const VideoPlacement& p, int32_t fw, int32_t fh, int32_t ow,
+                              int32_t oh, int32_t out[4]) {
+    // The placement belongs to frames of its own size, which are scaled to the output as the
+    // frames shown are.
+    if (p.frame_width > 0 && p.frame_height > 0) {
+        fw = p.frame_width;
+        fh = p.frame_height;
+    }
+    out[0] = out[1] = out[2] = out[3] = 0;
+    if (fw <= 0 || fh <= 0 || p.width <= 0 || p.height <= 0) return;
+    int32_t fit[4];
+    FitRect(fw, fh, ow, oh, fit);
+    auto scale = [](int32_t v, int32_t shown, int32_t size) {
+        return static_cast<int32_t>(int64_t{v} * shown / size);
+    };
+    out[0] = fit[0] + scale(p.x, fit[2], fw);
+    out[1] = fit[1] + scale(p.y, fit[3], fh);
+    out[2] = fit[0] + scale(p.x + p.width, fit[2], fw) - out[0];
+    out[3] = fit[1] + scale(p.y + p.height, fit[3], fh) - out[1];
+}
+
+void SdlPresenter::DrawVideo(int32_t ow, int32_t oh) {
+    PlaceVideo(drawnPlacement_, shownWidth_, shownHeight_, ow, oh, videoRect_);
+    if (videoRect_[2] <= 0 || videoRect_[3] <= 0) return;
+    const SDL_Rect dst{videoRect_[0], videoRect_[1], videoRect_[2], videoRect_[3]};
+    if (shownVideo_.empty()) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, &dst);
+        return;
+    }
+    if (videoTexture_ == nullptr || videoTextureWidth_ != shownVideoWidth_ ||
+        videoTextureHeight_ != shownVideoHeight_) {
+        if (videoTexture_) SDL_DestroyTexture(videoTexture_);
+        // RGB888 is B, G, R and an unused byte in memory: the pictures' layout, drawn opaque.
+        videoTexture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                              shownVideoWidth_, shownVideoHeight_);
+        if (videoTexture_ == nullptr) return;
+        videoTextureWidth_ = shownVideoWidth_;
+        videoTextureHeight_ = shownVideoHeight_;
+    }
+    SDL_UpdateTexture(videoTexture_, nullptr, shownVideo_.data(), shownVideoWidth_ * 4);
+    SDL_RenderCopy(renderer_, videoTexture_, nullptr, &dst);
+}
+
+bool SdlPresenter::IsOverVideo(int32_t x, int32_t y) {
+    if (!drawnVideoShown_ || videoRect_[2] <= 0 || videoRect_[3] <= 0) return false;
+    // The pointer mapping gave a point of the frame shown; back to the output's pixels.
+    int ww = 0, wh = 0;
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &ww, &wh);
+    if (shownWidth_ > 0 && shownHeight_ > 0 && ww > 0 && wh > 0 &&
+        (shownWidth_ != ww || shownHeight_ != wh)) {
+        int32_t fit[4];
+        FitRect(shownWidth_, shownHeight_, ww, wh, fit);
+        x = fit[0] + static_cast<int32_t>(int64_t{x} * fit[2] / shownWidth_);
+        y = fit[1] + static_cast<int32_t>(int64_t{y} * fit[3] / shownHeight_);
+    }
+    return x >= videoRect_[0] && x < videoRect_[0] + videoRect_[2] && y >= videoRect_[1] &&
+           y < videoRect_[1] + videoRect_[3];
+}
+
 bool SdlPresenter::ShowNewestFrame(bool redraw) {
     if (renderer_ == nullptr) return false;
     {
@@ -144,7 +275,22 @@ bool SdlPresenter::ShowNewestFrame(bool redraw) {
             redraw = true;
         }
     }
-    if (!redraw || shown_.empty()) return false;
+    if (TakeVideoState()) redraw = true;
+    ShowCursorForVideo();
+    if (!redraw || (shown_.empty() && !drawnVideoShown_)) return false;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const bool frame_drawn = !shown_.empty() && DrawFrame(ow, oh);
+    if (!frame_drawn && !drawnVideoShown_) return false;
+    if (drawnVideoShown_) DrawVideo(ow, oh);
+    SDL_RenderPresent(renderer_);
+    if (frame_drawn && frameTimes_) NoteFrameShown();
+    return true;
+}
+
+bool SdlPresenter::DrawFrame(int32_t ow, int32_t oh) {
     if (texture_ == nullptr || textureWidth_ != shownWidth_ || textureHeight_ != shownHeight_) {
         if (texture_) SDL_DestroyTexture(texture_);
         // ARGB8888 is B, G, R, A in memory on this little-endian machine: the frame's own
@@ -156,16 +302,10 @@ bool SdlPresenter::ShowNewestFrame(bool redraw) {
         textureHeight_ = shownHeight_;
     }
     SDL_UpdateTexture(texture_, nullptr, shown_.data(), shownWidth_ * 4);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     int32_t fit[4];
     FitRect(shownWidth_, shownHeight_, ow, oh, fit);
     SDL_Rect dst{fit[0], fit[1], fit[2], fit[3]};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
-    if (frameTimes_) NoteFrameShown();
     return true;
 }
 

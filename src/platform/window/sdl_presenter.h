@@ -13,7 +13,8 @@
 // UI thread uploads the newest frame and draws it centred, scaled to fit with its aspect
 // ratio kept (black bars fill the rest), which matters in full screen where the window is
 // the display's size. Display-mode calls are carried out on the UI thread; the game thread
-// waits for them at most kRequestTimeoutMs.
+// waits for them at most kRequestTimeoutMs. A movie's video window is drawn over the frame,
+// scaled with it; the window code asks IsOverVideo to give a press on it to the video window.
 //
 // For the start-up benchmark only (bench/first_frame.sh): when the environment variable
 // MOVRA_BENCH_FRAME_TIMES names a file, the time each of the first frames reached the window is
@@ -62,6 +63,9 @@ public:
     void RefreshModes();
     // UI thread: the UI loop is over.
     void Shutdown();
+    // UI thread: whether a point of the frame shown (as the pointer mapping gives it) lies on
+    // the video window.
+    bool IsOverVideo(int32_t x, int32_t y);
 
     // Presenter, from any thread.
     void PresentFrame(const uint32_t* pixels, int32_t width, int32_t height,
@@ -70,10 +74,19 @@ public:
     ScreenMode DesktopMode() override;
     bool EnterFullscreen(const ScreenMode& mode) override;
     void LeaveFullscreen() override;
+    void ShowVideo(const VideoPlacement& placement) override;
+    void PresentVideoFrame(const uint32_t* pixels, int32_t width, int32_t height,
+                           int32_t pitchBytes) override;
+    void HideVideo() override;
 
     // The rectangle (x, y, width, height) a frame of fw x fh takes in an output of ow x oh:
     // as large as fits with the aspect ratio kept, centred.
     static void FitRect(int32_t fw, int32_t fh, int32_t ow, int32_t oh, int32_t out[4]);
+    // The rectangle (x, y, width, height) the video window takes in an output of ow x oh: its
+    // placement mapped as frames of the placement's size are (those of fw x fh, the frame
+    // shown, when the placement names no size).
+    static void PlaceVideo(const VideoPlacement& placement, int32_t fw, int32_t fh, int32_t ow,
+                           int32_t oh, int32_t out[4]);
 
 private:
     // An SDL event watch: mouse positions in the window become positions in the frame shown
@@ -87,6 +100,13 @@ private:
         bool done = false;
         bool ok = false;
     };
+
+    // UI thread: takes the video window's newest state; true when it changed what is drawn.
+    bool TakeVideoState();
+    // UI thread: the frame shown, scaled to fit the output; false when it cannot be drawn.
+    bool DrawFrame(int32_t output_width, int32_t output_height);
+    void DrawVideo(int32_t output_width, int32_t output_height);
+    void ShowCursorForVideo();
 
     bool RunOnUiThread(const std::shared_ptr<Request>& request);
     bool Carry(Request& request);
@@ -111,6 +131,22 @@ private:
     bool shutDown_ = false;
     std::vector<ScreenMode> modes_;
     ScreenMode desktop_;
+    // The video window as the other threads set it (under mutex_)...
+    bool videoShown_ = false;
+    bool videoChanged_ = false;
+    VideoPlacement videoPlacement_;
+    std::vector<uint32_t> pendingVideo_;
+    int32_t pendingVideoWidth_ = 0, pendingVideoHeight_ = 0;
+    bool hasPendingVideo_ = false;
+    // ...and as the UI thread draws it.
+    bool drawnVideoShown_ = false;
+    VideoPlacement drawnPlacement_;
+    std::vector<uint32_t> shownVideo_;
+    int32_t shownVideoWidth_ = 0, shownVideoHeight_ = 0;
+    SDL_Texture* videoTexture_ = nullptr;
+    int32_t videoTextureWidth_ = 0, videoTextureHeight_ = 0;
+    int32_t videoRect_[4] = {0, 0, 0, 0};  // in output pixels, as last drawn
+    bool cursorHidden_ = false;
     // The start-up benchmark's log of the first frames shown (null unless it asks for one).
     std::FILE* frameTimes_ = nullptr;
     uint32_t framesNoted_ = 0;

@@ -152,6 +152,10 @@ public:
         SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
         if (!window) return nullptr;
         translator_.SetFocused((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0);
+        // A movie's video window is a child of the main window: presses on it are its own.
+        translator_.SetChildWindowTest([](int x, int y) {
+            return g_main_presenter != nullptr && g_main_presenter->IsOverVideo(x, y);
+        });
         return std::make_unique<SdlHostWindow>(window);
     }
 
@@ -161,7 +165,7 @@ public:
         do {
             ServePresenter(event);
             if (event.type != wake_type_) {
-                translator_.Translate(event, static_cast<uint16_t>(SDL_GetModState()), out);
+                translator_.Translate(event, ModifiersOf(event), out);
             }
         } while (SDL_PollEvent(&event));
     }

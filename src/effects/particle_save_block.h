@@ -1,0 +1,75 @@
+// The particle system's block of a saved game: whether it was running, its nine-value
+// parameter block, and the definition of every emitter and camera (not the particles
+// themselves). A load parses the block first, so that a damaged one is refused before
+// anything is touched, then hands the parsed definitions to the particle system.
+//
+// The particle system itself (emitters, cameras, their pre-run) comes with its own part of the
+// engine. Until then it has nothing to save: the block written is the empty, stopped system,
+// and a loaded block's definitions are handed to the two hooks at the end of this header,
+// which do nothing yet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+inline constexpr size_t kParticleBlockFixedBytes = 48;
+inline constexpr size_t kParticleEmitterEntryBytes = 176;
+inline constexpr size_t kParticleCameraEntryBytes = 60;
+inline constexpr size_t kParticleSpriteNameBytes = 128;
+
+struct ParticleEmitterEntry {
+    int32_t id = 0;
+    char sprite[kParticleSpriteNameBytes] = {};
+    int32_t maximum = 0;
+    float centre[3] = {};
+    float spread[3] = {};
+    float fall_rate = 0;
+    float fall_speed = 0;
+    float drift_weight = 0;
+    float scatter = 0;
+};
+
+struct ParticleCameraEntry {
+    int32_t id = 0;
+    float position[3] = {};
+    float rotation[3] = {};  // radians
+    float near_distance = 0;
+    float near_fade_end = 0;
+    float far_distance = 0;
+    float far_fade_start = 0;
+    float focal_length = 0;
+    float far_scale = 0;
+    float near_scale = 0;
+    float scalar = 0;
+};
+
+struct ParticleSaveState {
+    uint32_t running = 0;
+    // Wind maximum x, y, z; wind minimum x, y, z; layer point x, y, z.
+    float globals[9] = {};
+    std::vector<ParticleEmitterEntry> emitters;
+    std::vector<ParticleCameraEntry> cameras;
+};
+
+// Writes the block of the particle system as it stands, or only sizes it when buffer is null:
+// 48 + 176 x emitters + 60 x cameras.
+uint32_t SaveParticles(uint8_t* buffer);
+
+// Parses the block at the start of `size` bytes (the block carries no length of its own: it
+// ends after its last camera). False when its counts run past the bytes or a sprite name has
+// no terminator; *used is the block's length.
+bool ParseParticleBlock(const uint8_t* bytes, size_t size, ParticleSaveState* parsed, size_t* used);
+
+// --- Hooks the particle system fills.
+// Its definitions as they stand now (running flag, parameters, emitters and cameras in list
+// order, each camera at its current position and rotation).
+ParticleSaveState CurrentParticleState();
+// Clears every emitter and camera (the teardown of a load).
+void ClearParticles();
+// Rebuilds the system from loaded definitions, started and run ahead when it was running.
+void LoadParticles(const ParticleSaveState& state);
+
+}  // namespace engine

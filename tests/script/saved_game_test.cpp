@@ -1,0 +1,804 @@
+// Saved games through the save image, the slot files and the load, on the software renderer's
+// object list and the text engine with a recording glyph back end, in a private save folder:
+// the image against a file built by hand section by section, files that are refused before
+// anything is torn down, a save and a load of every kind of state, what a failed save keeps,
+// and the slot queries.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/player_settings.h"
+#include "graphics/graphics_system.h"
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
+#include "graphics/soft_renderer.h"
+#include "text/backlog_view.h"
+#include "text/history.h"
+#include "script/call_stack.h"
+#include "script/control_tables.h"
+#include "script/effect_commands.h"
+#include "script/flow_control.h"
+#include "script/message_window.h"
+#include "script/save_image.h"
+#include "script/save_slots.h"
+#include "script/saved_game_format.h"
+#include "script/script_data.h"
+#include "script/script_levels.h"
+#include "script/sound_commands.h"
+#include "script/system_data.h"
+#include "script/text_box_commands.h"
+#include "script/variables.h"
+#include "support/graphics_scene.h"
+#include "support/recording_game_services.h"
+#include "support/saved_game_writer.h"
+#include "support/script_harness.h"
+#include "support/text_recording_glyphs.h"
+#include "text/choice_list.h"
+#include "text/text_box.h"
+
+namespace {
+
+using namespace engine;
+using testsupport::Bytes;
+using testsupport::Imm;
+using testsupport::PutWord;
+using testsupport::SaveFileParts;
+using testsupport::WordAt;
+namespace at = testsupport::fixed_at;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kNameBox = 300, kMessageBox = 301;
+constexpr uint32_t kShowClick = 0x10000;
+constexpr uint32_t kFirstId = 1, kSecondId = 2, kPointId = 5;
+
+class SaveServices : public testsupport::RecordingGameServices {
+public:
+    uint32_t AddObject(const char* file, int32_t slot, int priority, uint32_t id) override {
+        return EngineServices::AddObject(file, slot, priority, id);
+    }
+    void FinishAllTextReveal() override { EngineServices::FinishAllTextReveal(); }
+    void BuildSaveImage(uint32_t id) override { EngineServices::BuildSaveImage(id); }
+    void ClearHistory() override { Note("ClearHistory"); }
+    void SetInBacklog(bool in) override { Note("InBacklog " + std::to_string(in)); }
+};
+
+class SavedGames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"bg", "btn", "bar", "knob", "up"}) {
+            graphics_.WriteImage(std::string(name) + ".epa", 40, 30, 0xFF305070);
+        }
+        // Buttons stand on the button layer, above what a saved game keeps of the screen.
+        ASSERT_TRUE(graphics_.Start({{"btn", {"src = btn.epa", "type = 20"}}}));
+        text_.emplace();
+        ResetMessageWindowState();
+        ResetSoundCommandState();
+        ResetTextBoxCommandState();
+        ResetSavedGameState();
+        ResetScriptLevels();
+        DeleteAllControls();
+        std::memset(g_aiChoiceParams, 0, sizeof(g_aiChoiceParams));
+        SystemDataSizes sizes;
+        sizes.messages = 8;
+        sizes.files = 8;
+        ASSERT_TRUE(CreateSystemDataImage(sizes));
+        LoadScenario();
+    }
+    void TearDown() override {
+        DeleteAllControls();
+        text_.reset();
+        FreeSaveImage();
+        FreeSystemData();
+    }
+
+    // Two messages, a save point, the load command, the load-and-call command and a routine.
+    void LoadScenario() {
+        testsupport::ScenarioAssembler code;
+        testsupport::FileNameTableWriter files;
+        testsupport::TextDataWriter texts;
+        files.Add("music");
+        files.Add("rain");
+        const uint32_t name = texts.Add("Mina");
+        first_ = code.Offset();
+        code.Message(0, name, texts.Add(testsupport::Sjis("はじめ")), kFirstId, kShowClick, Imm(0));
+        second_ = code.Offset();
+        code.Message(0, name, texts.Add(testsupport::Sjis("つぎ")), kSecondId, kShowClick, Imm(0));
+        point_ = code.Offset();
+        code.SavePoint(kPointId);
+        load_ = code.Offset();
+        code.Emit(0x01030102, {Imm(4)});
+        after_load_ = code.Offset();
+        code.Halt();
+        load_and_call_ = code.Offset();
+        code.Emit(0x01030F03, {Imm(4), testsupport::Operand::Label("routine")});
+        code.Halt();
+        routine_ = code.Offset();
+        code.Label("routine").Return();
+        testsupport::LoadScript(code.Build(), files.Build(), texts.BuildPlain());
+    }
+
+    // The message window's two boxes in slot 0.
+    void MakeWindowBoxes() {
+        const TInfo name = testsupport::Box24Info(kNameBox, 10, 400, 240, 24);
+        const TInfo message = testsupport::Box24Info(kMessageBox, 10, 430, 600, 72);
+        CreateTextBox(&name, 0);
+        CreateTextBox(&message, 0);
+        g_aiNameTextId[0] = int32_t(kNameBox);
+        g_aiMessageTextId[0] = int32_t(kMessageBox);
+    }
+
+    // Runs commands from a position; the result as the harness gives it.
+    testsupport::RunResult RunFrom(uint32_t offset, uint32_t steps = 10000) {
+        return testsupport::RunScript(steps, testsupport::At(offset));
+    }
+
+    fs::path SlotFile(int32_t slot) const { return graphics_.SaveFolder() / GetSaveFileName(slot); }
+    void WriteSlot(int32_t slot, const Bytes& bytes) const {
+        testsupport::WriteBytes(SlotFile(slot), bytes);
+    }
+
+    testsupport::SoftGraphics graphics_;
+    std::optional<testsupport::ScopedTextEngine> text_;
+    SaveServices services_;
+    testsupport::RecordingScriptHost host_;
+    uint32_t first_ = 0, second_ = 0, point_ = 0, load_ = 0, after_load_ = 0, load_and_call_ = 0,
+             routine_ = 0;
+};
+
+// ---- the image against a file built by hand ---------------------------------------------
+
+// A state with something in every section, and the same state laid out by hand.
+class SavedGameImage : public SavedGames {
+protected:
+    void BuildState(SaveFileParts* parts) {
+        // Objects: a colour fill, whose record the list's own values complete.
+        AddColorObject(11, 0xFF336699u, 1, 42);
+        const GraphicObjectState& s = FindGraphicObject(42)->live;
+        ObjectSaveRecord colour;
+        colour.id = 42;
+        colour.blend = 11;
+        colour.show_bits = kShowAll;
+        colour.priority = 1;
+        colour.x = s.x;
+        colour.y = s.y;
+        colour.centre_x = s.centre_x;
+        colour.centre_y = s.centre_y;
+        colour.zoom_x = colour.zoom_y = 100;
+        colour.alpha = s.alpha;
+        colour.source_rect = s.source_rect;
+        std::strcpy(colour.name, "$CLR$ff336699");
+        parts->objects = testsupport::ObjectBlock({colour});
+
+        // A text box of 8 x 1 places with one character.
+        const TInfo info = testsupport::Box24Info(kNameBox, 4, 8, 96, 24);
+        CreateTextBox(&info, 0);
+        PutSingleByteChar(FindTextBox(kNameBox), 'M');
+        TextBoxSaveRecord box;
+        box.visible = 1;
+        box.id = kNameBox;
+        box.font_type = 1;
+        box.columns = 8;
+        box.rows = 1;
+        box.width = 96;
+        box.height = 24;
+        box.half_cell = 12;
+        box.line_height = 24;
+        box.x = 4;
+        box.y = 8;
+        box.font_size = 24;
+        box.cursor = 1;
+        box.codes = {'M', 0, 0, 0, 0, 0, 0, 0};
+        box.cells.resize(8);
+        box.cells[0].present = 1;
+        parts->text_boxes = testsupport::TextBoxBlock({box});
+
+        // The fixed block: a distinct value in every field.
+        std::strcpy(g_szSaveComment, "comment");
+        std::memcpy(&parts->fixed[at::kComment], "comment", 7);
+        auto word = [&](size_t offset, int32_t value, int32_t* live) {
+            *live = value;
+            parts->SetFixed(offset, uint32_t(value));
+        };
+        auto uword = [&](size_t offset, uint32_t value, uint32_t* live) {
+            *live = value;
+            parts->SetFixed(offset, value);
+        };
+        for (int i = 0; i < 7; ++i) word(at::kCalendar + 4 * i, 2011 + i, &g_aiGameCalendar[i]);
+        word(at::kGameVars, 1234, &g_aiGameVar[0]);
+        word(at::kGameVars + 4 * 1999, -1, &g_aiGameVar[1999]);
+        word(at::kExtraVars + 4 * 255, 77, &g_aiExtraVar[255]);
+        word(at::kResult, 5, &g_iResult);
+        for (int i = 0; i < 5; ++i) {
+            word(at::kNameBoxIds + 4 * i, i == 0 ? int32_t(kNameBox) : -1, &g_aiNameTextId[i]);
+            word(at::kMessageBoxIds + 4 * i, -1 - i, &g_aiMessageTextId[i]);
+        }
+        uword(at::kInputHandlers, second_, &g_aInputHandlers[0][0]);
+        uword(at::kInputHandlers + 4 * (14 * 4 + 13), point_, &g_aInputHandlers[4][13]);
+        uword(at::kCurrentBgm, 1 | kCurrentBgmLoops, &g_dwCurrentBgm);
+        word(at::kLoopSeFiles + 4 * 8, 2, &g_aiLoopSeFile[8]);
+        for (int i = 0; i < 9; ++i) {
+            word(at::kLoopSeChannels + 4 * i, i == 8 ? 12 : -1, &g_aiLoopSeChannel[i]);
+        }
+        uword(at::kDuckRatio, 2, &g_dwDuckRatio);
+        uword(at::kDuckRatioDefault, 3, &g_dwDuckRatioDefault);
+        parts->SetFixed(at::kResumeId, kPointId);
+        word(at::kWindowButtonSlot, 2, &g_iWindowButtonSlot);
+        uword(at::kMessageFlags, 1, &g_dwMessageFlags);
+        word(at::kShake + 12, 31, &g_aiShakeParams[3]);
+        word(at::kSnow + 12, 32, &g_aiSnowParams[3]);
+        word(at::kSakura + 12, 33, &g_aiSakuraParams[3]);
+        word(at::kRain + 28, 34, &g_aiRainParams[7]);
+        word(at::kBacklogParam, kBacklogScroll, &g_aiBacklogParam[0]);
+        word(at::kBacklogParam + 12, 3, &g_aiBacklogParam[3]);
+        word(at::kBacklogParam + 16, -1, &g_aiBacklogParam[4]);
+        uword(at::kBacklogLayout + 4 * 19, 19, &g_aiBacklogLayout.dwMessageFlags);
+        word(at::kThumbWidth, 120, &g_iThumbWidth);
+        word(at::kThumbHeight, 90, &g_iThumbHeight);
+        word(at::kChoiceParams + 4 * 7, 2, &g_aiChoiceParams[7]);
+        word(at::kFontType, 1, &g_iScriptFontType);
+        word(at::kFontSize, 26, &g_iScriptFontSize);
+        word(at::kChoiceLayout + 4 * 5, 6, &g_aiChoiceLayout[5]);
+        uword(at::kClearPriority1, 1, &g_abClearPriority1[0]);
+        uword(at::kClearPriority4, 1, &g_abClearPriority4[0]);
+        g_abClearPriority1[1] = 1;  // another level's: not saved
+
+        // The call stack: the run of level-0 frames at its bottom.
+        PushCallStack(first_, 0, 0);
+        PushCallStack(second_, 1, 0);
+        PushCallStack(point_, 0, 1);
+        PushCallStack(load_, 0, 0);
+        parts->frames = {{first_, 0}, {second_, 1}};
+
+        // Three snapshots, one of bank 3.
+        PushVariables(1);
+        PushVariables(3);
+        PushVariables(1);
+        Bytes bank1(8000, 0), bank3(8000, 0);
+        std::memcpy(bank1.data(), g_aiGameVar, 8000);
+        std::memcpy(bank3.data(), g_aiExtraVar, 1024);
+        parts->snapshots = {bank1, bank3, bank1};
+
+        // The window's button group in slot 2 and the backlog's slider in slot 3.
+        g_apButton[2] = std::make_unique<CButton>(0, nullptr);
+        const stBt button{0, "btn", 10, 20, 110, 60, 1, 0x300};
+        g_apButton[2]->AddButton(4, &button);
+        g_apButton[2]->Show(1);
+        ButtonGroupSaveBlock group;
+        group.buttons.push_back({4, 0, "btn", {10, 20, 110, 60}, 1, 0x300});
+        group.state = kGroupShown;
+        group.show_argument = 1;
+        parts->window_buttons = testsupport::ButtonGroupBlock(group);
+
+        g_apScrollBar[3] = std::make_unique<CScrollBar>(0);
+        stSB record{};
+        record.flags = kSliderBarGiven;
+        std::strcpy(record.bar_name, "bar");
+        std::strcpy(record.knob_name, "knob");
+        record.bar_rect = {0, 0, 40, 30};
+        g_apScrollBar[3]->Create(&record);
+        SliderSaveBlock slider;
+        slider.record = *g_apScrollBar[3]->Record();
+        parts->backlog_control = testsupport::SliderBlock(slider);
+        // What the slider fills in when it is created: its graphics and screen rectangles.
+        const CScrollBar& live = *g_apScrollBar[3];
+        PutWord(parts->backlog_control, 4 + 148, live.BarGraphic());
+        PutWord(parts->backlog_control, 4 + 152, live.KnobGraphic());
+        const RECT rects[] = {live.BarScreenRect(), live.KnobScreenRect()};
+        for (size_t r = 0; r < 2; ++r) {
+            const int32_t values[] = {rects[r].left, rects[r].top, rects[r].right, rects[r].bottom};
+            for (size_t i = 0; i < 4; ++i) {
+                PutWord(parts->backlog_control, 4 + 156 + 16 * r + 4 * i, uint32_t(values[i]));
+            }
+        }
+    }
+};
+
+TEST_F(SavedGameImage, IsTheHandBuiltFileSectionBySection) {
+    SaveFileParts parts;
+    BuildState(&parts);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    const Bytes image(SaveImageBytes().begin(), SaveImageBytes().end());
+    const Bytes expected = testsupport::BuildSaveFile(parts);
+    const testsupport::SaveFileOffsets o = testsupport::OffsetsOf(parts);
+
+    ASSERT_EQ(image.size(), o.end);
+    struct Section {
+        const char* name;
+        size_t from, to;
+    };
+    const Section sections[] = {
+        {"sizes G and T", 0, o.objects},
+        {"objects", o.objects, o.text_boxes},
+        {"text boxes", o.text_boxes, o.fixed},
+        {"fixed block", o.fixed, o.call_stack},
+        {"call stack", o.call_stack, o.snapshots},
+        {"snapshots", o.snapshots, o.particles},
+        {"particles", o.particles, o.window_buttons},
+        {"window buttons", o.window_buttons, o.backlog_control},
+        {"backlog control", o.backlog_control, o.end},
+    };
+    for (const Section& s : sections) {
+        EXPECT_TRUE(
+            std::equal(image.begin() + s.from, image.begin() + s.to, expected.begin() + s.from))
+            << s.name << " at " << s.from;
+    }
+    EXPECT_EQ(o.particles - o.snapshots, 24004u);
+    EXPECT_EQ(o.snapshots - o.call_stack, 4u + 2 * 8);
+    EXPECT_EQ(WordAt(image, o.fixed + at::kResumeId), kPointId);
+}
+
+TEST_F(SavedGameImage, EveryFixedFieldIsReadFromItsOffset) {
+    SaveFileParts parts;
+    BuildState(&parts);
+    const Bytes file = testsupport::BuildSaveFile(parts);
+    SavedGame game;
+    ASSERT_TRUE(ParseSavedGame(file.data(), file.size(), &game));
+    const SaveFixedBlock& f = game.fixed;
+    struct Field {
+        size_t offset;
+        int64_t read;
+    };
+    const Field fields[] = {
+        {at::kCalendar + 24, f.calendar[6]},
+        {at::kGameVars, f.game_vars[0]},
+        {at::kGameVars + 4 * 1999, f.game_vars[1999]},
+        {at::kExtraVars + 4 * 255, f.extra_vars[255]},
+        {at::kResult, f.result},
+        {at::kNameBoxIds, f.name_box_ids[0]},
+        {at::kMessageBoxIds + 16, f.message_box_ids[4]},
+        {at::kInputHandlers, f.input_handlers[0][0]},
+        {at::kInputHandlers + 4 * 69, f.input_handlers[4][13]},
+        {at::kCurrentBgm, f.current_bgm},
+        {at::kLoopSeFiles + 32, f.loop_se_files[8]},
+        {at::kLoopSeChannels + 32, f.loop_se_channels[8]},
+        {at::kDuckRatio, f.duck_ratio},
+        {at::kDuckRatioDefault, f.duck_ratio_default},
+        {at::kResumeId, f.resume_id},
+        {at::kWindowButtonSlot, f.window_button_slot},
+        {at::kMessageFlags, f.message_flags},
+        {at::kShake + 12, f.shake_params[3]},
+        {at::kSnow + 12, f.snow_params[3]},
+        {at::kSakura + 12, f.sakura_params[3]},
+        {at::kRain + 28, f.rain_params[7]},
+        {at::kBacklogParam + 12, f.backlog_param[3]},
+        {at::kBacklogLayout + 76, f.backlog_layout[19]},
+        {at::kThumbWidth, f.thumb_width},
+        {at::kThumbHeight, f.thumb_height},
+        {at::kChoiceParams + 28, f.choice_params[7]},
+        {at::kFontType, f.script_font_type},
+        {at::kFontSize, f.script_font_size},
+        {at::kChoiceLayout + 20, f.choice_layout[5]},
+        {at::kClearPriority1, f.clear_priority1},
+        {at::kClearPriority4, f.clear_priority4},
+    };
+    for (const Field& field : fields) {
+        EXPECT_EQ(uint32_t(field.read), WordAt(parts.fixed, field.offset)) << field.offset;
+        EXPECT_NE(WordAt(parts.fixed, field.offset), 0u) << field.offset;
+    }
+    EXPECT_STREQ(f.comment, "comment");
+    ASSERT_EQ(game.call_stack.size(), 2u);
+    EXPECT_EQ(game.call_stack[1].offset, second_);
+    EXPECT_EQ(game.call_stack[1].tag, 1u);
+    ASSERT_EQ(game.snapshots.size(), 3u);
+    EXPECT_EQ(game.snapshots[1][1020], uint8_t(77));
+    EXPECT_TRUE(game.window_buttons.has_value());
+    EXPECT_TRUE(game.backlog_slider.has_value());
+    EXPECT_FALSE(game.backlog_buttons.has_value());
+    EXPECT_TRUE(CheckSavedGame(game));
+}
+
+// ---- the save point, the slot files and what a failed save keeps -------------------------
+
+TEST_F(SavedGames, ASaveBeforeAnySavePointKeepsTheSlotsOldSave) {
+    const Bytes good = {1, 2, 3};
+    WriteSlot(3, good);
+    EXPECT_EQ(SaveGame(3), 0u);
+    EXPECT_EQ(testsupport::ReadHostFile(SlotFile(3)), good);
+    EXPECT_FALSE(fs::exists(graphics_.SaveFolder() / "thumb003.gra"));
+}
+
+TEST_F(SavedGames, SlotsNameTheirFilesAndOnlyNumberedSlotsGetThumbnails) {
+    EXPECT_EQ(GetSaveFileName(7), "save007.sav");
+    EXPECT_EQ(GetThumbnailFileName(7), "thumb007.gra");
+    EXPECT_EQ(GetSaveFileName(999), "save999.sav");
+    EXPECT_EQ(GetSaveFileName(1000), "qsave.sav");
+    EXPECT_EQ(GetSaveFileName(-1), "qsave.sav");
+
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    EXPECT_EQ(SaveGame(7), 1u);
+    EXPECT_EQ(SaveGame(1000), 1u);
+    const Bytes image(SaveImageBytes().begin(), SaveImageBytes().end());
+    EXPECT_EQ(testsupport::ReadHostFile(SlotFile(7)), image);
+    EXPECT_EQ(testsupport::ReadHostFile(graphics_.SaveFolder() / "qsave.sav"), image);
+    EXPECT_TRUE(fs::exists(graphics_.SaveFolder() / "thumb007.gra"));
+    // The quick save has no thumbnail; nothing else is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(graphics_.SaveFolder())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"qsave.sav", "save007.sav", "thumb007.gra"}));
+    EXPECT_EQ(SaveFileExists(7), 1u);
+    EXPECT_EQ(SaveFileExists(-5), 1u);
+    EXPECT_EQ(SaveFileExists(8), 0u);
+}
+
+TEST_F(SavedGames, ASavePointThatCannotBeBuiltLeavesTheLastOne) {
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    ASSERT_EQ(BuildSaveImage(kFirstId), 1u);
+    const Bytes first(SaveImageBytes().begin(), SaveImageBytes().end());
+    ShutdownGraphics();  // no object block can be written now
+    EXPECT_EQ(BuildSaveImage(kSecondId), 0u);
+    EXPECT_EQ(Bytes(SaveImageBytes().begin(), SaveImageBytes().end()), first);
+}
+
+TEST_F(SavedGames, ASaveThatCannotBeWrittenKeepsTheOldSaveWholeAndLeavesNoFile) {
+    const Bytes good(5000, 0x42);
+    WriteSlot(2, good);
+    const Bytes thumb = {'T', 'H'};
+    testsupport::WriteBytes(graphics_.SaveFolder() / "thumb002.gra", thumb);
+    for (int i = 0; i < 20; ++i) AddColorObject(0, 0xFF000000u, 0, 0);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    ASSERT_GT(SaveImageBytes().size(), 12000u);
+
+    // A full disk: the file system takes no file larger than 12,000 bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit full = old;
+    full.rlim_cur = 12000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const uint32_t saved = SaveGame(2);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+
+    EXPECT_EQ(saved, 0u);
+    EXPECT_EQ(testsupport::ReadHostFile(SlotFile(2)), good);
+    EXPECT_EQ(testsupport::ReadHostFile(graphics_.SaveFolder() / "thumb002.gra"), thumb);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(graphics_.SaveFolder())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u) << "a temporary file was left";
+}
+
+TEST_F(SavedGames, AReadOnlySaveFolderKeepsTheOldSave) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+    const Bytes good = {9, 9, 9};
+    WriteSlot(2, good);
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    chmod(graphics_.SaveFolder().c_str(), 0555);
+    const uint32_t saved = SaveGame(2);
+    chmod(graphics_.SaveFolder().c_str(), 0755);
+    EXPECT_EQ(saved, 0u);
+    EXPECT_EQ(testsupport::ReadHostFile(SlotFile(2)), good);
+}
+
+// ---- loading --------------------------------------------------------------------------
+
+TEST_F(SavedGames, TwoMessagesThenASaveResumeAtTheSecond) {
+    MakeWindowBoxes();
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    testsupport::RunResult r = RunFrom(first_);
+    ASSERT_EQ(r.offset, second_);
+    r = RunFrom(second_);
+    ASSERT_EQ(r.offset, point_);
+    ASSERT_EQ(SaveGame(4), 1u);
+
+    // The game goes on and changes; the load brings back the state before the second
+    // message, which runs again.
+    g_aiGameVar[3] = 99;
+    g_dwMessageFlags = 1;
+    services_.calls.clear();
+    r = RunFrom(load_, 1);
+    EXPECT_EQ(r.offset, second_);
+    EXPECT_EQ(g_aiGameVar[3], 0);
+    EXPECT_EQ(g_dwMessageFlags, 0u);
+    EXPECT_EQ(g_dwResumeId, kSecondId);
+    // The first message's text stands in the message box, whole.
+    TextBox* message = FindTextBox(kMessageBox);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(message->codes.data()), 6),
+              testsupport::Sjis("はじめ"));
+    EXPECT_EQ(services_.Joined(), "StopBGM, DuckRatio, StopSE -1 0, ClearHistory, InBacklog 0");
+}
+
+TEST_F(SavedGames, ALoadRebuildsEveryKindOfStateAndPlaysTheSoundAgain) {
+    SaveFileParts parts = testsupport::SampleSaveParts(kSecondId, second_);
+    parts.SetFixed(at::kCurrentBgm, 1 | kCurrentBgmLoops | kCurrentBgmPaused);
+    parts.SetFixed(at::kLoopSeFiles + 4, 2);
+    parts.SetFixed(at::kLoopSeChannels + 4, 11);
+    WriteSlot(4, testsupport::BuildSaveFile(parts));
+    AddColorObject(0, 0xFF000000u, 5, 77);
+    g_aiGameVar[0] = -5;
+
+    const testsupport::RunResult r = RunFrom(load_, 1);
+    EXPECT_EQ(r.offset, second_);
+    EXPECT_EQ(FindGraphicObject(77), nullptr);
+    ASSERT_NE(FindGraphicObject(42), nullptr);
+    EXPECT_STREQ(FindGraphicObject(42)->name, "$CLR$ff336699");
+    TextBox* box = FindTextBox(300);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->codes[2], 'a');
+    ASSERT_NE(text_->glyphs().Get(box->glyphs[2]), nullptr);
+    EXPECT_EQ(text_->glyphs().Get(box->glyphs[2])->face_colors[0], 0x445566u);
+    EXPECT_EQ(g_aiGameVar[0], 1234);
+    ASSERT_EQ(CallStackDepth(), 2u);
+    EXPECT_EQ(CallStackFrame(1).tag, 1u);
+    EXPECT_EQ(CallStackFrame(1).level, 0u);
+    EXPECT_EQ(VarSnapshotCount(), 1u);
+    EXPECT_EQ(VarSnapshot(0)[7999], 0x5A);
+    ASSERT_NE(ButtonGroupAt(2), nullptr);
+    EXPECT_EQ(ButtonGroupAt(2)->Button(4)->value, 0x1234u);
+    EXPECT_EQ(ButtonGroupAt(2)->GetLevel(), 0u);
+    ASSERT_NE(SliderAt(3), nullptr);
+    EXPECT_EQ(SliderAt(3)->IsActive(), 0u);  // the backlog's slider waits for the backlog
+    EXPECT_EQ(g_iLevel, 0u);
+    EXPECT_EQ(services_.Joined(),
+              "LoadBGM music 1, StartBGM, PauseBGM 0 0, DuckRatio, StopSE -1 0, "
+              "LoadSE rain 11 3, PlaySE 11 1, ClearHistory, InBacklog 0");
+}
+
+TEST_F(SavedGames, LoadAndCallPushesTheSavePointAndRunsTheRoutine) {
+    SaveFileParts parts = testsupport::SampleSaveParts(kSecondId, second_);
+    WriteSlot(4, testsupport::BuildSaveFile(parts));
+    testsupport::RunResult r = RunFrom(load_and_call_, 1);
+    EXPECT_EQ(r.offset, routine_);
+    ASSERT_EQ(CallStackDepth(), 3u);
+    EXPECT_EQ(CallStackFrame(2).offset, second_);
+    r = RunFrom(routine_, 1);
+    EXPECT_EQ(r.offset, second_);
+}
+
+// The state a refused load must leave exactly as it was.
+struct Fingerprint {
+    std::vector<uint32_t> objects;
+    std::vector<uint8_t> box_codes;
+    std::vector<int32_t> vars;
+    uint32_t frames = 0, snapshots = 0, bgm = 0, level = 0, resume = 0;
+    int32_t window_slot = 0;
+    bool group = false;
+
+    static Fingerprint Take() {
+        Fingerprint f;
+        for (uint32_t i = 0; i < g_nObjects; ++i) f.objects.push_back(g_apObjects[i]->id);
+        if (TextBox* box = FindTextBox(kMessageBox)) f.box_codes = box->codes;
+        f.vars.assign(g_aiGameVar, g_aiGameVar + 10);
+        f.frames = CallStackDepth();
+        f.snapshots = VarSnapshotCount();
+        f.bgm = g_dwCurrentBgm;
+        f.level = g_iLevel;
+        f.resume = g_dwResumeId;
+        f.window_slot = g_iWindowButtonSlot;
+        f.group = ButtonGroupAt(5) != nullptr;
+        return f;
+    }
+    bool operator==(const Fingerprint&) const = default;
+};
+
+TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
+    const SaveFileParts good = testsupport::SampleSaveParts(kSecondId, second_);
+    const Bytes good_file = testsupport::BuildSaveFile(good);
+    const testsupport::SaveFileOffsets o = testsupport::OffsetsOf(good);
+    auto file = [&](std::function<void(Bytes&)> change) {
+        Bytes bytes = good_file;
+        change(bytes);
+        return bytes;
+    };
+    auto word = [&](size_t offset, uint32_t value) {
+        return file([=](Bytes& b) { PutWord(b, offset, value); });
+    };
+    auto fixed = [&](size_t offset, uint32_t value) { return word(o.fixed + offset, value); };
+    auto parts = [&](std::function<void(SaveFileParts&)> change) {
+        SaveFileParts p = good;
+        change(p);
+        return testsupport::BuildSaveFile(p);
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"an empty file", {}},
+        {"a file cut short", file([](Bytes& b) { b.pop_back(); })},
+        {"a byte left over", file([](Bytes& b) { b.push_back(0); })},
+        {"G past the file", word(0, uint32_t(good_file.size()))},
+        {"T past the file", word(4, 0xFFFFFFF0u)},
+        {"an object count past the block", word(o.objects, 2)},
+        {"an object name without its end",
+         file([&](Bytes& b) { std::memset(&b[o.objects + 4 + 100], 'x', 32); })},
+        {"a colour that is not hexadecimal",
+         file([&](Bytes& b) { std::memcpy(&b[o.objects + 4 + 105], "12g4", 5); })},
+        {"more text boxes than can live", word(o.text_boxes, 128)},
+        {"a text grid of negative columns", word(o.text_boxes + 4 + 16, uint32_t(-4))},
+        {"a text grid past its block", word(o.text_boxes + 4 + 20, 3)},
+        {"256 call frames", word(o.call_stack, 256)},
+        {"a call frame past the file", word(o.call_stack, 3)},
+        {"256 snapshots", word(o.snapshots, 256)},
+        {"an emitter count past the file", word(o.particles + 40, 1000)},
+        {"a window group of another size", word(o.window_buttons, 100)},
+        {"a window group of 254 buttons", word(o.window_buttons + 4, 254)},
+        {"a backlog slider past its buttons", word(o.backlog_control + 4, 5)},
+        {"a backlog control of no kind", fixed(at::kBacklogParam, 2)},
+        {"a resume id the scenario does not hold", fixed(at::kResumeId, 99)},
+        {"a call frame outside the code", word(o.call_stack + 4, 0x100000)},
+        {"a call frame inside a word", word(o.call_stack + 4, second_ + 2)},
+        {"a call frame in the header", word(o.call_stack + 4, 8)},
+        {"an input handler outside the code", fixed(at::kInputHandlers + 4 * 20, 0xFFFFFF00u)},
+        {"music past the file table", fixed(at::kCurrentBgm, 3 | kCurrentBgmLoops)},
+        {"a looping effect past the file table", fixed(at::kLoopSeFiles + 8, 3)},
+        {"a looping effect of a negative file", fixed(at::kLoopSeFiles + 8, uint32_t(-1))},
+        {"a choice graphic past the file table", fixed(at::kChoiceParams + 4, 3)},
+        {"a choice sound of a negative file", fixed(at::kChoiceParams + 28, uint32_t(-1))},
+        {"a history background past the file table", fixed(at::kBacklogParam + 16, 3)},
+        {"a window group slot past the table", fixed(at::kWindowButtonSlot, 32)},
+        {"a negative window group slot", fixed(at::kWindowButtonSlot, uint32_t(-1))},
+        {"a window group without a slot", fixed(at::kWindowButtonSlot, 0)},
+        {"a backlog slider slot past the table", fixed(at::kBacklogParam + 12, 10)},
+        {"a backlog slider without a slot", fixed(at::kBacklogParam + 12, 0)},
+        {"a backlog group slot past the table", parts([](SaveFileParts& p) {
+             p.SetFixed(at::kBacklogParam, kBacklogPages);
+             p.SetFixed(at::kBacklogParam + 12, 32);
+             p.backlog_control = testsupport::ButtonGroupBlock({});
+         })},
+    };
+
+    // The running game: objects, the window's boxes with a line, variables, frames, a
+    // snapshot, music and a button group.
+    MakeWindowBoxes();
+    AddColorObject(0, 0xFF000000u, 3, 88);
+    RunFrom(first_);
+    g_aiGameVar[2] = 17;
+    PushCallStack(point_, 0, 0);
+    PushVariables(1);
+    g_dwCurrentBgm = 2;
+    g_apButton[5] = std::make_unique<CButton>(0, nullptr);
+    const Fingerprint before = Fingerprint::Take();
+    ASSERT_FALSE(before.box_codes.empty());
+
+    for (const Case& c : cases) {
+        WriteSlot(4, c.bytes);
+        services_.calls.clear();
+        EXPECT_EQ(LoadGame(4), LoadResult::kRefused) << c.what;
+        EXPECT_TRUE(Fingerprint::Take() == before) << c.what;
+        EXPECT_TRUE(services_.calls.empty()) << c.what;
+    }
+    // Through the command: the script goes on after it and nothing plays.
+    WriteSlot(4, cases[1].bytes);
+    const testsupport::RunResult r = RunFrom(load_, 1);
+    EXPECT_EQ(r.offset, after_load_);
+    EXPECT_TRUE(services_.calls.empty());
+    EXPECT_TRUE(Fingerprint::Take() == before);
+    // No file at all is refused the same way.
+    fs::remove(SlotFile(4));
+    EXPECT_EQ(LoadGame(4), LoadResult::kRefused);
+
+    // And the good file loads.
+    WriteSlot(4, good_file);
+    EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
+}
+
+TEST_F(SavedGames, AHiddenWindowStaysHiddenAfterALoad) {
+    MakeWindowBoxes();
+    const uint32_t window = AddObject("bg", -1, 11, 0);
+    SetObjectShowBits(FindGraphicObject(window), 0, 4);  // the window hidden
+    RunFrom(point_, 1);
+    ASSERT_EQ(SaveGame(4), 1u);
+    RunFrom(load_, 1);
+    EXPECT_EQ(g_bMessageWindowShown, 0u);
+    SetObjectShowBits(FindGraphicObject(window), 1, 4);
+    ShowMessageWindow(1, 0);
+    RunFrom(point_, 1);
+    ASSERT_EQ(SaveGame(4), 1u);
+    ShowMessageWindow(0, 0);
+    RunFrom(load_, 1);
+    EXPECT_EQ(g_bMessageWindowShown, 1u);
+}
+
+// ---- slot queries ------------------------------------------------------------------------
+
+void SetWriteTime(const fs::path& path, int64_t unix_seconds) {
+    const timespec times[2] = {{time_t(unix_seconds), 0}, {time_t(unix_seconds), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(SavedGames, TheNewestSaveIsFoundAmongTheFilesThatCanBeRead) {
+    EXPECT_EQ(FindNewestSave(), -1);
+    WriteSlot(3, {1});
+    WriteSlot(10, {1});
+    SetWriteTime(SlotFile(3), 1000000);
+    SetWriteTime(SlotFile(10), 2000000);
+    // Names that are no numbered save, and a folder of a save's name, even newer.
+    for (const char* name : {"saveabc.sav", "save01x.sav", "SAVE5.sav"}) {
+        testsupport::WriteBytes(graphics_.SaveFolder() / name, Bytes{1});
+        SetWriteTime(graphics_.SaveFolder() / name, 3000000);
+    }
+    fs::create_directory(graphics_.SaveFolder() / "save020.sav");
+
+    struct Case {
+        int32_t lo, hi, newest;
+    };
+    for (const Case& c : {Case{0, 1000, 10}, Case{0, 10, 3}, Case{11, 20, -1}, Case{3, 4, 3},
+                          Case{10, 11, 10}, Case{-5, 3, -1}}) {
+        EXPECT_EQ(FindNewestSaveInRange(c.lo, c.hi), c.newest) << c.lo << ".." << c.hi;
+    }
+    EXPECT_EQ(FindNewestSave(), 10);
+    // Upper-case names count; of equal times the first name wins.
+    testsupport::WriteBytes(graphics_.SaveFolder() / "SAVE002.SAV", Bytes{1});
+    SetWriteTime(graphics_.SaveFolder() / "SAVE002.SAV", 2000000);
+    EXPECT_EQ(FindNewestSave(), 2);
+}
+
+TEST_F(SavedGames, FileTimesAreLocalTimes) {
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved_tz = old_tz ? old_tz : "";
+    setenv("TZ", "JST-9", 1);
+    tzset();
+    WriteSlot(6, {1});
+    SetWriteTime(SlotFile(6), 1301497200);  // 2011-03-30 15:00:00 UTC
+    platform::LocalDateTime time;
+    ASSERT_TRUE(GetSaveFileTime(6, &time));
+    EXPECT_EQ(time.year, 2011);
+    EXPECT_EQ(time.month, 3);
+    EXPECT_EQ(time.day, 31);
+    EXPECT_EQ(time.hour, 0);
+    EXPECT_EQ(time.minute, 0);
+    EXPECT_FALSE(GetSaveFileTime(7, &time));
+    if (old_tz) {
+        setenv("TZ", saved_tz.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST_F(SavedGames, ReadingASlotsVariablesReplacesOnlyBankOne) {
+    SaveFileParts parts;
+    parts.SetFixed(at::kGameVars + 8, 55);
+    parts.SetFixed(at::kResumeId, kSecondId);
+    parts.SetFixed(at::kCalendar, 2011);
+    parts.SetFixed(at::kComment, 'c');
+    WriteSlot(8, testsupport::BuildSaveFile(parts));
+    g_aiGameVar[0] = 9;
+    g_aiExtraVar[0] = 8;
+    g_iResult = 7;
+    EXPECT_EQ(ReadSaveField(8, nullptr, kSaveFieldGameVars), 1u);
+    EXPECT_EQ(g_aiGameVar[2], 55);
+    EXPECT_EQ(g_aiGameVar[0], 0);
+    EXPECT_EQ(g_aiExtraVar[0], 8);
+    EXPECT_EQ(g_iResult, 7);
+
+    char comment[256] = {};
+    int32_t calendar[8] = {};
+    uint32_t resume = 0;
+    EXPECT_EQ(ReadSaveField(8, comment, kSaveFieldComment), 1u);
+    EXPECT_STREQ(comment, "c");
+    EXPECT_EQ(ReadSaveField(8, calendar, kSaveFieldCalendar), 1u);
+    EXPECT_EQ(calendar[0], 2011);
+    EXPECT_EQ(ReadSaveField(8, &resume, kSaveFieldResumeId), 1u);
+    EXPECT_EQ(resume, kSecondId);
+    EXPECT_EQ(ReadSaveField(8, nullptr, 9), 1u);
+    // A file too short for its fixed block is no saved game.
+    WriteSlot(8, Bytes(8 + 4 + 4 + 100, 0));
+    g_aiGameVar[2] = 1;
+    EXPECT_EQ(ReadSaveField(8, nullptr, kSaveFieldGameVars), 0u);
+    EXPECT_EQ(g_aiGameVar[2], 1);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Plays the sample game's movie in the real program under a private X server (1024 x 768), with
+# SDL's disk audio driver writing everything the program plays to a file in real time. The game
+# runs on the Direct3D renderer, whose display device is given up for the movie and taken back
+# after it. Once the game's picture is still and the music has played a while, the Right key
+# plays the movie; pictures of the window are taken until they differ from the game's, and
+# again until the movie's pictures have moved on. Alt+Enter then switches to full screen during
+# the movie, where a picture of the screen is taken once the movie moves there, and Alt+Enter
+# brings the window back, where the movie goes on. After a second more of its sound a click on
+# the movie ends it; the picture is taken once it is still again, then once more after a click
+# that the game's click loop answers. The program is then quit through Esc and OK. The calling
+# test reads the pictures, the recording (44,100 Hz 16-bit stereo) and the syssave.dat the run
+# leaves.
+# Usage: end_to_end_movie.sh <engine executable> <program folder> <box caption> <recording>
+#        <out folder>
+# Writes <out folder>/game.rgb, movie_1.rgb, movie_2.rgb, movie_3.rgb, after.rgb and
+# clicked.rgb (800 x 600 pixels of 3 bytes: R, G, B), full.rgb (the screen's 1024 x 768
+# pixels) and syssave.dat.
+# Exit status 77: the X server or the X tools are missing (the test skips itself).
+set -u
+engine=$1 folder=$2 caption=$3 recording=$4 out=$5
+source "$(dirname "$0")/x_session.sh"
+
+# Takes pictures of the window (of the screen with a fourth argument "root") until one
+# differs from the given picture and is not all black (the video window before its first
+# picture), a quarter of a second apart, at most a minute; writes it to the second file, or
+# fails with the given words.
+wait_for_other_picture() {
+  local before=$1 into=$2 what=$3 of=${4:-$window} _ size
+  for _ in $(seq 240); do
+    timeout 10 import -window "$of" -depth 8 "rgb:$into" 2>/dev/null || true
+    size=$(stat -c %s "$into" 2>/dev/null || echo 0)
+    if [ "$size" -gt 0 ] && ! cmp -s "$before" "$into" &&
+       ! cmp -s -n "$size" "$into" /dev/zero; then
+      return 0
+    fi
+    sleep 0.25
+  done
+  fail "$what"
+}
+
+# "x y width height" of the window's client area on the screen.
+geometry() {
+  timeout 5 xwininfo -id "$window" | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+
+# Waits until the geometry is the one given; fails with what it is otherwise.
+await_geometry() {
+  local want=$1 what=$2 now= _
+  for _ in $(seq 200); do
+    now=$(geometry)
+    [ "$now" = "$want" ] && return 0
+    sleep 0.05
+  done
+  fail "$what: the window is at '$now', not '$want'"
+}
+
+# Waits until the recording holds the given seconds more than it does now (SDL's disk driver
+# writes in real time: 176,400 bytes a second), at most a minute.
+wait_for_recorded_seconds() {
+  local want _
+  want=$(( $(stat -c %s "$recording" 2>/dev/null || echo 0) + $1 * 176400 ))
+  for _ in $(seq 600); do
+    [ "$(stat -c %s "$recording" 2>/dev/null || echo 0)" -ge "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "the recording stopped growing"
+}
+
+# The game's picture: still, and no longer the black of a window not yet drawn.
+wait_for_game_picture() {
+  local _ size
+  for _ in $(seq 60); do
+    e2e_snapshot "$1"
+    size=$(stat -c %s "$1")
+    [ "$size" -gt 0 ] && ! cmp -s -n "$size" "$1" /dev/zero && return 0
+    sleep 0.25
+  done
+  fail "the game's picture did not appear"
+}
+
+e2e_require_tools import
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$recording
+e2e_start_x
+rm -f "$recording"
+e2e_start_engine
+xdotool windowfocus "$window"
+wait_for_game_picture "$out/game.rgb"
+# The music's intro and the start of its loop part, before the movie.
+wait_for_recorded_seconds 3
+xdotool key Right
+wait_for_other_picture "$out/game.rgb" "$out/movie_1.rgb" "the movie's pictures did not appear"
+wait_for_other_picture "$out/movie_1.rgb" "$out/movie_2.rgb" "the movie's pictures did not move"
+windowed=$(geometry)
+xdotool key --window "$window" alt+Return
+await_geometry "0 0 1024 768" "full screen"
+# While the movie is held the game's last picture shows: two changes of the picture in a row
+# end on a picture of the movie.
+timeout 10 import -window root -depth 8 "rgb:$out/screen.rgb" 2>/dev/null || true
+wait_for_other_picture "$out/screen.rgb" "$out/full_0.rgb" "the screen did not change" root
+wait_for_other_picture "$out/full_0.rgb" "$out/full.rgb" "the movie did not go on in full screen" root
+xdotool key --window "$window" alt+Return
+await_geometry "$windowed" "back in a window"
+wait_for_other_picture "$out/movie_2.rgb" "$out/movie_3_0.rgb" "the window did not change"
+wait_for_other_picture "$out/movie_3_0.rgb" "$out/movie_3.rgb" \
+  "the movie did not go on in the window"
+# A second of the movie's sound, then a click on the movie.
+wait_for_recorded_seconds 1
+e2e_click_at 400 300
+e2e_snapshot "$out/after.rgb"
+e2e_click_at 700 560
+e2e_snapshot "$out/clicked.rgb"
+e2e_quit_through_box "$caption"
+e2e_wait_for_clean_end
+cp "$folder/save/syssave.dat" "$out/syssave.dat"
+[ -s "$recording" ] || fail "nothing was recorded"
+echo "ok"

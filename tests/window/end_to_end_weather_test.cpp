@@ -1,0 +1,107 @@
+// The sample game's weather in the real program (see end_to_end_weather.sh), on the Direct3D
+// renderer: while the snow falls, and while the petals blow and the scene behind them shakes,
+// pictures of successive frames differ above the ground and nowhere else, with flakes (white)
+// and petals (pink) to be seen in the sky; after the stop command the picture stands still and
+// is again the scene from before the weather (but for what the shake's sub-pixel steps may leave
+// in the last bit of a colour).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/sample_game_weather.h"
+#include "support/temp_folders.h"
+#include "support/window_sample_game.h"
+#include "window/end_to_end_checks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+constexpr size_t kPixels = 800u * 600u;
+constexpr size_t kGroundStart = size_t(kSampleGroundTop) * 800u;
+
+struct Difference {
+    size_t above_ground = 0;
+    size_t on_ground = 0;
+};
+
+Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    Difference d;
+    for (size_t i = 0; i < kPixels; ++i) {
+        if (ShotPixel(a, i) == ShotPixel(b, i)) continue;
+        ++(i < kGroundStart ? d.above_ground : d.on_ground);
+    }
+    return d;
+}
+
+// Pixels of the sky that look like a flake or a petal and did not before the weather.
+size_t SkyPixelsLike(const std::vector<uint8_t>& shot, const std::vector<uint8_t>& before,
+                     bool (*like)(uint32_t rgb)) {
+    size_t n = 0;
+    for (size_t i = 0; i < kGroundStart; ++i) {
+        n += like(ShotPixel(shot, i)) && !like(ShotPixel(before, i)) ? 1 : 0;
+    }
+    return n;
+}
+
+bool Whitish(uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 200 && (rgb & 0xFF) > 200;
+}
+
+bool Pinkish(uint32_t rgb) {
+    const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    return r > 220 && r - g > 50 && b > g && b > 140;
+}
+
+TEST(EndToEndWeather, SnowAndPetalsMoveAboveTheGroundOnlyAndStopOnTheirCommand) {
+    ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
+    TempFolders folders;
+    WriteSampleGame(folders.ProgramFolder());
+    const fs::path out = MakePicturesFolder(folders);
+    const int status = RunOnSampleGame("end_to_end_weather.sh", folders, {out.string()});
+    if (status == 77) GTEST_SKIP() << "no X server or X tools here";
+    ASSERT_EQ(status, 0);
+
+    auto read = [&](const std::string& name) {
+        std::vector<uint8_t> shot = ReadHostFile(out / (name + ".rgb"));
+        EXPECT_EQ(shot.size(), kPixels * 3) << name;
+        shot.resize(kPixels * 3);
+        return shot;
+    };
+    const std::vector<uint8_t> before = read("before");
+    std::vector<uint8_t> ground;
+    for (const char* scene : {"snow", "petals"}) {
+        std::vector<std::vector<uint8_t>> frames;
+        for (int n = 0; n < 4; ++n)
+            frames.push_back(read(std::string(scene) + "_" + std::to_string(n)));
+        for (int n = 1; n < 4; ++n) {
+            SCOPED_TRACE(std::string(scene) + " " + std::to_string(n));
+            const Difference d = Compare(frames[n - 1], frames[n]);
+            EXPECT_GT(d.above_ground, 100u) << "the weather moves";
+            EXPECT_EQ(d.on_ground, 0u) << "nothing moves in front of the ground";
+        }
+        const bool snow = std::string(scene) == "snow";
+        EXPECT_GE(SkyPixelsLike(frames[0], before, snow ? Whitish : Pinkish), 50u) << scene;
+        // The same ground in both scenes.
+        if (ground.empty()) {
+            ground = frames[0];
+        } else {
+            EXPECT_EQ(Compare(ground, frames[0]).on_ground, 0u);
+        }
+    }
+
+    const std::vector<uint8_t> after = read("after");
+    EXPECT_EQ(Compare(after, read("after_later")).above_ground, 0u) << "the weather has stopped";
+    size_t apart = 0, first = 0;
+    for (size_t i = 0; i < kPixels; ++i) {
+        if (ChannelsApart(ShotPixel(after, i), ShotPixel(before, i), 2) && apart++ == 0) first = i;
+    }
+    EXPECT_EQ(apart, 0u) << "first at (" << first % 800 << ", " << first / 800 << ")";
+    EXPECT_EQ(SkyPixelsLike(after, before, Pinkish), 0u);
+    EXPECT_EQ(SkyPixelsLike(after, before, Whitish), 0u);
+}
+
+}  // namespace
