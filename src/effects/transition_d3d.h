@@ -1,10 +1,11 @@
 // Screen transitions on the Direct3D renderer. A start keeps both screens as twelve 256 x 256
 // textures each (the old screen drawn from the snapshot list, the last frame shown; the new
-// one from the live list), or, for a rule image, as two 800 x 600 memory canvases; each step
-// then draws one frame of the type from them (transition_d3d_types.cpp), and the end draws the
-// new screen. Colour fades draw normal frames under a full-screen colour object whose alpha
-// follows the time. The textures go with the display device and are made and filled again
-// when it comes back, so a transition survives a device loss. Nothing here presents.
+// one from the live list), or, for a rule image, as two 800 x 600 memory canvases mixed into
+// the new tiles at each step; each step then draws one frame of the type from the tiles
+// (transition_d3d_types.cpp), and the end draws the new screen. Colour fades draw normal
+// frames with a full-screen colour object over the scene whose alpha follows the time. The textures
+// go with the display device and are made and filled again when it comes back, so a transition
+// survives a device loss. Nothing here presents.
 //
 // The front end in the graphics core reaches these through its hooks (transition_hooks.h).
 // Game thread only.

@@ -366,12 +366,4 @@ uint32_t TransitionTypeSoft() {
     return g_soft.g_dwSoftTransitionType;
 }
 
-const DibCanvas* SoftTransitionOldScreen() {
-    return g_soft.old_screen;
-}
-
-const DibCanvas* SoftTransitionNewScreen() {
-    return g_soft.new_screen;
-}
-
 }  // namespace engine

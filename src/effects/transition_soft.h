@@ -35,8 +35,4 @@ void EndTransitionSoft();
 // The running transition's type as stored (the cell and wipe types as 1; 0: none).
 uint32_t TransitionTypeSoft();
 
-// Tests: the two screens.
-const DibCanvas* SoftTransitionOldScreen();
-const DibCanvas* SoftTransitionNewScreen();
-
 }  // namespace engine
