@@ -35,6 +35,7 @@ struct SampleScenario {
 //                 once it is answered the message window fades in and three lines with a
 //                 speaker's name, ruby and voices are revealed, one click each (messages)
 //   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
+//   Down          the story again from its start, once it has ended (messages; the soak)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)
