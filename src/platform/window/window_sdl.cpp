@@ -151,11 +151,10 @@ struct WindowAndRenderer {
 // is made for GL whenever the GL library loads, and drawn by the renderer SDL_RENDER_DRIVER
 // names, else by GL; when GL cannot be had, by SDL's software renderer without GL. It is made
 // hidden: the start-up shows it once the engine has set it up.
-WindowAndRenderer CreateWindowAndRenderer(const char* title, int x, int y, int width,
-                                          int height) {
+WindowAndRenderer CreateWindowAndRenderer(const char* title, int x, int y, int width, int height) {
     WindowAndRenderer made;
-    made.window = SDL_CreateWindow(title, x, y, width, height,
-                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    made.window =
+        SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (made.window != nullptr) {
         const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         made.renderer = SDL_CreateRenderer(
