@@ -11,27 +11,25 @@ set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 e2e_start_engine /B  # the software renderer, without the Direct3D attempt
-xdotool windowfocus "$window"
-sleep 1
-e2e_click_at 700 560  # the first click of the run
-e2e_click_at 700 560  # the second
-e2e_click_at 700 560  # the third: the question
-e2e_click_at 400 372  # the second line of the two
-sleep 0.5
-import -window "$window" -depth 8 "rgb:$out/branch.rgb" 2>/dev/null || fail "no picture taken"
+e2e_focus "$window"
+e2e_wait_settled "the scene"
+e2e_click_at 700 560 "the first click's pictures"
+e2e_click_at 700 560 "the second click's star"
+e2e_click_at 700 560 "the question of the third click"
+e2e_click_at 400 372 "the branch of the second line"  # the second line of the two
+cp "$e2e_shot" "$out/branch.rgb"
 # The knob stands at the volume of 7000 (x 446 of the bar's 250 to 550, 20 wide); dragged by
-# 56 pixels to the left it stands half way.
-xdotool mousemove --window "$window" 456 208 mousedown 1
-sleep 0.2
-xdotool mousemove --window "$window" 430 208
-sleep 0.1
-xdotool mousemove --window "$window" 400 208
-sleep 0.2
-xdotool mouseup 1
-sleep 0.5
+# 56 pixels to the left it stands half way. Each step reaches the game in turn.
+cp "$e2e_shot" "$e2e_private/before_drag.rgb"
+timeout 10 xdotool mousemove --window "$window" 456 208 mousedown 1
+timeout 10 xdotool mousemove --window "$window" 430 208
+timeout 10 xdotool mousemove --window "$window" 400 208
+timeout 10 xdotool mouseup 1
+e2e_wait_changed "the knob dragged" "$e2e_private/before_drag.rgb"
+e2e_wait_settled "the knob at rest"
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end
 echo "ok"
