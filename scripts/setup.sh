@@ -12,7 +12,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils xfonts-base imagemagick sox libpixman-1-dev libyuv-dev strace
+  xvfb xdotool x11-utils xfonts-base imagemagick sox libpixman-1-dev libyuv-dev strace procps
   # SDL's renderer draws through Mesa's GL where it can: every machine takes the same path.
   libgl1 libglx-mesa0 libgl1-mesa-dri
 )

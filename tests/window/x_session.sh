@@ -150,6 +150,27 @@ e2e_window_shown() {
   timeout 5 xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable"
 }
 
+# Notes from now on every window that comes and goes on the screen (the root window's
+# substructure events, through xev), once xev is surely listening: a mark set on the root window
+# has reached its notes.
+e2e_watch_windows() {
+  e2e_root_events=$e2e_private/root_events
+  timeout 600 xev -root -event substructure -event property >"$e2e_root_events" 2>/dev/null &
+  e2e_wait_for "xev listening to the root window" 30 e2e_root_mark_seen
+}
+
+e2e_root_mark_seen() {
+  timeout 5 xprop -root -f _E2E_MARK 8s -set _E2E_MARK ready 2>/dev/null
+  grep -q "_E2E_MARK" "$e2e_root_events"
+}
+
+# The windows mapped on the screen since e2e_watch_windows (0x..., one a line, in order).
+e2e_mapped_windows() {
+  awk '/^MapNotify/ { map = 1; next }
+       map { for (i = 1; i < NF; i++) if ($i == "window") { sub(",", "", $(i + 1)); print $(i + 1) }
+             map = 0 }' "$e2e_root_events"
+}
+
 # Where each thread of the engine stands: tells a hang from a slow machine.
 e2e_dump_stacks() {
   command -v gdb >/dev/null 2>&1 || return 0
