@@ -334,9 +334,10 @@ e2e_answer_box() {
   timeout 10 xdotool key Return
 }
 
-# A window other than the game's whose name is the caption, when there is one.
+# A window other than the game's whose name is the caption, when there is one. xwininfo prints
+# names in the characters of the locale: the caption is UTF-8, whatever the caller's locale.
 e2e_find_box() {
-  timeout 5 xwininfo -root -tree | grep -F " \"$1\": " | awk '{print $1}' |
+  LC_ALL=C.UTF-8 timeout 5 xwininfo -root -tree | grep -F " \"$1\": " | awk '{print $1}' |
     while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1
 }
 
