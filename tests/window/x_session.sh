@@ -283,6 +283,11 @@ e2e_rows_match() {
     cmp -s -i $(($2 * row_bytes)) -n $((($3 - $2 + 1) * row_bytes)) "$1" "$e2e_shot"
 }
 
+# Gone: it waited a fixed number of looks and went on whether the picture had settled or not.
+e2e_wait_still() {
+  fail "e2e_wait_still is gone: wait with e2e_wait_settled \"<what>\" (see x_session.sh)"
+}
+
 # Writes to the given file the window's picture once it has settled (see e2e_wait_settled).
 # Usage: e2e_snapshot <file> ["<what>"]
 e2e_snapshot() {
