@@ -50,6 +50,7 @@ struct SampleScenario {
 //   Save, Load    buttons at the top left, shown with the message window (and from the start
 //                 when slot 0 holds a save): save the line on screen to slot 0, load it back
 //                 (saves)
+//   Down          the story again from its start, once it has ended (messages; the soak)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)
