@@ -6,6 +6,7 @@
 #include "app/launch.h"
 #include "app/startup.h"
 #include "effects/anime_graphics_hooks.h"
+#include "effects/particles.h"
 #include "effects/weather.h"
 #include "gamefiles/data_digest.h"
 #include "gamefiles/game_file.h"
@@ -50,10 +51,11 @@ void InstallEngineServices() {
     static EngineScriptHost* host = new EngineScriptHost;
     SetGameServices(services);
     SetScriptHost(host);
-    // The graphics core reaches the animation files and slots, and the weather, through its
-    // hooks.
+    // The graphics core reaches the animation files and slots, the weather and the particles
+    // through its hooks (the particles join the weather's frame hooks, so they come after).
     InstallAnimationHooks();
     InstallWeatherHooks();
+    InstallParticleHooks();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "support/sample_game_controls.h"
 #include "support/sample_game_messages.h"
 #include "support/sample_game_movie.h"
+#include "support/sample_game_particles.h"
 #include "support/sample_game_saves.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
@@ -73,6 +74,7 @@ SampleScenario BuildSampleScenario() {
     AppendWeatherSection(s);
     AppendMovieSection(s);
     AppendSaveSection(s);
+    AppendParticleSection(s);
     AppendGameFlowLoop(s);
     return s;
 }
