@@ -22,6 +22,10 @@ constexpr uint32_t kMove = 0x02000103;
 constexpr uint32_t kModulo = 0x02000603;
 constexpr uint32_t kCompareEqual = 0x02010003;
 constexpr uint32_t kHandlerLeft = 3;
+// The handler records a save point of its own once the shower has changed, so that Save keeps
+// it: a load resumes there, and the handler returns to the line the key was pressed at. No
+// message has this id.
+constexpr uint32_t kSavePointId = 0x5A00;
 // The Left presses of the story (kept in saved games), and a scratch word.
 constexpr uint32_t kPresses = 80;
 
@@ -74,7 +78,7 @@ void AppendParticleSection(SampleScenario& s) {
                         Imm(10), Imm(3000), Imm(100), Imm(2500), Imm(kFocal), Imm(kNearScale),
                         Imm(kFarScale), Imm(255)})
         .Emit(kStartParticles, {Imm(kPreRun)})
-        .Return();
+        .Jump("pt_saved");
     // Later presses pan the camera: to the right on even presses, back on odd ones.
     s.routines.Label("pt_pan")
         .Emit(kMove, {which, presses})
@@ -83,11 +87,13 @@ void AppendParticleSection(SampleScenario& s) {
         .Emit(kNewTimeline)
         .Emit(kCameraMoveStep, {Imm(0), Imm(kCameraId), Imm(-kPan), Imm(0), Imm(0)})
         .Emit(kRunTimeline, {Imm(kSamplePanMs), Imm(0)})
-        .Return()
+        .Jump("pt_saved")
         .Label("pt_pan_right")
         .Emit(kNewTimeline)
         .Emit(kCameraMoveStep, {Imm(0), Imm(kCameraId), Imm(kPan), Imm(0), Imm(0)})
         .Emit(kRunTimeline, {Imm(kSamplePanMs), Imm(0)})
+        .Label("pt_saved")
+        .SavePoint(kSavePointId)
         .Return();
 }
 

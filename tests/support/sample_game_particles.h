@@ -2,8 +2,10 @@
 // camera, already on their way (the system is run ahead when it starts); each later Left key
 // pans the camera sideways by a timeline while the game waits, to the right on the second
 // press (the shower moves to the left of the screen), back on the third, and so on. The
-// Direct3D renderer shows them; the software renderer shows no particles. A saved game keeps
-// the shower and the camera where it stands, and a load shows the shower running again.
+// Direct3D renderer shows them; the software renderer shows no particles. Each press records a
+// save point once the shower has changed, so that Save keeps the shower and the camera where
+// it stands; a load shows the shower running again and waits at the line the key was pressed
+// at.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,8 @@
 # Esc and OK and must end cleanly.
 # Usage: end_to_end_particles.sh <engine executable> <program folder> <box caption> <out folder>
 # Writes <out folder>/before.rgb, shower_0.rgb ... shower_3.rgb, panned_0.rgb ... panned_3.rgb,
-# started.rgb and loaded_0.rgb ... loaded_3.rgb: 800 x 600 pixels of 3 bytes (R, G, B).
+# started.rgb and loaded_0.rgb ... loaded_3.rgb: 800 x 600 pixels of 3 bytes (R, G, B); when a
+# wait fails, last_look.rgb.
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
 engine=$1 folder=$2 caption=$3 out=$4
@@ -44,7 +45,7 @@ shower_panned() {
 }
 
 # Looks at the window until the given test of the look holds; fails, saying what it waited
-# for, after 240 looks.
+# for, after 240 looks (the last look kept as last_look.rgb).
 wait_for() {
   local what=$1 _
   shift
@@ -53,6 +54,7 @@ wait_for() {
     "$@" && return 0
     sleep 0.25
   done
+  cp "$shot" "$out/last_look.rgb" 2>/dev/null
   fail "no $what"
 }
 
