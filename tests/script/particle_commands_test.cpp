@@ -49,6 +49,8 @@ protected:
     void TearDown() override {
         DeleteAllTimelines();
         ClearAllParticles();
+        // The parameter block outlives a clear: later tests start from none.
+        *GetParticleGlobals() = {};
     }
 
     // Runs the code until a command sets a wait mode or the code's end is reached; the wait

@@ -27,7 +27,7 @@ constexpr uint32_t kHandlerLeft = 3;
 // message has this id.
 constexpr uint32_t kSavePointId = 0x5A00;
 // The Left presses of the story (kept in saved games), and a scratch word.
-constexpr uint32_t kPresses = 80;
+constexpr uint32_t kPresses = 90;
 
 constexpr const char* kSpark = "pt_spark";
 constexpr int32_t kEmitterId = 1, kCameraId = 1;

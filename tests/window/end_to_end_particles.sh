@@ -23,17 +23,11 @@ saved=$folder/save/save000.sav
 # opaque enough: green high, red low, blue far above the background's.
 top=70 bottom=430 panned_right=330 middle_left=250 middle_right=550
 
-shot=
-look() {
-  shot=$e2e_private/look.rgb
-  timeout 10 import -window "$window" -depth 8 "rgb:$shot" 2>/dev/null || : >"$shot"
-}
-
 # How many pixels of the last look between columns $1 and $2 (right one excluded), in the
 # rows from top to bottom, are spark-coloured.
 sparks_between() {
-  [ -s "$shot" ] || { echo 0; return; }
-  tail -c +$((top * 800 * 3 + 1)) "$shot" | head -c $(((bottom - top) * 800 * 3)) |
+  [ -s "$e2e_shot" ] || { echo 0; return; }
+  tail -c +$((top * 800 * 3 + 1)) "$e2e_shot" | head -c $(((bottom - top) * 800 * 3)) |
     od -An -v -tu1 -w3 |
     awk -v x0="$1" -v x1="$2" '{ x = (NR - 1) % 800 }
       x >= x0 && x < x1 && $2 > 230 && $1 < 100 && $3 > 170 { n++ } END { print n + 0 }'
@@ -44,18 +38,14 @@ shower_panned() {
     [ "$(sparks_between "$panned_right" 800)" -eq 0 ]
 }
 
-# Looks at the window until the given test of the look holds; fails, saying what it waited
-# for, after 240 looks (the last look kept as last_look.rgb).
-wait_for() {
-  local what=$1 _
-  shift
-  for _ in $(seq 240); do
-    look
-    "$@" && return 0
-    sleep 0.25
-  done
-  cp "$shot" "$out/last_look.rgb" 2>/dev/null
-  fail "no $what"
+# A look that passes the given test (a picture other than the given one first, when one is
+# given). A look that fails is kept as last_look.rgb, to show what was there.
+look_where() {
+  local previous=$1 test=$2
+  e2e_look && [ -s "$e2e_shot" ] && { [ -z "$previous" ] || ! cmp -s "$e2e_shot" "$previous"; } &&
+    "$test" && return 0
+  cp "$e2e_shot" "$out/last_look.rgb" 2>/dev/null
+  return 1
 }
 
 # Pictures of four frames one after the other, each passing the given test: each look waits
@@ -63,17 +53,21 @@ wait_for() {
 take_frames() {
   local name=$1 test=$2 n previous=
   for n in 0 1 2 3; do
-    wait_for "new frame after ${name}_$((n - 1))" new_frame_where "$previous" "$test"
-    cp "$shot" "$out/${name}_$n.rgb"
+    e2e_wait_for "a new frame after ${name}_$((n - 1)) ($test)" 60 look_where "$previous" "$test"
+    cp "$e2e_shot" "$out/${name}_$n.rgb"
     previous=$out/${name}_$n.rgb
   done
 }
-new_frame_where() { [ -s "$shot" ] && { [ -z "$1" ] || ! cmp -s "$shot" "$1"; } && "$2"; }
 
 # The pointer where it touches no button, and a picture once the window holds still.
 picture() {
-  xdotool mousemove --window "$window" 700 300
-  e2e_snapshot "$1"
+  timeout 10 xdotool mousemove --window "$window" 700 300 || fail "the pointer away"
+  e2e_snapshot "$1" "$2"
+}
+
+press() {
+  e2e_focus "$window"
+  timeout 10 xdotool key "$1" || fail "the key $1"
 }
 
 end_run() {
@@ -81,39 +75,36 @@ end_run() {
   e2e_wait_for_clean_end
 }
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 
 e2e_start_engine
-xdotool windowfocus "$window"
-e2e_wait_still 2 80 0.25
-e2e_click_at 700 560
-e2e_click_at 700 560
-e2e_click_at 700 560  # the question
-e2e_click_at 400 324  # its first line: the branch, then the story's first line
-picture "$out/before.rgb"
+e2e_focus "$window"
+e2e_wait_settled "the scene"
+e2e_click_at 700 560 "the first click's pictures"
+e2e_click_at 700 560 "the second click's star"
+e2e_click_at 700 560 "the question of the third click"
+e2e_click_at 400 324 "the branch of the first line"
+picture "$out/before.rgb" "the story's first line"
 
-xdotool key Left
-wait_for "sparks about the middle" shower_in_middle
+press Left
+e2e_wait_for "sparks about the middle" 60 look_where "" shower_in_middle
 take_frames shower shower_in_middle
-xdotool key Left
-wait_for "sparks panned to the left" shower_panned
+press Left
+e2e_wait_for "sparks panned to the left" 60 look_where "" shower_panned
 take_frames panned shower_panned
 
 e2e_click_at "$save_button_x" "$buttons_y"
-for _ in $(seq 400); do
-  [ -s "$saved" ] && break
-  sleep 0.05
-done
-[ -s "$saved" ] || fail "Save wrote no save000.sav"
+e2e_wait_for "Save to write save000.sav" 30 test -s "$saved"
 end_run
 
 e2e_start_engine
-xdotool windowfocus "$window"
-picture "$out/started.rgb"
+e2e_focus "$window"
+picture "$out/started.rgb" "the start of the second run"
 e2e_click_at "$load_button_x" "$buttons_y"
-xdotool mousemove --window "$window" 700 300
-wait_for "the loaded shower" shower_panned
+timeout 10 xdotool mousemove --window "$window" 700 300 || fail "the pointer away"
+e2e_wait_for "the loaded shower" 60 look_where "" shower_panned
 take_frames loaded shower_panned
 end_run
+rm -f "$out/last_look.rgb"
 echo "ok"
