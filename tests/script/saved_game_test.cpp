@@ -88,6 +88,7 @@ protected:
         text_.emplace();
         ResetMessageWindowState();
         ResetSoundCommandState();
+        ResetEffectCommandState();  // other tests in this program leave weather words set
         ResetTextBoxCommandState();
         ResetSavedGameState();
         ResetScriptLevels();
@@ -333,9 +334,11 @@ TEST_F(SavedGameImage, IsTheHandBuiltFileSectionBySection) {
         {"backlog control", o.backlog_control, o.end},
     };
     for (const Section& s : sections) {
-        EXPECT_TRUE(
-            std::equal(image.begin() + s.from, image.begin() + s.to, expected.begin() + s.from))
-            << s.name << " at " << s.from;
+        const auto differ =
+            std::mismatch(image.begin() + s.from, image.begin() + s.to, expected.begin() + s.from);
+        EXPECT_TRUE(differ.first == image.begin() + s.to)
+            << s.name << " at " << s.from << ": first differing byte at +"
+            << (differ.first - image.begin() - s.from);
     }
     EXPECT_EQ(o.particles - o.snapshots, 24004u);
     EXPECT_EQ(o.snapshots - o.call_stack, 4u + 2 * 8);
