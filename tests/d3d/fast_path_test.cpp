@@ -35,11 +35,12 @@ uint32_t RandomPixel(std::mt19937& rng) {
     }
 }
 
-// Plain, SSE2 and AVX2, as far as this processor goes.
+// Plain, SSE2, AVX2 and AVX-512, as far as this processor goes.
 std::vector<SimdLevel> LevelsToTest() {
     std::vector<SimdLevel> levels{SimdLevel::Plain};
     if (SupportedSimdLevel() >= SimdLevel::Sse2) levels.push_back(SimdLevel::Sse2);
     if (SupportedSimdLevel() >= SimdLevel::Avx2) levels.push_back(SimdLevel::Avx2);
+    if (SupportedSimdLevel() >= SimdLevel::Avx512) levels.push_back(SimdLevel::Avx512);
     return levels;
 }
 

@@ -492,8 +492,8 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     int64_t columns = xLast - xFirst + 1;
     if (columns > 2 * int64_t{n} + 8) return nullptr;
     auto count = static_cast<int32_t>(columns);
-    // The column loops may read eight columns past the last one they use.
-    if (buf.columns.size() < static_cast<size_t>(count) + 8) buf.columns.resize(count + 8);
+    // The column loops may read sixteen columns past the last one they use.
+    if (buf.columns.size() < static_cast<size_t>(count) + 16) buf.columns.resize(count + 16);
 
     int64_t pt = LinearPosition(a.t.At(lo, j));
     uint32_t fy = static_cast<uint32_t>(pt & 255);

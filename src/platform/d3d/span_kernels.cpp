@@ -196,6 +196,7 @@ namespace {
 
 const span_levels::KernelSet& SetFor(SimdLevel level) {
 #if defined(__x86_64__)
+    if (level == SimdLevel::Avx512) return span_levels::kAvx512;
     if (level == SimdLevel::Avx2) return span_levels::kAvx2;
     if (level == SimdLevel::Sse2) return span_levels::kSse2;
 #endif
@@ -220,6 +221,10 @@ SimdLevel SupportedSimdLevel() {
 #if defined(__x86_64__)
     static const SimdLevel level = [] {
         __builtin_cpu_init();
+        // The 512-bit loops work on bytes and 16-bit words, which come with AVX-512BW.
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+            return SimdLevel::Avx512;
+        }
         return __builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Sse2;
     }();
     return level;

@@ -2,10 +2,10 @@
 // two passes of linear sampling along a row.
 //
 // Each loop has a plain version, written with the per-pixel arithmetic of pixel_ops.h, and
-// vector versions (SSE2, which every x86-64 processor has, and AVX2 where the processor has
-// it, chosen once at run time). The entry points without a suffix run the versions of the
-// active level. Every version gives the same bytes as the plain one; the tests run the random
-// scenes and each loop at every level the machine has.
+// vector versions (SSE2, which every x86-64 processor has, AVX2 and AVX-512 where the
+// processor has them, chosen once at run time). The entry points without a suffix run the versions
+// of the active level. Every version gives the same bytes as the plain one; the tests run the
+// random scenes and each loop at every level the machine has.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace platform::d3d {
 
-enum class SimdLevel : uint8_t { Plain, Sse2, Avx2 };
+enum class SimdLevel : uint8_t { Plain, Sse2, Avx2, Avx512 };
 
 // The best level this processor runs.
 SimdLevel SupportedSimdLevel();
@@ -57,13 +57,14 @@ void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uin
 struct ColumnPlan {
     int64_t s = 0, step = 0, first = 0;
     int32_t count = -1;                // no plan yet
-    std::vector<int32_t> groupColumn;  // per group of eight pixels: the first pixel's column
-    std::vector<uint32_t> groupLanes;  // per group: eight picks, then the weights twice over
+    int32_t group = 0;                 // pixels per group: each vector level has its own
+    std::vector<int32_t> groupColumn;  // per group of pixels: the first pixel's column
+    std::vector<uint32_t> groupLanes;  // per group: its picks, then the weights twice over
 };
 
 // Linear sampling along a row from texel columns already blended between the two texel
 // rows: pixel k reads position LinearPosition(s + k * step), whose integer part less first
-// indexes columns; then out[k] = (sample & keep) | add. The columns must stay readable eight
+// indexes columns; then out[k] = (sample & keep) | add. The columns must stay readable sixteen
 // entries past the last one a pixel reads. plan, when given, keeps the positions for the next
 // call with the same s, step, first and count.
 void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,

@@ -21,9 +21,10 @@ struct KernelSet {
 extern const KernelSet kPlain;
 #if defined(__x86_64__)
 extern const KernelSet kSse2;
-extern const KernelSet kAvx2;  // in span_kernels_avx2.cpp, built for AVX2 only there
+extern const KernelSet kAvx2;    // in span_kernels_avx2.cpp, built for AVX2 only there
+extern const KernelSet kAvx512;  // in span_kernels_avx512.cpp, built for AVX-512 only there
 
-// The SSE2 loops, which the AVX2 ones hand their last few pixels to.
+// The SSE2 loops, which the wider ones hand their last few pixels to.
 void BlendOverSse2(const uint32_t* src, uint32_t* dst, int32_t count);
 void BlendOverTexelsSse2(const uint32_t* texels, const TexelMask& mask, uint32_t* dst,
                          int32_t count);
