@@ -246,7 +246,12 @@ Scene RandomLineScene(std::mt19937& rng) {
                 y1 = Pick(rng, -10, 50);
                 break;
         }
-        const uint32_t c0 = RandomPixel(rng), c1 = rng() % 2 ? c0 : RandomPixel(rng);
+        uint32_t c0 = RandomPixel(rng), c1 = rng() % 2 ? c0 : RandomPixel(rng);
+        if (rng() % 3 == 0) {  // grey in all four bytes, fading to clear at one end or none
+            c0 = (rng() & 0xFFu) * 0x01010101u;
+            c1 = rng() % 3 == 0 ? c0 : rng() % 2 ? 0u : (rng() & 0xFFu) * 0x01010101u;
+            if (rng() % 2) std::swap(c0, c1);
+        }
         const auto base = static_cast<uint16_t>(s.vertices.size());
         s.vertices.push_back(Vertex(x0, y0, c0, Pick(rng, -1, 1), Pick(rng, -1, 1)));
         s.vertices.push_back(Vertex(x1, y1, c1, Pick(rng, -1, 1), Pick(rng, -1, 1)));

@@ -734,6 +734,11 @@ const uint8_t* AddOntoTable() {
     return table.data();
 }
 
+// Whether all four bytes of a colour are alike.
+bool IsGrey(uint32_t c) {
+    return c == (c & 0xFFu) * 0x01010101u;
+}
+
 // Whether the stage hands on the diffuse colour unchanged when no texture is read (every
 // texel then reads as opaque white, and MODULATE by 255 is exact).
 bool PassesDiffuse(TextureOp op, TextureArg a1, TextureArg a2) {
@@ -773,12 +778,71 @@ void WalkLine(const RenderTarget& target, const DrawState& st, LineWalk w, Blend
     }
 }
 
+// A grey source s (in all four channels) added onto a pixel d: per channel
+// s + round(d * (255 - s) / 255), which is the table's value (s * 255 divides by 255 exactly and
+// the sum never passes 255). Two channels at a time in 16-bit lanes, rounded as Div255Round.
+inline uint32_t AddGreyOnto(uint32_t s, uint32_t d) {
+    const uint32_t inverse = 255 - s;
+    uint32_t rb = (d & 0x00FF00FFu) * inverse + 0x00800080u;
+    uint32_t ag = ((d >> 8) & 0x00FF00FFu) * inverse + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb + ag + s * 0x01010101u;
+}
+
+// A grey line added onto the picture, as rain streaks are: one colour plane stands for all four
+// channels, and the pixel pointer moves along the major axis instead of being worked out anew.
+void WalkGreyLineAddingOnto(const RenderTarget& target, const LineWalk& w) {
+    int64_t q = FloorDiv(w.numerator, w.denominator);
+    int64_t r = w.numerator - q * w.denominator;
+    const int64_t qStep = FloorDiv(w.numeratorStep, w.denominator);
+    const int64_t rStep = w.numeratorStep - qStep * w.denominator;
+    const int64_t majorStride = w.xMajor ? 1 : target.pitch;
+    const int64_t minorStride = w.xMajor ? target.pitch : 1;
+    uint32_t* atMinorZero = target.pixels + w.first * majorStride;
+    int64_t c = w.color[0];
+    const int64_t cStep = w.colorStep[0];
+    // The pixels of a steep line lie in as many rows, mostly outside the nearest caches: they
+    // are found and fetched in a first pass, a run at a time, so that their reads overlap, and
+    // blended in a second.
+    constexpr int kRun = 64;
+    uint32_t* pixels[kRun];
+    uint32_t sources[kRun];
+    for (int64_t k = w.first; k <= w.last;) {
+        int n = 0;
+        for (; n < kRun && k <= w.last; ++k) {
+            if (q >= w.minorLo && q <= w.minorHi) {
+                uint32_t* px = atMinorZero + q * minorStride;
+                __builtin_prefetch(px, 1);
+                pixels[n] = px;
+                sources[n] = Channel16(c);
+                ++n;
+            }
+            atMinorZero += majorStride;
+            q += qStep;
+            r += rStep;
+            if (r >= w.denominator) {
+                r -= w.denominator;
+                ++q;
+            }
+            c += cStep;
+        }
+        for (int m = 0; m < n; ++m) *pixels[m] = AddGreyOnto(sources[m], *pixels[m]);
+    }
+}
+
 void StepUntexturedLine(const RenderTarget& target, const DrawState& st, const LineWalk& w) {
     const BlendState& b = st.blend;
     const StageState0& s = st.stage;
     const bool diffuse = PassesDiffuse(s.colorOp, s.colorArg1, s.colorArg2) &&
                          PassesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2);
     if (b.enabled && b.src == BlendFactor::One && b.dst == BlendFactor::InvSrcColor && diffuse) {
+        const bool grey = std::equal(w.color + 1, w.color + 4, w.color) &&
+                          std::equal(w.colorStep + 1, w.colorStep + 4, w.colorStep);
+        if (grey) {
+            WalkGreyLineAddingOnto(target, w);
+            return;
+        }
         const uint8_t* table = AddOntoTable();
         WalkLine<true>(target, st, w, [table](uint32_t src, uint32_t dst) {
             uint32_t out = 0;
@@ -832,11 +896,19 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
         double c = val0 - step * startM;
         return ToFixedPlane(c, xMajor ? step : 0.0, xMajor ? 0.0 : step, fracBits, out);
     };
-    for (int ch = 0; ch < 4; ++ch) {
-        int shift = 24 - 8 * ch;
-        if (!linePlane((v0.diffuse >> shift) & 0xFF, (v1.diffuse >> shift) & 0xFF, kColorFracBits,
-                       &a.color[ch])) {
+    if (path == RasterPath::Fast && IsGrey(v0.diffuse) && IsGrey(v1.diffuse)) {
+        // Four channels that run between the same values have the same plane: worked once.
+        if (!linePlane(v0.diffuse & 0xFF, v1.diffuse & 0xFF, kColorFracBits, &a.color[0])) {
             return false;
+        }
+        a.color[1] = a.color[2] = a.color[3] = a.color[0];
+    } else {
+        for (int ch = 0; ch < 4; ++ch) {
+            int shift = 24 - 8 * ch;
+            if (!linePlane((v0.diffuse >> shift) & 0xFF, (v1.diffuse >> shift) & 0xFF,
+                           kColorFracBits, &a.color[ch])) {
+                return false;
+            }
         }
     }
     a.sampleTexture = st.texture.pixels != nullptr && StageUsesTexture(st.stage);
