@@ -72,6 +72,7 @@ float Pick(std::mt19937& rng, float lo, float hi) {
 // anywhere, with corners anywhere, or turned.
 std::vector<TLVertex> RandomQuad(std::mt19937& rng, const Scene& s) {
     uint32_t d0 = RandomPixel(rng);
+    if (rng() % 4 == 0) d0 = (rng() & 0xFF000000u) | 0x00FFFFFFu;  // a picture faded by alpha
     bool oneColour = rng() % 2 == 0;
     auto diffuse = [&] { return oneColour ? d0 : RandomPixel(rng); };
     int kind = static_cast<int>(rng() % 6);
@@ -380,6 +381,55 @@ TEST(FastPath, VectorLerpsMatchThePlainOnes) {
                             add, &plan);
                 ASSERT_EQ(fast, shifted) << "run " << run << " level " << int(level);
             }
+        }
+    }
+}
+
+TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
+    std::mt19937 rng(13);
+    constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
+    for (int run = 0; run < 1500; ++run) {
+        TextureView tex;
+        tex.width = 2 + static_cast<int32_t>(rng() % 40);
+        tex.height = 2 + static_cast<int32_t>(rng() % 40);
+        tex.pitch = tex.width + static_cast<int32_t>(rng() % 3);
+        tex.opaque = rng() % 5 == 0;
+        std::vector<uint32_t> texels(size_t(tex.pitch) * tex.height);
+        for (uint32_t& t : texels) t = RandomPixel(rng);
+        tex.pixels = texels.data();
+        const auto au = rng() % 2 ? TextureAddress::Clamp : TextureAddress::Wrap;
+        const auto av = rng() % 2 ? TextureAddress::Clamp : TextureAddress::Wrap;
+        // Rows that start inside or just outside the texture and cross it turned, shrunk or
+        // enlarged; most stay inside, some reach over an edge.
+        auto position = [&](int32_t size) {
+            return static_cast<int64_t>(rng() % (uint64_t(size + 2) * kOne)) - kOne;
+        };
+        auto step = [&] {
+            return static_cast<int64_t>(rng() % (3 * kOne)) - static_cast<int64_t>(3 * kOne / 2);
+        };
+        const int64_t s = position(tex.width), t = position(tex.height);
+        const int64_t ds = rng() % 4 ? step() / 8 : step(), dt = rng() % 4 ? step() / 8 : step();
+        const int32_t n = static_cast<int32_t>(rng() % 70);
+        TexelCombine combine;
+        switch (rng() % 4) {
+            case 0:
+                break;
+            case 1:
+                combine = TexelCombine{0x00FFFFFFu, rng() & 0xFF000000u, 255};
+                break;
+            case 2:
+                combine = TexelCombine{0xFF000000u, rng() & 0x00FFFFFFu, 255};
+                break;
+            default:
+                combine.alphaScale = rng() % 256;
+        }
+        std::vector<uint32_t> plain(n), fast(n);
+        SampleLinearSpanPlain(tex, au, av, s, t, ds, dt, combine, plain.data(), n);
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            fast.assign(n, 0);
+            SampleLinearSpan(tex, au, av, s, t, ds, dt, combine, fast.data(), n);
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
         }
     }
 }

@@ -46,8 +46,16 @@ void LerpColumnsPlainLoop(const uint32_t* columns, int64_t s, int64_t step, int6
 
 }  // namespace
 
+void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, TextureAddress av,
+                               int64_t s, int64_t t, int64_t ds, int64_t dt,
+                               const TexelCombine& combine, uint32_t* out, int32_t count) {
+    for (int32_t k = 0; k < count; ++k, s += ds, t += dt) {
+        out[k] = ApplyTexelCombine(combine, SampleLinear(texture, s, t, au, av));
+    }
+}
+
 const KernelSet kPlain{BlendOverPlain, BlendOverTexelsPlainLoop, LerpSpanConstantPlainLoop,
-                       LerpColumnsPlainLoop};
+                       LerpColumnsPlainLoop, SampleLinearSpanPlainLoop};
 
 #if defined(__x86_64__)
 
@@ -186,7 +194,8 @@ void LerpColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t f
     LerpColumnsPlainLoop(columns, s, step, first, out + k, count - k, keep, add);
 }
 
-const KernelSet kSse2{BlendOverSse2, BlendOverTexelsSse2, LerpSpanConstantSse2, LerpColumnsSse2};
+const KernelSet kSse2{BlendOverSse2, BlendOverTexelsSse2, LerpSpanConstantSse2, LerpColumnsSse2,
+                      SampleLinearSpanPlainLoop};
 
 #endif  // __x86_64__
 
@@ -274,6 +283,18 @@ void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uin
 void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
                  int32_t count, uint32_t keep, uint32_t add, ColumnPlan* plan) {
     Active().lerpColumns(columns, s, step, first, out, count, keep, add, plan);
+}
+
+void SampleLinearSpan(const TextureView& texture, TextureAddress au, TextureAddress av, int64_t s,
+                      int64_t t, int64_t ds, int64_t dt, const TexelCombine& combine, uint32_t* out,
+                      int32_t count) {
+    Active().sampleLinearSpan(texture, au, av, s, t, ds, dt, combine, out, count);
+}
+
+void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
+                           int64_t s, int64_t t, int64_t ds, int64_t dt,
+                           const TexelCombine& combine, uint32_t* out, int32_t count) {
+    span_levels::kPlain.sampleLinearSpan(texture, au, av, s, t, ds, dt, combine, out, count);
 }
 
 void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d/pixel_ops.h"
+
 namespace platform::d3d {
 
 enum class SimdLevel : uint8_t { Plain, Sse2, Avx2, Avx512 };
@@ -72,5 +74,30 @@ void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first
                  ColumnPlan* plan = nullptr);
 void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
                       uint32_t* out, int32_t count, uint32_t keep = 0xFFFFFFFFu, uint32_t add = 0);
+
+// How a sampled texel becomes a source colour under a constant diffuse colour:
+// (texel & keep) | add, then its alpha times alphaScale as the stage's MODULATE makes it
+// (round(a * alphaScale / 255); 255 leaves the alpha as it is).
+struct TexelCombine {
+    uint32_t keep = 0xFFFFFFFFu;
+    uint32_t add = 0;
+    uint32_t alphaScale = 255;
+};
+
+inline uint32_t ApplyTexelCombine(const TexelCombine& c, uint32_t texel) {
+    const uint32_t v = (texel & c.keep) | c.add;
+    if (c.alphaScale == 255) return v;
+    return (v & 0x00FFFFFFu) | (Mul255(ChannelA(v), c.alphaScale) << 24);
+}
+
+// Linear sampling along a row of pixels in any direction, as a turned or shrunk picture reads
+// its texture: out[k] = ApplyTexelCombine(combine, SampleLinear(texture, s + k * ds,
+// t + k * dt, au, av)).
+void SampleLinearSpan(const TextureView& texture, TextureAddress au, TextureAddress av, int64_t s,
+                      int64_t t, int64_t ds, int64_t dt, const TexelCombine& combine, uint32_t* out,
+                      int32_t count);
+void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
+                           int64_t s, int64_t t, int64_t ds, int64_t dt,
+                           const TexelCombine& combine, uint32_t* out, int32_t count);
 
 }  // namespace platform::d3d

@@ -241,10 +241,114 @@ ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t
     LerpColumnsSse2(columns, s + k * step, step, first, out + k, count - k, keep, add);
 }
 
+// Whether the four texels that linear sampling at (s, t) reads all lie inside the texture.
+inline bool FootprintInside(const TextureView& tex, int64_t s, int64_t t) {
+    const int64_t ix = LinearPosition(s) >> 8, iy = LinearPosition(t) >> 8;
+    return ix >= 0 && iy >= 0 && ix + 1 < tex.width && iy + 1 < tex.height;
+}
+
+// LinearPosition(s + k * ds) for the sixteen pixels k = 0..15, given that every one lies
+// inside the texture (so that each fits in 32 bits). As in the column plan of the AVX2 loops:
+// with s + c = B * 2^16 + b and ds = D * 2^16 + e (0 <= b, e < 2^16), pixel k is at
+// B + k * D + ((b + k * e) >> 16).
+ENGINE_AVX512 inline __m512i Positions(int64_t s, int64_t ds) {
+    constexpr int64_t kOffset = (int64_t{1} << 15) - (int64_t{1} << (kTexelFracBits - 1));
+    const int64_t u = s + kOffset;
+    const int64_t whole = u >> 16, wholeStep = ds >> 16;
+    const __m512i k = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i low = _mm512_add_epi32(
+        _mm512_set1_epi32(static_cast<int32_t>(u & 65535)),
+        _mm512_mullo_epi32(k, _mm512_set1_epi32(static_cast<int32_t>(ds & 65535))));
+    const __m512i high =
+        _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(whole)),
+                         _mm512_mullo_epi32(k, _mm512_set1_epi32(static_cast<int32_t>(wholeStep))));
+    return _mm512_add_epi32(high, _mm512_srli_epi32(low, 16));
+}
+
+// Lerp256 of sixteen pixel pairs by their own weights, two channels to a 32-bit lane: w and
+// inverse hold each pixel's weight and 256 less it in both 16-bit halves of its lane.
+ENGINE_AVX512 inline __m512i LerpPairs(__m512i p0, __m512i p1, __m512i w, __m512i inverse) {
+    const __m512i low = Splat(0x00FF00FFu), round = Splat(0x00800080u);
+    const __m512i rb =
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(p0, low), inverse),
+                                          _mm512_mullo_epi16(_mm512_and_si512(p1, low), w)),
+                         round);
+    const __m512i ag =
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(p0, 8), inverse),
+                                          _mm512_mullo_epi16(_mm512_srli_epi16(p1, 8), w)),
+                         round);
+    return _mm512_or_si512(_mm512_srli_epi16(rb, 8), _mm512_and_si512(ag, Splat(0xFF00FF00u)));
+}
+
+ENGINE_AVX512 inline void SplitWeights(__m512i position, __m512i* w, __m512i* inverse) {
+    const __m512i fraction = _mm512_and_si512(position, Splat(255));
+    *w = _mm512_or_si512(fraction, _mm512_slli_epi32(fraction, 16));
+    *inverse = _mm512_sub_epi16(Splat(0x01000100u), *w);
+}
+
+// Groups of sixteen pixels whose texels all lie inside the texture are sampled with four
+// gathers; the others, near an edge, by the plain loop.
+ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress au,
+                                          TextureAddress av, int64_t s, int64_t t, int64_t ds,
+                                          int64_t dt, const TexelCombine& combine, uint32_t* out,
+                                          int32_t count) {
+    int32_t k = 0;
+    // The gathers index the texture in 32 bits.
+    const bool indexable = int64_t{tex.pitch} * tex.height < (int64_t{1} << 30);
+    const __m512i fill = Splat(tex.opaque ? 0xFF000000u : 0);
+    const __m512i keep = Splat(combine.keep), add = Splat(combine.add);
+    const __m512i scale = Splat(combine.alphaScale);
+    const __m512i pitch = _mm512_set1_epi32(tex.pitch);
+    const __m512i one = _mm512_set1_epi32(1);
+    for (; indexable && k < count; k += 16) {
+        const int32_t n = count - k < 16 ? count - k : 16;
+        const __mmask16 m = FirstPixels(n);
+        const int64_t s0 = s + k * ds, t0 = t + k * dt;
+        if (!FootprintInside(tex, s0, t0) ||
+            !FootprintInside(tex, s0 + (n - 1) * ds, t0 + (n - 1) * dt)) {
+            // Sampled positions move in a straight line, so when the first and the last
+            // pixel read inside the texture, every one between does.
+            SampleLinearSpanPlainLoop(tex, au, av, s0, t0, ds, dt, combine, out + k, n);
+            continue;
+        }
+        const __m512i ps = Positions(s0, ds), pt = Positions(t0, dt);
+        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(pt, 8), pitch),
+                                            _mm512_srai_epi32(ps, 8));
+        const __m512i below = _mm512_add_epi32(at, pitch);
+        // Pixels past the end of the span read nothing.
+        const __m512i none = _mm512_setzero_si512();
+        auto gather = [&](__m512i index) ENGINE_AVX512 {
+            return _mm512_or_si512(_mm512_mask_i32gather_epi32(none, m, index, tex.pixels, 4),
+                                   fill);
+        };
+        const __m512i c00 = gather(at), c10 = gather(_mm512_add_epi32(at, one));
+        const __m512i c01 = gather(below), c11 = gather(_mm512_add_epi32(below, one));
+        __m512i wx, ix, wy, iy;
+        SplitWeights(ps, &wx, &ix);
+        SplitWeights(pt, &wy, &iy);
+        // Each column's two texels first, then the two columns, as Bilinear does.
+        __m512i texel = LerpPairs(LerpPairs(c00, c01, wy, iy), LerpPairs(c10, c11, wy, iy), wx, ix);
+        texel = _mm512_ternarylogic_epi32(add, texel, keep, 0xF8);
+        if (combine.alphaScale != 255) {
+            // round(a * scale / 255) as Div255Round works it out.
+            __m512i a = _mm512_mullo_epi32(_mm512_srli_epi32(texel, 24), scale);
+            a = _mm512_add_epi32(a, Splat(128));
+            a = _mm512_srli_epi32(_mm512_add_epi32(a, _mm512_srli_epi32(a, 8)), 8);
+            texel = _mm512_or_si512(_mm512_and_si512(texel, Splat(0x00FFFFFFu)),
+                                    _mm512_slli_epi32(a, 24));
+        }
+        StoreFirst(out + k, m, texel);
+    }
+    if (k < count) {
+        SampleLinearSpanPlainLoop(tex, au, av, s + k * ds, t + k * dt, ds, dt, combine, out + k,
+                                  count - k);
+    }
+}
+
 }  // namespace
 
 const KernelSet kAvx512{BlendOverAvx512, BlendOverTexelsAvx512, LerpSpanConstantAvx512,
-                        LerpColumnsAvx512};
+                        LerpColumnsAvx512, SampleLinearSpanAvx512};
 
 }  // namespace platform::d3d::span_levels
 

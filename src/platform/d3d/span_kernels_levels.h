@@ -16,7 +16,16 @@ struct KernelSet {
     void (*lerpColumns)(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
                         uint32_t* out, int32_t count, uint32_t keep, uint32_t add,
                         ColumnPlan* plan);
+    void (*sampleLinearSpan)(const TextureView& texture, TextureAddress au, TextureAddress av,
+                             int64_t s, int64_t t, int64_t ds, int64_t dt,
+                             const TexelCombine& combine, uint32_t* out, int32_t count);
 };
+
+// The plain loop of linear sampling in any direction, which the narrower levels use as well
+// and the wider ones hand the pixels near the texture's edges to.
+void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, TextureAddress av,
+                               int64_t s, int64_t t, int64_t ds, int64_t dt,
+                               const TexelCombine& combine, uint32_t* out, int32_t count);
 
 extern const KernelSet kPlain;
 #if defined(__x86_64__)
