@@ -227,7 +227,8 @@ Scene RandomLineScene(std::mt19937& rng) {
         s.fs = BlendFactor::One;
         s.fd = BlendFactor::InvSrcColor;
     }
-    const int lines = 1 + static_cast<int>(rng() % 6);
+    // Now and then a shower of them, so that lines cross and their order on a pixel counts.
+    const int lines = static_cast<int>(rng() % 5 == 0 ? 20 + rng() % 150 : 1 + rng() % 6);
     for (int k = 0; k < lines; ++k) {
         float x0 = Pick(rng, -10, 58), y0 = Pick(rng, -10, 50);
         float x1 = x0, y1 = y0;

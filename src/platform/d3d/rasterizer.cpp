@@ -897,7 +897,9 @@ inline uint32_t AddGreyOnto(uint32_t s, uint32_t d) {
 void WalkGreyLineAddingOnto(const RenderTarget& target, const LineWalk& w) {
     int64_t q = FloorDiv(w.numerator, w.denominator);
     int64_t r = w.numerator - q * w.denominator;
-    const int64_t qStep = FloorDiv(w.numeratorStep, w.denominator);
+    // The minor axis moves by at most one pixel per step of the major one, so the step's
+    // quotient is -1, 0 or 1 without a division.
+    const int64_t qStep = w.numeratorStep >= w.denominator ? 1 : w.numeratorStep >= 0 ? 0 : -1;
     const int64_t rStep = w.numeratorStep - qStep * w.denominator;
     const int64_t majorStride = w.xMajor ? 1 : target.pitch;
     const int64_t minorStride = w.xMajor ? target.pitch : 1;
@@ -999,8 +1001,11 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
         return ToFixedPlane(c, xMajor ? step : 0.0, xMajor ? 0.0 : step, fracBits, out);
     };
     if (path == RasterPath::Fast && IsGrey(v0.diffuse) && IsGrey(v1.diffuse)) {
-        // Four channels that run between the same values have the same plane: worked once.
-        if (!linePlane(v0.diffuse & 0xFF, v1.diffuse & 0xFF, kColorFracBits, &a.color[0])) {
+        // Four channels that run between the same values have the same plane: worked once,
+        // and without arithmetic when the value stays (what the planes give for a step of 0).
+        if (v0.diffuse == v1.diffuse) {
+            a.color[0] = Plane{int64_t{v0.diffuse & 0xFF} << kColorFracBits, 0, 0};
+        } else if (!linePlane(v0.diffuse & 0xFF, v1.diffuse & 0xFF, kColorFracBits, &a.color[0])) {
             return false;
         }
         a.color[1] = a.color[2] = a.color[3] = a.color[0];
