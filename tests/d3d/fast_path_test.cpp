@@ -2,6 +2,7 @@
 // and pixels, with the span loops at every vector level the machine has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -273,9 +274,13 @@ TEST(FastPath, RandomLinesComeOutByteForByteAsFromThePlainRasteriser) {
         for (uint32_t& p : background) p = RandomPixel(rng);
         D3DHarness plain(kW, kH);
         Render(plain, s, background, RasterPath::Reference);
-        D3DHarness fast(kW, kH);
-        Render(fast, s, background, RasterPath::Fast);
-        ASSERT_EQ(plain.Pixels(), fast.Pixels()) << "iteration " << iteration;
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            D3DHarness fast(kW, kH);
+            Render(fast, s, background, RasterPath::Fast);
+            ASSERT_EQ(plain.Pixels(), fast.Pixels())
+                << "iteration " << iteration << " level " << int(level);
+        }
         drawnScenes += plain.Pixels() != background;
     }
     EXPECT_GT(drawnScenes, 1000);
@@ -430,6 +435,29 @@ TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
             AtLevel at(level);
             fast.assign(n, 0);
             SampleLinearSpan(tex, au, av, s, t, ds, dt, combine, fast.data(), n);
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
+        }
+    }
+}
+
+TEST(FastPath, VectorGreyAddedOntoScatteredPixelsMatchesThePlainOne) {
+    std::mt19937 rng(17);
+    std::vector<int32_t> order(4000);
+    for (int run = 0; run < 600; ++run) {
+        std::vector<uint32_t> picture(order.size());
+        for (uint32_t& p : picture) p = RandomPixel(rng);
+        // Different pixels anywhere in the picture, as the rows of a steep line are.
+        for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
+        std::shuffle(order.begin(), order.end(), rng);
+        const int32_t n = static_cast<int32_t>(rng() % 70);
+        std::vector<uint32_t> greys(n);
+        for (uint32_t& g : greys) g = rng() % 3 == 0 ? (rng() % 2) * 255 : rng() % 256;
+        std::vector<uint32_t> plain = picture;
+        AddGreyOntoPixelsPlain(plain.data(), order.data(), greys.data(), n);
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            std::vector<uint32_t> fast = picture;
+            AddGreyOntoPixels(fast.data(), order.data(), greys.data(), n);
             ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
         }
     }

@@ -880,18 +880,6 @@ void WalkLine(const RenderTarget& target, const DrawState& st, LineWalk w, Blend
     }
 }
 
-// A grey source s (in all four channels) added onto a pixel d: per channel
-// s + round(d * (255 - s) / 255), which is the table's value (s * 255 divides by 255 exactly and
-// the sum never passes 255). Two channels at a time in 16-bit lanes, rounded as Div255Round.
-inline uint32_t AddGreyOnto(uint32_t s, uint32_t d) {
-    const uint32_t inverse = 255 - s;
-    uint32_t rb = (d & 0x00FF00FFu) * inverse + 0x00800080u;
-    uint32_t ag = ((d >> 8) & 0x00FF00FFu) * inverse + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return rb + ag + s * 0x01010101u;
-}
-
 // A grey line added onto the picture, as rain streaks are: one colour plane stands for all four
 // channels, and the pixel pointer moves along the major axis instead of being worked out anew.
 void WalkGreyLineAddingOnto(const RenderTarget& target, const LineWalk& w) {
@@ -903,23 +891,23 @@ void WalkGreyLineAddingOnto(const RenderTarget& target, const LineWalk& w) {
     const int64_t rStep = w.numeratorStep - qStep * w.denominator;
     const int64_t majorStride = w.xMajor ? 1 : target.pitch;
     const int64_t minorStride = w.xMajor ? target.pitch : 1;
-    uint32_t* atMinorZero = target.pixels + w.first * majorStride;
+    int64_t atMinorZero = w.first * majorStride;
     int64_t c = w.color[0];
     const int64_t cStep = w.colorStep[0];
     // The pixels of a steep line lie in as many rows, mostly outside the nearest caches: they
     // are found and fetched in a first pass, a run at a time, so that their reads overlap, and
-    // blended in a second.
+    // added onto in a second (the caller has made sure their offsets fit 32 bits).
     constexpr int kRun = 64;
-    uint32_t* pixels[kRun];
-    uint32_t sources[kRun];
+    int32_t offsets[kRun];
+    uint32_t greys[kRun];
     for (int64_t k = w.first; k <= w.last;) {
         int n = 0;
         for (; n < kRun && k <= w.last; ++k) {
             if (q >= w.minorLo && q <= w.minorHi) {
-                uint32_t* px = atMinorZero + q * minorStride;
-                __builtin_prefetch(px, 1);
-                pixels[n] = px;
-                sources[n] = Channel16(c);
+                const int64_t offset = atMinorZero + q * minorStride;
+                __builtin_prefetch(target.pixels + offset, 1);
+                offsets[n] = static_cast<int32_t>(offset);
+                greys[n] = Channel16(c);
                 ++n;
             }
             atMinorZero += majorStride;
@@ -931,7 +919,7 @@ void WalkGreyLineAddingOnto(const RenderTarget& target, const LineWalk& w) {
             }
             c += cStep;
         }
-        for (int m = 0; m < n; ++m) *pixels[m] = AddGreyOnto(sources[m], *pixels[m]);
+        AddGreyOntoPixels(target.pixels, offsets, greys, n);
     }
 }
 
@@ -943,7 +931,7 @@ void StepUntexturedLine(const RenderTarget& target, const DrawState& st, const L
     if (b.enabled && b.src == BlendFactor::One && b.dst == BlendFactor::InvSrcColor && diffuse) {
         const bool grey = std::equal(w.color + 1, w.color + 4, w.color) &&
                           std::equal(w.colorStep + 1, w.colorStep + 4, w.colorStep);
-        if (grey) {
+        if (grey && int64_t{target.pitch} * target.height <= INT32_MAX) {
             WalkGreyLineAddingOnto(target, w);
             return;
         }

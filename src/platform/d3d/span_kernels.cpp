@@ -54,8 +54,16 @@ void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, Te
     }
 }
 
-const KernelSet kPlain{BlendOverPlain, BlendOverTexelsPlainLoop, LerpSpanConstantPlainLoop,
-                       LerpColumnsPlainLoop, SampleLinearSpanPlainLoop};
+void AddGreyOntoPixelsPlainLoop(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                                int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        uint32_t* px = base + offsets[k];
+        *px = AddGreyOnto(greys[k], *px);
+    }
+}
+
+const KernelSet kPlain{BlendOverPlain,       BlendOverTexelsPlainLoop,  LerpSpanConstantPlainLoop,
+                       LerpColumnsPlainLoop, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
 
 #if defined(__x86_64__)
 
@@ -194,8 +202,8 @@ void LerpColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t f
     LerpColumnsPlainLoop(columns, s, step, first, out + k, count - k, keep, add);
 }
 
-const KernelSet kSse2{BlendOverSse2, BlendOverTexelsSse2, LerpSpanConstantSse2, LerpColumnsSse2,
-                      SampleLinearSpanPlainLoop};
+const KernelSet kSse2{BlendOverSse2,   BlendOverTexelsSse2,       LerpSpanConstantSse2,
+                      LerpColumnsSse2, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
 
 #endif  // __x86_64__
 
@@ -295,6 +303,16 @@ void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, Textur
                            int64_t s, int64_t t, int64_t ds, int64_t dt,
                            const TexelCombine& combine, uint32_t* out, int32_t count) {
     span_levels::kPlain.sampleLinearSpan(texture, au, av, s, t, ds, dt, combine, out, count);
+}
+
+void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                       int32_t count) {
+    Active().addGreyOntoPixels(base, offsets, greys, count);
+}
+
+void AddGreyOntoPixelsPlain(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                            int32_t count) {
+    span_levels::kPlain.addGreyOntoPixels(base, offsets, greys, count);
 }
 
 void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,

@@ -100,4 +100,11 @@ void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, Textur
                            int64_t s, int64_t t, int64_t ds, int64_t dt,
                            const TexelCombine& combine, uint32_t* out, int32_t count);
 
+// Grey sources added onto scattered pixels, in order: base[offsets[k]] =
+// AddGreyOnto(greys[k], base[offsets[k]]). The offsets of one call are all different.
+void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                       int32_t count);
+void AddGreyOntoPixelsPlain(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                            int32_t count);
+
 }  // namespace platform::d3d

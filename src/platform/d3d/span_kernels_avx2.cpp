@@ -233,8 +233,8 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
 
 }  // namespace
 
-const KernelSet kAvx2{BlendOverAvx2, BlendOverTexelsAvx2, LerpSpanConstantAvx2, LerpColumnsAvx2,
-                      SampleLinearSpanPlainLoop};
+const KernelSet kAvx2{BlendOverAvx2,   BlendOverTexelsAvx2,       LerpSpanConstantAvx2,
+                      LerpColumnsAvx2, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
 
 }  // namespace platform::d3d::span_levels
 

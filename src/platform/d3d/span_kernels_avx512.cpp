@@ -345,10 +345,36 @@ ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress
     }
 }
 
+// Sixteen scattered pixels at a time: gathered, added onto as AddGreyOnto does (two channels to
+// a 32-bit lane), and scattered back. The offsets of a call differ, so no lane reads a pixel
+// that another lane of the same group writes.
+ENGINE_AVX512 void AddGreyOntoPixelsAvx512(uint32_t* base, const int32_t* offsets,
+                                           const uint32_t* greys, int32_t count) {
+    const __m512i none = _mm512_setzero_si512();
+    const __m512i round = Splat(0x00800080u), low = Splat(0x00FF00FFu);
+    for (int32_t k = 0; k < count; k += 16) {
+        const __mmask16 m = FirstPixels(count - k < 16 ? count - k : 16);
+        const __m512i at = _mm512_maskz_loadu_epi32(m, offsets + k);
+        const __m512i s = _mm512_maskz_loadu_epi32(m, greys + k);
+        const __m512i d = _mm512_mask_i32gather_epi32(none, m, at, base, 4);
+        const __m512i inverse = _mm512_sub_epi32(Splat(255), s);
+        const __m512i inverse16 = _mm512_or_si512(inverse, _mm512_slli_epi32(inverse, 16));
+        __m512i rb =
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse16), round);
+        rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
+        __m512i ag =
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse16), round);
+        ag = _mm512_and_si512(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), Splat(0xFF00FF00u));
+        const __m512i out =
+            _mm512_add_epi32(_mm512_or_si512(rb, ag), _mm512_mullo_epi32(s, Splat(0x01010101u)));
+        _mm512_mask_i32scatter_epi32(base, m, at, out, 4);
+    }
+}
+
 }  // namespace
 
-const KernelSet kAvx512{BlendOverAvx512, BlendOverTexelsAvx512, LerpSpanConstantAvx512,
-                        LerpColumnsAvx512, SampleLinearSpanAvx512};
+const KernelSet kAvx512{BlendOverAvx512,   BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
+                        LerpColumnsAvx512, SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512};
 
 }  // namespace platform::d3d::span_levels
 

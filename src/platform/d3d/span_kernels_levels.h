@@ -19,7 +19,14 @@ struct KernelSet {
     void (*sampleLinearSpan)(const TextureView& texture, TextureAddress au, TextureAddress av,
                              int64_t s, int64_t t, int64_t ds, int64_t dt,
                              const TexelCombine& combine, uint32_t* out, int32_t count);
+    void (*addGreyOntoPixels)(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                              int32_t count);
 };
+
+// The plain loop of grey sources added onto scattered pixels, which the levels without a
+// scatter use.
+void AddGreyOntoPixelsPlainLoop(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                                int32_t count);
 
 // The plain loop of linear sampling in any direction, which the narrower levels use as well
 // and the wider ones hand the pixels near the texture's edges to.
