@@ -194,13 +194,16 @@ void Render(D3DHarness& h, const Scene& s, const std::vector<uint32_t>& backgrou
     h.Draw(s.type, s.vertices, s.indices);
 }
 
-TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
-    std::mt19937 rng(20261214);
+// Draws `iterations` scenes from `makeScene` over random backgrounds on the plain rasteriser and
+// on the fast path at every level this processor has, and holds them equal byte for byte.
+// Returns how many scenes changed the picture, so that a test can check they did draw.
+template <typename MakeScene>
+int CompareFastWithPlain(std::mt19937& rng, int iterations, MakeScene makeScene) {
     constexpr uint32_t kW = 48, kH = 40;
     std::vector<uint32_t> background(kW * kH);
     int drawnScenes = 0;
-    for (int iteration = 0; iteration < 900; ++iteration) {
-        Scene s = RandomScene(rng);
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        Scene s = makeScene(rng);
         for (uint32_t& p : background) p = RandomPixel(rng);
         D3DHarness plain(kW, kH);
         Render(plain, s, background, RasterPath::Reference);
@@ -208,11 +211,18 @@ TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
             AtLevel at(level);
             D3DHarness fast(kW, kH);
             Render(fast, s, background, RasterPath::Fast);
-            ASSERT_EQ(plain.Pixels(), fast.Pixels())
+            EXPECT_EQ(plain.Pixels(), fast.Pixels())
                 << "iteration " << iteration << " level " << int(level);
+            if (plain.Pixels() != fast.Pixels()) return drawnScenes;
         }
         drawnScenes += plain.Pixels() != background;
     }
+    return drawnScenes;
+}
+
+TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
+    std::mt19937 rng(20261214);
+    const int drawnScenes = CompareFastWithPlain(rng, 900, RandomScene);
     EXPECT_GT(drawnScenes, 600);  // most scenes did draw something
 }
 
@@ -266,24 +276,7 @@ Scene RandomLineScene(std::mt19937& rng) {
 
 TEST(FastPath, RandomLinesComeOutByteForByteAsFromThePlainRasteriser) {
     std::mt19937 rng(20261215);
-    constexpr uint32_t kW = 48, kH = 40;
-    std::vector<uint32_t> background(kW * kH);
-    int drawnScenes = 0;
-    for (int iteration = 0; iteration < 1500; ++iteration) {
-        Scene s = RandomLineScene(rng);
-        for (uint32_t& p : background) p = RandomPixel(rng);
-        D3DHarness plain(kW, kH);
-        Render(plain, s, background, RasterPath::Reference);
-        for (SimdLevel level : LevelsToTest()) {
-            AtLevel at(level);
-            D3DHarness fast(kW, kH);
-            Render(fast, s, background, RasterPath::Fast);
-            ASSERT_EQ(plain.Pixels(), fast.Pixels())
-                << "iteration " << iteration << " level " << int(level);
-        }
-        drawnScenes += plain.Pixels() != background;
-    }
-    EXPECT_GT(drawnScenes, 1000);
+    EXPECT_GT(CompareFastWithPlain(rng, 1500, RandomLineScene), 1000);
 }
 
 TEST(FastPath, VectorOverBlendsMatchThePlainOnes) {
@@ -421,10 +414,12 @@ TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
             case 0:
                 break;
             case 1:
-                combine = TexelCombine{0x00FFFFFFu, rng() & 0xFF000000u, 255};
+                combine =
+                    TexelCombine{0x00FFFFFFu, static_cast<uint32_t>(rng() & 0xFF000000u), 255};
                 break;
             case 2:
-                combine = TexelCombine{0xFF000000u, rng() & 0x00FFFFFFu, 255};
+                combine =
+                    TexelCombine{0xFF000000u, static_cast<uint32_t>(rng() & 0x00FFFFFFu), 255};
                 break;
             default:
                 combine.alphaScale = rng() % 256;
