@@ -343,6 +343,18 @@ void BM_ReferenceScene_Device(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceScene_Device)->Unit(benchmark::kMillisecond);
 
+// The fast path with its span loops held to AVX2, as on a processor without AVX-512.
+void BM_ReferenceScene_DeviceAvx2(benchmark::State& state) {
+    SetSimdLevelForTesting(SimdLevel::Avx2);
+    DeviceScene scene(RasterPath::Fast);
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+    SetSimdLevelForTesting(SupportedSimdLevel());
+}
+BENCHMARK(BM_ReferenceScene_DeviceAvx2)->Unit(benchmark::kMillisecond);
+
 // The fast path with its span loops held to SSE2, as on a processor without AVX2.
 void BM_ReferenceScene_DeviceSse2(benchmark::State& state) {
     SetSimdLevelForTesting(SimdLevel::Sse2);
@@ -372,6 +384,21 @@ void BM_ReferenceScene_SoftwareKernels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceScene_SoftwareKernels)->Unit(benchmark::kMillisecond);
+
+// The eight-pixel kernels, as on a processor without AVX-512 (skipped where there is no AVX2).
+void BM_ReferenceScene_SoftwareEightPixelKernels(benchmark::State& state) {
+    engine::SoftKernel kernel = engine::WideSoftKernel(engine::SoftBlend::kNormal);
+    if (kernel == nullptr) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    SoftScene scene(kernel);
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+}
+BENCHMARK(BM_ReferenceScene_SoftwareEightPixelKernels)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceScene_SoftwareFourPixelKernels(benchmark::State& state) {
     SoftScene scene(engine::FastSoftKernel(engine::SoftBlend::kNormal));

@@ -148,6 +148,11 @@ void BM_ScaleTo1440x1080_DeviceDrawOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleTo1440x1080_DeviceDrawOnly)->Unit(benchmark::kMillisecond);
 
+void BM_ScaleTo1440x1080_DeviceAvx2(benchmark::State& state) {
+    ScaleOnDevice(state, SimdLevel::Avx2);
+}
+BENCHMARK(BM_ScaleTo1440x1080_DeviceAvx2)->Unit(benchmark::kMillisecond);
+
 void BM_ScaleTo1440x1080_DeviceSse2(benchmark::State& state) {
     ScaleOnDevice(state, SimdLevel::Sse2);
 }

@@ -1,6 +1,7 @@
 #include "effects/weather_rain.h"
 
 #include <cmath>
+#include <vector>
 
 #include "common/shared_helpers.h"
 #include "effects/weather_volume.h"
@@ -112,26 +113,27 @@ void AdvanceRain(int32_t n) {
 
 // Four points along the streak: clear at the head and the tail, grey b (in all four bytes)
 // at a quarter and three quarters of the way.
-void DrawRainStreak(const RainDrop& d) {
+void AddRainStreak(const RainDrop& d, std::vector<WeatherVertex>* points) {
     const float hx = float(d.head_x), hy = float(d.head_y);
     const float dx = float(d.tail_x) - hx, dy = float(d.tail_y) - hy;
     const uint32_t grey = d.brightness * 0x01010101u;
-    const WeatherVertex points[4] = {
-        {hx, hy, 0, 0.0f, 0.0f},
-        {hx + dx * 0.25f, hy + dy * 0.25f, grey, 1.0f, 0.0f},
-        {hx + dx * 0.75f, hy + dy * 0.75f, grey, 0.0f, 1.0f},
-        {float(d.tail_x), float(d.tail_y), 0, 1.0f, 1.0f},
-    };
-    DrawWeatherLines(points);
+    points->push_back({hx, hy, 0, 0.0f, 0.0f});
+    points->push_back({hx + dx * 0.25f, hy + dy * 0.25f, grey, 1.0f, 0.0f});
+    points->push_back({hx + dx * 0.75f, hy + dy * 0.75f, grey, 0.0f, 1.0f});
+    points->push_back({float(d.tail_x), float(d.tail_y), 0, 1.0f, 1.0f});
 }
 
 void DrawRainLayer(uint32_t layer) {
     if (!g_rain.running || !WeatherCanDraw()) return;
     SetD3DTexture(nullptr);
     SetD3DBlendMode(kRainBlend);
+    // The streaks of a layer go to the device together, in the order of the drops.
+    static std::vector<WeatherVertex> points;
+    points.clear();
     for (const RainDrop& d : g_rain.drops) {
-        if (d.alive && d.visible && d.layer == layer) DrawRainStreak(d);
+        if (d.alive && d.visible && d.layer == layer) AddRainStreak(d, &points);
     }
+    DrawWeatherLineStreaks(points);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "effects/weather_volume.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -20,8 +21,8 @@ constexpr float kScreenCentreY = 300.0f;
 constexpr float kWidthStretch = 1.5f;
 constexpr uint16_t kLineIndices[6] = {0, 1, 1, 2, 2, 3};
 
-void PlaceVertices(const WeatherVertex* points) {
-    for (int i = 0; i < 4; ++i) {
+void PlaceVertices(const WeatherVertex* points, size_t count = 4) {
+    for (size_t i = 0; i < count; ++i) {
         platform::d3d::TLVertex& v = g_TLVertices[i];
         v.x = points[i].x;
         v.y = points[i].y;
@@ -98,12 +99,25 @@ void DrawWeatherStrip(const WeatherVertex (&corners)[4]) {
                                        g_awStripIndices, 4, 0);
 }
 
-void DrawWeatherLines(const WeatherVertex (&points)[4]) {
+void DrawWeatherLineStreaks(const std::vector<WeatherVertex>& points) {
     if (!g_pD3DDevice) return;
-    PlaceVertices(points);
-    g_pD3DDevice->DrawIndexedPrimitive(platform::d3d::PrimitiveType::LineList,
-                                       platform::d3d::kFvfTLVertex, g_TLVertices, 4, kLineIndices,
-                                       6, 0);
+    // As many streaks as the shared buffer holds go in one call; the device draws their lines
+    // one after another, as it would over separate calls.
+    constexpr size_t kStreaksPerDraw = kTLVertexCount / 4;
+    static const std::array<uint16_t, kStreaksPerDraw* 6> indices = [] {
+        std::array<uint16_t, kStreaksPerDraw * 6> list{};
+        for (size_t k = 0; k < list.size(); ++k)
+            list[k] = uint16_t(k / 6 * 4 + kLineIndices[k % 6]);
+        return list;
+    }();
+    const size_t streaks = points.size() / 4;
+    for (size_t at = 0; at < streaks; at += kStreaksPerDraw) {
+        const size_t count = std::min(kStreaksPerDraw, streaks - at);
+        PlaceVertices(points.data() + at * 4, count * 4);
+        g_pD3DDevice->DrawIndexedPrimitive(
+            platform::d3d::PrimitiveType::LineList, platform::d3d::kFvfTLVertex, g_TLVertices,
+            uint32_t(count * 4), indices.data(), uint32_t(count * 6), 0);
+    }
 }
 
 platform::d3d::Surface* WeatherTileTexture(const GraphicObject* object, int32_t tile) {

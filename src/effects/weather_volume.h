@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace platform::d3d {
 class Surface;
@@ -67,7 +68,9 @@ struct WeatherVertex {
     float u, v;
 };
 void DrawWeatherStrip(const WeatherVertex (&corners)[4]);
-void DrawWeatherLines(const WeatherVertex (&points)[4]);
+// Streaks of four points each (points holds them one after another), each drawn as the three
+// lines from point to point, in as few calls as the shared buffer allows.
+void DrawWeatherLineStreaks(const std::vector<WeatherVertex>& points);
 // The texture of an object's tile (0 or 1), null when the object has no such tile texture.
 platform::d3d::Surface* WeatherTileTexture(const GraphicObject* object, int32_t tile);
 bool WeatherCanDraw();

@@ -126,8 +126,9 @@ SoftKernel FastSoftKernel(SoftBlend blend) {
 }
 
 SoftKernel BestSoftKernel(SoftBlend blend) {
-    static const bool wide = WideSoftKernel(SoftBlend::kNormal) != nullptr;
-    return wide ? WideSoftKernel(blend) : FastSoftKernel(blend);
+    if (SoftKernel widest = WidestSoftKernel(blend)) return widest;
+    if (SoftKernel wide = WideSoftKernel(blend)) return wide;
+    return FastSoftKernel(blend);
 }
 
 #define ENGINE_SOFT_KERNEL(name, blend)                                                  \

@@ -33,11 +33,13 @@ using SoftKernel = void (*)(uint32_t* dst, int32_t dst_x, int32_t dst_y, int32_t
 // draw nothing (8, 9, 10, 19 and above).
 SoftKernel SoftKernelOfBlend(uint32_t blend);
 
-// One kernel by name: plain, fast (four pixels at once) or wide (eight at once; null where
-// the processor cannot). Dodge has only its plain version.
+// One kernel by name: plain, fast (four pixels at once), wide (eight at once) or widest
+// (sixteen at once); the last two are null where the processor cannot run them. Dodge has
+// only its plain version.
 SoftKernel PlainSoftKernel(SoftBlend blend);
 SoftKernel FastSoftKernel(SoftBlend blend);
 SoftKernel WideSoftKernel(SoftBlend blend);
+SoftKernel WidestSoftKernel(SoftBlend blend);
 
 // The names the kernels are known by: the widest version the processor runs.
 void BlendNormalMMX(uint32_t* dst, int32_t dst_x, int32_t dst_y, int32_t w, int32_t h,

@@ -2,6 +2,7 @@
 // and pixels, with the span loops at every vector level the machine has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -35,11 +36,12 @@ uint32_t RandomPixel(std::mt19937& rng) {
     }
 }
 
-// Plain, SSE2 and AVX2, as far as this processor goes.
+// Plain, SSE2, AVX2 and AVX-512, as far as this processor goes.
 std::vector<SimdLevel> LevelsToTest() {
     std::vector<SimdLevel> levels{SimdLevel::Plain};
     if (SupportedSimdLevel() >= SimdLevel::Sse2) levels.push_back(SimdLevel::Sse2);
     if (SupportedSimdLevel() >= SimdLevel::Avx2) levels.push_back(SimdLevel::Avx2);
+    if (SupportedSimdLevel() >= SimdLevel::Avx512) levels.push_back(SimdLevel::Avx512);
     return levels;
 }
 
@@ -71,6 +73,7 @@ float Pick(std::mt19937& rng, float lo, float hi) {
 // anywhere, with corners anywhere, or turned.
 std::vector<TLVertex> RandomQuad(std::mt19937& rng, const Scene& s) {
     uint32_t d0 = RandomPixel(rng);
+    if (rng() % 4 == 0) d0 = (rng() & 0xFF000000u) | 0x00FFFFFFu;  // a picture faded by alpha
     bool oneColour = rng() % 2 == 0;
     auto diffuse = [&] { return oneColour ? d0 : RandomPixel(rng); };
     int kind = static_cast<int>(rng() % 6);
@@ -191,13 +194,16 @@ void Render(D3DHarness& h, const Scene& s, const std::vector<uint32_t>& backgrou
     h.Draw(s.type, s.vertices, s.indices);
 }
 
-TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
-    std::mt19937 rng(20261214);
+// Draws `iterations` scenes from `makeScene` over random backgrounds on the plain rasteriser and
+// on the fast path at every level this processor has, and holds them equal byte for byte.
+// Returns how many scenes changed the picture, so that a test can check they did draw.
+template <typename MakeScene>
+int CompareFastWithPlain(std::mt19937& rng, int iterations, MakeScene makeScene) {
     constexpr uint32_t kW = 48, kH = 40;
     std::vector<uint32_t> background(kW * kH);
     int drawnScenes = 0;
-    for (int iteration = 0; iteration < 900; ++iteration) {
-        Scene s = RandomScene(rng);
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        Scene s = makeScene(rng);
         for (uint32_t& p : background) p = RandomPixel(rng);
         D3DHarness plain(kW, kH);
         Render(plain, s, background, RasterPath::Reference);
@@ -205,11 +211,18 @@ TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
             AtLevel at(level);
             D3DHarness fast(kW, kH);
             Render(fast, s, background, RasterPath::Fast);
-            ASSERT_EQ(plain.Pixels(), fast.Pixels())
+            EXPECT_EQ(plain.Pixels(), fast.Pixels())
                 << "iteration " << iteration << " level " << int(level);
+            if (plain.Pixels() != fast.Pixels()) return drawnScenes;
         }
         drawnScenes += plain.Pixels() != background;
     }
+    return drawnScenes;
+}
+
+TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
+    std::mt19937 rng(20261214);
+    const int drawnScenes = CompareFastWithPlain(rng, 900, RandomScene);
     EXPECT_GT(drawnScenes, 600);  // most scenes did draw something
 }
 
@@ -225,7 +238,8 @@ Scene RandomLineScene(std::mt19937& rng) {
         s.fs = BlendFactor::One;
         s.fd = BlendFactor::InvSrcColor;
     }
-    const int lines = 1 + static_cast<int>(rng() % 6);
+    // Now and then a shower of them, so that lines cross and their order on a pixel counts.
+    const int lines = static_cast<int>(rng() % 5 == 0 ? 20 + rng() % 150 : 1 + rng() % 6);
     for (int k = 0; k < lines; ++k) {
         float x0 = Pick(rng, -10, 58), y0 = Pick(rng, -10, 50);
         float x1 = x0, y1 = y0;
@@ -245,7 +259,12 @@ Scene RandomLineScene(std::mt19937& rng) {
                 y1 = Pick(rng, -10, 50);
                 break;
         }
-        const uint32_t c0 = RandomPixel(rng), c1 = rng() % 2 ? c0 : RandomPixel(rng);
+        uint32_t c0 = RandomPixel(rng), c1 = rng() % 2 ? c0 : RandomPixel(rng);
+        if (rng() % 3 == 0) {  // grey in all four bytes, fading to clear at one end or none
+            c0 = (rng() & 0xFFu) * 0x01010101u;
+            c1 = rng() % 3 == 0 ? c0 : rng() % 2 ? 0u : (rng() & 0xFFu) * 0x01010101u;
+            if (rng() % 2) std::swap(c0, c1);
+        }
         const auto base = static_cast<uint16_t>(s.vertices.size());
         s.vertices.push_back(Vertex(x0, y0, c0, Pick(rng, -1, 1), Pick(rng, -1, 1)));
         s.vertices.push_back(Vertex(x1, y1, c1, Pick(rng, -1, 1), Pick(rng, -1, 1)));
@@ -257,20 +276,7 @@ Scene RandomLineScene(std::mt19937& rng) {
 
 TEST(FastPath, RandomLinesComeOutByteForByteAsFromThePlainRasteriser) {
     std::mt19937 rng(20261215);
-    constexpr uint32_t kW = 48, kH = 40;
-    std::vector<uint32_t> background(kW * kH);
-    int drawnScenes = 0;
-    for (int iteration = 0; iteration < 1500; ++iteration) {
-        Scene s = RandomLineScene(rng);
-        for (uint32_t& p : background) p = RandomPixel(rng);
-        D3DHarness plain(kW, kH);
-        Render(plain, s, background, RasterPath::Reference);
-        D3DHarness fast(kW, kH);
-        Render(fast, s, background, RasterPath::Fast);
-        ASSERT_EQ(plain.Pixels(), fast.Pixels()) << "iteration " << iteration;
-        drawnScenes += plain.Pixels() != background;
-    }
-    EXPECT_GT(drawnScenes, 1000);
+    EXPECT_GT(CompareFastWithPlain(rng, 1500, RandomLineScene), 1000);
 }
 
 TEST(FastPath, VectorOverBlendsMatchThePlainOnes) {
@@ -374,6 +380,80 @@ TEST(FastPath, VectorLerpsMatchThePlainOnes) {
                             add, &plan);
                 ASSERT_EQ(fast, shifted) << "run " << run << " level " << int(level);
             }
+        }
+    }
+}
+
+TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
+    std::mt19937 rng(13);
+    constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
+    for (int run = 0; run < 1500; ++run) {
+        TextureView tex;
+        tex.width = 2 + static_cast<int32_t>(rng() % 40);
+        tex.height = 2 + static_cast<int32_t>(rng() % 40);
+        tex.pitch = tex.width + static_cast<int32_t>(rng() % 3);
+        tex.opaque = rng() % 5 == 0;
+        std::vector<uint32_t> texels(size_t(tex.pitch) * tex.height);
+        for (uint32_t& t : texels) t = RandomPixel(rng);
+        tex.pixels = texels.data();
+        const auto au = rng() % 2 ? TextureAddress::Clamp : TextureAddress::Wrap;
+        const auto av = rng() % 2 ? TextureAddress::Clamp : TextureAddress::Wrap;
+        // Rows that start inside or just outside the texture and cross it turned, shrunk or
+        // enlarged; most stay inside, some reach over an edge.
+        auto position = [&](int32_t size) {
+            return static_cast<int64_t>(rng() % (uint64_t(size + 2) * kOne)) - kOne;
+        };
+        auto step = [&] {
+            return static_cast<int64_t>(rng() % (3 * kOne)) - static_cast<int64_t>(3 * kOne / 2);
+        };
+        const int64_t s = position(tex.width), t = position(tex.height);
+        const int64_t ds = rng() % 4 ? step() / 8 : step(), dt = rng() % 4 ? step() / 8 : step();
+        const int32_t n = static_cast<int32_t>(rng() % 70);
+        TexelCombine combine;
+        switch (rng() % 4) {
+            case 0:
+                break;
+            case 1:
+                combine =
+                    TexelCombine{0x00FFFFFFu, static_cast<uint32_t>(rng() & 0xFF000000u), 255};
+                break;
+            case 2:
+                combine =
+                    TexelCombine{0xFF000000u, static_cast<uint32_t>(rng() & 0x00FFFFFFu), 255};
+                break;
+            default:
+                combine.alphaScale = rng() % 256;
+        }
+        std::vector<uint32_t> plain(n), fast(n);
+        SampleLinearSpanPlain(tex, au, av, s, t, ds, dt, combine, plain.data(), n);
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            fast.assign(n, 0);
+            SampleLinearSpan(tex, au, av, s, t, ds, dt, combine, fast.data(), n);
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
+        }
+    }
+}
+
+TEST(FastPath, VectorGreyAddedOntoScatteredPixelsMatchesThePlainOne) {
+    std::mt19937 rng(17);
+    std::vector<int32_t> order(4000);
+    for (int run = 0; run < 600; ++run) {
+        std::vector<uint32_t> picture(order.size());
+        for (uint32_t& p : picture) p = RandomPixel(rng);
+        // Different pixels anywhere in the picture, as the rows of a steep line are.
+        for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
+        std::shuffle(order.begin(), order.end(), rng);
+        const int32_t n = static_cast<int32_t>(rng() % 70);
+        std::vector<uint32_t> greys(n);
+        for (uint32_t& g : greys) g = rng() % 3 == 0 ? (rng() % 2) * 255 : rng() % 256;
+        std::vector<uint32_t> plain = picture;
+        AddGreyOntoPixelsPlain(plain.data(), order.data(), greys.data(), n);
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            std::vector<uint32_t> fast = picture;
+            AddGreyOntoPixels(fast.data(), order.data(), greys.data(), n);
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
         }
     }
 }

@@ -18,6 +18,7 @@ constexpr SoftBlend kAllBlends[] = {SoftBlend::kNormal,  SoftBlend::kMultiply, S
 std::vector<SoftKernel> Kernels(SoftBlend blend) {
     std::vector<SoftKernel> kernels{engine::PlainSoftKernel(blend), engine::FastSoftKernel(blend)};
     if (engine::WideSoftKernel(blend)) kernels.push_back(engine::WideSoftKernel(blend));
+    if (engine::WidestSoftKernel(blend)) kernels.push_back(engine::WidestSoftKernel(blend));
     return kernels;
 }
 
@@ -25,11 +26,11 @@ uint32_t Grey(uint32_t alpha, uint32_t v) {
     return (alpha << 24) | (v << 16) | (v << 8) | v;
 }
 
-// Draws a row of nine equal pixels (eight go through the fast kernels' lanes, one through
-// their tail) and returns them.
+// Draws a row of seventeen equal pixels (sixteen go through the lanes of the widest kernels,
+// at least one through every kernel's tail) and returns them.
 std::vector<uint32_t> DrawRow(SoftKernel kernel, uint32_t src, uint32_t dst, int32_t level) {
-    std::vector<uint32_t> s(9, src), d(9, dst);
-    kernel(d.data(), 0, 0, 9, 1, 9 * 4, s.data(), 0, 0, 9 * 4, level);
+    std::vector<uint32_t> s(17, src), d(17, dst);
+    kernel(d.data(), 0, 0, 17, 1, 17 * 4, s.data(), 0, 0, 17 * 4, level);
     return d;
 }
 
@@ -82,7 +83,7 @@ TEST(SoftKernels, FastVersionsWriteTheSameBytesAsThePlainOnes) {
     std::mt19937 random(15);
     for (SoftBlend blend : kAllBlends) {
         for (int round = 0; round < 200; ++round) {
-            const int w = 1 + int(random() % 45), h = 1 + int(random() % 4);
+            const int w = 1 + int(random() % 75), h = 1 + int(random() % 4);
             const int pitch_px = w + 3 + int(random() % 5);
             // Full level is the common one and has shortcuts of its own.
             const int level = round % 2 ? 255 : int(random() % 320) - 10;
@@ -92,9 +93,11 @@ TEST(SoftKernels, FastVersionsWriteTheSameBytesAsThePlainOnes) {
             // Opaque and clear sources are the common ones, in runs and scattered.
             for (size_t i = 0; i < src.size(); i += 3) src[i] |= 0xFF000000u;
             for (size_t i = 1; i < src.size(); i += 5) src[i] &= 0x00FFFFFFu;
-            for (size_t at = random() % 8; at + 8 < src.size(); at += 9 + random() % 11) {
+            // Runs as long as the widest lanes, and longer, take the shortcuts of whole groups.
+            const size_t run = round % 3 == 0 ? 8 : 16 + random() % 24;
+            for (size_t at = random() % 8; at + run < src.size(); at += run + 1 + random() % 11) {
                 const uint32_t alpha = random() % 2 ? 0xFF000000u : 0;
-                for (size_t i = at; i < at + 8; ++i) src[i] = (src[i] & 0x00FFFFFFu) | alpha;
+                for (size_t i = at; i < at + run; ++i) src[i] = (src[i] & 0x00FFFFFFu) | alpha;
             }
             std::vector<uint32_t> plain = dst;
             engine::PlainSoftKernel(blend)(plain.data(), 2, 1, w, h, pitch_px * 4, src.data(), 1, 2,

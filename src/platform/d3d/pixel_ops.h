@@ -209,6 +209,18 @@ inline uint32_t BlendPixel(const BlendState& b, uint32_t src, uint32_t dst) {
     return out;
 }
 
+// A grey source s (in all four channels) added onto a pixel d: per channel
+// s + round(d * (255 - s) / 255), which is the table's value (s * 255 divides by 255 exactly and
+// the sum never passes 255). Two channels at a time in 16-bit lanes, rounded as Div255Round.
+inline uint32_t AddGreyOnto(uint32_t s, uint32_t d) {
+    const uint32_t inverse = 255 - s;
+    uint32_t rb = (d & 0x00FF00FFu) * inverse + 0x00800080u;
+    uint32_t ag = ((d >> 8) & 0x00FF00FFu) * inverse + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb + ag + s * 0x01010101u;
+}
+
 // One pixel of a surface's memory in the colour formats a copy supports: 32-bit (alpha kept as
 // it is) and 24-bit (alpha 255).
 inline uint32_t ReadPixel(const uint8_t* p, uint32_t bytes) {

@@ -91,10 +91,11 @@ bool StageUsesTexture(const StageState0& s) {
 
 // What the fast path knows about a primitive's source colours.
 enum class SourceKind : uint8_t {
-    Generic,    // evaluated pixel by pixel
-    Constant,   // one colour for the whole primitive
-    TexelRow,   // one texel per pixel, stepping one texel to the right, constant diffuse
-    LinearRow,  // linear sampling along a row of constant v, constant diffuse
+    Generic,     // evaluated pixel by pixel
+    Constant,    // one colour for the whole primitive
+    TexelRow,    // one texel per pixel, stepping one texel to the right, constant diffuse
+    LinearRow,   // linear sampling along a row of constant v, constant diffuse
+    TexelPlane,  // sampling in any direction (a turned picture), constant diffuse
 };
 
 // How the stage turns a texel into the source colour when the diffuse colour is constant.
@@ -103,6 +104,7 @@ enum class CombineKind : uint8_t {
     Texel,                 // the texel itself
     TexelRgbDiffuseAlpha,  // the texel's colour with the diffuse alpha
     DiffuseRgbTexelAlpha,  // the diffuse colour with the texel's alpha
+    TexelRgbScaledAlpha,   // the texel's colour with its alpha times the diffuse alpha
 };
 
 // The interpolated values of one primitive, as planes over pixel indices (i, j).
@@ -114,7 +116,7 @@ struct Attributes {
     SourceKind kind = SourceKind::Generic;
     uint32_t constant = 0;                       // SourceKind::Constant
     uint32_t diffuse = 0;                        // TexelRow, LinearRow
-    CombineKind combine = CombineKind::Generic;  // TexelRow, LinearRow
+    CombineKind combine = CombineKind::Generic;  // TexelRow, LinearRow, TexelPlane
     bool opaqueSource = false;                   // every source colour has alpha 255
 
     bool SamePlanes(const Attributes& o) const {
@@ -169,7 +171,11 @@ CombineKind ClassifyCombine(const StageState0& s, uint32_t diffuse) {
     if (alphaPasses) return CombineKind::Texel;
     bool alphaIsDiffuse = s.alphaOp == TextureOp::Disable || (s.alphaOp == TextureOp::SelectArg1 &&
                                                               s.alphaArg1 != TextureArg::Texture);
-    return alphaIsDiffuse ? CombineKind::TexelRgbDiffuseAlpha : CombineKind::Generic;
+    if (alphaIsDiffuse) return CombineKind::TexelRgbDiffuseAlpha;
+    // A picture faded by its vertex alpha, as weather and objects drawn translucent are.
+    bool alphaScaled = s.alphaOp == TextureOp::Modulate &&
+                       (s.alphaArg1 == TextureArg::Texture) != (s.alphaArg2 == TextureArg::Texture);
+    return alphaScaled ? CombineKind::TexelRgbScaledAlpha : CombineKind::Generic;
 }
 
 uint32_t CombineConstantDiffuse(CombineKind kind, const StageState0& st, uint32_t diffuse,
@@ -181,6 +187,8 @@ uint32_t CombineConstantDiffuse(CombineKind kind, const StageState0& st, uint32_
             return (texel & 0x00FFFFFFu) | (diffuse & 0xFF000000u);
         case CombineKind::DiffuseRgbTexelAlpha:
             return (diffuse & 0x00FFFFFFu) | (texel & 0xFF000000u);
+        case CombineKind::TexelRgbScaledAlpha:
+            return (texel & 0x00FFFFFFu) | (Mul255(ChannelA(texel), ChannelA(diffuse)) << 24);
         case CombineKind::Generic:
             break;
     }
@@ -199,12 +207,15 @@ void ClassifySource(const DrawState& st, Attributes* a) {
         a->opaqueSource = ChannelA(a->constant) == 255;
         return;
     }
-    if (a->t.dx != 0) return;
     a->diffuse = PackArgb(Channel16(a->color[0].c), Channel16(a->color[1].c),
                           Channel16(a->color[2].c), Channel16(a->color[3].c));
     a->combine = ClassifyCombine(st.stage, a->diffuse);
     a->opaqueSource =
         a->combine == CombineKind::TexelRgbDiffuseAlpha && ChannelA(a->diffuse) == 255;
+    if (a->t.dx != 0) {
+        a->kind = SourceKind::TexelPlane;
+        return;
+    }
     if (a->s.dx == (int64_t{1} << kTexelFracBits)) {
         a->kind = SourceKind::TexelRow;
     } else if (a->filter == TextureFilter::Linear) {
@@ -417,10 +428,95 @@ bool TexelMaskFor(const Attributes& a, const TextureView& tex, TexelMask* mask) 
             mask->keep = 0xFF000000u;
             mask->add = a.diffuse & 0x00FFFFFFu;
             return true;
+        case CombineKind::TexelRgbScaledAlpha:
         case CombineKind::Generic:
             break;
     }
     return false;
+}
+
+// SampleLinear, with the four texels read straight from the texture when they all lie inside
+// it (where clamping and wrapping change nothing).
+inline uint32_t SampleLinearFast(const TextureView& tex, int64_t s, int64_t t, TextureAddress au,
+                                 TextureAddress av) {
+    const int64_t ps = LinearPosition(s), pt = LinearPosition(t);
+    const int64_t ix = ps >> 8, iy = pt >> 8;
+    if (ix >= 0 && iy >= 0 && ix + 1 < tex.width && iy + 1 < tex.height) {
+        const uint32_t* p = tex.pixels + iy * tex.pitch + ix;
+        const uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+        return Bilinear(p[0] | fill, p[1] | fill, p[tex.pitch] | fill, p[tex.pitch + 1] | fill,
+                        static_cast<uint32_t>(ps & 255), static_cast<uint32_t>(pt & 255));
+    }
+    return SampleLinear(tex, s, t, au, av);
+}
+
+// The source colours of a turned picture along pixels lo..lo+n-1 of row j: the texture
+// position moves by the planes' fixed steps from pixel to pixel, and each texel is combined
+// with the one diffuse colour.
+template <CombineKind kCombine, TextureFilter kFilter>
+void SampleTexelPlaneAs(const Attributes& a, const DrawState& st, int64_t j, int32_t lo, int32_t n,
+                        uint32_t* out) {
+    const TextureView& tex = st.texture;
+    const StageState0& ss = st.stage;
+    int64_t s = a.s.At(lo, j), t = a.t.At(lo, j);
+    const int64_t ds = a.s.dx, dt = a.t.dx;
+    for (int32_t k = 0; k < n; ++k, s += ds, t += dt) {
+        const uint32_t texel = kFilter == TextureFilter::Point
+                                   ? SamplePoint(tex, s, t, ss.addressU, ss.addressV)
+                                   : SampleLinearFast(tex, s, t, ss.addressU, ss.addressV);
+        out[k] = CombineConstantDiffuse(kCombine, ss, a.diffuse, texel);
+    }
+}
+
+// How the span loops make a source colour from a texel for a combination that takes whole
+// channels or scales the alpha; false for the others.
+bool TexelCombineFor(const Attributes& a, TexelCombine* c) {
+    switch (a.combine) {
+        case CombineKind::Texel:
+            *c = TexelCombine{};
+            return true;
+        case CombineKind::TexelRgbDiffuseAlpha:
+            *c = TexelCombine{0x00FFFFFFu, a.diffuse & 0xFF000000u, 255};
+            return true;
+        case CombineKind::DiffuseRgbTexelAlpha:
+            *c = TexelCombine{0xFF000000u, a.diffuse & 0x00FFFFFFu, 255};
+            return true;
+        case CombineKind::TexelRgbScaledAlpha:
+            *c = TexelCombine{0xFFFFFFFFu, 0, ChannelA(a.diffuse)};
+            return true;
+        case CombineKind::Generic:
+            break;
+    }
+    return false;
+}
+
+void SampleTexelPlane(const Attributes& a, const DrawState& st, int64_t j, int32_t lo, int32_t n,
+                      uint32_t* out) {
+    const bool linear = a.filter == TextureFilter::Linear;
+    TexelCombine combine;
+    if (linear && TexelCombineFor(a, &combine)) {
+        SampleLinearSpan(st.texture, st.stage.addressU, st.stage.addressV, a.s.At(lo, j),
+                         a.t.At(lo, j), a.s.dx, a.t.dx, combine, out, n);
+        return;
+    }
+    switch (a.combine) {
+        case CombineKind::Texel:
+            return linear ? SampleTexelPlaneAs<CombineKind::Texel, TextureFilter::Linear>(
+                                a, st, j, lo, n, out)
+                          : SampleTexelPlaneAs<CombineKind::Texel, TextureFilter::Point>(
+                                a, st, j, lo, n, out);
+        case CombineKind::TexelRgbScaledAlpha:
+            return linear
+                       ? SampleTexelPlaneAs<CombineKind::TexelRgbScaledAlpha,
+                                            TextureFilter::Linear>(a, st, j, lo, n, out)
+                       : SampleTexelPlaneAs<CombineKind::TexelRgbScaledAlpha, TextureFilter::Point>(
+                             a, st, j, lo, n, out);
+        default:
+            return linear ? SampleTexelPlaneAs<CombineKind::Generic, TextureFilter::Linear>(
+                                a, st, j, lo, n, out)
+                          : SampleTexelPlaneAs<CombineKind::Generic, TextureFilter::Point>(
+                                a, st, j, lo, n, out);
+    }
 }
 
 // For a texel row that reads one whole texel per pixel, all inside the texture: the texels
@@ -473,6 +569,12 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
     if (a.kind == SourceKind::LinearRow) {
         if (const uint32_t* src = LinearRowSource(a, st, j, lo, n, buf, scratch)) return src;
     }
+    // A shrunk row reads too many columns for them to be blended first: it is sampled pixel by
+    // pixel, as a turned picture is.
+    if (a.kind == SourceKind::TexelPlane || a.kind == SourceKind::LinearRow) {
+        SampleTexelPlane(a, st, j, lo, n, scratch);
+        return scratch;
+    }
     for (int32_t k = 0; k < n; ++k) scratch[k] = ShadeSource(a, st, lo + k, j);
     return scratch;
 }
@@ -492,8 +594,8 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     int64_t columns = xLast - xFirst + 1;
     if (columns > 2 * int64_t{n} + 8) return nullptr;
     auto count = static_cast<int32_t>(columns);
-    // The column loops may read eight columns past the last one they use.
-    if (buf.columns.size() < static_cast<size_t>(count) + 8) buf.columns.resize(count + 8);
+    // The column loops may read sixteen columns past the last one they use.
+    if (buf.columns.size() < static_cast<size_t>(count) + 16) buf.columns.resize(count + 16);
 
     int64_t pt = LinearPosition(a.t.At(lo, j));
     uint32_t fy = static_cast<uint32_t>(pt & 255);
@@ -734,6 +836,11 @@ const uint8_t* AddOntoTable() {
     return table.data();
 }
 
+// Whether all four bytes of a colour are alike.
+bool IsGrey(uint32_t c) {
+    return c == (c & 0xFFu) * 0x01010101u;
+}
+
 // Whether the stage hands on the diffuse colour unchanged when no texture is read (every
 // texel then reads as opaque white, and MODULATE by 255 is exact).
 bool PassesDiffuse(TextureOp op, TextureArg a1, TextureArg a2) {
@@ -773,12 +880,61 @@ void WalkLine(const RenderTarget& target, const DrawState& st, LineWalk w, Blend
     }
 }
 
+// A grey line added onto the picture, as rain streaks are: one colour plane stands for all four
+// channels, and the pixel pointer moves along the major axis instead of being worked out anew.
+void WalkGreyLineAddingOnto(const RenderTarget& target, const LineWalk& w) {
+    int64_t q = FloorDiv(w.numerator, w.denominator);
+    int64_t r = w.numerator - q * w.denominator;
+    // The minor axis moves by at most one pixel per step of the major one, so the step's
+    // quotient is -1, 0 or 1 without a division.
+    const int64_t qStep = w.numeratorStep >= w.denominator ? 1 : w.numeratorStep >= 0 ? 0 : -1;
+    const int64_t rStep = w.numeratorStep - qStep * w.denominator;
+    const int64_t majorStride = w.xMajor ? 1 : target.pitch;
+    const int64_t minorStride = w.xMajor ? target.pitch : 1;
+    int64_t atMinorZero = w.first * majorStride;
+    int64_t c = w.color[0];
+    const int64_t cStep = w.colorStep[0];
+    // The pixels of a steep line lie in as many rows, mostly outside the nearest caches: they
+    // are found and fetched in a first pass, a run at a time, so that their reads overlap, and
+    // added onto in a second (the caller has made sure their offsets fit 32 bits).
+    constexpr int kRun = 64;
+    int32_t offsets[kRun];
+    uint32_t greys[kRun];
+    for (int64_t k = w.first; k <= w.last;) {
+        int n = 0;
+        for (; n < kRun && k <= w.last; ++k) {
+            if (q >= w.minorLo && q <= w.minorHi) {
+                const int64_t offset = atMinorZero + q * minorStride;
+                __builtin_prefetch(target.pixels + offset, 1);
+                offsets[n] = static_cast<int32_t>(offset);
+                greys[n] = Channel16(c);
+                ++n;
+            }
+            atMinorZero += majorStride;
+            q += qStep;
+            r += rStep;
+            if (r >= w.denominator) {
+                r -= w.denominator;
+                ++q;
+            }
+            c += cStep;
+        }
+        AddGreyOntoPixels(target.pixels, offsets, greys, n);
+    }
+}
+
 void StepUntexturedLine(const RenderTarget& target, const DrawState& st, const LineWalk& w) {
     const BlendState& b = st.blend;
     const StageState0& s = st.stage;
     const bool diffuse = PassesDiffuse(s.colorOp, s.colorArg1, s.colorArg2) &&
                          PassesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2);
     if (b.enabled && b.src == BlendFactor::One && b.dst == BlendFactor::InvSrcColor && diffuse) {
+        const bool grey = std::equal(w.color + 1, w.color + 4, w.color) &&
+                          std::equal(w.colorStep + 1, w.colorStep + 4, w.colorStep);
+        if (grey && int64_t{target.pitch} * target.height <= INT32_MAX) {
+            WalkGreyLineAddingOnto(target, w);
+            return;
+        }
         const uint8_t* table = AddOntoTable();
         WalkLine<true>(target, st, w, [table](uint32_t src, uint32_t dst) {
             uint32_t out = 0;
@@ -832,11 +988,22 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
         double c = val0 - step * startM;
         return ToFixedPlane(c, xMajor ? step : 0.0, xMajor ? 0.0 : step, fracBits, out);
     };
-    for (int ch = 0; ch < 4; ++ch) {
-        int shift = 24 - 8 * ch;
-        if (!linePlane((v0.diffuse >> shift) & 0xFF, (v1.diffuse >> shift) & 0xFF, kColorFracBits,
-                       &a.color[ch])) {
+    if (path == RasterPath::Fast && IsGrey(v0.diffuse) && IsGrey(v1.diffuse)) {
+        // Four channels that run between the same values have the same plane: worked once,
+        // and without arithmetic when the value stays (what the planes give for a step of 0).
+        if (v0.diffuse == v1.diffuse) {
+            a.color[0] = Plane{int64_t{v0.diffuse & 0xFF} << kColorFracBits, 0, 0};
+        } else if (!linePlane(v0.diffuse & 0xFF, v1.diffuse & 0xFF, kColorFracBits, &a.color[0])) {
             return false;
+        }
+        a.color[1] = a.color[2] = a.color[3] = a.color[0];
+    } else {
+        for (int ch = 0; ch < 4; ++ch) {
+            int shift = 24 - 8 * ch;
+            if (!linePlane((v0.diffuse >> shift) & 0xFF, (v1.diffuse >> shift) & 0xFF,
+                           kColorFracBits, &a.color[ch])) {
+                return false;
+            }
         }
     }
     a.sampleTexture = st.texture.pixels != nullptr && StageUsesTexture(st.stage);

@@ -46,8 +46,24 @@ void LerpColumnsPlainLoop(const uint32_t* columns, int64_t s, int64_t step, int6
 
 }  // namespace
 
-const KernelSet kPlain{BlendOverPlain, BlendOverTexelsPlainLoop, LerpSpanConstantPlainLoop,
-                       LerpColumnsPlainLoop};
+void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, TextureAddress av,
+                               int64_t s, int64_t t, int64_t ds, int64_t dt,
+                               const TexelCombine& combine, uint32_t* out, int32_t count) {
+    for (int32_t k = 0; k < count; ++k, s += ds, t += dt) {
+        out[k] = ApplyTexelCombine(combine, SampleLinear(texture, s, t, au, av));
+    }
+}
+
+void AddGreyOntoPixelsPlainLoop(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                                int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+        uint32_t* px = base + offsets[k];
+        *px = AddGreyOnto(greys[k], *px);
+    }
+}
+
+const KernelSet kPlain{BlendOverPlain,       BlendOverTexelsPlainLoop,  LerpSpanConstantPlainLoop,
+                       LerpColumnsPlainLoop, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
 
 #if defined(__x86_64__)
 
@@ -186,7 +202,8 @@ void LerpColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t f
     LerpColumnsPlainLoop(columns, s, step, first, out + k, count - k, keep, add);
 }
 
-const KernelSet kSse2{BlendOverSse2, BlendOverTexelsSse2, LerpSpanConstantSse2, LerpColumnsSse2};
+const KernelSet kSse2{BlendOverSse2,   BlendOverTexelsSse2,       LerpSpanConstantSse2,
+                      LerpColumnsSse2, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
 
 #endif  // __x86_64__
 
@@ -196,6 +213,7 @@ namespace {
 
 const span_levels::KernelSet& SetFor(SimdLevel level) {
 #if defined(__x86_64__)
+    if (level == SimdLevel::Avx512) return span_levels::kAvx512;
     if (level == SimdLevel::Avx2) return span_levels::kAvx2;
     if (level == SimdLevel::Sse2) return span_levels::kSse2;
 #endif
@@ -220,6 +238,10 @@ SimdLevel SupportedSimdLevel() {
 #if defined(__x86_64__)
     static const SimdLevel level = [] {
         __builtin_cpu_init();
+        // The 512-bit loops work on bytes and 16-bit words, which come with AVX-512BW.
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+            return SimdLevel::Avx512;
+        }
         return __builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Sse2;
     }();
     return level;
@@ -269,6 +291,28 @@ void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uin
 void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
                  int32_t count, uint32_t keep, uint32_t add, ColumnPlan* plan) {
     Active().lerpColumns(columns, s, step, first, out, count, keep, add, plan);
+}
+
+void SampleLinearSpan(const TextureView& texture, TextureAddress au, TextureAddress av, int64_t s,
+                      int64_t t, int64_t ds, int64_t dt, const TexelCombine& combine, uint32_t* out,
+                      int32_t count) {
+    Active().sampleLinearSpan(texture, au, av, s, t, ds, dt, combine, out, count);
+}
+
+void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
+                           int64_t s, int64_t t, int64_t ds, int64_t dt,
+                           const TexelCombine& combine, uint32_t* out, int32_t count) {
+    span_levels::kPlain.sampleLinearSpan(texture, au, av, s, t, ds, dt, combine, out, count);
+}
+
+void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                       int32_t count) {
+    Active().addGreyOntoPixels(base, offsets, greys, count);
+}
+
+void AddGreyOntoPixelsPlain(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                            int32_t count) {
+    span_levels::kPlain.addGreyOntoPixels(base, offsets, greys, count);
 }
 
 void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,

@@ -2,18 +2,20 @@
 // two passes of linear sampling along a row.
 //
 // Each loop has a plain version, written with the per-pixel arithmetic of pixel_ops.h, and
-// vector versions (SSE2, which every x86-64 processor has, and AVX2 where the processor has
-// it, chosen once at run time). The entry points without a suffix run the versions of the
-// active level. Every version gives the same bytes as the plain one; the tests run the random
-// scenes and each loop at every level the machine has.
+// vector versions (SSE2, which every x86-64 processor has, AVX2 and AVX-512 where the
+// processor has them, chosen once at run time). The entry points without a suffix run the versions
+// of the active level. Every version gives the same bytes as the plain one; the tests run the
+// random scenes and each loop at every level the machine has.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d/pixel_ops.h"
+
 namespace platform::d3d {
 
-enum class SimdLevel : uint8_t { Plain, Sse2, Avx2 };
+enum class SimdLevel : uint8_t { Plain, Sse2, Avx2, Avx512 };
 
 // The best level this processor runs.
 SimdLevel SupportedSimdLevel();
@@ -57,13 +59,14 @@ void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uin
 struct ColumnPlan {
     int64_t s = 0, step = 0, first = 0;
     int32_t count = -1;                // no plan yet
-    std::vector<int32_t> groupColumn;  // per group of eight pixels: the first pixel's column
-    std::vector<uint32_t> groupLanes;  // per group: eight picks, then the weights twice over
+    int32_t group = 0;                 // pixels per group: each vector level has its own
+    std::vector<int32_t> groupColumn;  // per group of pixels: the first pixel's column
+    std::vector<uint32_t> groupLanes;  // per group: its picks, then the weights twice over
 };
 
 // Linear sampling along a row from texel columns already blended between the two texel
 // rows: pixel k reads position LinearPosition(s + k * step), whose integer part less first
-// indexes columns; then out[k] = (sample & keep) | add. The columns must stay readable eight
+// indexes columns; then out[k] = (sample & keep) | add. The columns must stay readable sixteen
 // entries past the last one a pixel reads. plan, when given, keeps the positions for the next
 // call with the same s, step, first and count.
 void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
@@ -71,5 +74,37 @@ void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first
                  ColumnPlan* plan = nullptr);
 void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
                       uint32_t* out, int32_t count, uint32_t keep = 0xFFFFFFFFu, uint32_t add = 0);
+
+// How a sampled texel becomes a source colour under a constant diffuse colour:
+// (texel & keep) | add, then its alpha times alphaScale as the stage's MODULATE makes it
+// (round(a * alphaScale / 255); 255 leaves the alpha as it is).
+struct TexelCombine {
+    uint32_t keep = 0xFFFFFFFFu;
+    uint32_t add = 0;
+    uint32_t alphaScale = 255;
+};
+
+inline uint32_t ApplyTexelCombine(const TexelCombine& c, uint32_t texel) {
+    const uint32_t v = (texel & c.keep) | c.add;
+    if (c.alphaScale == 255) return v;
+    return (v & 0x00FFFFFFu) | (Mul255(ChannelA(v), c.alphaScale) << 24);
+}
+
+// Linear sampling along a row of pixels in any direction, as a turned or shrunk picture reads
+// its texture: out[k] = ApplyTexelCombine(combine, SampleLinear(texture, s + k * ds,
+// t + k * dt, au, av)).
+void SampleLinearSpan(const TextureView& texture, TextureAddress au, TextureAddress av, int64_t s,
+                      int64_t t, int64_t ds, int64_t dt, const TexelCombine& combine, uint32_t* out,
+                      int32_t count);
+void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
+                           int64_t s, int64_t t, int64_t ds, int64_t dt,
+                           const TexelCombine& combine, uint32_t* out, int32_t count);
+
+// Grey sources added onto scattered pixels, in order: base[offsets[k]] =
+// AddGreyOnto(greys[k], base[offsets[k]]). The offsets of one call are all different.
+void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                       int32_t count);
+void AddGreyOntoPixelsPlain(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                            int32_t count);
 
 }  // namespace platform::d3d

@@ -159,6 +159,7 @@ ENGINE_AVX2 void BuildColumnPlan(int64_t s, int64_t step, int64_t first, int32_t
     plan->step = step;
     plan->first = first;
     plan->count = count;
+    plan->group = 8;
     plan->groupColumn.resize(groups);
     plan->groupLanes.resize(size_t(groups) * 24);
 
@@ -192,7 +193,8 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
     if (step >= 0 && step <= (int64_t{1} << kTexelFracBits) && count <= kLongestMagnifiedRow) {
         ColumnPlan local;
         if (plan == nullptr) plan = &local;
-        if (plan->s != s || plan->step != step || plan->first != first || plan->count != count) {
+        if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
+            plan->group != 8) {
             BuildColumnPlan(s, step, first, count, plan);
         }
         const int32_t* groupColumn = plan->groupColumn.data();
@@ -231,7 +233,8 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
 
 }  // namespace
 
-const KernelSet kAvx2{BlendOverAvx2, BlendOverTexelsAvx2, LerpSpanConstantAvx2, LerpColumnsAvx2};
+const KernelSet kAvx2{BlendOverAvx2,   BlendOverTexelsAvx2,       LerpSpanConstantAvx2,
+                      LerpColumnsAvx2, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
 
 }  // namespace platform::d3d::span_levels
 

@@ -16,14 +16,31 @@ struct KernelSet {
     void (*lerpColumns)(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
                         uint32_t* out, int32_t count, uint32_t keep, uint32_t add,
                         ColumnPlan* plan);
+    void (*sampleLinearSpan)(const TextureView& texture, TextureAddress au, TextureAddress av,
+                             int64_t s, int64_t t, int64_t ds, int64_t dt,
+                             const TexelCombine& combine, uint32_t* out, int32_t count);
+    void (*addGreyOntoPixels)(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                              int32_t count);
 };
+
+// The plain loop of grey sources added onto scattered pixels, which the levels without a
+// scatter use.
+void AddGreyOntoPixelsPlainLoop(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
+                                int32_t count);
+
+// The plain loop of linear sampling in any direction, which the narrower levels use as well
+// and the wider ones hand the pixels near the texture's edges to.
+void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, TextureAddress av,
+                               int64_t s, int64_t t, int64_t ds, int64_t dt,
+                               const TexelCombine& combine, uint32_t* out, int32_t count);
 
 extern const KernelSet kPlain;
 #if defined(__x86_64__)
 extern const KernelSet kSse2;
-extern const KernelSet kAvx2;  // in span_kernels_avx2.cpp, built for AVX2 only there
+extern const KernelSet kAvx2;    // in span_kernels_avx2.cpp, built for AVX2 only there
+extern const KernelSet kAvx512;  // in span_kernels_avx512.cpp, built for AVX-512 only there
 
-// The SSE2 loops, which the AVX2 ones hand their last few pixels to.
+// The SSE2 loops, which the wider ones hand their last few pixels to.
 void BlendOverSse2(const uint32_t* src, uint32_t* dst, int32_t count);
 void BlendOverTexelsSse2(const uint32_t* texels, const TexelMask& mask, uint32_t* dst,
                          int32_t count);

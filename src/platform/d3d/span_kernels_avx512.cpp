@@ -1,0 +1,381 @@
+// The AVX-512 versions of the span loops: sixteen pixels at a time, and the last few pixels
+// of a span through masked loads and stores rather than a narrower loop. Only this file is
+// built for AVX-512 (function by function), and its functions are called only when the
+// processor has the 512-bit byte and word instructions.
+#include "platform/d3d/pixel_ops.h"
+#include "platform/d3d/span_kernels_levels.h"
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#define ENGINE_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+namespace platform::d3d::span_levels {
+namespace {
+
+ENGINE_AVX512 inline __m512i Splat(uint32_t v) {
+    return _mm512_set1_epi32(static_cast<int>(v));
+}
+
+// The lanes of the first n pixels of sixteen (0 <= n <= 16).
+ENGINE_AVX512 inline __mmask16 FirstPixels(int32_t n) {
+    return static_cast<__mmask16>((1u << n) - 1u);
+}
+
+ENGINE_AVX512 inline __m512i Load(const uint32_t* p) {
+    return _mm512_loadu_si512(p);
+}
+
+ENGINE_AVX512 inline __m512i LoadFirst(const uint32_t* p, __mmask16 m) {
+    return _mm512_maskz_loadu_epi32(m, p);
+}
+
+ENGINE_AVX512 inline void Store(uint32_t* p, __m512i v) {
+    _mm512_storeu_si512(p, v);
+}
+
+ENGINE_AVX512 inline void StoreFirst(uint32_t* p, __mmask16 m, __m512i v) {
+    _mm512_mask_storeu_epi32(p, m, v);
+}
+
+// S * a + D * (255 - a), rounded divided by 255, on the 16-bit channels of eight pixels,
+// worked as in the AVX2 loop (see there).
+ENGINE_AVX512 inline __m512i BlendHalf(__m512i s, __m512i d) {
+    const __m512i c128 = _mm512_set1_epi16(128), c257 = _mm512_set1_epi16(257);
+    __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(s, d), a),
+                                 _mm512_sub_epi16(_mm512_slli_epi16(d, 8), d));
+    return _mm512_mulhi_epu16(_mm512_add_epi16(x, c128), c257);
+}
+
+ENGINE_AVX512 inline __m512i BlendSixteen(__m512i s, __m512i d) {
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i lo = BlendHalf(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(d, zero));
+    __m512i hi = BlendHalf(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(d, zero));
+    return _mm512_packus_epi16(lo, hi);
+}
+
+// Sixteen pixels of a source s over the target at out: opaque ones are stored as they are,
+// clear ones leave the target alone, the rest are blended. The lanes outside m (the end of a
+// span) are neither read nor written.
+ENGINE_AVX512 inline void BlendOverSixteen(__m512i s, uint32_t* out, __mmask16 m) {
+    const __m512i alphaMask = Splat(0xFF000000u);
+    const __m512i alpha = _mm512_and_si512(s, alphaMask);
+    const __mmask16 opaque = _mm512_mask_cmpeq_epi32_mask(m, alpha, alphaMask);
+    const __mmask16 shown = _mm512_mask_test_epi32_mask(m, alpha, alpha);
+    if (opaque == m) {
+        StoreFirst(out, m, s);
+    } else if (shown != 0) {
+        // Only the pixels that show are read and written: a run that ends inside the clear
+        // part of a figure leaves the rest untouched.
+        StoreFirst(out, shown, BlendSixteen(s, _mm512_maskz_loadu_epi32(shown, out)));
+    }
+}
+
+// The blend of count source pixels that load(k, mask) gives sixteen at a time, the last group
+// through its mask. Runs of opaque sources are stored as they are and runs of clear ones
+// leave the target alone, thirty-two at a time, as inside and around a figure.
+template <typename Load>
+ENGINE_AVX512 inline void BlendOverRun(Load load, uint32_t* dst, int32_t count) {
+    const __m512i alphaMask = Splat(0xFF000000u);
+    int32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        __m512i s0 = load(k, __mmask16(0xFFFF)), s1 = load(k + 16, __mmask16(0xFFFF));
+        __m512i both = _mm512_and_si512(s0, s1);
+        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(both, alphaMask), alphaMask) == 0xFFFF) {
+            Store(dst + k, s0);
+            Store(dst + k + 16, s1);
+            continue;
+        }
+        if (_mm512_test_epi32_mask(_mm512_or_si512(s0, s1), alphaMask) == 0) continue;
+        BlendOverSixteen(s0, dst + k, 0xFFFF);
+        BlendOverSixteen(s1, dst + k + 16, 0xFFFF);
+    }
+    for (; k < count; k += 16) {
+        const __mmask16 m = FirstPixels(count - k < 16 ? count - k : 16);
+        BlendOverSixteen(load(k, m), dst + k, m);
+    }
+}
+
+// Sixteen pixels blended by their own weights, as LerpEight of the AVX2 loops: wLo holds the
+// weights of pixels 0, 1, 4, 5, 8, 9, 12 and 13 spread over their channel lanes, wHi those of
+// the others (the order in which the byte unpacking lays pixels out).
+ENGINE_AVX512 inline __m512i LerpSixteen(__m512i a, __m512i b, __m512i wLo, __m512i wHi) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i half = _mm512_set1_epi8(static_cast<char>(0x80));
+    __m512i lo = _mm512_add_epi16(
+        _mm512_unpacklo_epi8(half, a),
+        _mm512_mullo_epi16(
+            _mm512_sub_epi16(_mm512_unpacklo_epi8(b, zero), _mm512_unpacklo_epi8(a, zero)), wLo));
+    __m512i hi = _mm512_add_epi16(
+        _mm512_unpackhi_epi8(half, a),
+        _mm512_mullo_epi16(
+            _mm512_sub_epi16(_mm512_unpackhi_epi8(b, zero), _mm512_unpackhi_epi8(a, zero)), wHi));
+    return _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8));
+}
+
+ENGINE_AVX512 void BlendOverAvx512(const uint32_t* src, uint32_t* dst, int32_t count) {
+    BlendOverRun([src](int32_t k, __mmask16 m)
+                     ENGINE_AVX512 { return m == 0xFFFF ? Load(src + k) : LoadFirst(src + k, m); },
+                 dst, count);
+}
+
+ENGINE_AVX512 void BlendOverTexelsAvx512(const uint32_t* texels, const TexelMask& mask,
+                                         uint32_t* dst, int32_t count) {
+    if (mask.fill == 0 && mask.keep == 0xFFFFFFFFu && mask.add == 0) {
+        BlendOverAvx512(texels, dst, count);  // the texels as they are
+        return;
+    }
+    const __m512i fill = Splat(mask.fill), keep = Splat(mask.keep), add = Splat(mask.add);
+    BlendOverRun(
+        [&](int32_t k, __mmask16 m) ENGINE_AVX512 {
+            __m512i t = m == 0xFFFF ? Load(texels + k) : LoadFirst(texels + k, m);
+            // (t | fill) & keep | add in one ternary-logic step: 0xF8 is A | (B & C) with the
+            // texel or'ed with fill first.
+            return _mm512_ternarylogic_epi32(add, _mm512_or_si512(t, fill), keep, 0xF8);
+        },
+        dst, count);
+}
+
+ENGINE_AVX512 void LerpSpanConstantAvx512(const uint32_t* a, const uint32_t* b, uint32_t w,
+                                          uint32_t* out, int32_t count) {
+    const __m512i vw = _mm512_set1_epi16(static_cast<short>(w));
+    int32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        Store(out + k, LerpSixteen(Load(a + k), Load(b + k), vw, vw));
+    }
+    if (k < count) {
+        const __mmask16 m = FirstPixels(count - k);
+        StoreFirst(out + k, m, LerpSixteen(LoadFirst(a + k, m), LoadFirst(b + k, m), vw, vw));
+    }
+}
+
+// Rows of at most this many pixels keep the position arithmetic below inside 32 bits.
+constexpr int32_t kLongestMagnifiedRow = 16384;
+constexpr int32_t kGroup = 16;
+
+// Magnification (a step of at most one texel): sixteen neighbouring pixels then read at most
+// seventeen neighbouring columns, so two loads and two permutations fetch every pixel's left
+// and right column without a gather. The plan is that of the AVX2 loops (see there for the
+// arithmetic of the positions) with groups of sixteen pixels.
+ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int32_t count,
+                                     ColumnPlan* plan) {
+    constexpr int64_t kOffset = (int64_t{1} << 15) - (int64_t{1} << (kTexelFracBits - 1));
+    const int64_t u = s + kOffset;
+    const int64_t qTotal = u >> 16;  // floor: an arithmetic shift
+    const int32_t r = static_cast<int32_t>(u - qTotal * 65536);
+    const int64_t qHigh = qTotal >> 8;
+    const int32_t qLow = static_cast<int32_t>(qTotal - qHigh * 256);
+    const int32_t q = static_cast<int32_t>(step >> 16), e = static_cast<int32_t>(step & 65535);
+    const int32_t groups = count / kGroup;
+    plan->s = s;
+    plan->step = step;
+    plan->first = first;
+    plan->count = count;
+    plan->group = kGroup;
+    plan->groupColumn.resize(groups);
+    plan->groupLanes.resize(size_t(groups) * 3 * kGroup);
+
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i acc =
+        _mm512_add_epi32(_mm512_set1_epi32(r), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(e)));
+    __m512i whole =
+        _mm512_add_epi32(_mm512_set1_epi32(qLow), _mm512_mullo_epi32(lanes, _mm512_set1_epi32(q)));
+    const __m512i accStep = _mm512_set1_epi32(kGroup * e),
+                  wholeStep = _mm512_set1_epi32(kGroup * q);
+    const __m512i low8 = _mm512_set1_epi32(255);
+    for (int32_t g = 0; g < groups; ++g) {
+        __m512i m = _mm512_add_epi32(whole, _mm512_srli_epi32(acc, 16));
+        __m512i column = _mm512_srli_epi32(m, 8);
+        __m512i w = _mm512_and_si512(m, low8);
+        int32_t firstColumn = _mm512_cvtsi512_si32(column);
+        plan->groupColumn[g] = static_cast<int32_t>(qHigh - first) + firstColumn;
+        uint32_t* lanesOut = plan->groupLanes.data() + size_t(g) * 3 * kGroup;
+        Store(lanesOut, _mm512_sub_epi32(column, _mm512_set1_epi32(firstColumn)));
+        __m512i w16 = _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
+        Store(lanesOut + kGroup, _mm512_unpacklo_epi32(w16, w16));
+        Store(lanesOut + 2 * kGroup, _mm512_unpackhi_epi32(w16, w16));
+        acc = _mm512_add_epi32(acc, accStep);
+        whole = _mm512_add_epi32(whole, wholeStep);
+    }
+}
+
+ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
+                                     int64_t first, uint32_t* out, int32_t count, uint32_t keep,
+                                     uint32_t add, ColumnPlan* plan) {
+    int32_t k = 0;
+    if (step >= 0 && step <= (int64_t{1} << kTexelFracBits) && count <= kLongestMagnifiedRow) {
+        ColumnPlan local;
+        if (plan == nullptr) plan = &local;
+        if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
+            plan->group != kGroup) {
+            BuildColumnPlan16(s, step, first, count, plan);
+        }
+        const int32_t* groupColumn = plan->groupColumn.data();
+        const uint32_t* groupLanes = plan->groupLanes.data();
+        auto sample = [&](int32_t group) ENGINE_AVX512 {
+            const uint32_t* at = columns + groupColumn[group];
+            const uint32_t* lanes = groupLanes + size_t(group) * 3 * kGroup;
+            __m512i pick = Load(lanes);
+            __m512i left = _mm512_permutexvar_epi32(pick, Load(at));
+            __m512i right = _mm512_permutexvar_epi32(pick, Load(at + 1));
+            return LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup));
+        };
+        const int32_t groups = count / kGroup;
+        if ((keep | add) == 0xFFFFFFFFu && (keep & add) == 0) {
+            // The bits keep clears are all set by add (an opaque diffuse alpha): one OR.
+            const __m512i addBits = Splat(add);
+            for (int32_t g = 0; g < groups; ++g) {
+                Store(out + kGroup * g, _mm512_or_si512(sample(g), addBits));
+            }
+        } else {
+            const __m512i keepBits = Splat(keep), addBits = Splat(add);
+            for (int32_t g = 0; g < groups; ++g) {
+                Store(out + kGroup * g,
+                      _mm512_ternarylogic_epi32(addBits, sample(g), keepBits, 0xF8));
+            }
+        }
+        k = groups * kGroup;
+    }
+    LerpColumnsSse2(columns, s + k * step, step, first, out + k, count - k, keep, add);
+}
+
+// Whether the four texels that linear sampling at (s, t) reads all lie inside the texture.
+inline bool FootprintInside(const TextureView& tex, int64_t s, int64_t t) {
+    const int64_t ix = LinearPosition(s) >> 8, iy = LinearPosition(t) >> 8;
+    return ix >= 0 && iy >= 0 && ix + 1 < tex.width && iy + 1 < tex.height;
+}
+
+// LinearPosition(s + k * ds) for the sixteen pixels k = 0..15, given that every one lies
+// inside the texture (so that each fits in 32 bits). As in the column plan of the AVX2 loops:
+// with s + c = B * 2^16 + b and ds = D * 2^16 + e (0 <= b, e < 2^16), pixel k is at
+// B + k * D + ((b + k * e) >> 16).
+ENGINE_AVX512 inline __m512i Positions(int64_t s, int64_t ds) {
+    constexpr int64_t kOffset = (int64_t{1} << 15) - (int64_t{1} << (kTexelFracBits - 1));
+    const int64_t u = s + kOffset;
+    const int64_t whole = u >> 16, wholeStep = ds >> 16;
+    const __m512i k = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i low = _mm512_add_epi32(
+        _mm512_set1_epi32(static_cast<int32_t>(u & 65535)),
+        _mm512_mullo_epi32(k, _mm512_set1_epi32(static_cast<int32_t>(ds & 65535))));
+    const __m512i high =
+        _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(whole)),
+                         _mm512_mullo_epi32(k, _mm512_set1_epi32(static_cast<int32_t>(wholeStep))));
+    return _mm512_add_epi32(high, _mm512_srli_epi32(low, 16));
+}
+
+// Lerp256 of sixteen pixel pairs by their own weights, two channels to a 32-bit lane: w and
+// inverse hold each pixel's weight and 256 less it in both 16-bit halves of its lane.
+ENGINE_AVX512 inline __m512i LerpPairs(__m512i p0, __m512i p1, __m512i w, __m512i inverse) {
+    const __m512i low = Splat(0x00FF00FFu), round = Splat(0x00800080u);
+    const __m512i rb =
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(p0, low), inverse),
+                                          _mm512_mullo_epi16(_mm512_and_si512(p1, low), w)),
+                         round);
+    const __m512i ag =
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(p0, 8), inverse),
+                                          _mm512_mullo_epi16(_mm512_srli_epi16(p1, 8), w)),
+                         round);
+    return _mm512_or_si512(_mm512_srli_epi16(rb, 8), _mm512_and_si512(ag, Splat(0xFF00FF00u)));
+}
+
+ENGINE_AVX512 inline void SplitWeights(__m512i position, __m512i* w, __m512i* inverse) {
+    const __m512i fraction = _mm512_and_si512(position, Splat(255));
+    *w = _mm512_or_si512(fraction, _mm512_slli_epi32(fraction, 16));
+    *inverse = _mm512_sub_epi16(Splat(0x01000100u), *w);
+}
+
+// Groups of sixteen pixels whose texels all lie inside the texture are sampled with four
+// gathers; the others, near an edge, by the plain loop.
+ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress au,
+                                          TextureAddress av, int64_t s, int64_t t, int64_t ds,
+                                          int64_t dt, const TexelCombine& combine, uint32_t* out,
+                                          int32_t count) {
+    int32_t k = 0;
+    // The gathers index the texture in 32 bits.
+    const bool indexable = int64_t{tex.pitch} * tex.height < (int64_t{1} << 30);
+    const __m512i fill = Splat(tex.opaque ? 0xFF000000u : 0);
+    const __m512i keep = Splat(combine.keep), add = Splat(combine.add);
+    const __m512i scale = Splat(combine.alphaScale);
+    const __m512i pitch = _mm512_set1_epi32(tex.pitch);
+    const __m512i one = _mm512_set1_epi32(1);
+    for (; indexable && k < count; k += 16) {
+        const int32_t n = count - k < 16 ? count - k : 16;
+        const __mmask16 m = FirstPixels(n);
+        const int64_t s0 = s + k * ds, t0 = t + k * dt;
+        if (!FootprintInside(tex, s0, t0) ||
+            !FootprintInside(tex, s0 + (n - 1) * ds, t0 + (n - 1) * dt)) {
+            // Sampled positions move in a straight line, so when the first and the last
+            // pixel read inside the texture, every one between does.
+            SampleLinearSpanPlainLoop(tex, au, av, s0, t0, ds, dt, combine, out + k, n);
+            continue;
+        }
+        const __m512i ps = Positions(s0, ds), pt = Positions(t0, dt);
+        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(pt, 8), pitch),
+                                            _mm512_srai_epi32(ps, 8));
+        const __m512i below = _mm512_add_epi32(at, pitch);
+        // Pixels past the end of the span read nothing.
+        const __m512i none = _mm512_setzero_si512();
+        auto gather = [&](__m512i index) ENGINE_AVX512 {
+            return _mm512_or_si512(_mm512_mask_i32gather_epi32(none, m, index, tex.pixels, 4),
+                                   fill);
+        };
+        const __m512i c00 = gather(at), c10 = gather(_mm512_add_epi32(at, one));
+        const __m512i c01 = gather(below), c11 = gather(_mm512_add_epi32(below, one));
+        __m512i wx, ix, wy, iy;
+        SplitWeights(ps, &wx, &ix);
+        SplitWeights(pt, &wy, &iy);
+        // Each column's two texels first, then the two columns, as Bilinear does.
+        __m512i texel = LerpPairs(LerpPairs(c00, c01, wy, iy), LerpPairs(c10, c11, wy, iy), wx, ix);
+        texel = _mm512_ternarylogic_epi32(add, texel, keep, 0xF8);
+        if (combine.alphaScale != 255) {
+            // round(a * scale / 255) as Div255Round works it out.
+            __m512i a = _mm512_mullo_epi32(_mm512_srli_epi32(texel, 24), scale);
+            a = _mm512_add_epi32(a, Splat(128));
+            a = _mm512_srli_epi32(_mm512_add_epi32(a, _mm512_srli_epi32(a, 8)), 8);
+            texel = _mm512_or_si512(_mm512_and_si512(texel, Splat(0x00FFFFFFu)),
+                                    _mm512_slli_epi32(a, 24));
+        }
+        StoreFirst(out + k, m, texel);
+    }
+    if (k < count) {
+        SampleLinearSpanPlainLoop(tex, au, av, s + k * ds, t + k * dt, ds, dt, combine, out + k,
+                                  count - k);
+    }
+}
+
+// Sixteen scattered pixels at a time: gathered, added onto as AddGreyOnto does (two channels to
+// a 32-bit lane), and scattered back. The offsets of a call differ, so no lane reads a pixel
+// that another lane of the same group writes.
+ENGINE_AVX512 void AddGreyOntoPixelsAvx512(uint32_t* base, const int32_t* offsets,
+                                           const uint32_t* greys, int32_t count) {
+    const __m512i none = _mm512_setzero_si512();
+    const __m512i round = Splat(0x00800080u), low = Splat(0x00FF00FFu);
+    for (int32_t k = 0; k < count; k += 16) {
+        const __mmask16 m = FirstPixels(count - k < 16 ? count - k : 16);
+        const __m512i at = _mm512_maskz_loadu_epi32(m, offsets + k);
+        const __m512i s = _mm512_maskz_loadu_epi32(m, greys + k);
+        const __m512i d = _mm512_mask_i32gather_epi32(none, m, at, base, 4);
+        const __m512i inverse = _mm512_sub_epi32(Splat(255), s);
+        const __m512i inverse16 = _mm512_or_si512(inverse, _mm512_slli_epi32(inverse, 16));
+        __m512i rb =
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse16), round);
+        rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
+        __m512i ag =
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse16), round);
+        ag = _mm512_and_si512(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), Splat(0xFF00FF00u));
+        const __m512i out =
+            _mm512_add_epi32(_mm512_or_si512(rb, ag), _mm512_mullo_epi32(s, Splat(0x01010101u)));
+        _mm512_mask_i32scatter_epi32(base, m, at, out, 4);
+    }
+}
+
+}  // namespace
+
+const KernelSet kAvx512{BlendOverAvx512,   BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
+                        LerpColumnsAvx512, SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512};
+
+}  // namespace platform::d3d::span_levels
+
+#endif  // __x86_64__
