@@ -8,6 +8,7 @@
 #include "script/script_data.h"
 #include "script/turn_steps.h"
 #include "script/variables.h"
+#include "support/quiet_game_services.h"
 #include "support/scenario_assembler.h"
 #include "support/script_harness.h"
 
@@ -68,7 +69,7 @@ void BM_InterpreterArithmeticLoop_PlainDispatch(benchmark::State& state) {
 BENCHMARK(BM_InterpreterArithmeticLoop_PlainDispatch)->Unit(benchmark::kMillisecond);
 
 // The game thread's services with nothing but the interpreter: its turns run the commands.
-class InterpreterServices : public engine::GameServices {
+class InterpreterServices : public testsupport::QuietGameServices {
 public:
     bool IsControlHeld() override { return false; }
     bool ExecScriptCommand(engine::GameTurn& turn) override {

@@ -2,6 +2,7 @@
 #include "graphics/d3d_device_loss.h"
 #include "graphics/graphic_object.h"
 #include "script/engine_services.h"
+#include "script/turn_steps.h"
 
 namespace engine {
 
@@ -10,7 +11,7 @@ LogicalPoint EngineServices::ScreenToLogicalPoint(intptr_t lParam) {
     // point on the display is mapped back into the picture.
     auto packed = static_cast<uint32_t>(lParam);
     if (g_bGraphicsUp && IsDirect3DRenderer()) ::engine::ScreenToLogicalPoint(&packed);
-    return GameServices::ScreenToLogicalPoint(static_cast<intptr_t>(packed));
+    return WindowClientPoint(static_cast<intptr_t>(packed));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "effects/anime_slots.h"
 #include "effects/weather.h"
+#include "platform/window/events.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
 #include "script/effect_commands.h"
@@ -47,6 +48,28 @@ void EngineServices::ResetEngineState() {
     ResetEffectCommandState();  // no weather recorded; sprites join a running shake
     InitHistory();              // an empty history and the backlog's default layout
     ResetSavedGameState();      // no save point, the thumbnail size
+}
+
+uint32_t EngineServices::ScriptStart() {
+    // The code follows the scenario's header.
+    return kScenarioHeaderBytes;
+}
+
+void EngineServices::ApplyVolumes() {
+    ApplySettingVolumes(*this);
+}
+
+bool EngineServices::IsControlHeld() {
+    return platform::IsControlKeyHeld();
+}
+
+MessageOutcome EngineServices::HandleSystemMessage(const platform::ThreadMessage& message,
+                                                   GameTurn& turn) {
+    return HandleGameSystemMessage(*this, message, turn);
+}
+
+bool EngineServices::IsGameFrozen() {
+    return g_bGameFrozen != 0;
 }
 
 void EngineServices::ResetSkipAndAuto() {

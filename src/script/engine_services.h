@@ -1,8 +1,8 @@
 // The engine's own services for the game thread: the one GameServices the program installs.
 //
 // Each member calls the function that does the work, in the file of the part that owns it.
-// A part joined to the running program adds its members here, in its own section; members not
-// listed keep the do-nothing behaviour of GameServices (the part is not built yet).
+// GameServices has no defaults: every member is listed here, in the section of its part, and a
+// member added to GameServices must be joined here before the program builds.
 #pragma once
 
 #include "script/game_thread.h"
@@ -15,7 +15,13 @@ public:
     bool InitCallStack() override;
     void FreeCallStack() override;
     void ResetEngineState() override;
+    uint32_t ScriptStart() override;
     void ResetSkipAndAuto() override;
+    void ApplyVolumes() override;
+    bool IsControlHeld() override;
+    MessageOutcome HandleSystemMessage(const platform::ThreadMessage& message,
+                                       GameTurn& turn) override;
+    bool IsGameFrozen() override;
     bool ExecScriptCommand(GameTurn& turn) override;
     bool RouteInput(const platform::ThreadMessage& message, GameTurn& turn) override;
     bool EnterCloseHandler(GameTurn& turn) override;

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
 #include "platform/os/clock.h"
+#include "platform/os/notice.h"
 #include "platform/os/thread.h"
 #include "platform/text/sjis.h"
 #include "platform/window/message_box.h"
 #include "script/flow_control.h"
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
+#include "script/turn_steps.h"
 
 namespace engine {
 
@@ -26,12 +29,11 @@ namespace {
 struct GameThreadEnd {};
 
 std::atomic<GameServices*> g_services{nullptr};
+std::atomic<GameServices*> g_fallback_services{nullptr};
 
-// The empty services are never destroyed: a thread may still be in them while the process
-// ends.
-GameServices& EmptyServices() {
-    static GameServices* empty = new GameServices;
-    return *empty;
+[[noreturn]] void StopWithoutServices() {
+    platform::WriteNotice("The game thread's services were used before any were installed.");
+    std::abort();
 }
 std::atomic<bool> g_game_exited{false};
 
@@ -138,29 +140,30 @@ void PaceAndPresent(GameServices& services, GameTurn& turn) {
 
 }  // namespace
 
-void GameServices::ApplyVolumes() {
-    SetBGMVolume(g_dwBgmVolume);
-    SetLVVolume(g_dwVoiceVolume, -1);
-    SetAllSEVolume(g_dwSeVolume);
+void ApplySettingVolumes(GameServices& services) {
+    services.SetBGMVolume(g_dwBgmVolume);
+    services.SetLVVolume(g_dwVoiceVolume, -1);
+    services.SetAllSEVolume(g_dwSeVolume);
 }
 
-bool GameServices::IsGameFrozen() {
-    return g_bGameFrozen != 0;
-}
-
-LogicalPoint GameServices::ScreenToLogicalPoint(intptr_t lParam) {
+LogicalPoint WindowClientPoint(intptr_t lParam) {
     // In a window the client area is the 800 x 600 space itself.
     const auto word = static_cast<uint32_t>(lParam);
     return LogicalPoint{static_cast<int16_t>(word & 0xFFFF), static_cast<int16_t>(word >> 16)};
 }
 
 GameServices& Services() {
-    GameServices* services = g_services.load();
-    return services ? *services : EmptyServices();
+    if (GameServices* services = g_services.load()) return *services;
+    if (GameServices* services = g_fallback_services.load()) return *services;
+    StopWithoutServices();
 }
 
 void SetGameServices(GameServices* services) {
     g_services.store(services);
+}
+
+void SetFallbackGameServices(GameServices* services) {
+    g_fallback_services.store(services);
 }
 
 bool InitGameThread() {

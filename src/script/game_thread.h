@@ -1,8 +1,8 @@
 // The game thread: its start-up, its turns with their 33 ms pacing, and its end.
 //
 // The thread owns all game state. The services of the other parts of the engine that it
-// starts, drives and stops are reached through GameServices, whose members do nothing until
-// those parts fill them in.
+// starts, drives and stops are reached through GameServices, which the engine implements in
+// full (EngineServices).
 #pragma once
 
 #include <cstdint>
@@ -72,237 +72,215 @@ enum class ButtonLook {
 };
 
 // Everything the game thread calls outside the script: the graphics, the text engine and its
-// controls, the sound and the effects, and the script's own steps that tests replace. Every
-// member does nothing (or reports that nothing is there) until the part it calls is joined:
-// the engine's implementation, EngineServices (engine_services.h), overrides each with a call
-// into that part.
+// controls, the sound and the effects, and the script's own steps that tests replace. No member
+// has a default: the engine's implementation, EngineServices (engine_services.h), joins each to
+// the part that does the work, so a forgotten join is a build error rather than a call that
+// silently does nothing. Test doubles start from tests/support/quiet_game_services.h.
 class GameServices {
 public:
     virtual ~GameServices() = default;
 
     // --- Start-up and the engine globals.
-    virtual bool InitGraphics(uint32_t /*renderer*/) { return true; }
-    virtual void InitTextEngine() {}
-    virtual void InitSound() {}
+    virtual bool InitGraphics(uint32_t renderer) = 0;
+    virtual void InitTextEngine() = 0;
+    virtual void InitSound() = 0;
     // The music, voice and effect volumes from the settings.
-    virtual void ApplyVolumes();
-    virtual void SetMovieOwner() {}
-    virtual bool InitCallStack() { return true; }
-    virtual void FreeCallStack() {}
+    virtual void ApplyVolumes() = 0;
+    virtual void SetMovieOwner() = 0;
+    virtual bool InitCallStack() = 0;
+    virtual void FreeCallStack() = 0;
     // The engine globals of a new game (level records, handler tables, message-window slots,
     // controls, history, window fade...).
-    virtual void ResetEngineState() {}
-    virtual uint32_t ScriptStart() { return 32; }
-    virtual void ResetSkipAndAuto() {}
+    virtual void ResetEngineState() = 0;
+    virtual uint32_t ScriptStart() = 0;
+    virtual void ResetSkipAndAuto() = 0;
 
     // --- The script's own steps of a turn.
-    virtual bool IsControlHeld();
+    virtual bool IsControlHeld() = 0;
     // The handling of the system messages (close, full-screen switch, pause, ping, movie,
     // paint, activation).
     virtual MessageOutcome HandleSystemMessage(const platform::ThreadMessage& message,
-                                               GameTurn& turn);
+                                               GameTurn& turn) = 0;
     // The input routing; false ends the draining early.
-    virtual bool RouteInput(const platform::ThreadMessage& /*message*/, GameTurn& /*turn*/) {
-        return true;
-    }
+    virtual bool RouteInput(const platform::ThreadMessage& message, GameTurn& turn) = 0;
     // Whether the game is frozen after a focus loss.
-    virtual bool IsGameFrozen();
+    virtual bool IsGameFrozen() = 0;
     // Runs the command at turn.ip and moves on; false for a fatal failure. Without an
     // interpreter the game halts.
-    virtual bool ExecScriptCommand(GameTurn& turn) {
-        turn.dwGameMode = WAIT_HALT;
-        return true;
-    }
+    virtual bool ExecScriptCommand(GameTurn& turn) = 0;
     // The level-0 close handler: true when it was entered (the game goes on in it).
-    virtual bool EnterCloseHandler(GameTurn& /*turn*/) { return false; }
+    virtual bool EnterCloseHandler(GameTurn& turn) = 0;
     // The work of the wait mode; sets turn.drawn when it drew a frame.
-    virtual void RunWaitMode(GameTurn& /*turn*/) {}
+    virtual void RunWaitMode(GameTurn& turn) = 0;
 
     // --- Graphics.
-    virtual bool IsGraphicsLost() { return false; }
-    virtual void DrawFrame() {}
-    virtual void PresentToWindow() {}
-    virtual bool PresentRect(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
-        return true;
-    }
-    virtual void ReleaseGraphicsDevice(bool /*full*/) {}
+    virtual bool IsGraphicsLost() = 0;
+    virtual void DrawFrame() = 0;
+    virtual void PresentToWindow() = 0;
+    virtual bool PresentRect(int left, int top, int right, int bottom) = 0;
+    virtual void ReleaseGraphicsDevice(bool full) = 0;
     // Frees the display device for a movie, keeping what the next restore builds on.
-    virtual void ReleaseGraphicsDeviceKeepDD() {}
-    virtual bool RestoreGraphicsDevice() { return true; }
+    virtual void ReleaseGraphicsDeviceKeepDD() = 0;
+    virtual bool RestoreGraphicsDevice() = 0;
     // The movie loop's device calls.
-    virtual bool RecreateDirectDraw() { return true; }
-    virtual void ToggleFullscreen() {}
+    virtual bool RecreateDirectDraw() = 0;
+    virtual void ToggleFullscreen() = 0;
     // A mouse message's point (lParam, client pixels) in the 800 x 600 space.
-    virtual LogicalPoint ScreenToLogicalPoint(intptr_t lParam);
-    virtual void ShowObjectsAtPriority(int /*priority*/, bool /*show*/) {}
-    virtual void DeleteObjectsFromPriority(uint32_t /*priority*/) {}
+    virtual LogicalPoint ScreenToLogicalPoint(intptr_t lParam) = 0;
+    virtual void ShowObjectsAtPriority(int priority, bool show) = 0;
+    virtual void DeleteObjectsFromPriority(uint32_t priority) = 0;
     // Deletes the first object of this priority; false when there is none.
-    virtual bool DeleteFirstObjectAtPriority(int /*priority*/) { return false; }
+    virtual bool DeleteFirstObjectAtPriority(int priority) = 0;
     // An object of a graphic file at a priority (position slot -1: none; id 0: automatic);
     // its id, 0 when it could not be made.
-    virtual uint32_t AddObject(const char* /*file_name*/, int32_t /*slot*/, int /*priority*/,
-                               uint32_t /*id*/) {
-        return 0;
-    }
+    virtual uint32_t AddObject(const char* file_name, int32_t slot, int priority, uint32_t id) = 0;
     // The running transition: true when it has reached its end.
-    virtual bool StepTransition(uint32_t /*start*/, uint32_t /*now*/) { return true; }
-    virtual void EndTransition() {}
-    virtual void ShutdownGraphics() {}
+    virtual bool StepTransition(uint32_t start, uint32_t now) = 0;
+    virtual void EndTransition() = 0;
+    virtual void ShutdownGraphics() = 0;
 
     // --- Text engine, message window and history.
-    virtual void FinishAllTextReveal() {}
-    virtual bool IsTextRevealRunning() { return false; }
-    virtual void CommitHistory() {}
-    virtual void ClearHistory() {}
-    virtual void WindowFade(uint32_t /*mode*/, uint32_t /*arg*/) {}
-    virtual void ShowMessageWindow(uint32_t /*show*/, uint32_t /*arg*/) {}
+    virtual void FinishAllTextReveal() = 0;
+    virtual bool IsTextRevealRunning() = 0;
+    virtual void CommitHistory() = 0;
+    virtual void ClearHistory() = 0;
+    virtual void WindowFade(uint32_t mode, uint32_t arg) = 0;
+    virtual void ShowMessageWindow(uint32_t show, uint32_t arg) = 0;
     // Hides the name and message text boxes of the five message-window slots.
-    virtual void HideMessageTextBoxes() {}
-    virtual void SetInBacklog(bool /*in_backlog*/) {}
-    virtual bool IsInBacklog() { return false; }
+    virtual void HideMessageTextBoxes() = 0;
+    virtual void SetInBacklog(bool in_backlog) = 0;
+    virtual bool IsInBacklog() = 0;
     // The message history: a new entry from the name and message boxes (ids, -1 for none; the
     // message box's text from its mark when from_mark), and more text or a voice for the
     // newest one. The current message's voices follow the entry.
-    virtual void AddHistory(int32_t /*name_box*/, int32_t /*message_box*/, uint32_t /*voice_file*/,
-                            bool /*from_mark*/) {}
-    virtual void UpdateLastHistory(int32_t /*name_box*/, int32_t /*message_box*/,
-                                   uint32_t /*voice_file*/, bool /*from_mark*/) {}
-    virtual void TermTextEngine() {}
+    virtual void AddHistory(int32_t name_box, int32_t message_box, uint32_t voice_file,
+                            bool from_mark) = 0;
+    virtual void UpdateLastHistory(int32_t name_box, int32_t message_box, uint32_t voice_file,
+                                   bool from_mark) = 0;
+    virtual void TermTextEngine() = 0;
 
     // --- Wait gauge.
-    virtual bool HasWaitGauge() { return false; }
-    virtual void UpdateWaitGauge() {}
-    virtual void StartWaitGauge(uint32_t /*ms*/) {}
-    virtual void SetWaitGaugeEnabled(bool /*enabled*/) {}
-    virtual void StopWaitGauge() {}
-    virtual void ShiftWaitGaugeTimes(uint32_t /*ms*/) {}
+    virtual bool HasWaitGauge() = 0;
+    virtual void UpdateWaitGauge() = 0;
+    virtual void StartWaitGauge(uint32_t ms) = 0;
+    virtual void SetWaitGaugeEnabled(bool enabled) = 0;
+    virtual void StopWaitGauge() = 0;
+    virtual void ShiftWaitGaugeTimes(uint32_t ms) = 0;
 
     // --- Controls: button groups (slots 0 to 31), sliders (0 to 9), the choice list. Input
     // operations return the button value (-1: nothing hit) and set *exec_anime when the
     // decided item first plays its decide animation.
-    virtual bool HasButtonGroup(uint32_t /*slot*/) { return false; }
-    virtual bool IsButtonGroupActive(uint32_t /*slot*/) { return false; }
-    virtual uint32_t ButtonGroupLevel(uint32_t /*slot*/) { return 0; }
-    virtual uint32_t ButtonGroupCloseAction(uint32_t /*slot*/) { return 1; }
-    virtual uint32_t ButtonGroupClick(uint32_t /*slot*/, LogicalPoint /*point*/,
-                                      bool* /*exec_anime*/) {
-        return 0xFFFFFFFFu;
-    }
+    virtual bool HasButtonGroup(uint32_t slot) = 0;
+    virtual bool IsButtonGroupActive(uint32_t slot) = 0;
+    virtual uint32_t ButtonGroupLevel(uint32_t slot) = 0;
+    virtual uint32_t ButtonGroupCloseAction(uint32_t slot) = 0;
+    virtual uint32_t ButtonGroupClick(uint32_t slot, LogicalPoint point, bool* exec_anime) = 0;
     // exec_anime null: a focus move (arrow keys).
-    virtual uint32_t ButtonGroupKey(uint32_t /*slot*/, uint32_t /*key*/, bool* /*exec_anime*/) {
-        return 0xFFFFFFFFu;
-    }
-    virtual void ButtonGroupMouseMove(uint32_t /*slot*/, LogicalPoint /*point*/) {}
-    virtual void SetButtonGroupClosing(uint32_t /*slot*/) {}
-    virtual void HideButtonGroup(uint32_t /*slot*/) {}
+    virtual uint32_t ButtonGroupKey(uint32_t slot, uint32_t key, bool* exec_anime) = 0;
+    virtual void ButtonGroupMouseMove(uint32_t slot, LogicalPoint point) = 0;
+    virtual void SetButtonGroupClosing(uint32_t slot) = 0;
+    virtual void HideButtonGroup(uint32_t slot) = 0;
     // Shows a group (its close action as given) unless it is shown already.
-    virtual void ShowButtonGroup(uint32_t /*slot*/, uint32_t /*close_action*/) {}
-    virtual void DeleteButtonGroup(uint32_t /*slot*/) {}
+    virtual void ShowButtonGroup(uint32_t slot, uint32_t close_action) = 0;
+    virtual void DeleteButtonGroup(uint32_t slot) = 0;
     // Every group whose level is at or above this one.
-    virtual void DeleteButtonGroupsFromLevel(uint32_t /*level*/) {}
-    virtual bool IsDecideAnimationDone(uint32_t /*slot*/) { return true; }
-    virtual void ClearDecideAnimationDone(uint32_t /*slot*/) {}
-    virtual void ResetButtonHovers() {}
+    virtual void DeleteButtonGroupsFromLevel(uint32_t level) = 0;
+    virtual bool IsDecideAnimationDone(uint32_t slot) = 0;
+    virtual void ClearDecideAnimationDone(uint32_t slot) = 0;
+    virtual void ResetButtonHovers() = 0;
     // A bound skip or auto button (group handle and item as the group gave them).
-    virtual void ChangeButtonLook(uintptr_t /*group*/, uint32_t /*item*/, ButtonLook /*look*/) {}
-    virtual bool IsSliderActive(uint32_t /*slot*/) { return false; }
+    virtual void ChangeButtonLook(uintptr_t group, uint32_t item, ButtonLook look) = 0;
+    virtual bool IsSliderActive(uint32_t slot) = 0;
     // True when the slider moved its value (the caller then applies it).
-    virtual bool SliderMouseMove(uint32_t /*slot*/, LogicalPoint /*point*/) { return false; }
-    virtual bool SliderButtonDown(uint32_t /*slot*/, LogicalPoint /*point*/, bool* /*hook*/) {
-        return false;
-    }
-    virtual bool SliderButtonUp(uint32_t /*slot*/, LogicalPoint /*point*/, bool* /*hook*/,
-                                bool* /*exec_anime*/) {
-        return false;
-    }
-    virtual void SliderApplyValue(uint32_t /*slot*/) {}
-    virtual bool IsSliderDecideAnimationDone(uint32_t /*slot*/) { return true; }
-    virtual void CancelSliderHovers() {}
-    virtual bool HasChoiceList() { return false; }
-    virtual bool IsChoiceListShown() { return false; }
-    virtual void ChoiceMouseMove(LogicalPoint /*point*/) {}
-    virtual void ChoiceButtonDown(LogicalPoint /*point*/) {}
+    virtual bool SliderMouseMove(uint32_t slot, LogicalPoint point) = 0;
+    virtual bool SliderButtonDown(uint32_t slot, LogicalPoint point, bool* hook) = 0;
+    virtual bool SliderButtonUp(uint32_t slot, LogicalPoint point, bool* hook,
+                                bool* exec_anime) = 0;
+    virtual void SliderApplyValue(uint32_t slot) = 0;
+    virtual bool IsSliderDecideAnimationDone(uint32_t slot) = 0;
+    virtual void CancelSliderHovers() = 0;
+    virtual bool HasChoiceList() = 0;
+    virtual bool IsChoiceListShown() = 0;
+    virtual void ChoiceMouseMove(LogicalPoint point) = 0;
+    virtual void ChoiceButtonDown(LogicalPoint point) = 0;
     // The script offset of the chosen line; -1 when none.
-    virtual int32_t ChoiceClick(LogicalPoint /*point*/) { return -1; }
-    virtual int32_t ChoiceKey(uint32_t /*key*/) { return -1; }
-    virtual void ShowChoiceList() {}
-    virtual void HideChoiceList() {}
-    virtual void DeleteChoiceList() {}
-    virtual void ResetChoiceHighlight() {}
-    virtual void DeleteControls() {}
+    virtual int32_t ChoiceClick(LogicalPoint point) = 0;
+    virtual int32_t ChoiceKey(uint32_t key) = 0;
+    virtual void ShowChoiceList() = 0;
+    virtual void HideChoiceList() = 0;
+    virtual void DeleteChoiceList() = 0;
+    virtual void ResetChoiceHighlight() = 0;
+    virtual void DeleteControls() = 0;
 
     // --- Sound and movie.
-    virtual void SetBGMVolume(uint32_t /*volume*/) {}
-    virtual void SetLVVolume(uint32_t /*volume*/, int32_t /*id*/) {}
-    virtual void SetAllSEVolume(uint32_t /*volume*/) {}
-    virtual void SetBGMDuckRatio() {}
+    virtual void SetBGMVolume(uint32_t volume) = 0;
+    virtual void SetLVVolume(uint32_t volume, int32_t id) = 0;
+    virtual void SetAllSEVolume(uint32_t volume) = 0;
+    virtual void SetBGMDuckRatio() = 0;
     // Stops the voice with this id (-1 all), fading over fade_ms.
-    virtual void StopLV(uint32_t /*fade_ms*/, int32_t /*id*/) {}
-    virtual void PauseSound(bool /*pause*/) {}
-    virtual void MuteSound(bool /*mute*/) {}
-    virtual bool PlayMovie(const char* /*path*/, double /*start*/) { return false; }
-    virtual void StopMovie() {}
+    virtual void StopLV(uint32_t fade_ms, int32_t id) = 0;
+    virtual void PauseSound(bool pause) = 0;
+    virtual void MuteSound(bool mute) = 0;
+    virtual bool PlayMovie(const char* path, double start) = 0;
+    virtual void StopMovie() = 0;
     // True when the movie has reached its end.
-    virtual bool PollMovieEvent() { return false; }
-    virtual void SuspendMovie(bool /*suspend*/) {}
+    virtual bool PollMovieEvent() = 0;
+    virtual void SuspendMovie(bool suspend) = 0;
     // Both music streams stop before a movie; the script's record of the music stays.
-    virtual void StopBGMForMovie() {}
-    virtual void TermSound() {}
+    virtual void StopBGMForMovie() = 0;
+    virtual void TermSound() = 0;
     // Music: loaded into the stream that is not playing (waits for the load), then started
     // at once or cross-faded in.
-    virtual void LoadBGM(const char* /*name*/, bool /*loop*/) {}
-    virtual void StartBGM() {}
-    virtual void StopBGM() {}
-    virtual void FadeOutBGM(uint32_t /*ms*/) {}
-    virtual void PauseBGM(uint32_t /*mode*/, int32_t /*on*/) {}
-    virtual void CrossfadeBGM(int32_t /*ms*/) {}
+    virtual void LoadBGM(const char* name, bool loop) = 0;
+    virtual void StartBGM() = 0;
+    virtual void StopBGM() = 0;
+    virtual void FadeOutBGM(uint32_t ms) = 0;
+    virtual void PauseBGM(uint32_t mode, int32_t on) = 0;
+    virtual void CrossfadeBGM(int32_t ms) = 0;
     // Sound effects: the id loaded (-1 when the request could not be made), played, stopped.
-    virtual int32_t LoadSE(const char* /*name*/, int32_t /*ch*/, int32_t /*pan_code*/) {
-        return -1;
-    }
-    virtual void PlaySE(int32_t /*id*/, bool /*loop*/) {}
-    virtual void StopSE(int32_t /*id*/, uint32_t /*fade_ms*/) {}
-    virtual void FadeOutSE(int32_t /*id*/, uint32_t /*ms*/) {}
+    virtual int32_t LoadSE(const char* name, int32_t ch, int32_t pan_code) = 0;
+    virtual void PlaySE(int32_t id, bool loop) = 0;
+    virtual void StopSE(int32_t id, uint32_t fade_ms) = 0;
+    virtual void FadeOutSE(int32_t id, uint32_t ms) = 0;
     // Voices: the length in ms once started, 0 when none plays.
-    virtual uint32_t PlayLV(const char* /*name*/, int32_t /*pan_code*/, int32_t /*id*/,
-                            uint32_t /*volume*/) {
-        return 0;
-    }
-    virtual uint32_t PlayLVList(const LVNameList* /*list*/, int32_t /*pan_code*/, int32_t /*id*/,
-                                uint32_t /*volume*/) {
-        return 0;
-    }
-    virtual void TogglePauseLV() {}
+    virtual uint32_t PlayLV(const char* name, int32_t pan_code, int32_t id, uint32_t volume) = 0;
+    virtual uint32_t PlayLVList(const LVNameList* list, int32_t pan_code, int32_t id,
+                                uint32_t volume) = 0;
+    virtual void TogglePauseLV() = 0;
     // The current message's voices, which the message history keeps.
-    virtual void SetMessageVoice(const char* /*name*/) {}
-    virtual const LVNameList* GetMessageVoices() { return nullptr; }
+    virtual void SetMessageVoice(const char* name) = 0;
+    virtual const LVNameList* GetMessageVoices() = 0;
 
     // --- Effects and timelines.
-    virtual void PauseAnimations(bool /*pause*/) {}
+    virtual void PauseAnimations(bool pause) = 0;
     // The script's timeline: present, ticked (true at its end; 0xFFFFFFFF runs it to its end),
     // its times moved on after a pause.
-    virtual bool HasTimeline() { return false; }
-    virtual bool TickTimeline(uint32_t /*now*/) { return true; }
-    virtual void ShiftTimelineTimes(uint32_t /*ms*/) {}
-    virtual void DeleteTimeline() {}
+    virtual bool HasTimeline() = 0;
+    virtual bool TickTimeline(uint32_t now) = 0;
+    virtual void ShiftTimelineTimes(uint32_t ms) = 0;
+    virtual void DeleteTimeline() = 0;
     // Ticks the shake timeline; true when it has ended.
-    virtual bool TickVibration(uint32_t /*now*/) { return true; }
-    virtual void ClearWeather() {}
-    virtual void DeleteTimelines() {}
+    virtual bool TickVibration(uint32_t now) = 0;
+    virtual void ClearWeather() = 0;
+    virtual void DeleteTimelines() = 0;
 
     // --- The end.
-    virtual void SaveSystemData() {}
-    virtual void FreeInputHandlers() {}
-    virtual void FreeScriptData() {}
-    virtual void FreeSystemData() {}
-    virtual void FreeSaveImage() {}
+    virtual void SaveSystemData() = 0;
+    virtual void FreeInputHandlers() = 0;
+    virtual void FreeScriptData() = 0;
+    virtual void FreeSystemData() = 0;
+    virtual void FreeSaveImage() = 0;
     // The save point of a message: a save made later writes the state of this moment.
-    virtual void BuildSaveImage(uint32_t /*resume_id*/) {}
+    virtual void BuildSaveImage(uint32_t resume_id) = 0;
 };
 
-// The services in use; a test installs its own (nullptr restores the empty ones).
+// The services in use. The program installs the engine's own before anything runs; a test
+// installs its own, and nullptr takes them away again. With none installed the fallback
+// serves (the test and tool programs set a do-nothing one); without a fallback either, the
+// process stops with a notice, since every call would otherwise be lost without a sign.
 GameServices& Services();
 void SetGameServices(GameServices* services);
+void SetFallbackGameServices(GameServices* services);
 
 // Shared with the UI thread's full-screen switch and the focus handling: 1 while the window
 // is active and the display usable.

@@ -176,10 +176,6 @@ void OnPaint(GameServices& services, GameTurn& turn) {
 
 }  // namespace
 
-bool GameServices::IsControlHeld() {
-    return platform::IsControlKeyHeld();
-}
-
 MessageOutcome HandleSystemMessageByRules(GameServices& services, const SystemHandlingRules& rules,
                                           const platform::ThreadMessage& message, GameTurn& turn) {
     switch (message.message) {
@@ -201,17 +197,17 @@ MessageOutcome HandleSystemMessageByRules(GameServices& services, const SystemHa
     }
 }
 
-MessageOutcome GameServices::HandleSystemMessage(const platform::ThreadMessage& message,
-                                                 GameTurn& turn) {
+MessageOutcome HandleGameSystemMessage(GameServices& services,
+                                       const platform::ThreadMessage& message, GameTurn& turn) {
     switch (message.message) {
         case GM_CLOSE:
-            if (EnterCloseHandler(turn)) return MessageOutcome::kNextMessage;
+            if (services.EnterCloseHandler(turn)) return MessageOutcome::kNextMessage;
             EndGameThread();
         case GM_MOVIE_EVENT:
-            if (PollMovieEvent()) StopMovie();
+            if (services.PollMovieEvent()) services.StopMovie();
             return MessageOutcome::kRoute;
         default:
-            return HandleSystemMessageByRules(*this, SystemHandlingRules{}, message, turn);
+            return HandleSystemMessageByRules(services, SystemHandlingRules{}, message, turn);
     }
 }
 

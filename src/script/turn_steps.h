@@ -27,6 +27,17 @@ struct SystemHandlingRules {
 MessageOutcome HandleSystemMessageByRules(GameServices& services, const SystemHandlingRules& rules,
                                           const platform::ThreadMessage& message, GameTurn& turn);
 
+// The frame loop's handling of a system message: the close request (the close handler, or the
+// end of the game), the movie's events, then the rest by the frame loop's rules.
+MessageOutcome HandleGameSystemMessage(GameServices& services,
+                                       const platform::ThreadMessage& message, GameTurn& turn);
+
+// The music, voice and effect volumes from the settings, through the services' three setters.
+void ApplySettingVolumes(GameServices& services);
+
+// A mouse message's point (lParam) in a window, whose client area is the 800 x 600 space.
+LogicalPoint WindowClientPoint(intptr_t lParam);
+
 // Runs the command at turn.ip; false when the script cannot go on.
 bool ExecNextCommand(GameTurn& turn);
 

@@ -18,13 +18,14 @@
 #include "script/game_thread.h"
 #include "support/d3d_graphics.h"
 #include "support/image_store_folder.h"
+#include "support/quiet_game_services.h"
 
 namespace {
 
 using namespace engine;
 
 // The game thread's graphics through the graphics core; every turn waits and draws.
-class DrawingServices : public GameServices {
+class DrawingServices : public testsupport::QuietGameServices {
 public:
     bool InitGraphics(uint32_t renderer) override {
         return ::engine::InitGraphics("test", renderer) != 0;

@@ -13,6 +13,7 @@
 #include "platform/text/sjis.h"
 #include "platform/window/message_box_fake.h"
 #include "platform/window/ui_bridge.h"
+#include "support/quiet_game_services.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ public:
     std::vector<uint32_t> sleeps;
 };
 
-class RecordingServices : public GameServices {
+class RecordingServices : public testsupport::QuietGameServices {
 public:
     bool InitGraphics(uint32_t renderer) override {
         Note("graphics " + std::to_string(renderer & 0xF) +
@@ -377,6 +378,19 @@ TEST_F(GameThreadTest, TheFullScreenSwitchRunsOnceForQueuedDuplicatesAndRestyles
     Post(GM_TOGGLE_FULLSCREEN);
     RunTurn(turn);
     EXPECT_EQ(g_dwSystemFlags.load(), 0u);
+}
+
+// A call that reaches no services must not vanish without a sign: the process stops and says
+// why.
+TEST(GameServicesTest, WithNoServicesInstalledAndNoFallbackTheProcessStopsAndSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SetGameServices(nullptr);
+            SetFallbackGameServices(nullptr);
+            Services().DrawFrame();
+        },
+        "services were used before any were installed");
 }
 
 }  // namespace

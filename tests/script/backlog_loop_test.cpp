@@ -27,6 +27,7 @@
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/system_data.h"
+#include "script/turn_steps.h"
 #include "script/variables.h"
 #include "support/graphics_scene.h"
 #include "support/recording_game_services.h"
@@ -72,7 +73,7 @@ public:
     }
     // Scaled full screen: window points are this many times the 800 x 600 space's.
     LogicalPoint ScreenToLogicalPoint(intptr_t lParam) override {
-        const LogicalPoint point = GameServices::ScreenToLogicalPoint(lParam);
+        const LogicalPoint point = WindowClientPoint(lParam);
         return {point.x / screen_scale, point.y / screen_scale};
     }
     platform::FakeClock* clock = nullptr;
