@@ -14,9 +14,10 @@
 #                  only after its own timed waits at the start (100 ms and a 150 ms stopwatch).
 # Each run is ended once its first picture is shown; one run of each renderer before the
 # measured ones warms the file cache. bench/first_frame_steps.sh shows where the time goes.
-# SDL's own variables pass through to the program: with SDL_RENDER_DRIVER=software and
-# SDL_FRAMEBUFFER_ACCELERATION=0 the window's frames are shown without OpenGL, which under Xvfb
-# is Mesa's software rasteriser, whose set-up is the largest step of the start-up there.
+# Where the machine has no graphics device (as under Xvfb here) the window's frames are shown
+# without GL; SDL's own variables pass through to the program, and SDL_RENDER_DRIVER=opengl
+# measures the GL path, which there is Mesa's software rasteriser, whose set-up alone is the
+# largest step of the start-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}

@@ -13,10 +13,11 @@
 #   minute  rss_kib  threads  open_files  cpu_percent  stories
 # (cpu_percent of one core over the minute; stories: the plays of the story ended so far). At
 # the end the engine is quit through Esc and OK and must end with status 0; the report ends
-# with a summary: the memory once the first story has ended and at the end, the growth per hour
-# (a straight line fitted through the minutes after the first story), and the threads and open
-# files seen. On a sanitizer build the engine's reports go to the report's .log beside it, and
-# any report fails the run (leaks are checked at the end, as the end-to-end tests do).
+# with a summary: the memory once the scene has settled at the start, once the first story and
+# the tenth have ended, and at the end, the growth per hour (a straight line fitted through the
+# minutes after the first story), and the threads and open files seen. On a sanitizer build
+# the engine's reports go to the report's .log beside it, and any report fails the run (leaks
+# are checked at the end, as the end-to-end tests do).
 # Say the processor and the load (both printed) with the figures.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +53,8 @@ say "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 e2e_start_engine "$@"
 e2e_focus "$window"
 e2e_wait_settled "the scene"
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$engine_pid/status"; }
+start_rss=$(rss)
 e2e_click_at 700 560 "the first click's pictures"
 e2e_click_at 700 560 "the second click's star"
 e2e_click_at 700 560 "the question of the third click"
@@ -63,6 +66,15 @@ timeout 10 xdotool mousemove --window "$window" 400 324 click 1  # the first lin
 # gauge's), which show the scene again once it has gone.
 window_edge=(100 441 a0b0d0)
 window_gone() { e2e_look && e2e_rows_match "$scene" 440 585; }
+# After the story auto mode goes on through the scenario's later clicks (weather, scene
+# changes), so where the Down lands varies from play to play; one that the story's window does
+# not answer within five seconds is pressed again, and the presses are counted.
+downs=0
+replay() {
+  timeout 10 xdotool key Down
+  downs=$((downs + 1))
+  e2e_poll_quietly 5 e2e_look_pixel_is "${window_edge[@]}"
+}
 e2e_wait_pixel "the story's window" "${window_edge[@]}" 60
 timeout 10 xdotool key Up  # auto mode
 
@@ -93,26 +105,27 @@ sampler=$!
 end=$(e2e_deadline $((minutes * 60)))
 stories=0
 first_story_rss=
+tenth_story_rss=
 while e2e_before "$end"; do
   e2e_wait_for "the end of story $((stories + 1))" 300 window_gone
   stories=$((stories + 1))
   echo "$stories" >"$stories_file"
-  [ -n "$first_story_rss" ] ||
-    first_story_rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$engine_pid/status")
+  [ "$stories" -eq 1 ] && first_story_rss=$(rss)
+  [ "$stories" -eq 10 ] && tenth_story_rss=$(rss)
   e2e_before "$end" || break
-  timeout 10 xdotool key Down  # the story again
-  e2e_wait_pixel "the window of story $((stories + 1))" "${window_edge[@]}" 60
+  e2e_wait_for "the window of story $((stories + 1)) (pixel ${window_edge[*]})" 60 replay
 done
 
 kill "$sampler" 2>/dev/null
 wait "$sampler" 2>/dev/null
-final_rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$engine_pid/status")
+final_rss=$(rss)
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end
 exec 2>&3
 
-say "stories played: $stories"
-say "memory once the first story had ended: $first_story_rss KiB; at the end: $final_rss KiB"
+say "stories played: $stories (Down pressed $downs times)"
+say "memory at the start: $start_rss KiB; once the first story had ended: $first_story_rss KiB;" \
+  "after the tenth: ${tenth_story_rss:-(not reached)} KiB; at the end: $final_rss KiB"
 awk 'NR > 1 && $1 ~ /^[0-9]+$/ { print }' "$report" | awk -v first="$first_story_rss" '
   { n++; x[n] = $1; y[n] = $2; th[$3]++; fd[$4]++ }
   END {

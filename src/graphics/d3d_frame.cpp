@@ -43,27 +43,27 @@ struct KeptFrame {
 };
 KeptFrame g_kept;
 
-// The back buffer's pixels the window (or the display) last received. A frame drawn again but
-// no different is not handed over: the window already shows it.
-std::vector<uint8_t> g_presented_pixels;
+// A frame drawn again but no different is not handed over: the window already shows it.
+// Handing a frame over copies the back buffer into the primary surface, which keeps it, so the
+// primary is what the next frame is compared with and no copy of the frame is kept besides.
+// False until a frame has been handed over, and once the window must be given the next one
+// whatever it holds.
+bool g_primary_holds_presented = false;
 
-// True when the back buffer holds what was last handed over; otherwise takes its pixels as the
-// ones handed over now.
+// True when the back buffer holds what was last handed over.
 bool SameAsPresented() {
+    if (!g_primary_holds_presented || !g_pPrimarySurface->Usable()) return false;
+    const uint8_t* shown = g_pPrimarySurface->Bits();
+    const int32_t shown_pitch = g_pPrimarySurface->Pitch();
     d3d::LockedRect locked;
     if (g_pBackBuffer->Lock(&locked) != Result::Ok) return false;
     const size_t row = size_t(locked.width) * (locked.format.bitCount / 8);
-    const size_t size = row * locked.height;
-    bool same = g_presented_pixels.size() == size;
+    bool same = shown != nullptr && g_pPrimarySurface->Width() >= locked.width &&
+                g_pPrimarySurface->Height() >= locked.height &&
+                g_pPrimarySurface->Format().bitCount == locked.format.bitCount;
     for (uint32_t y = 0; same && y < locked.height; ++y) {
-        same = std::memcmp(&g_presented_pixels[y * row], locked.bits + int64_t(y) * locked.pitch,
-                           row) == 0;
-    }
-    if (!same) {
-        g_presented_pixels.resize(size);
-        for (uint32_t y = 0; y < locked.height; ++y) {
-            std::memcpy(&g_presented_pixels[y * row], locked.bits + int64_t(y) * locked.pitch, row);
-        }
+        same = std::memcmp(shown + int64_t(y) * shown_pitch,
+                           locked.bits + int64_t(y) * locked.pitch, row) == 0;
     }
     g_pBackBuffer->Unlock();
     return same;
@@ -168,8 +168,7 @@ uint32_t HeldD3DFrameVersion() {
 }
 
 void ForgetPresentedFrame() {
-    g_presented_pixels.clear();
-    g_presented_pixels.shrink_to_fit();
+    g_primary_holds_presented = false;
     ForgetD3DFrame();
 }
 
@@ -291,11 +290,9 @@ void PresentD3D(uint32_t full_screen) {
         const d3d::Rect picture{0, 0, int32_t(kD3DScreenWidth), int32_t(kD3DScreenHeight)};
         shown = g_pPrimarySurface->Blt(&picture, g_pBackBuffer, &picture, d3d::kWait);
     }
-    if (shown == Result::Ok) {
-        g_kept.presented = g_kept.version;
-    } else {
-        g_presented_pixels.clear();  // not shown after all
-    }
+    // Not shown after all: the next frame is handed over whatever it holds.
+    g_primary_holds_presented = shown == Result::Ok;
+    if (shown == Result::Ok) g_kept.presented = g_kept.version;
 }
 
 bool PresentRectD3D(uint32_t full_screen, const RECT* rect) {

@@ -104,8 +104,9 @@ bool MakeTexture(GlyphAtlas& atlas) {
     return atlas.texture != nullptr;
 }
 
-// Opens an atlas for a size and width class: a new empty cell grid and a cleared shadow copy.
-// False (the atlas untouched) when the cell table cannot be had.
+// Opens an atlas for a size and width class: a new empty cell grid and a cleared shadow copy,
+// made when the atlas is first opened (a game uses only a few of them). False (the atlas
+// untouched) when the cell table or the shadow copy cannot be had.
 bool OpenGlyphAtlas(GlyphAtlas& atlas, int32_t size, uint32_t colour, uint8_t double_byte) {
     const int32_t cell_width = CellWidthOf(size, double_byte);
     const int32_t columns = kGlyphAtlasEdge / (cell_width + 1);
@@ -113,6 +114,7 @@ bool OpenGlyphAtlas(GlyphAtlas& atlas, int32_t size, uint32_t colour, uint8_t do
     std::vector<GlyphCell> cells;
     try {
         cells.resize(size_t(columns) * size_t(rows));
+        if (atlas.shadow.empty()) atlas.shadow.resize(kTexels);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -236,7 +238,6 @@ uint32_t InitGlyphAtlases() {
     for (GlyphAtlas& atlas : state.atlas) {
         ReleaseTexture(atlas);
         atlas = GlyphAtlas{};
-        atlas.shadow.assign(kTexels, 0u);
         MakeTexture(atlas);
     }
     state.up = true;

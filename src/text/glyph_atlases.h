@@ -69,8 +69,8 @@ struct GlyphCellPlace {
 using GlyphAtlasTexture = platform::d3d::Surface* const*;
 
 // Start and stop, by the back end's start and stop. The start gives every atlas a texture (one
-// that cannot be made stays null until a restore) and a cleared shadow copy; the stop releases
-// and frees everything.
+// that cannot be made stays null until a restore); its shadow copy comes when it is first
+// opened for a size. The stop releases and frees everything.
 uint32_t InitGlyphAtlases();
 uint32_t FreeGlyphAtlases();
 

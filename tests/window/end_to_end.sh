@@ -8,6 +8,10 @@
 set -u
 engine=$1 folder=$2 title=$3 caption=${4:-$3}
 source "$(dirname "$0")/x_session.sh"
+# The engine draws through GL only where the machine has a graphics device, which a test
+# machine may lack; GL is asked for by name so that its window is checked everywhere (with a GL
+# library that does not load, the engine falls back to its window without GL).
+export SDL_RENDER_DRIVER=${SDL_RENDER_DRIVER:-opengl}
 
 e2e_require_tools pgrep xev xprop
 e2e_start_x

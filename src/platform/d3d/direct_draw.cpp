@@ -126,16 +126,19 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out) {
         // depth the display mode was set at.
         auto* front =
             new Surface(display_, caps | kCapsVideoMemory, w, h, kFormatArgb32, MemoryKind::Video);
-        front->storage_.assign(static_cast<size_t>(w) * h * 4, 0);
-        front->bits_ = front->storage_.data();
-        front->pitch_ = static_cast<int32_t>(w * 4);
+        if (!front->TakeZeroedMemory(static_cast<int32_t>(w * 4))) {
+            front->Release();
+            return Result::OutOfVideoMemory;
+        }
         if (chain) {
             auto* back = new Surface(display_,
                                      kCapsBackBuffer | kCapsFlip | kCaps3DDevice | kCapsVideoMemory,
                                      w, h, kFormatArgb32, MemoryKind::Video);
-            back->storage_.assign(static_cast<size_t>(w) * h * 4, 0);
-            back->bits_ = back->storage_.data();
-            back->pitch_ = front->pitch_;
+            if (!back->TakeZeroedMemory(front->pitch_)) {
+                back->Release();
+                front->Release();
+                return Result::OutOfVideoMemory;
+            }
             front->backBuffer_ = back;
         }
         display_->hasPrimary = true;
@@ -177,10 +180,9 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out) {
     if (memory == MemoryKind::Client) {
         s->bits_ = static_cast<uint8_t*>(desc.clientMemory);
         s->pitch_ = desc.pitch;
-    } else {
-        s->storage_.assign(static_cast<size_t>(w) * h * bytes, 0);
-        s->bits_ = s->storage_.data();
-        s->pitch_ = static_cast<int32_t>(w * bytes);
+    } else if (!s->TakeZeroedMemory(static_cast<int32_t>(w * bytes))) {
+        s->Release();
+        return Result::OutOfVideoMemory;
     }
     *out = s;
     return Result::Ok;

@@ -55,6 +55,18 @@ Surface::Surface(std::shared_ptr<DisplayContext> display, uint32_t caps, uint32_
     RegisterSurface(this);
 }
 
+// calloc, not a filled vector: a large block comes from the kernel as pages that stay zero
+// until first written, so a surface weighs on resident memory only once something is drawn
+// into it. Textures made ahead of their use (every glyph atlas, the transition tiles) cost
+// nothing while they wait.
+bool Surface::TakeZeroedMemory(int32_t pitch) {
+    storage_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(pitch) * height_, 1)));
+    if (!storage_) return false;
+    bits_ = storage_.get();
+    pitch_ = pitch;
+    return true;
+}
+
 Surface::~Surface() {
     UnregisterSurface(this);
     if (backBuffer_) backBuffer_->Release();

@@ -7,9 +7,10 @@
 // surface fails with Result::SurfaceLost and changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "platform/d3d/ref_counted.h"
 #include "platform/d3d/types.h"
@@ -88,13 +89,19 @@ private:
     bool IsPrimary() const { return (caps_ & kCapsPrimary) != 0; }
     void PresentIfPrimary();
     Result CopyRect(const Rect& dst, Surface* src, const Rect& srcRect);
+    // Gives the surface zeroed memory of its own, rows of pitch bytes; false when there is none.
+    bool TakeZeroedMemory(int32_t pitch);
+
+    struct FreeMemory {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
 
     std::shared_ptr<DisplayContext> display_;
     uint32_t caps_;
     uint32_t width_, height_;
     PixelFormat format_;
     MemoryKind memory_;
-    std::vector<uint8_t> storage_;
+    std::unique_ptr<uint8_t, FreeMemory> storage_;
     uint8_t* bits_ = nullptr;
     int32_t pitch_ = 0;
     bool lost_ = false;

@@ -1,4 +1,6 @@
 #include <SDL.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -144,23 +146,60 @@ struct WindowAndRenderer {
     SDL_Renderer* renderer = nullptr;  // null: the window shows nothing
 };
 
+// Whether this user can open a graphics device for GL to draw with: a node of the kernel's
+// direct rendering (a render node or a card), or the device of the driver that brings its own
+// kernel module. Without one, GL here is a software rasteriser, whose set-up takes longer
+// than the rest of the start-up and whose code and threads stay in memory, while SDL's
+// software renderer puts the same frames in the window through the window system directly.
+// A look at a few device files costs next to nothing at each start; asking GL itself (its
+// renderer string) would need the very context this avoids.
+bool GraphicsDevicePresent() {
+    if (access("/dev/nvidia0", R_OK | W_OK) == 0) return true;
+    DIR* dri = opendir("/dev/dri");
+    if (dri == nullptr) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dri)) {
+        const std::string_view name = entry->d_name;
+        if (name.rfind("renderD", 0) != 0 && name.rfind("card", 0) != 0) continue;
+        const std::string path = "/dev/dri/" + std::string(name);
+        if (access(path.c_str(), R_OK | W_OK) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dri);
+    return found;
+}
+
+// The renderer of a window made for GL: the one SDL_RENDER_DRIVER names, else GL where there
+// is a graphics device. Empty: SDL's software renderer, on a window made without GL.
+std::string RendererForGlWindow() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked != nullptr && *asked != 0) {
+        return SameDriverName(asked, "software") ? std::string() : std::string(asked);
+    }
+    return GraphicsDevicePresent() ? "opengl" : "";
+}
+
 // The one place that decides how frames reach the screen. The window and its renderer are
 // made in the form they keep: SDL's GL renderer (and its window surface, when that goes
 // through GL) replaces a window made without the GL flag by a new one, which a player sees
-// flash and which leaves a tool that found the first window holding a dead one. So the window
-// is made for GL whenever the GL library loads, and drawn by the renderer SDL_RENDER_DRIVER
-// names, else by GL; when GL cannot be had, by SDL's software renderer without GL. It is made
-// hidden: the start-up shows it once the engine has set it up.
+// flash and which leaves a tool that found the first window holding a dead one. So a window
+// to be drawn through GL is made for GL, and when GL cannot be had after all (its library does
+// not load, or its renderer cannot be made) it is drawn by SDL's software renderer without GL;
+// a window for the software renderer is made without GL, which then is never loaded. It is
+// made hidden: the start-up shows it once the engine has set it up.
 WindowAndRenderer CreateWindowAndRenderer(const char* title, int x, int y, int width, int height) {
     WindowAndRenderer made;
-    made.window =
-        SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (made.window != nullptr) {
-        const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-        made.renderer = SDL_CreateRenderer(
-            made.window, RenderDriverIndex(asked != nullptr && *asked ? asked : "opengl"), 0);
-        if (made.renderer == nullptr) made.renderer = CreatePlainRenderer(made.window);
-        return made;
+    const std::string gl_renderer = RendererForGlWindow();
+    if (!gl_renderer.empty()) {
+        made.window =
+            SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (made.window != nullptr) {
+            made.renderer = SDL_CreateRenderer(made.window, RenderDriverIndex(gl_renderer), 0);
+            if (made.renderer == nullptr) made.renderer = CreatePlainRenderer(made.window);
+            return made;
+        }
     }
     made.window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN);
     if (made.window != nullptr) made.renderer = CreatePlainRenderer(made.window);
