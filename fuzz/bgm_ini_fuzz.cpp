@@ -1,7 +1,11 @@
 // BGM.ini as the sound thread uses it: read by the loader, then every music name it defines
-// (and one it does not) opened as a stream source, with and without looping, and a few
-// segments filled. The entries can name the small Ogg and WAV files of the bgm folder that
-// every run has.
+// (the first eight, and one it does not) opened as a stream source and one segment filled from
+// it; a WAV source is then put back to its start and filled once more, and opened again with
+// looping, since its entry's start, loop and end points decide where those reads go. An Ogg
+// source is not opened looping: its parts open as they do without (each open reads the files'
+// headers twice, which is most of the cost), the fill would decode three seconds of its loop
+// part whatever the entry says, and the endless reading is the Ogg target's. The entries can
+// name the small Ogg and WAV files of the bgm folder, which are there from the start.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "gamefiles/def_parser.h"
 #include "gamefiles/program_folder.h"
+#include "segment_guard.h"
 #include "sound/stream_source.h"
 #include "support/ogg_writer.h"
 #include "support/sound_memory_files.h"
@@ -17,48 +22,60 @@
 namespace {
 
 constexpr int kMaxNames = 8;
-constexpr int kSegments = 1;
 
-struct MusicFiles {
-    std::vector<uint8_t> ogg_stereo =
-        testsupport::EncodeOggVorbis(testsupport::Tone(3000, 2, 44100, 440, 8000), 2, 44100);
-    std::vector<uint8_t> ogg_mono =
-        testsupport::EncodeOggVorbis(testsupport::Tone(2000, 1, 22050, 300, 8000), 1, 22050);
-    std::vector<uint8_t> wav = testsupport::PcmWav(2, 44100, 16, std::vector<uint8_t>(4000, 3));
+// The bgm folder every input sees; BGM.ini is replaced by each input.
+struct MusicFolder {
+    MusicFolder() {
+        const std::string bgm = std::string(engine::g_szProgramFolder) + "bgm\\";
+        files.Add(bgm + "a.ogg", testsupport::EncodeOggVorbis(
+                                     testsupport::Tone(3000, 2, 44100, 440, 8000), 2, 44100));
+        files.Add(bgm + "b.ogg", testsupport::EncodeOggVorbis(
+                                     testsupport::Tone(2000, 1, 22050, 300, 8000), 1, 22050));
+        files.Add(bgm + "w.wav", testsupport::PcmWav(2, 44100, 16, std::vector<uint8_t>(4000, 3)));
+        // 8-bit mu-law at half rate: the entry's points are bytes of codes, not of samples.
+        files.Add(bgm + "u.wav",
+                  testsupport::BuildRiff(
+                      "WAVE", {{"fmt ", testsupport::WaveFormatRecord(7, 1, 22050, 22050, 1, 8)},
+                               {"data", std::vector<uint8_t>(3000, 0x35)}}));
+    }
+    void SetBgmIni(const uint8_t* data, size_t size) {
+        files.Add(std::string(engine::g_szProgramFolder) + "BGM.ini",
+                  std::vector<uint8_t>(data, data + size));
+    }
+    testsupport::SoundMemoryFiles files;
 };
 
-void OpenAndFill(const char* name, bool loop, std::vector<uint8_t>& staging) {
+// Opens a music name and fills a segment from it; true when it opened as WAV.
+bool OpenAndFill(const char* name, bool loop, SegmentWithGuard& segment) {
     engine::StreamSource source;
-    if (engine::OpenStreamSource(source, name, true, loop) == 0) return;
-    for (int i = 0; i < kSegments; ++i) engine::FillStreamSegment(source, staging.data());
-    engine::RewindStreamSource(source);
-    engine::FillStreamSegment(source, staging.data());
+    if (engine::OpenStreamSource(source, name, true, loop) == 0) return false;
+    engine::FillStreamSegment(source, segment.data());
+    segment.CheckGuard();
+    engine::RewindStreamSource(source);  // a WAV source only: the Ogg readers are not rewound
+    if (source.kind != engine::kSourceWav) return false;
+    engine::FillStreamSegment(source, segment.data());
+    segment.CheckGuard();
+    return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const MusicFiles music;
-    const std::string folder = engine::g_szProgramFolder;
-    testsupport::SoundMemoryFiles files;
-    files.Add(folder + "BGM.ini", std::vector<uint8_t>(data, data + size));
-    files.Add(folder + "bgm\\a.ogg", music.ogg_stereo);
-    files.Add(folder + "bgm\\b.ogg", music.ogg_mono);
-    files.Add(folder + "bgm\\w.wav", music.wav);
+    static MusicFolder folder;
+    static SegmentWithGuard segment;
+    folder.SetBgmIni(data, size);
 
     const std::shared_ptr<const std::string> text = engine::LoadBgmIniText();
     engine::SetBgmIniText(text);
-    // Exactly one segment: a fill that writes more is caught.
-    std::vector<uint8_t> staging(engine::STREAM_SEGMENT_BYTES);
     if (text) {
         char name[engine::kSectionNameSize];
         char body[engine::kSectionBodySize];
         const char* pos = text->c_str();
         for (int i = 0; i < kMaxNames && (pos = engine::NextSection(pos, name, body)); ++i) {
-            for (const bool loop : {false, true}) OpenAndFill(name, loop, staging);
+            if (OpenAndFill(name, false, segment)) OpenAndFill(name, true, segment);
         }
     }
-    OpenAndFill("a", true, staging);
+    OpenAndFill("a", false, segment);
     engine::SetBgmIniText(nullptr);
     return 0;
 }
