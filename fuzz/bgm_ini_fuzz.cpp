@@ -1,13 +1,16 @@
 // BGM.ini as the sound thread uses it: read by the loader, then every music name it defines
-// (the first eight, and one it does not) opened as a stream source and one segment filled from
-// it; a WAV source is then put back to its start and filled once more, and opened again with
-// looping, since its entry's start, loop and end points decide where those reads go. An Ogg
-// source is not opened looping: its parts open as they do without (each open reads the files'
-// headers twice, which is most of the cost), the fill would decode three seconds of its loop
-// part whatever the entry says, and the endless reading is the Ogg target's. The entries can
-// name the small Ogg and WAV files of the bgm folder, which are there from the start.
+// (the first eight) opened as a stream source, without and with looping, and one it need not
+// define, and read: a WAV source fills one segment (and without looping is put back to its start
+// and fills another), so that the entry's start, loop and end points decide where the reads go; an
+// Ogg source is read through its reader for a few of its entry's passes (the fill's conversion of
+// Ogg sound is the sound target's). A section that does not parse leaves its name a plain file. The
+// entries can name the files of the bgm folder that every input sees: two silent Ogg files of the
+// smallest setup (opening an encoded file costs more than everything else an input does) and a
+// small WAV file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,21 +25,27 @@
 namespace {
 
 constexpr int kMaxNames = 8;
+// An Ogg source is read for this much rather than filled: a segment is three seconds, which
+// a looping piece or one of many passes decodes in full whatever its entry says. This holds
+// an intro and several passes of the folder's short parts.
+constexpr uint32_t kOggReadBytes = 16 * 1024;
 
-// The bgm folder every input sees; BGM.ini is replaced by each input.
+// The bgm folder: a.ogg (stereo, 44,100 Hz) and b.ogg (mono, 22,050 Hz) of 1,000 frames each,
+// and w.wav (16-bit stereo, 44,100 Hz) of 8,000 frames. BGM.ini is replaced by each input.
 struct MusicFolder {
     MusicFolder() {
         const std::string bgm = std::string(engine::g_szProgramFolder) + "bgm\\";
-        files.Add(bgm + "a.ogg", testsupport::EncodeOggVorbis(
-                                     testsupport::Tone(3000, 2, 44100, 440, 8000), 2, 44100));
-        files.Add(bgm + "b.ogg", testsupport::EncodeOggVorbis(
-                                     testsupport::Tone(2000, 1, 22050, 300, 8000), 1, 22050));
-        files.Add(bgm + "w.wav", testsupport::PcmWav(2, 44100, 16, std::vector<uint8_t>(4000, 3)));
-        // 8-bit mu-law at half rate: the entry's points are bytes of codes, not of samples.
-        files.Add(bgm + "u.wav",
-                  testsupport::BuildRiff(
-                      "WAVE", {{"fmt ", testsupport::WaveFormatRecord(7, 1, 22050, 22050, 1, 8)},
-                               {"data", std::vector<uint8_t>(3000, 0x35)}}));
+        files.Add(bgm + "a.ogg", testsupport::SilentOggVorbis(1000, 2, 44100));
+        files.Add(bgm + "b.ogg", testsupport::SilentOggVorbis(1000, 1, 22050));
+        files.Add(bgm + "w.wav", testsupport::PcmWav(2, 44100, 16, std::vector<uint8_t>(32000, 3)));
+        // The Ogg entries reach nothing when their files do not open.
+        for (const char* name : {"a.ogg", "b.ogg"}) {
+            engine::StreamSource source;
+            if (engine::OpenStreamSource(source, name, true, false) == 0) {
+                std::fprintf(stderr, "the bgm folder's %s does not open\n", name);
+                std::abort();
+            }
+        }
     }
     void SetBgmIni(const uint8_t* data, size_t size) {
         files.Add(std::string(engine::g_szProgramFolder) + "BGM.ini",
@@ -45,17 +54,21 @@ struct MusicFolder {
     testsupport::SoundMemoryFiles files;
 };
 
-// Opens a music name and fills a segment from it; true when it opened as WAV.
-bool OpenAndFill(const char* name, bool loop, SegmentWithGuard& segment) {
+void OpenAndRead(const char* name, bool loop, SegmentWithGuard& segment) {
     engine::StreamSource source;
-    if (engine::OpenStreamSource(source, name, true, loop) == 0) return false;
+    if (engine::OpenStreamSource(source, name, true, loop) == 0) return;
+    if (source.kind == engine::kSourceOgg) {
+        source.ogg_reader->Read(segment.data(), kOggReadBytes);
+        engine::RewindStreamSource(source);  // only a WAV source goes back to its start
+        return;
+    }
     engine::FillStreamSegment(source, segment.data());
     segment.CheckGuard();
-    engine::RewindStreamSource(source);  // a WAV source only: the Ogg readers are not rewound
-    if (source.kind != engine::kSourceWav) return false;
+    // Looping, the first segment has already wrapped at the loop points.
+    if (loop) return;
+    engine::RewindStreamSource(source);
     engine::FillStreamSegment(source, segment.data());
     segment.CheckGuard();
-    return true;
 }
 
 }  // namespace
@@ -72,10 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char body[engine::kSectionBodySize];
         const char* pos = text->c_str();
         for (int i = 0; i < kMaxNames && (pos = engine::NextSection(pos, name, body)); ++i) {
-            if (OpenAndFill(name, false, segment)) OpenAndFill(name, true, segment);
+            for (const bool loop : {false, true}) OpenAndRead(name, loop, segment);
         }
     }
-    OpenAndFill("a", false, segment);
+    // And a name the input need not define: a plain file of the folder (looping or not, it
+    // opens alike).
+    OpenAndRead("a", false, segment);
     engine::SetBgmIniText(nullptr);
     return 0;
 }

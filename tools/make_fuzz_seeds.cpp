@@ -361,26 +361,29 @@ Seeds SyssaveSeeds() {
 }
 
 // BGM.ini sections over the bgm folder of the target: a.ogg (stereo, 44,100 Hz), b.ogg (mono,
-// 22,050 Hz), w.wav (16-bit stereo, 44,100 Hz) and u.wav (mu-law mono, 22,050 Hz).
+// 22,050 Hz) and w.wav (16-bit stereo, 44,100 Hz). The target opens at most three Ogg files per
+// input, so each seed holds few Ogg sections.
 Seeds BgmIniSeeds() {
     using testsupport::BgmIniEntry;
+    using testsupport::BgmIniText;
     // Every key in one section: with is_ogg set the parts play and src is not used.
     BgmIniEntry every_key{"All", "w", 1, 44, 400, 2000, true, "b.ogg", "a.ogg", "b.ogg"};
-    BgmIniEntry parts{"Theme", "", 2, 0, 0, 0, true, "a.ogg", "b.ogg", "a.ogg"};
     BgmIniEntry intro_loop{"Loop", "", 0, 0, 0, 0, true, "b.ogg", "a.ogg", ""};
     BgmIniEntry loop_only{"Bare", "", 3, 0, 0, 0, true, "", "b.ogg", ""};
-    BgmIniEntry wav{"Wave", "w", 0, 100, 1000, 3000, false, "", "", ""};
-    BgmIniEntry mu_law{"Codes", "u.wav", 0, 60, 500, 2900, false, "", "", ""};
-    BgmIniEntry start_only{"From", "w.wav", 0, 400, 0, 0, false, "", "", ""};
-    BgmIniEntry end_before_start{"Back", "u", 0, 2000, 100, 1000, false, "", "", ""};
-    BgmIniEntry wav_no_points{"plain", "w.wav", 0, 0, 0, 0, false, "", "", ""};
     BgmIniEntry missing{"gone", "", 0, 0, 0, 0, true, "", "none.ogg", ""};
+    BgmIniEntry wav{"Wave", "w", 0, 100, 1000, 3000, false, "", "", ""};
+    BgmIniEntry start_only{"From", "w.wav", 0, 400, 0, 0, false, "", "", ""};
+    BgmIniEntry end_before_start{"Back", "w", 0, 2000, 100, 1000, false, "", "", ""};
+    BgmIniEntry past_the_data{"Far", "w", 0, 0, 3000, 9000, false, "", "", ""};
+    BgmIniEntry wav_no_points{"plain", "w.wav", 0, 0, 0, 0, false, "", "", ""};
     return {
-        {"every_key", FromText(testsupport::BgmIniText({every_key, parts}))},
-        {"ogg_entries", FromText(testsupport::BgmIniText({parts, intro_loop, loop_only, missing}))},
-        {"wav_entries", FromText(testsupport::BgmIniText(
-                            {wav, mu_law, start_only, end_before_start, wav_no_points}))},
-        {"plain_names", FromText("[a]\r\n[w]\r\n[B.OGG]\r\nsrc\r\n")},
+        {"every_key", FromText(BgmIniText({every_key, wav}))},
+        {"two_parts", FromText(BgmIniText({intro_loop, missing, wav_no_points}))},
+        {"loop_passes", FromText(BgmIniText({loop_only, start_only}))},
+        {"wav_entries",
+         FromText(BgmIniText({wav, start_only, end_before_start, past_the_data, wav_no_points}))},
+        // Sections that do not parse leave the names as plain files.
+        {"plain_names", FromText("[w]\r\nsrc\r\n[b.ogg]\r\nsrc\r\n[a]\r\nsrc\r\n")},
         {"comments", FromText("; music of the first act\r\n[Act1] // the wave, looped\r\n"
                               "src=w\r\nstart = 0\nloop=44 ; from the first frame\nend = 4000\n"
                               "is_ogg = 0\r\n\r\n[Act2]\r\nis_ogg=1\r\nogg_loop_src=b.ogg\r\n"
