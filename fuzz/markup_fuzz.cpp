@@ -1,9 +1,10 @@
 // Message markup from arbitrary text (scenario text is outside input): put into a small box
-// with ruby and a wide one, through the software glyph back end on the fake fonts, with every
-// game variable readable; then the box is copied and the copy put back. The text engine starts
-// once for the run (it looks for the custom glyph files at its start) and the fake fonts draw
-// each character's image once (remembered_fonts.h); each input deletes its boxes and sweeps
-// their glyphs.
+// with ruby and a wider one of centred rows (twenty cells by five rows: every glyph put costs,
+// and a few rows reach what a full window does), through the software glyph back end on the
+// fake fonts, with every game variable readable; then the box is copied and the copy put back. The
+// text engine starts once for the run (it looks for the custom glyph files at its start) and the
+// fake fonts draw each character's image once (remembered_fonts.h); each input deletes its boxes
+// and sweeps their glyphs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,7 +62,7 @@ engine::TInfo Box(uint32_t id, int32_t width, int32_t height, uint32_t flags) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
     const std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated copy
-    const engine::TInfo boxes[] = {Box(1, 100, 70, 0), Box(2, 800, 200, engine::TEXT_CENTER_ROWS)};
+    const engine::TInfo boxes[] = {Box(1, 100, 70, 0), Box(2, 400, 110, engine::TEXT_CENTER_ROWS)};
     for (const engine::TInfo& info : boxes) {
         engine::CreateTextBox(&info, 0);
         engine::TextBox* box = engine::FindTextBox(info.dwId);
