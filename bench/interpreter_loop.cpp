@@ -1,9 +1,12 @@
 // The interpreter running an arithmetic loop: commands per second of ExecScriptCommand, beside
-// the same loop through the plain dispatch (ExecScriptCommandPlain).
+// the same loop through the plain dispatch (ExecScriptCommandPlain), and through the game
+// thread's turns, as the player's game runs it.
 #include <benchmark/benchmark.h>
 
+#include "script/game_thread.h"
 #include "script/interpreter.h"
 #include "script/script_data.h"
+#include "script/turn_steps.h"
 #include "script/variables.h"
 #include "support/scenario_assembler.h"
 #include "support/script_harness.h"
@@ -63,5 +66,33 @@ void BM_InterpreterArithmeticLoop_PlainDispatch(benchmark::State& state) {
     RunLoop(state, engine::ExecScriptCommandPlain);
 }
 BENCHMARK(BM_InterpreterArithmeticLoop_PlainDispatch)->Unit(benchmark::kMillisecond);
+
+// The game thread's services with nothing but the interpreter: its turns run the commands.
+class InterpreterServices : public engine::GameServices {
+public:
+    bool IsControlHeld() override { return false; }
+    bool ExecScriptCommand(engine::GameTurn& turn) override {
+        ++commands;
+        return engine::ExecNextCommand(turn);
+    }
+    uint64_t commands = 0;
+};
+
+void BM_InterpreterArithmeticLoop_GameThreadTurns(benchmark::State& state) {
+    LoadScript(ArithmeticLoop(10000));
+    InterpreterServices services;
+    engine::SetGameServices(&services);
+    for (auto _ : state) {
+        engine::GameTurn turn;
+        turn.ip = engine::ScriptOffsetOf(engine::GetScriptStart());
+        while (turn.dwGameMode == engine::WAIT_NONE) engine::RunTurn(turn);
+        if (turn.dwGameMode != engine::WAIT_HALT) state.SkipWithError("the script failed");
+        benchmark::DoNotOptimize(engine::g_aiExtraVar[0]);
+    }
+    engine::SetGameServices(nullptr);
+    state.counters["commands/s"] =
+        benchmark::Counter(static_cast<double>(services.commands), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InterpreterArithmeticLoop_GameThreadTurns)->Unit(benchmark::kMillisecond);
 
 }  // namespace

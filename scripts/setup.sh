@@ -14,7 +14,7 @@ packages=(
   # The movies of games: the common containers and codecs.
   gstreamer1.0-plugins-bad gstreamer1.0-libav
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils xfonts-base imagemagick sox libpixman-1-dev libyuv-dev strace
+  xvfb xdotool x11-utils xfonts-base xclip imagemagick sox libpixman-1-dev libyuv-dev strace procps
   # SDL's renderer draws through Mesa's GL where it can: every machine takes the same path.
   libgl1 libglx-mesa0 libgl1-mesa-dri
 )

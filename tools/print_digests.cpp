@@ -3,7 +3,8 @@
 // it (plain file, an archive listed in archive.ini, or a loose folder).
 //
 // Usage: print_digests <program folder>
-// The lines can be turned into the build's -DENGINE_DIGEST_... settings (app/data_digests.h).
+// Exit status 1 when a file is missing. A build configured with MOVRA_GAME_DIR runs this program
+// on that folder and takes its lines as the digests the build holds (cmake/GameDigests.cmake).
 #include <cstdio>
 #include <string>
 

@@ -68,6 +68,21 @@ void RunMessageLoop(MainWindow& window, platform::UiTaskQueue& bridge,
     }
 }
 
+// The window was made hidden and set up on its creation message; now it is shown. The outer
+// corner goes where it was last: the client area sits inside the borders, which the window
+// manager gives only to a window it shows. A full-screen window has none and stays where its
+// creation message put it.
+void ShowMainWindow(platform::HostWindow& host, int x, int y) {
+    host.Show();
+    if (!(g_dwSystemFlags.load() & kSystemFlagFullScreen)) {
+        const platform::Borders borders = host.GetBorders();
+        if (borders.left != 0 || borders.top != 0) {
+            host.SetClientRect(x + borders.left, y + borders.top, kClientWidth, kClientHeight);
+        }
+    }
+    host.Raise();
+}
+
 }  // namespace
 
 std::string JoinCommandLine(const std::vector<std::string>& args) {
@@ -143,8 +158,7 @@ int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
         return fail(message_seen);
     }
 
-    // The window's outer corner goes where it was last; the client area sits inside the
-    // borders, which are known only once the window is there.
+    // The window's outer corner goes where it was last.
     platform::DisplayModeInfo desktop{kClientWidth, kClientHeight, 32};
     if (window_system_up) platform::GetDisplayModes().GetDesktop(&desktop);
     int x = 0, y = 0;
@@ -159,10 +173,6 @@ int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
         if (window_system_up) windows.Stop();
         return fail(message_seen);
     }
-    const platform::Borders borders = host->GetBorders();
-    if (borders.left != 0 || borders.top != 0) {
-        host->SetClientRect(x + borders.left, y + borders.top, kClientWidth, kClientHeight);
-    }
 
     int exit_code = 0;
     {
@@ -171,7 +181,7 @@ int RunEngine(const std::vector<std::string>& args, const StartupSteps& steps,
         auto window = std::make_unique<MainWindow>(
             std::move(host), title, MainWindow::Hooks{steps.game_thread, steps.release_game_files});
         window->WndProc(platform::kWmCreate, 0, 0);
-        if (window->Host()) window->Host()->Raise();
+        if (window->Host()) ShowMainWindow(*window->Host(), x, y);
 
         RunMessageLoop(*window, bridge, windows);
 

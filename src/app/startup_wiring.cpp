@@ -6,6 +6,7 @@
 #include "app/launch.h"
 #include "app/startup.h"
 #include "effects/anime_graphics_hooks.h"
+#include "effects/transition_hooks.h"
 #include "effects/weather.h"
 #include "gamefiles/data_digest.h"
 #include "gamefiles/game_file.h"
@@ -50,9 +51,10 @@ void InstallEngineServices() {
     static EngineScriptHost* host = new EngineScriptHost;
     SetGameServices(services);
     SetScriptHost(host);
-    // The graphics core reaches the animation files and slots, and the weather, through its
-    // hooks.
+    // The graphics core reaches the animation files and slots, the screen transitions and the
+    // weather through its hooks.
     InstallAnimationHooks();
+    InstallTransitionHooks();
     InstallWeatherHooks();
 }
 

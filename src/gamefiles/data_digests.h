@@ -1,7 +1,8 @@
 // The expected digests of the five data files that the start-up check reads: the MD5 of the
 // first 8192 bytes of each, as 32 lowercase hexadecimal digits. They belong to one game's data
-// and are fixed when that data is assembled (tools/print_digests prints them for a program
-// folder); a build for another data set passes its own with -D on the compiler's command line.
+// and are fixed when the build is configured: a build with MOVRA_GAME_DIR set takes them from
+// that game folder's files (cmake/GameDigests.cmake, which passes them as -D settings of this
+// file's one user), a build without it keeps the defaults below.
 //
 // The defaults are the digests of the sample game that tools/make_sample_game writes.
 #pragma once

@@ -1,5 +1,7 @@
 #include "graphics/compose.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -214,9 +216,9 @@ const uint8_t* RuleBlendTable() {
     return table;
 }
 
-void RuleTransitionBlend(uint32_t* dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
-                         int32_t dst_pitch, const uint32_t* src, int32_t sx, int32_t sy,
-                         int32_t src_pitch, const uint32_t* rule, int32_t level) {
+void RuleTransitionBlendPlain(uint32_t* dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
+                              int32_t dst_pitch, const uint32_t* src, int32_t sx, int32_t sy,
+                              int32_t src_pitch, const uint32_t* rule, int32_t level) {
     const uint8_t* weights = RuleBlendTable() + 256 * std::clamp(level, 0, 255);
     for (int32_t y = 0; y < height; ++y) {
         uint32_t* d = RowAt(dst, dst_pitch, dy + y) + dx;
@@ -232,6 +234,71 @@ void RuleTransitionBlend(uint32_t* dst, int32_t dx, int32_t dy, int32_t width, i
             d[x] = out;
         }
     }
+}
+
+// The mix four pixels at a time in 16-bit lanes: a full-screen rule transition mixes every
+// pixel of the screen in every frame. Each term (c x w) >> 8 is the high half of c x (w << 8),
+// and the lanes of both weights of every rule value are looked up whole, so that the plain
+// version's bytes come out exactly.
+void RuleTransitionMix(uint32_t* out, int32_t out_pitch, const uint32_t* under, int32_t under_pitch,
+                       const uint32_t* src, const uint32_t* rule, int32_t src_pitch, int32_t width,
+                       int32_t height, int32_t level) {
+    const uint8_t* weights = RuleBlendTable() + 256 * std::clamp(level, 0, 255);
+    // For each rule value, its weight and the weight left for the pixel underneath, shifted up
+    // by 8 in four lanes: a pixel's channels.
+    constexpr uint64_t kFourLanes = 0x0001000100010001u;
+    alignas(16) uint64_t source_lanes[256], under_lanes[256];
+    for (int r = 0; r < 256; ++r) {
+        source_lanes[r] = (uint64_t(weights[r]) << 8) * kFourLanes;
+        under_lanes[r] = (uint64_t(255 - weights[r]) << 8) * kFourLanes;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    auto two = [](const uint64_t* lanes, uint32_t r0, uint32_t r1) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + r0)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + r1)));
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* o = RowAt(out, out_pitch, y);
+        const uint32_t* d = RowAt(under, under_pitch, y);
+        const uint32_t* s = RowAt(src, src_pitch, y);
+        const uint32_t* r = RowAt(rule, src_pitch, y);
+        int32_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const uint32_t r0 = r[x] & 0xFF, r1 = r[x + 1] & 0xFF;
+            const uint32_t r2 = r[x + 2] & 0xFF, r3 = r[x + 3] & 0xFF;
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i low = _mm_add_epi16(
+                _mm_mulhi_epu16(_mm_unpacklo_epi8(sv, zero), two(source_lanes, r0, r1)),
+                _mm_mulhi_epu16(_mm_unpacklo_epi8(dv, zero), two(under_lanes, r0, r1)));
+            const __m128i high = _mm_add_epi16(
+                _mm_mulhi_epu16(_mm_unpackhi_epi8(sv, zero), two(source_lanes, r2, r3)),
+                _mm_mulhi_epu16(_mm_unpackhi_epi8(dv, zero), two(under_lanes, r2, r3)));
+            const __m128i mixed = _mm_packus_epi16(low, high);
+            // The pixel underneath keeps its alpha.
+            const __m128i kept =
+                _mm_or_si128(_mm_andnot_si128(alpha, mixed), _mm_and_si128(alpha, dv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), kept);
+        }
+        for (; x < width; ++x) {
+            const uint32_t a = weights[r[x] & 0xFF];
+            uint32_t pixel = d[x] & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                pixel |= ((Channel(s[x], shift) * a >> 8) + (Channel(d[x], shift) * (255 - a) >> 8))
+                         << shift;
+            }
+            o[x] = pixel;
+        }
+    }
+}
+
+void RuleTransitionBlend(uint32_t* dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
+                         int32_t dst_pitch, const uint32_t* src, int32_t sx, int32_t sy,
+                         int32_t src_pitch, const uint32_t* rule, int32_t level) {
+    uint32_t* d = RowAt(dst, dst_pitch, dy) + dx;
+    RuleTransitionMix(d, dst_pitch, d, dst_pitch, RowAt(src, src_pitch, sy) + sx,
+                      RowAt(rule, src_pitch, sy) + sx, src_pitch, width, height, level);
 }
 
 }  // namespace engine

@@ -54,5 +54,15 @@ const uint8_t* RuleBlendTable();
 void RuleTransitionBlend(uint32_t* dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
                          int32_t dst_pitch, const uint32_t* src, int32_t sx, int32_t sy,
                          int32_t src_pitch, const uint32_t* rule, int32_t level);
+// The same mix written to a third block: out takes the source mixed over `under` (whose alpha
+// it keeps), as a copy of `under` into out followed by the blend above would leave it; out may
+// be `under`. Each pointer is the block's top-left pixel; the rule is laid out like the source.
+void RuleTransitionMix(uint32_t* out, int32_t out_pitch, const uint32_t* under, int32_t under_pitch,
+                       const uint32_t* src, const uint32_t* rule, int32_t src_pitch, int32_t width,
+                       int32_t height, int32_t level);
+// The blend one pixel and one channel at a time: what the lanes of the two above are held to.
+void RuleTransitionBlendPlain(uint32_t* dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
+                              int32_t dst_pitch, const uint32_t* src, int32_t sx, int32_t sy,
+                              int32_t src_pitch, const uint32_t* rule, int32_t level);
 
 }  // namespace engine

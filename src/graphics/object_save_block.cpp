@@ -116,7 +116,6 @@ bool IsColourObjectName(const char* name) {
 // makes them.
 void ApplyRecord(GraphicObject* object, const ObjectSaveRecord& r) {
     object->live.show_bits = r.show_bits;
-    NoteSceneChanged();
     SetObjectCentre(object, r.centre_x, r.centre_y);
     const GraphicObjectState& s = object->live;
     MoveObjectBy(object, r.x - s.x, r.y - s.y, 0);

@@ -1,5 +1,6 @@
 #include "script/game_thread.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "common/main_window_link.h"
@@ -90,6 +91,30 @@ void UpdateIndicators(GameServices& services, GameTurn& turn) {
         turn.auto_indicator_on = auto_mode;
     }
     if (auto_mode && services.HasWaitGauge()) services.UpdateWaitGauge();
+}
+
+// Runs commands until one sets a wait, or until the turn's time for commands is used up: a
+// script that loops without a wait must not keep the thread from its queue (the quit
+// question's ping and pause, the close request, the focus). Reading the clock costs as much
+// as a quick command, so it is read after a run of commands whose length adapts: doubled
+// while the clock stands still between reads, halved when it has moved, so that quick commands
+// (arithmetic, jumps) keep their speed and slow ones (a picture loaded) are timed one by one.
+void RunCommands(GameServices& services, GameTurn& turn) {
+    const uint32_t start = platform::TimeMs();
+    uint32_t last_read = start;
+    uint32_t per_read = 1;
+    uint32_t until_read = per_read;
+    while (turn.dwGameMode == WAIT_NONE) {
+        turn.ran_command = true;
+        if (!services.ExecScriptCommand(turn)) EndGameThread();
+        if (--until_read != 0) continue;
+        const uint32_t now = platform::TimeMs();
+        if (now - start >= kCommandTurnMs) return;
+        per_read = now == last_read ? std::min(per_read * 2, kMostCommandsPerClockRead)
+                                    : std::max(per_read / 2, 1u);
+        last_read = now;
+        until_read = per_read;
+    }
 }
 
 void PaceAndPresent(GameServices& services, GameTurn& turn) {
@@ -187,10 +212,7 @@ void RunTurn(GameTurn& turn) {
         return;
     }
 
-    while (turn.dwGameMode == WAIT_NONE) {
-        turn.ran_command = true;
-        if (!services.ExecScriptCommand(turn)) EndGameThread();
-    }
+    RunCommands(services, turn);
     if (turn.dwGameMode == WAIT_END) EndGameThread();
 
     UpdateIndicators(services, turn);

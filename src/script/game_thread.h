@@ -19,6 +19,11 @@ constexpr uint32_t EFFECT_SHAKE = 1;
 // A frame is presented at most every kFrameMs milliseconds.
 constexpr uint32_t kFrameMs = 33;
 
+// A turn runs commands for kCommandTurnMs at most (and one command more) before it looks at
+// its queue again; it reads the clock at least every kMostCommandsPerClockRead commands.
+constexpr uint32_t kCommandTurnMs = 4;
+constexpr uint32_t kMostCommandsPerClockRead = 4096;
+
 // Renderers asked of the graphics start-up; bit 31 asks for full screen.
 constexpr uint32_t kRendererDirect3D = 1;
 constexpr uint32_t kRendererSoftware = 4;

@@ -115,6 +115,7 @@ std::span<const CommandRegistration> BacklogCommands();
 std::span<const CommandRegistration> EffectCommands();
 std::span<const CommandRegistration> MovieCommands();
 std::span<const CommandRegistration> SaveCommands();
+std::span<const CommandRegistration> SceneCommands();
 
 // True when the dispatch runs a handler for the word (false for words skipped by length).
 bool HasCommandHandler(uint32_t word);

@@ -46,6 +46,12 @@ void ShowMessageWindow(uint32_t show, uint32_t restore);
 // caller made it new and starts it), 2 ends it (the window's alphas come back).
 void WindowFade(uint32_t mode, uint32_t ms);
 
+// Puts the text of the slots whose message box is visible on the clipboard, slot by slot: the
+// name box's text first (with_name, when that box is visible), then the message, then CR LF
+// (line_breaks). At most 259 bytes of Shift-JIS, cut before a character that does not fit.
+// No command or key of the engine starts it.
+void CopyMessageTextToClipboard(uint8_t with_name, uint8_t line_breaks);
+
 // Clears the text of every existing name and message box of the five slots.
 void ClearWindowText();
 // Hides every existing name and message box of the five slots.

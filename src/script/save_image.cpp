@@ -8,6 +8,7 @@
 
 #include "common/byte_fields.h"
 #include "common/player_settings.h"
+#include "effects/weather.h"
 #include "gamefiles/game_file.h"
 #include "gamefiles/startup_config.h"
 #include "graphics/graphics_system.h"
@@ -24,7 +25,6 @@
 #include "script/sound_commands.h"
 #include "script/text_box_commands.h"
 #include "script/variables.h"
-#include "effects/weather.h"
 #include "text/backlog_view.h"
 #include "text/history.h"
 #include "text/text_box.h"

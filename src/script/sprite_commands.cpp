@@ -256,6 +256,10 @@ void SetSpriteShake(const SpriteShake& shake) {
     g_shake = shake;
 }
 
+const SpriteShake& CurrentSpriteShake() {
+    return g_shake;
+}
+
 std::span<const CommandRegistration> SpriteCommands() {
     return kSpriteCommands;
 }

@@ -18,5 +18,7 @@ struct SpriteShake {
     std::function<void(GraphicObject* object)> stop_for_object;
 };
 void SetSpriteShake(const SpriteShake& shake);
+// The shake as installed (the scene commands place their pictures into it too).
+const SpriteShake& CurrentSpriteShake();
 
 }  // namespace engine

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-uint32_t g_bWaitCanBeCut = 0;
+// A wait may be cut short until a command says otherwise.
+uint32_t g_bWaitCanBeCut = 1;
 
 namespace {
 

@@ -237,6 +237,46 @@ TEST_F(GameThreadTest, AHaltedTurnSleepsOneMillisecondAndABusyOneDoesNot) {
     EXPECT_EQ(services_.commands, 1);
 }
 
+// A scenario that never waits: each turn stops running commands once its time for them is
+// used up, whether its commands are quick or slow, so that the next turn answers the queue;
+// then the commands go on.
+TEST_F(GameThreadTest, AScenarioThatNeverWaitsLeavesEachTurnInTimeToAnswerItsQueue) {
+    struct Case {
+        const char* name;
+        int commands_per_step;  // commands that pass before the clock moves
+        uint32_t step_ms;       // how far it then moves
+    } cases[] = {
+        {"quick commands", 100000, 1},
+        {"commands of 1 ms", 1, 1},
+        {"commands of 3 ms", 1, 3},
+        {"commands of 40 ms", 1, 40},
+        {"quick commands, then a slow one", 5000, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameTurn turn;
+        BeginTurns(turn);
+        services_.commands = 0;
+        services_.exec = [&](GameTurn&) {
+            if (services_.commands % c.commands_per_step == 0) clock_.now += c.step_ms;
+            return true;  // never a wait
+        };
+        for (int t = 0; t < 3; ++t) {
+            const uint32_t start = clock_.now;
+            const int before = services_.commands;
+            RunTurn(turn);
+            EXPECT_EQ(turn.dwGameMode, WAIT_NONE);
+            EXPECT_GT(services_.commands, before);
+            // The turn ends with the first command that finds its time used up.
+            EXPECT_LT(clock_.now - start, kCommandTurnMs + std::max(c.step_ms, 1u));
+        }
+        platform::Event event;
+        Post(GM_PING, 0, reinterpret_cast<intptr_t>(&event));
+        RunTurn(turn);
+        EXPECT_TRUE(event.Wait(0));
+    }
+}
+
 TEST_F(GameThreadTest, IndicatorsSwitchOnceWhenSkippingOrAutoModeStartsAndEnds) {
     GameTurn turn;
     BeginTurns(turn);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -131,10 +132,17 @@ TEST_F(StartupTest, RunsItsStepsInOrderAndEndsThroughTheQuitQuestion) {
     const auto log = windows_.Log().Lines();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[0], "start");
-    // Created where it was, then moved so that its outer corner is there.
+    // Created hidden where it was; shown only after its creation message has set it up; then
+    // moved so that its outer corner is there (the borders come with the showing), and raised.
     EXPECT_EQ(log[1], "create 100,50 800x600");
-    EXPECT_EQ(log[2], "client 102,70 800x600");
-    EXPECT_TRUE(windows_.Log().Contains("text input off"));
+    const auto at = [&](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) - log.begin();
+    };
+    EXPECT_LT(at("text input off"), at("show"));
+    ASSERT_LT(at("show") + 2, static_cast<ptrdiff_t>(log.size()));
+    EXPECT_EQ(log[at("show") + 1], "client 102,70 800x600");
+    EXPECT_EQ(log[at("show") + 2], "raise");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "show"), 1);
     EXPECT_EQ(log.back(), "stop");
     // The game thread was asked through the quit question, then closed the game.
     EXPECT_EQ(stub_.MessageNumbers(),
@@ -281,9 +289,15 @@ TEST_F(StartupTest, WithoutGameIniTheWindowHasNoTitleAndTheQuestionSaysMovra) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(Utf8(shown[1].text), "終了しますか？");
     EXPECT_EQ(shown[1].caption, "MOVRA");
-    // A full-screen start places the window at the origin.
+    // A full-screen start places the window at the origin, and showing it does not move it.
     EXPECT_TRUE(windows_.Log().Contains("full-screen style"));
-    EXPECT_TRUE(windows_.Log().Contains("client 0,0 800x600"));
+    const auto log = windows_.Log().Lines();
+    const auto show = std::find(log.begin(), log.end(), "show");
+    ASSERT_NE(show, log.end());
+    EXPECT_NE(std::find(log.begin(), show, "client 0,0 800x600"), show);
+    EXPECT_EQ(std::count_if(show, log.end(),
+                            [](const std::string& line) { return line.rfind("client", 0) == 0; }),
+              0);
 }
 
 TEST(StartPosition, KeepsAPositionOnTheDesktopAndCentresAnyOther) {

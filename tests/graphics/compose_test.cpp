@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "graphics/pixel_scalers.h"
+
 namespace {
 
 using namespace engine;
@@ -171,6 +173,44 @@ TEST(RuleBlend, MixesColourAndLeavesDestinationAlpha) {
         RuleTransitionBlend(dst, 0, 0, 2, 1, 8, src, 1, 0, 12, rule, c.level);
         EXPECT_EQ(dst[0], c.first) << c.level;
         EXPECT_EQ(dst[1], c.second) << c.level;
+    }
+}
+
+// The four-pixel lanes give the plain version's bytes, in place and mixed into a third block:
+// random blocks of odd widths at odd places, rule values and levels over their whole range.
+TEST(RuleBlend, TheLanesMatchThePlainMix) {
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    constexpr int32_t kWidth = 37, kHeight = 9, kPitch = kWidth * 4;
+    std::vector<uint32_t> src(kWidth * kHeight), rule(kWidth * kHeight), start(kWidth * kHeight);
+    for (int round = 0; round < 40; ++round) {
+        for (size_t i = 0; i < src.size(); ++i) {
+            src[i] = next();
+            rule[i] = next();
+            start[i] = next();
+        }
+        const int32_t level = int32_t(next() % 300) - 20;
+        const int32_t x = int32_t(next() % 5), y = int32_t(next() % 3);
+        const int32_t w = int32_t(next() % uint32_t(kWidth - x)), h = kHeight - y;
+        std::vector<uint32_t> fast = start, plain = start;
+        RuleTransitionBlend(fast.data(), x, y, w, h, kPitch, src.data(), x, y, kPitch, rule.data(),
+                            level);
+        RuleTransitionBlendPlain(plain.data(), x, y, w, h, kPitch, src.data(), x, y, kPitch,
+                                 rule.data(), level);
+        ASSERT_EQ(fast, plain) << "round " << round << " level " << level << " width " << w;
+
+        // Mixed into a third block: as the copy of the block underneath, then the blend.
+        std::vector<uint32_t> mixed(start.size(), 0x12345678u), copied = mixed;
+        const size_t at = size_t(y) * kWidth + size_t(x);
+        RuleTransitionMix(mixed.data() + at, kPitch, start.data() + at, kPitch, src.data() + at,
+                          rule.data() + at, kPitch, w, h, level);
+        CopyPixels(start.data() + at, copied.data() + at, w, h, kPitch, kPitch);
+        RuleTransitionBlendPlain(copied.data(), x, y, w, h, kPitch, src.data(), x, y, kPitch,
+                                 rule.data(), level);
+        ASSERT_EQ(mixed, copied) << "round " << round << " level " << level << " width " << w;
     }
 }
 

@@ -16,8 +16,7 @@
 namespace {
 
 std::string GoldenDigest(const char* name) {
-    const std::filesystem::path golden =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" / name;
+    const std::filesystem::path golden = std::filesystem::path(TESTS_SOURCE_DIR) / "golden" / name;
     std::ifstream in(golden);
     std::string expected;
     in >> expected;

@@ -420,8 +420,7 @@ TEST_F(SoftRenderer, ASmallSceneGivesTheGoldenFrame) {
     char md5[33];
     engine::Md5Hex(graphics_.Canvas(), 800 * 600 * 4, md5);
     const std::filesystem::path golden =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" /
-        "soft_renderer_scene.md5";
+        std::filesystem::path(TESTS_SOURCE_DIR) / "golden" / "soft_renderer_scene.md5";
     std::ifstream in(golden);
     std::string expected;
     in >> expected;

@@ -91,4 +91,23 @@ TEST(Sjis, ConvertsToAndFromUtf8KeepingTheBackslash) {
     EXPECT_EQ(utf8, "");
 }
 
+TEST(Sjis, TextForOtherProgramsLeavesOutOnlyWhatDoesNotConvert) {
+    struct Case {
+        std::string cp932;
+        std::string utf8;
+    };
+    const std::string kKa = "\xB6";  // half-width katakana, one byte
+    const Case cases[] = {
+        {"a\\" + kSo + kHyo + kKa, "a\\\u30BD\u8868\uFF76"},  // all of it converts
+        {std::string("a\x05\xFF") + "b", "ab"},     // special glyph 5 after a one-byte character
+        {kSo + "\x81\xFF" + kHyo, "\u30BD\u8868"},  // special glyph 0x81: not a character
+        {std::string("\x80") + "a\xA0" + "b\xFD" + "c", "abc"},  // bytes the code page lacks
+        {"ab" + kSo.substr(0, 1), "ab"},                         // a lead byte cut off at the end
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::Cp932ToUtf8SkipUnmapped(c.cp932), c.utf8) << c.utf8;
+    }
+}
+
 }  // namespace

@@ -26,8 +26,6 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
-#include "text/backlog_view.h"
-#include "text/history.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
 #include "script/effect_commands.h"
@@ -47,7 +45,9 @@
 #include "support/saved_game_writer.h"
 #include "support/script_harness.h"
 #include "support/text_recording_glyphs.h"
+#include "text/backlog_view.h"
 #include "text/choice_list.h"
+#include "text/history.h"
 #include "text/text_box.h"
 
 namespace {

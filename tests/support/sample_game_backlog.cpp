@@ -13,6 +13,7 @@
 #include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/sample_game_messages.h"
+#include "support/sample_game_saves.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
 #include "text/backlog_view.h"
@@ -155,8 +156,9 @@ std::vector<uint32_t> ComposeSampleBacklogFrameD3D(const std::filesystem::path& 
         AddHistory(name, message, SampleLineVoiced(line) ? kSampleVoiceName : nullptr, 0);
         CommitHistory();
     }
-    // After the story the window's pictures are gone and its boxes hidden.
+    // After the story the window's pictures and its buttons are gone and its boxes hidden.
     DeleteObjectsAtPriority(11);
+    HideSampleSaveButtons();
     for (int32_t i = 0; i < g_nTextBoxCount; ++i) SetTextBoxVisible(g_apTextBoxes[i], 0);
 
     const uint32_t panel = AddObject(kVoicePanel, -1, 16, 0);

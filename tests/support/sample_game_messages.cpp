@@ -48,6 +48,7 @@ constexpr uint32_t kMove = 0x02000103;
 constexpr uint32_t kCompareEqual = 0x02010003;
 constexpr uint32_t kTypeThenClick = 0x30000;
 constexpr uint32_t kHandlerUp = 5;
+constexpr uint32_t kHandlerDown = 6;
 // This run's clicks (bank 1 starts at 0 in every run), and a scratch word.
 constexpr uint32_t kClicksThisRun = 60;
 
@@ -153,7 +154,8 @@ void AppendMessageSection(SampleScenario& s) {
         .Emit(kSkipIndicator, {skip})
         .Emit(kAutoIndicator, {automatic})
         .Emit(kGaugeCreate, {Imm(2), gauge, Imm(3000), Imm(0)})
-        .SetInputHandler(kHandlerUp, "msg_auto_toggle");
+        .SetInputHandler(kHandlerUp, "msg_auto_toggle")
+        .SetInputHandler(kHandlerDown, "msg_replay");
 
     s.routines.Label("msg_auto_toggle")
         .Emit(kIsAuto)
@@ -167,6 +169,8 @@ void AppendMessageSection(SampleScenario& s) {
     // The story comes at the third click of a run, after that click's question.
     const uint32_t clicks = GameVar(kClicksThisRun);
     const uint32_t third = GameVar(kClicksThisRun + 1);
+    // Down plays it again at once, so that a long run can go through it over and over.
+    s.routines.Label("msg_replay").Emit(kMove, {clicks, Imm(2)}).Call("msg_story").Return();
     s.routines.Label("msg_story")
         .Emit(kAdd, {clicks, Imm(1)})
         .Emit(kMove, {third, clicks})

@@ -3,7 +3,9 @@
 // speaker's name, revealed character by character, two of them voiced; the click mark blinks while
 // a line waits and a click goes on to the next line; after the third the window fades out. The
 // lines' read marks stay in syssave.dat, so that a later run can skip them with Ctrl; the Up
-// key switches auto mode, which runs through the lines by itself. The window's pictures and
+// key switches auto mode, which runs through the lines by itself. The Down key plays the story
+// again from its start, for runs that go through it over and over (bench/soak.sh); it is meant
+// for a run whose story has ended, not for one in the middle of it. The window's pictures and
 // their animations are written with the image and ANM writers when the game is written.
 #pragma once
 

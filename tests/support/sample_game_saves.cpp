@@ -1,6 +1,7 @@
 #include "support/sample_game_saves.h"
 
 #include <string>
+#include <vector>
 
 #include "effects/anime_opcodes.h"
 #include "graphics/object_create.h"
@@ -111,9 +112,20 @@ void WriteSampleSaves(const std::filesystem::path& program_folder) {
     }
 }
 
+namespace {
+std::vector<uint32_t> g_shown_buttons;
+}  // namespace
+
 void ShowSampleSaveButtons() {
-    engine::AddObjectRel(kSaveButton, -1, 0, 0);
-    engine::AddObjectRel(kLoadButton, -1, 0, 0);
+    g_shown_buttons.push_back(engine::AddObjectRel(kSaveButton, -1, 0, 0));
+    g_shown_buttons.push_back(engine::AddObjectRel(kLoadButton, -1, 0, 0));
+}
+
+void HideSampleSaveButtons() {
+    for (uint32_t id : g_shown_buttons) {
+        if (id != 0) engine::DeleteObject(engine::FindGraphicObject(id));
+    }
+    g_shown_buttons.clear();
 }
 
 }  // namespace testsupport

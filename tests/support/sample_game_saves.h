@@ -35,5 +35,8 @@ void WriteSampleSaves(const std::filesystem::path& program_folder);
 // Shows the two buttons as the window shows them, with the graphics core's own calls
 // (graphics started, the sample game's pictures reachable), for composed frames.
 void ShowSampleSaveButtons();
+// Takes away the buttons that ShowSampleSaveButtons put on screen (the message window
+// has gone with its button group).
+void HideSampleSaveButtons();
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include "support/sample_game_messages.h"
 #include "support/sample_game_movie.h"
 #include "support/sample_game_saves.h"
+#include "support/sample_game_scenes.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_timelines.h"
 #include "support/sample_game_weather.h"
@@ -73,6 +74,7 @@ SampleScenario BuildSampleScenario() {
     AppendWeatherSection(s);
     AppendMovieSection(s);
     AppendSaveSection(s);
+    AppendSceneSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

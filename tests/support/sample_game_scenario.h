@@ -37,6 +37,10 @@ struct SampleScenario {
 //   4th click     snow falls over a night sky in front of snowy ground (weather)
 //   5th click     sakura petals over a dusk sky, the scene behind them shaking (weather)
 //   6th click     the weather and the shake stop, the sky and the ground go (weather)
+//   7th click     a scene of its own comes in over the story's in a spiral of blocks; the
+//                 8th click wipes in a second scene through a rule image; the 9th goes back
+//                 to the story through black (scenes; a click during the spiral or the wipe
+//                 cuts it short)
 //   Ctrl, Up      skip through read lines; Up switches auto mode (messages)
 //   wheel away    the backlog over the lines read so far; a click on a voiced line plays its
 //                 voice again; the wheel toward the player past the newest line closes it
@@ -46,6 +50,7 @@ struct SampleScenario {
 //   Save, Load    buttons at the top left, shown with the message window (and from the start
 //                 when slot 0 holds a save): save the line on screen to slot 0, load it back
 //                 (saves)
+//   Down          the story again from its start, once it has ended (messages; the soak)
 //   middle click  an effect and a voice that ducks the music (sound)
 //   right click   counted by an input handler (game flow)
 //   Esc, OK       the close handler runs (game flow)

@@ -15,6 +15,7 @@
 #include "support/sample_game_movie.h"
 #include "support/sample_game_saves.h"
 #include "support/sample_game_scenario.h"
+#include "support/sample_game_scenes.h"
 #include "support/sample_game_sound.h"
 #include "support/sample_game_text.h"
 #include "support/sample_game_weather.h"
@@ -45,6 +46,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleMovie(program_folder);
     // The message window's Save and Load buttons.
     WriteSampleSaves(program_folder);
+    // The scenes' pictures and the rule image.
+    WriteSampleScenes(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.

@@ -5,26 +5,40 @@
 # once the picture has settled again; then the game is quit through Esc and OK and must end
 # cleanly.
 # Usage: end_to_end_anime.sh <engine executable> <program folder> <box caption> <out folder>
-# Writes <out folder>/first.rgb, early_0.rgb ... early_11.rgb (every 0.2 s after the second
-# click) and settled.rgb: 800 x 600 pixels of 3 bytes (R, G, B).
+# Writes <out folder>/first.rgb, early_0.rgb, early_1.rgb ... (each picture that differed from
+# the one before, from the second click on) and settled.rgb: 800 x 600 pixels of 3 bytes (R, G,
+# B).
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 e2e_start_engine /B
-xdotool windowfocus "$window"
-sleep 1
-e2e_click_at 400 300
-e2e_snapshot "$out/first.rgb"
-xdotool click 1
-for n in $(seq 0 11); do
-  import -window "$window" -depth 8 "rgb:$out/early_$n.rgb" 2>/dev/null || true
-  sleep 0.2
+e2e_focus "$window"
+e2e_wait_settled "the scene"
+e2e_click_at 400 300 "the first click's pictures"
+cp "$e2e_shot" "$out/first.rgb"
+# The second click: pictures are taken one after the other while the sprite's program runs,
+# until the picture has settled.
+cp "$e2e_shot" "$e2e_private/before_star.rgb"
+timeout 10 xdotool click 1
+e2e_wait_changed "the star of the second click" "$e2e_private/before_star.rgb"
+n=0 same=0 end=$(e2e_deadline 60)
+cp "$e2e_shot" "$out/early_0.rgb"
+while [ "$same" -lt 3 ]; do
+  e2e_before "$end" || fail "waited 60 s for the star's program to end: the picture did not settle"
+  e2e_look || continue
+  if cmp -s "$e2e_shot" "$out/early_$n.rgb"; then
+    same=$((same + 1))
+  else
+    same=0
+    n=$((n + 1))
+    cp "$e2e_shot" "$out/early_$n.rgb"
+  fi
 done
-e2e_snapshot "$out/settled.rgb"
+cp "$e2e_shot" "$out/settled.rgb"
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end
 echo "ok"

@@ -68,7 +68,7 @@ TEST(EndToEndAnime, TheSpritePlaysItsProgramInTheWindow) {
     // Some picture taken while the program ran shows the rest of the scene as it settled and
     // the sprite elsewhere on its path, or changed.
     int moving = 0;
-    for (int n = 0; n < 12; ++n) {
+    for (int n = 0; fs::exists(out / ("early_" + std::to_string(n) + ".rgb")); ++n) {
         const std::vector<uint8_t> shot =
             ReadHostFile(out / ("early_" + std::to_string(n) + ".rgb"));
         if (shot.size() != settled.size()) continue;

@@ -11,27 +11,30 @@ set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 e2e_start_engine /B  # the software renderer, without the Direct3D attempt
-xdotool windowfocus "$window"
-sleep 1
-e2e_click_at 700 560  # the first click of the run
-e2e_click_at 700 560  # the second
-e2e_click_at 700 560  # the third: the question
-e2e_click_at 400 372  # the second line of the two
-sleep 0.5
-import -window "$window" -depth 8 "rgb:$out/branch.rgb" 2>/dev/null || fail "no picture taken"
+e2e_focus "$window"
+e2e_wait_settled "the scene"
+e2e_click_at 700 560 "the first click's pictures"
+e2e_click_at 700 560 "the second click's star"
+e2e_click_at 700 560 "the question of the third click"
+e2e_click_at 400 372 "the branch of the second line"  # the second line of the two
+cp "$e2e_shot" "$out/branch.rgb"
 # The knob stands at the volume of 7000 (x 446 of the bar's 250 to 550, 20 wide); dragged by
-# 56 pixels to the left it stands half way.
-xdotool mousemove --window "$window" 456 208 mousedown 1
-sleep 0.2
-xdotool mousemove --window "$window" 430 208
-sleep 0.1
-xdotool mousemove --window "$window" 400 208
-sleep 0.2
-xdotool mouseup 1
-sleep 0.5
+# 56 pixels to the left it stands half way, its left edge (two pixels of 505860) at x 390. The
+# game takes only the newest of the pointer moves it finds waiting, also those behind a press:
+# moves that reach it together with the press are taken before it, as a hover. So the pointer
+# goes on moving, as a player's hand does, until the knob is seen where the drag leaves it.
+knob_at_half() {
+  timeout 10 xdotool mousemove --window "$window" 430 208
+  timeout 10 xdotool mousemove --window "$window" 400 208
+  e2e_look && e2e_pixel_near 390 208 505860 && e2e_pixel_near 392 208 d0d8e0
+}
+timeout 10 xdotool mousemove --window "$window" 456 208 mousedown 1
+e2e_wait_for "the knob dragged half way" 30 knob_at_half
+timeout 10 xdotool mouseup 1
+e2e_wait_settled "the knob at rest"
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end
 echo "ok"

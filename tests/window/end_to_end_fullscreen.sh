@@ -22,29 +22,28 @@ geometry() {
 
 # Waits until the geometry is the one given; fails with what it is otherwise.
 await_geometry() {
-  local want=$1 what=$2 now= _
-  for _ in $(seq 200); do
-    now=$(geometry)
-    [ "$now" = "$want" ] && return 0
-    sleep 0.05
-  done
-  fail "$what: the window is at '$now', not '$want'"
+  local want=$1 what=$2
+  e2e_poll_quietly 30 geometry_is "$want" || fail "$what: the window is at '$(geometry)', not '$want'"
 }
 
-e2e_require_tools import
+geometry_is() { [ "$(geometry)" = "$1" ]; }
+
+e2e_require_tools
 e2e_start_x
 e2e_start_engine "$@"
-xdotool windowfocus "$window"
-sleep 1
+e2e_focus "$window"
+e2e_wait_settled "the scene in the window"
 windowed=$(geometry)
 case "$windowed" in *" 800 600") ;; *) fail "the window starts at '$windowed'" ;; esac
 
-xdotool key --window "$window" alt+Return
+timeout 10 xdotool key --window "$window" alt+Return
 await_geometry "0 0 1024 768" "full screen"
-sleep 1
-timeout 20 import -window root -depth 8 "rgb:$out/full.rgb" 2>/dev/null || fail "no picture of the screen"
+# The screen shows the scaled scene once its picture has settled.
+e2e_wait_settled "the scene scaled to the screen" 60 root
+[ "$(stat -c %s "$e2e_shot")" -eq $((1024 * 768 * 3)) ] || fail "the picture of the screen"
+cp "$e2e_shot" "$out/full.rgb"
 
-xdotool key --window "$window" alt+Return
+timeout 10 xdotool key --window "$window" alt+Return
 await_geometry "$windowed" "back in a window"
 
 e2e_quit_through_box "$caption"

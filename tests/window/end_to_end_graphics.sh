@@ -13,14 +13,13 @@ engine=$1 folder=$2 caption=$3 out=$4
 shift 4
 source "$(dirname "$0")/x_session.sh"
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 e2e_start_engine "$@"
-xdotool windowfocus "$window"
-sleep 1
-e2e_snapshot "$out/before.rgb"
-e2e_click_at 400 300
-e2e_snapshot "$out/after.rgb"
+e2e_focus "$window"
+e2e_snapshot "$out/before.rgb" "the scene before the click"
+e2e_click_at 400 300 "the changed sprite and the figure the click shows"
+cp "$e2e_shot" "$out/after.rgb"
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end
 echo "ok"

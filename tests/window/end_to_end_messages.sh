@@ -5,8 +5,10 @@
 # takes by itself) click through the three lines and take a picture of the window while each
 # line waits for its click, and after the window has gone. The third run holds Ctrl: the lines,
 # read by now, run by without a click. In the fourth run the Up key switches auto mode on during
-# the first line: the lines go on by themselves. Each run is quit through Esc and OK and must
-# end cleanly; its syssave.dat counts the runs that reached the story's end.
+# the first line: the lines go on by themselves. Each run waits for what it can see: the click
+# mark of a wholly shown line, the window's edge, the scene back once the window has gone.
+# Each run is quit through Esc and OK and must end cleanly; its syssave.dat counts the runs that
+# reached the story's end.
 # Usage: end_to_end_messages.sh <engine executable> <program folder> <box caption> <out folder>
 # Writes <out folder>/line_0.rgb ... line_2.rgb and after.rgb of the first run, d3d_line_0.rgb
 # ... d3d_after.rgb of the second (800 x 600 pixels of 3 bytes: R, G, B) and syssave_1.dat ...
@@ -16,29 +18,49 @@ set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
 
-# Waits, after at least the given seconds, until the window's picture stays the same for three
-# seconds, more than three of the click mark's blinks: the story has ended and its window has
-# gone. On a loaded machine skipped lines take longer than on a quiet one. Gives up after 60 s
-# more; the story count in syssave.dat then tells.
-wait_for_story_end() {
-  sleep "$1"
-  e2e_wait_still 6 120 0.5
-}
+# Where the story shows: the top edge of the message window (opaque, its own colour once it
+# has faded in), the middle of the click mark (which comes once a line is wholly revealed and
+# blinks), and the rows of the speaker's name and the line's first lines, which the mark does
+# not reach.
+window_edge=(100 441 a0b0d0)
+mark=(756 568 fff0c0)
+text_rows=(448 559)
+# The rows the window covers, without those of the wait gauge.
+window_rows=(440 585)
 
 # A run up to the question of the third click, with the given switches (/B: the software
-# renderer, without the Direct3D attempt).
+# renderer, without the Direct3D attempt). Keeps the question's picture in $question.
 start_run() {
   e2e_start_engine "$@"
-  xdotool windowfocus "$window"
-  sleep 1
-  e2e_click_at 700 560
-  e2e_click_at 700 560
-  e2e_click_at 700 560
+  e2e_focus "$window"
+  e2e_wait_settled "the scene"
+  e2e_click_at 700 560 "the first click's pictures"
+  e2e_click_at 700 560 "the second click's star"
+  e2e_click_at 700 560 "the question of the third click"
+  question=$e2e_private/question.rgb
+  cp "$e2e_shot" "$question"
 }
 
 # The question's first line: its branch, then the story.
 answer() {
-  e2e_click_at 400 324
+  timeout 10 xdotool mousemove --window "$window" 400 324 click 1
+}
+
+# True once the window has gone again: the rows it covered are those of the question's picture.
+window_gone() { e2e_look && e2e_rows_match "$question" "${window_rows[@]}"; }
+
+# Waits, after the answer, until the story has run by without a click: the picture has settled
+# for two seconds (longer than a blink of the click mark, which a line waiting for its click
+# shows) with the scene back under the window.
+wait_for_story_end() {
+  local end
+  e2e_wait_changed "the branch of the answer" "$question"
+  end=$(e2e_deadline 120)
+  while :; do
+    e2e_wait_settled "the scene after the story" 120 "$window" 2
+    e2e_rows_match "$question" "${window_rows[@]}" && return 0
+    e2e_before "$end" || fail "waited 120 s for the story's end: the window did not go"
+  done
 }
 
 end_run() {
@@ -48,17 +70,22 @@ end_run() {
   cp "$folder/save/syssave.dat" "$out/syssave_$run.dat"
 }
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 run=0
 
-# The story clicked through, its pictures written with the given prefix.
+# The story clicked through, its pictures written with the given prefix: each line once it is
+# wholly shown (the click mark has come), the scene once the window has gone.
+line_replaced() { e2e_look && ! e2e_rows_match "$1" "${text_rows[@]}"; }
 click_through_story() {
   for n in 0 1 2; do
-    e2e_snapshot "$out/${1}line_$n.rgb"
-    e2e_click_at 700 300
+    e2e_wait_pixel "line $n wholly shown" "${mark[@]}"
+    cp "$e2e_shot" "$out/${1}line_$n.rgb"
+    timeout 10 xdotool mousemove --window "$window" 700 300 click 1
+    e2e_wait_for "the click on line $n" 30 line_replaced "$out/${1}line_$n.rgb"
   done
-  e2e_snapshot "$out/${1}after.rgb"
+  e2e_wait_for "the story's end: the window gone" 60 window_gone
+  e2e_snapshot "$out/${1}after.rgb" "the scene after the story"
 }
 
 start_run /B
@@ -72,18 +99,18 @@ click_through_story d3d_
 end_run
 
 start_run /B
-xdotool keydown Control_L
+timeout 10 xdotool keydown Control_L
 answer
-wait_for_story_end 3
-xdotool keyup Control_L
+wait_for_story_end
+timeout 10 xdotool keyup Control_L
 end_run
 
 start_run /B
 answer
-sleep 1
-xdotool key Up  # during the first line: a click would switch auto mode off again
-# Auto mode goes on clicking through the sample game's clicks after the story, so the picture
-# never settles: the three lines are given a fixed time.
-sleep 12
+# Auto mode is switched on by Up during the first line (a click would switch it off again);
+# the lines then go on by themselves.
+e2e_wait_pixel "the story's window" "${window_edge[@]}"
+timeout 10 xdotool key Up
+e2e_wait_for "the story's end in auto mode: the window gone" 120 window_gone
 end_run
 echo "ok"

@@ -23,7 +23,7 @@ inline std::string ShellQuoted(const std::string& text) {
 // The script's exit status (77: no X server or X tools here), or -1 when it did not exit.
 inline int RunEndToEndScript(const char* script, const std::vector<std::string>& arguments,
                              const std::string& environment = "") {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / script;
+    const std::filesystem::path path = std::filesystem::path(TESTS_SOURCE_DIR) / "window" / script;
     std::string command = "KEEP_LIBRARIES_LOADED=" + ShellQuoted(KEEP_LIBRARIES_LOADED) + " " +
                           environment + " bash " + ShellQuoted(path.string());
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);

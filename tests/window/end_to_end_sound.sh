@@ -15,12 +15,17 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$recording
 e2e_start_x
 rm -f "$recording"
 e2e_start_engine /B  # the software renderer, without the Direct3D attempt
-xdotool windowfocus "$window"
+e2e_focus "$window"
+# The music starts with the scene. The recording's length is the time the program has played:
+# the waits are in it, whatever the machine's speed.
+e2e_wait_settled "the scene, with its music"
+recorded_ms() { echo $(($(stat -c %s "$recording" 2>/dev/null || echo 0) / 176)); }
+at_least_ms() { [ "$(recorded_ms)" -ge "$1" ]; }
 # The music's intro and the start of its loop part, alone.
-sleep 3
-xdotool mousemove --window "$window" 400 300 click 2
-# The voice, and the music coming back after it.
-sleep 5
+e2e_wait_for "3 s of the music alone" 60 at_least_ms $(($(recorded_ms) + 3000))
+timeout 10 xdotool mousemove --window "$window" 400 300 click 2
+# The voice (2.5 s) once the click has reached the game, and 2 s of the music back after it.
+e2e_wait_for "the voice and the music after it" 60 at_least_ms $(($(recorded_ms) + 6000))
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end
 [ -s "$recording" ] || fail "nothing was recorded"

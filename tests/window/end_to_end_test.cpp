@@ -18,16 +18,22 @@ std::string Quoted(const fs::path& path) {
     return testsupport::ShellQuoted(path.string());
 }
 
+// The window is made once and is the only one shown, whether GL is there to draw it or not (a
+// GL library that does not load leaves SDL's software renderer).
 TEST(EndToEnd, ShowsTheTitledWindowAndEndsCleanlyAfterTheQuitQuestion) {
     const fs::path engine = testsupport::EngineExecutable();
     ASSERT_TRUE(fs::exists(engine)) << engine;
-    testsupport::TempFolders folders;
-    testsupport::WriteSampleGame(folders.ProgramFolder());
-    const int status = testsupport::RunEndToEndScript(
-        "end_to_end.sh",
-        {engine.string(), folders.ProgramFolder().string(), testsupport::kSampleGameTitleUtf8});
-    if (status == 77) GTEST_SKIP() << "no X server or X tools here";
-    EXPECT_EQ(status, 0);
+    for (const char* environment : {"", "SDL_VIDEO_GL_DRIVER=/nonexistent/libGL.so.1"}) {
+        SCOPED_TRACE(environment);
+        testsupport::TempFolders folders;
+        testsupport::WriteSampleGame(folders.ProgramFolder());
+        const int status = testsupport::RunEndToEndScript(
+            "end_to_end.sh",
+            {engine.string(), folders.ProgramFolder().string(), testsupport::kSampleGameTitleUtf8},
+            environment);
+        if (status == 77) GTEST_SKIP() << "no X server or X tools here";
+        EXPECT_EQ(status, 0);
+    }
 }
 
 // With no display at all no box can say that the window could not be made: the text goes to

@@ -1,8 +1,13 @@
 # The steps every end-to-end script shares, sourced by them: a private X server, the engine
 # started on a program folder (with the shim that keeps run-time loaded libraries, so the leak
-# check sees what they hold), its window found, the quit question answered, its end awaited.
+# check sees what they hold), its window found, its picture looked at, the quit question
+# answered, its end awaited.
 # The caller sets engine and folder before e2e_start_engine.
 # Environment: KEEP_LIBRARIES_LOADED  the shim the engine runs with (see keep_libraries_loaded.c)
+#
+# Every wait here is for something the script can see (the window, a picture, a pixel, a file,
+# the engine's end), with a time limit; a wait that runs out fails the script and says what it
+# waited for. No step sleeps for a fixed time in the hope that the engine has got somewhere.
 
 e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -11,7 +16,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # Exit status 77 (the test skips itself) when the X server or the X tools are missing.
 e2e_require_tools() {
   local tool
-  for tool in Xvfb xdotool xwininfo xdpyinfo "$@"; do
+  for tool in Xvfb xdotool xwininfo xdpyinfo import "$@"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
   done
   # The system's message boxes draw with the core X fonts.
@@ -22,6 +27,7 @@ e2e_require_tools() {
 # single-instance lock lives in a runtime folder of its own. Sets e2e_private.
 e2e_start_x() {
   e2e_private=$(mktemp -d)
+  e2e_shot=$e2e_private/shot.rgb
   engine_pid=
   e2e_xvfb=
   trap e2e_cleanup EXIT
@@ -31,7 +37,7 @@ e2e_start_x() {
   for attempt in 1 2 3 4 5; do
     e2e_try_x && break
     [ "$attempt" -eq 5 ] && fail "the X server did not start"
-    sleep 0.$((RANDOM % 10))
+    sleep 0.$((RANDOM % 10))  # apart from the server that won
   done
   export XDG_RUNTIME_DIR=$e2e_private
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -49,24 +55,18 @@ e2e_start_x() {
 
 # One start of the X server; true once it answers.
 e2e_try_x() {
-  local _
   [ -n "$e2e_xvfb" ] && { kill "$e2e_xvfb" 2>/dev/null; wait "$e2e_xvfb" 2>/dev/null; }
   : >"$e2e_private/display"
   Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$e2e_private/display" 2>/dev/null &
   e2e_xvfb=$!
-  for _ in $(seq 600); do
-    [ -s "$e2e_private/display" ] && break
-    kill -0 "$e2e_xvfb" 2>/dev/null || return 1
-    sleep 0.05
-  done
+  e2e_poll_quietly 30 e2e_x_answers
+}
+
+e2e_x_answers() {
+  kill -0 "$e2e_xvfb" 2>/dev/null || return 2
   [ -s "$e2e_private/display" ] || return 1
   export DISPLAY=:$(head -1 "$e2e_private/display")
-  for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    kill -0 "$e2e_xvfb" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
+  timeout 5 xdpyinfo >/dev/null 2>&1
 }
 
 e2e_cleanup() {
@@ -75,22 +75,100 @@ e2e_cleanup() {
   rm -rf "$e2e_private"
 }
 
+# Seconds since the epoch, with microseconds.
+e2e_now() { echo "${EPOCHREALTIME/,/.}"; }
+e2e_before() { awk -v now="$(e2e_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
+e2e_deadline() { awk -v now="$(e2e_now)" -v s="$1" 'BEGIN { printf "%.6f", now + s }'; }
+
+# Runs the command until it succeeds, at most the given seconds; false when time ran out or
+# the command returned 2 (it will never succeed).
+e2e_poll_quietly() {
+  local limit=$1 end status
+  shift
+  end=$(e2e_deadline "$limit")
+  while :; do
+    "$@"
+    status=$?
+    [ "$status" -eq 0 ] && return 0
+    [ "$status" -eq 2 ] && return 1
+    e2e_before "$end" || return 1
+    sleep 0.05
+  done
+}
+
+# Runs the command until it succeeds, at most the given seconds; fails the script, saying what
+# it waited for, when time runs out or the engine ends first.
+# Usage: e2e_wait_for "<what>" <seconds> <command...>
+e2e_wait_for() {
+  local what=$1 limit=$2 end
+  shift 2
+  end=$(e2e_deadline "$limit")
+  while ! "$@"; do
+    if [ -n "${engine_pid:-}" ] && ! kill -0 "$engine_pid" 2>/dev/null; then
+      "$@" && return 0
+      fail "the engine ended while the test waited for $what"
+    fi
+    if ! e2e_before "$end"; then
+      [ -n "${engine_pid:-}" ] && e2e_dump_stacks
+      fail "waited ${limit} s for $what"
+    fi
+    sleep 0.05
+  done
+}
+
 # Starts the engine on $folder in the background (it runs the game of the folder it is invoked
-# from) and waits for its window. Sets engine_pid and window.
+# from) and waits until its window is shown. The engine makes one window, hidden until it can
+# draw, and keeps it to its end: it is found by the process at once, and there must never be a
+# second. Sets engine_pid and window.
 e2e_start_engine() {
   ln -sf "$engine" "$folder/movra"
   LD_PRELOAD=$e2e_preload "$folder/movra" "$@" &
   engine_pid=$!
   window=
-  local _
-  for _ in $(seq 600); do
-    # Only a mapped window: one the engine made and replaced on its way up is not its own.
-    window=$(timeout 5 xdotool search --onlyvisible --pid "$engine_pid" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended before showing its window"
-    sleep 0.05
-  done
-  [ -n "$window" ] || { e2e_dump_stacks; fail "no window"; }
+  e2e_wait_for "the engine's window" 60 e2e_find_engine_window
+  e2e_wait_for "the engine's window to be shown" 30 e2e_window_shown
+}
+
+# The engine's windows (those that carry its process id), one a line.
+e2e_engine_windows() {
+  timeout 5 xdotool search --pid "$engine_pid" 2>/dev/null
+}
+
+# True once the engine has a window; sets window. Fails when it has more than one, or when the
+# one it has is not the one found before.
+e2e_find_engine_window() {
+  local found count
+  found=$(e2e_engine_windows)
+  count=$(printf '%s' "$found" | grep -c .)
+  [ "$count" -eq 0 ] && return 1
+  [ "$count" -eq 1 ] || fail "the engine has $count windows: $(echo $found)"
+  [ -z "$window" ] || [ "$found" = "$window" ] || fail "the engine's window $window was replaced by $found"
+  window=$found
+}
+
+e2e_window_shown() {
+  timeout 5 xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+
+# Notes from now on every window that comes and goes on the screen (the root window's
+# substructure events, through xev), once xev is surely listening: a mark set on the root window
+# has reached its notes.
+e2e_watch_windows() {
+  e2e_root_events=$e2e_private/root_events
+  timeout 600 xev -root -event substructure -event property >"$e2e_root_events" 2>/dev/null &
+  e2e_wait_for "xev listening to the root window" 30 e2e_root_mark_seen
+}
+
+e2e_root_mark_seen() {
+  timeout 5 xprop -root -f _E2E_MARK 8s -set _E2E_MARK ready 2>/dev/null
+  grep -q "_E2E_MARK" "$e2e_root_events"
+}
+
+# The windows mapped on the screen since e2e_watch_windows (0x..., one a line, in order).
+e2e_mapped_windows() {
+  awk '/^MapNotify/ { map = 1; next }
+       map { for (i = 1; i < NF; i++) if ($i == "window") { sub(",", "", $(i + 1)); print $(i + 1) }
+             map = 0 }' "$e2e_root_events"
 }
 
 # Where each thread of the engine stands: tells a hang from a slow machine.
@@ -100,93 +178,182 @@ e2e_dump_stacks() {
     grep -E '^(Thread|#)'
 }
 
-# Moves the pointer to x y of the window, clicks the left button there and gives the engine
-# half a second.
-e2e_click_at() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.5
+# Gives the window the keyboard focus and returns once the X server says it has it.
+e2e_focus() {
+  timeout 10 xdotool windowfocus --sync "$1" 2>/dev/null ||
+    fail "window $1 did not take the keyboard focus"
 }
 
-# Looks at the window's client area (R, G, B bytes, into $e2e_private/shot.rgb) until the
-# picture has stayed the same for the given number of looks in a row, at most the given number
-# of looks the given seconds apart. Needs import (e2e_require_tools import). Every look has a
-# time limit: an X server that stops answering must fail the test, not hang it.
-e2e_wait_still() {
-  local needed=$1 tries=$2 pause=$3 last= now= same=0 _
-  for _ in $(seq "$tries"); do
-    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
-    now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
-    if [ -n "$now" ] && [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    [ "$same" -ge "$needed" ] && return 0
+# --- Pictures. A look is one picture of the window's client area in $e2e_shot (R, G, B bytes,
+# 800 x 600 for the engine's window). Every look has a time limit: an X server that stops
+# answering must fail the test, not hang it.
+
+e2e_look() {
+  timeout 10 import -window "${1:-$window}" -depth 8 "rgb:$e2e_shot" 2>/dev/null
+}
+
+# The colour (rrggbb) of a pixel of the last look of a picture of the given width (default
+# 800).
+e2e_pixel() {
+  od -An -tx1 -j $((($2 * ${3:-800} + $1) * 3)) -N3 "$e2e_shot" | tr -d ' \n'
+}
+
+# True when the last look shows more than one colour (a frame with something drawn on it). A
+# colour's bytes deleted from the picture leave nothing only when every pixel is of it.
+e2e_look_shows_something() {
+  [ -s "$e2e_shot" ] || return 1
+  local bytes
+  bytes=$(od -An -to1 -N3 "$e2e_shot" | awk '{ printf "\\%s\\%s\\%s", $1, $2, $3 }')
+  [ "$(tr -d "$bytes" <"$e2e_shot" | head -c 1 | wc -c)" -ne 0 ]
+}
+
+# Waits until the window's picture shows something and has stayed the same over three looks
+# in a row and at least the given time (default half a second); fails after the given seconds
+# (default 60), saying what it waited for. The settled picture is in $e2e_shot.
+# Usage: e2e_wait_settled "<what>" [seconds] [window] [seconds to stay the same]
+e2e_wait_settled() {
+  local what=$1 limit=${2:-60} target=${3:-$window} still=${4:-0.5} end last= now= same=0 since=
+  end=$(e2e_deadline "$limit")
+  while :; do
+    if e2e_look "$target" && e2e_look_shows_something; then
+      now=$(md5sum <"$e2e_shot")
+    else
+      now=
+    fi
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 2 ] && ! e2e_before "$(awk -v t="$since" -v s="$still" 'BEGIN { printf "%.6f", t + s }')" &&
+        return 0
+    else
+      same=0
+      since=$(e2e_now)
+    fi
     last=$now
-    sleep "$pause"
+    if [ -n "${engine_pid:-}" ] && ! kill -0 "$engine_pid" 2>/dev/null; then
+      fail "the engine ended while the test waited for $what"
+    fi
+    e2e_before "$end" || fail "waited ${limit} s for $what: the picture did not settle"
+    sleep 0.2
   done
-  return 0
 }
 
-# Writes to the given file the picture of the window's client area once it stays the same
-# between two looks, or the last look after 80.
+# Waits until the window's picture differs from the given picture file; fails after the given
+# seconds (default 30), saying what it waited for.
+e2e_wait_changed() {
+  local what=$1 reference=$2 limit=${3:-30}
+  e2e_wait_for "$what (a change of the picture)" "$limit" e2e_look_differs "$reference"
+}
+
+e2e_look_differs() {
+  e2e_look && [ -s "$e2e_shot" ] && ! cmp -s "$e2e_shot" "$1"
+}
+
+# Waits until a pixel of the window shows the given colour (rrggbb); fails after the given
+# seconds (default 30), saying what it waited for. The look that showed it is in $e2e_shot.
+e2e_wait_pixel() {
+  local what=$1 x=$2 y=$3 colour=$4 limit=${5:-30}
+  e2e_wait_for "$what (pixel $x,$y at $colour)" "$limit" e2e_look_pixel_is "$x" "$y" "$colour"
+}
+
+# Waits until a pixel of the window no longer shows the given colour.
+e2e_wait_pixel_not() {
+  local what=$1 x=$2 y=$3 colour=$4 limit=${5:-30}
+  e2e_wait_for "$what (pixel $x,$y no longer at $colour)" "$limit" \
+    e2e_look_pixel_is_not "$x" "$y" "$colour"
+}
+
+e2e_look_pixel_is() { e2e_look && e2e_pixel_near "$1" "$2" "$3"; }
+e2e_look_pixel_is_not() { e2e_look && [ -s "$e2e_shot" ] && ! e2e_pixel_near "$1" "$2" "$3"; }
+
+# True when a pixel of the last look lies within 4 steps of the colour (rrggbb) on each
+# channel: blending an opaque picture may take a step or two off.
+e2e_pixel_near() {
+  local got
+  got=$(e2e_pixel "$1" "$2")
+  [ ${#got} -eq 6 ] || return 1
+  awk -v a="$got" -v b="$3" 'function h(s) { return index("0123456789abcdef", substr(s, 1, 1)) * 16 + index("0123456789abcdef", substr(s, 2, 1)) - 17 }
+    BEGIN { for (i = 1; i <= 5; i += 2) { d = h(substr(a, i, 2)) - h(substr(b, i, 2)); if (d > 4 || d < -4) exit 1 } }'
+}
+
+# True when rows first to last (inclusive) of the last look are those of the given picture (of
+# the given width, default 800).
+e2e_rows_match() {
+  local row_bytes=$((${4:-800} * 3))
+  [ -s "$e2e_shot" ] &&
+    cmp -s -i $(($2 * row_bytes)) -n $((($3 - $2 + 1) * row_bytes)) "$1" "$e2e_shot"
+}
+
+# Gone: it waited a fixed number of looks and went on whether the picture had settled or not.
+e2e_wait_still() {
+  fail "e2e_wait_still is gone: wait with e2e_wait_settled \"<what>\" (see x_session.sh)"
+}
+
+# Writes to the given file the window's picture once it has settled (see e2e_wait_settled).
+# Usage: e2e_snapshot <file> ["<what>"]
 e2e_snapshot() {
-  e2e_wait_still 1 80 0.25
-  cp "$e2e_private/shot.rgb" "$1"
+  e2e_wait_settled "${2:-a settled picture for $1}"
+  cp "$e2e_shot" "$1"
+}
+
+# --- Input. Each step returns once the X server has the input; what the engine makes of it is
+# waited for by the caller, by what it shows.
+
+# Moves the pointer to x y of the window and clicks the left button there. With a third
+# argument, waits until the picture changes (the click's effect, which the argument names) and
+# then settles again.
+e2e_click_at() {
+  local before=$e2e_private/before_click.rgb
+  if [ -n "${3:-}" ]; then
+    e2e_look && cp "$e2e_shot" "$before" || fail "no picture before the click for $3"
+  fi
+  timeout 10 xdotool mousemove --window "$window" "$1" "$2" click 1 || fail "the click at $1,$2"
+  if [ -n "${3:-}" ]; then
+    e2e_wait_changed "$3" "$before"
+    e2e_wait_settled "$3"
+  fi
 }
 
 # Esc asks whether to quit; the box (a window other than the game's with the given caption) is
-# answered with OK. On a loaded machine a key can reach the X server before the focus it was
-# meant for: the keys are given again until the box comes and goes.
+# answered with OK. The keys go to the window that has the focus, which is made sure of first.
+# A game that does not answer the window within half a second is not asked (it may be loading
+# a picture on a slow machine): Esc is given again when no box has come after a while.
 e2e_quit_through_box() {
-  local caption=$1 box= i
-  e2e_quit_caption=$caption
-  timeout 5 xdotool windowfocus "$window"
-  sleep 0.2
-  timeout 5 xdotool key Escape
-  for i in $(seq 600); do
-    box=$(e2e_find_box "$caption")
-    [ -n "$box" ] && break
-    # Escape again only long after the first: sent to a box that is just opening it would
-    # answer Cancel.
-    if [ "$i" -eq 200 ]; then
-      timeout 5 xdotool windowfocus "$window"
-      sleep 0.2
-      timeout 5 xdotool key Escape
-    fi
-    sleep 0.05
+  local caption=$1 attempt
+  for attempt in 1 2 3; do
+    e2e_focus "$window"
+    timeout 10 xdotool key Escape
+    e2e_poll_quietly 10 e2e_box_is_up "$caption" && break
+    [ "$attempt" -eq 3 ] && { e2e_dump_stacks; fail "no quit question came after three Esc keys"; }
   done
-  [ -n "$box" ] || fail "no quit question appeared"
-  e2e_answer_box "$box"
+  e2e_answer_box "$e2e_box"
+}
+
+e2e_box_is_up() {
+  e2e_box=$(e2e_find_box "$1")
+  [ -n "$e2e_box" ]
 }
 
 # Gives the box the focus and OK.
 e2e_answer_box() {
-  timeout 5 xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.2
-  timeout 5 xdotool key Return
+  e2e_focus "$1"
+  timeout 10 xdotool key Return
 }
 
-# A window other than the game's whose name is the caption, when there is one.
+# A window other than the game's whose name is the caption, when there is one. xwininfo prints
+# names in the characters of the locale: the caption is UTF-8, whatever the caller's locale.
 e2e_find_box() {
-  timeout 5 xwininfo -root -tree | grep -F " \"$1\": " | awk '{print $1}' |
+  LC_ALL=C.UTF-8 timeout 5 xwininfo -root -tree | grep -F " \"$1\": " | awk '{print $1}' |
     while read -r id; do [ $((id)) -ne $((window)) ] && echo "$id"; done | head -1
 }
 
-# Waits for the engine to end and checks that it ended with 0. While it runs on with the quit
-# question still up (its OK went elsewhere), the box is answered again.
+# Waits for the engine to end and checks that it ended with 0.
 e2e_wait_for_clean_end() {
-  local i code box
-  for i in $(seq 600); do
-    kill -0 "$engine_pid" 2>/dev/null || break
-    if [ $((i % 100)) -eq 0 ] && [ -n "${e2e_quit_caption:-}" ]; then
-      box=$(e2e_find_box "$e2e_quit_caption")
-      [ -n "$box" ] && e2e_answer_box "$box"
-    fi
-    sleep 0.05
-  done
-  if kill -0 "$engine_pid" 2>/dev/null; then
-    e2e_dump_stacks
-    fail "the engine is still running after OK"
-  fi
+  local code
+  e2e_wait_for "the engine to end after OK" 30 e2e_engine_ended
   wait "$engine_pid"
   code=$?
   engine_pid=
   [ "$code" -eq 0 ] || fail "the engine ended with $code"
 }
+
+e2e_engine_ended() { ! kill -0 "$engine_pid" 2>/dev/null; }

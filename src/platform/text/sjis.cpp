@@ -187,6 +187,18 @@ bool Cp932ToUtf8(std::string_view cp932, std::string* utf8) {
     return Cp932Decoder().Convert(cp932, utf8);
 }
 
+std::string Cp932ToUtf8SkipUnmapped(std::string_view cp932) {
+    std::string utf8, one;
+    for (size_t pos = 0; pos < cp932.size();) {
+        // A code whose second byte is 0xFF is an inline special glyph: two bytes, no character.
+        size_t length = CharLength(cp932, pos);
+        if (pos + 1 < cp932.size() && static_cast<uint8_t>(cp932[pos + 1]) == 0xFF) length = 2;
+        if (Cp932ToUtf8(cp932.substr(pos, length), &one)) utf8 += one;
+        pos += length;
+    }
+    return utf8;
+}
+
 bool Utf8ToCp932(std::string_view utf8, std::string* cp932) {
     if (!Cp932Encoder().Convert(utf8, cp932)) return false;
     // The code page maps some characters that it cannot hold to look-alikes (the yen sign to

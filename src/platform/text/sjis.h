@@ -42,5 +42,9 @@ int CompareNamesFolded(std::string_view a, std::string_view b);
 // only approximates (the yen sign would become 0x5C, a separator) make the text fail.
 bool Cp932ToUtf8(std::string_view cp932, std::string* utf8);
 bool Utf8ToCp932(std::string_view utf8, std::string* cp932);
+// The text with every character that does not convert left out (an inline special glyph code
+// 0xFF00 + n, a byte the code page does not define, a lead byte cut off at the end): for text
+// handed to other programs, where the rest of a line serves better than nothing.
+std::string Cp932ToUtf8SkipUnmapped(std::string_view cp932);
 
 }  // namespace platform

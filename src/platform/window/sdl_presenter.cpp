@@ -27,14 +27,15 @@ bool OneColour(const std::vector<uint32_t>& pixels) {
 }  // namespace
 
 SdlPresenter::SdlPresenter(SDL_Window* window)
-    : window_(window), uiThread_(std::this_thread::get_id()) {
+    : SdlPresenter(window, window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr) {}
+
+SdlPresenter::SdlPresenter(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer), uiThread_(std::this_thread::get_id()) {
     SDL_AddEventWatch(&SdlPresenter::MapPointerToFrame, this);
     wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ == static_cast<uint32_t>(-1)) wakeEvent_ = 0;
-    if (window_ != nullptr) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    }
+    // Read when a texture is made: the scaled full-screen picture is smoothed.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     RefreshModes();
     if (const char* path = std::getenv(kFrameTimesVariable); path != nullptr && *path != 0) {
         frameTimes_ = std::fopen(path, "ae");  // e: not inherited by programs we start

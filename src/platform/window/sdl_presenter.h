@@ -2,7 +2,7 @@
 // streaming texture.
 //
 // How the window code drives it (all on the UI thread, which owns SDL video):
-// - make it with the main window once the window exists;
+// - make it with the main window and its renderer once the window exists;
 // - whenever an event of type WakeEventType() arrives, call ServeDisplayRequests() and then
 //   ShowNewestFrame(); on an expose or resize, call ShowNewestFrame(true) to draw the last
 //   frame again;
@@ -43,8 +43,11 @@ class SdlPresenter : public Presenter {
 public:
     static constexpr uint32_t kRequestTimeoutMs = 5000;
 
-    // UI thread. Makes the renderer for the window and reads the display's modes.
+    // UI thread. Makes a renderer of SDL's choice for the window and reads the display's modes.
     explicit SdlPresenter(SDL_Window* window);
+    // UI thread. Draws through the given renderer (made for the window; the presenter owns it
+    // from here, and null shows nothing) and reads the display's modes.
+    SdlPresenter(SDL_Window* window, SDL_Renderer* renderer);
     ~SdlPresenter() override;
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;

@@ -29,6 +29,8 @@ public:
     virtual void SetClientRect(int x, int y, int width, int height) = 0;
     // The borders around the client area; zeros when the window manager does not say.
     virtual Borders GetBorders() = 0;
+    // Shows the window (made hidden, so that nothing is seen before it can draw).
+    virtual void Show() = 0;
     // Brings the window to the front and gives it the keyboard focus.
     virtual void Raise() = 0;
     virtual void Minimize() = 0;
@@ -46,8 +48,9 @@ public:
     // Brings up the window system; false when there is no display.
     virtual bool Start() = 0;
     virtual void Stop() = 0;
-    // Creates the main window, shown, with its client area at (x, y) and the given size;
-    // null when it cannot be made. The title is Shift-JIS.
+    // Creates the main window, hidden and ready to draw, with its client area at (x, y) and
+    // the given size; null when it cannot be made. It is the one window of the engine from
+    // here to its end: nothing made later replaces it. The title is Shift-JIS.
     virtual std::unique_ptr<HostWindow> CreateMainWindow(std::string_view title_sjis, int x, int y,
                                                          int width, int height) = 0;
     // Waits until the window has events or Wake is called, then appends the messages of every

@@ -42,6 +42,9 @@ void FakeHostWindow::SetClientRect(int x, int y, int width, int height) {
               std::to_string(width) + "x" + std::to_string(height));
 }
 
+void FakeHostWindow::Show() {
+    log_->Add("show");
+}
 void FakeHostWindow::Raise() {
     log_->Add("raise");
 }

@@ -37,6 +37,7 @@ public:
     // Like a real window manager's frame: there while the window has its caption, gone while
     // it is in the full-screen style.
     Borders GetBorders() override { return windowed_ ? borders_ : Borders{}; }
+    void Show() override;
     void Raise() override;
     void Minimize() override;
     void Restore() override;

@@ -19,8 +19,8 @@ SdlPresenter* g_main_presenter = nullptr;
 
 class SdlHostWindow : public HostWindow {
 public:
-    explicit SdlHostWindow(SDL_Window* window)
-        : window_(window), presenter_(std::make_unique<SdlPresenter>(window)) {
+    SdlHostWindow(SDL_Window* window, SDL_Renderer* renderer)
+        : window_(window), presenter_(std::make_unique<SdlPresenter>(window, renderer)) {
         g_main_sdl_window = window;
         g_main_presenter = presenter_.get();
         d3d::SetPresenter(presenter_.get());
@@ -61,6 +61,8 @@ public:
         }
         return b;
     }
+
+    void Show() override { SDL_ShowWindow(window_); }
 
     void Raise() override {
         SDL_RaiseWindow(window_);
@@ -115,6 +117,56 @@ bool NamedIn(std::string_view name, std::string_view list) {
     return false;
 }
 
+// SDL's render driver of this name (any case); -1 when there is none, which leaves the
+// choice to SDL.
+int RenderDriverIndex(std::string_view name) {
+    const int count = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < count; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr &&
+            SameDriverName(info.name, name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// SDL's software renderer, drawing the window's pixels through X itself.
+SDL_Renderer* CreatePlainRenderer(SDL_Window* window) {
+    // SDL would otherwise try to put the window's pixels through GL, which on a window made
+    // without GL means replacing it. Normal priority: a player's own setting still holds.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, RenderDriverIndex("software"), 0);
+}
+
+struct WindowAndRenderer {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;  // null: the window shows nothing
+};
+
+// The one place that decides how frames reach the screen. The window and its renderer are
+// made in the form they keep: SDL's GL renderer (and its window surface, when that goes
+// through GL) replaces a window made without the GL flag by a new one, which a player sees
+// flash and which leaves a tool that found the first window holding a dead one. So the window
+// is made for GL whenever the GL library loads, and drawn by the renderer SDL_RENDER_DRIVER
+// names, else by GL; when GL cannot be had, by SDL's software renderer without GL. It is made
+// hidden: the start-up shows it once the engine has set it up.
+WindowAndRenderer CreateWindowAndRenderer(const char* title, int x, int y, int width, int height) {
+    WindowAndRenderer made;
+    made.window =
+        SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (made.window != nullptr) {
+        const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        made.renderer = SDL_CreateRenderer(
+            made.window, RenderDriverIndex(asked != nullptr && *asked ? asked : "opengl"), 0);
+        if (made.renderer == nullptr) made.renderer = CreatePlainRenderer(made.window);
+        return made;
+    }
+    made.window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN);
+    if (made.window != nullptr) made.renderer = CreatePlainRenderer(made.window);
+    return made;
+}
+
 class SdlWindowSystem : public WindowSystem {
 public:
     ~SdlWindowSystem() override { Stop(); }
@@ -149,14 +201,15 @@ public:
         if (!started_) return nullptr;
         std::string title;
         if (!Cp932ToUtf8(title_sjis, &title)) title.clear();
-        SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
-        if (!window) return nullptr;
-        translator_.SetFocused((SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0);
+        const WindowAndRenderer made = CreateWindowAndRenderer(title.c_str(), x, y, width, height);
+        if (made.window == nullptr) return nullptr;
+        // Hidden, it has no focus yet: the focus event comes once it is shown and raised.
+        translator_.SetFocused(false);
         // A movie's video window is a child of the main window: presses on it are its own.
         translator_.SetChildWindowTest([](int x, int y) {
             return g_main_presenter != nullptr && g_main_presenter->IsOverVideo(x, y);
         });
-        return std::make_unique<SdlHostWindow>(window);
+        return std::make_unique<SdlHostWindow>(made.window, made.renderer);
     }
 
     void WaitMessages(std::vector<WindowMessage>* out) override {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A game whose scenario loops without ever waiting, in the real program under a private X
+# server: the game must still answer the window. Esc brings the quit question, whose Cancel lets
+# the loop run on; Alt+F4 brings it again, and OK ends the program with status 0.
+# Usage: end_to_end_runaway.sh <engine executable> <program folder> <box caption>
+# Exit status 77: the X server or the X tools are missing (the test skips itself).
+set -u
+engine=$1 folder=$2 caption=$3
+source "$(dirname "$0")/x_session.sh"
+
+# True while the engine takes a fifth of a core or more, which a game waiting for input does
+# not: the scenario is looping.
+game_thread_busy() {
+  local before after
+  before=$(awk '{ print $14 + $15 }' "/proc/$engine_pid/stat")
+  sleep 0.5  # the span CPU time is measured over
+  after=$(awk '{ print $14 + $15 }' "/proc/$engine_pid/stat")
+  [ $((after - before)) -ge $(($(getconf CLK_TCK) / 10)) ]
+}
+
+box_gone() { ! e2e_box_is_up "$caption"; }
+
+e2e_require_tools
+e2e_start_x
+e2e_start_engine /B  # the software renderer, without the Direct3D attempt
+e2e_wait_for "the scenario's endless loop" 30 game_thread_busy
+
+e2e_focus "$window"
+timeout 10 xdotool key Escape
+e2e_wait_for "the quit question after Esc" 30 e2e_box_is_up "$caption"
+e2e_focus "$e2e_box"
+timeout 10 xdotool key Escape  # Cancel
+e2e_wait_for "the quit question to go after Cancel" 30 box_gone
+kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended after Cancel"
+e2e_wait_for "the loop running on after Cancel" 30 game_thread_busy
+
+e2e_focus "$window"
+timeout 10 xdotool key alt+F4
+e2e_wait_for "the quit question after Alt+F4" 30 e2e_box_is_up "$caption"
+e2e_answer_box "$e2e_box"
+e2e_wait_for_clean_end
+echo "ok"

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Plays the sample game's scene changes in the real program under a private X server, once on
+# the software renderer and once on the Direct3D renderer. Each run gets through the question
+# and the story of the third click and the weather of the next three, then: the seventh click
+# brings in the first scene in a spiral of blocks, the eighth wipes in the second scene through
+# the rule image and is followed at once by a click that cuts the wipe short, and the ninth
+# goes back to the story's scene through black. A picture is taken in the middle of each change (the first look that is
+# neither the picture before nor the one after it, and shows parts of both or lies well away
+# from both) and once each change has ended.
+# Usage: end_to_end_transitions.sh <engine executable> <program folder> <box caption> <out folder>
+# The out folder holds first.rgb, second.rgb, d3d_first.rgb and d3d_second.rgb, the scenes as
+# this process's renderers compose them; the script writes there, with the prefix d3d_ for the
+# second run, old.rgb (the story's scene before the seventh click), spiral_mid.rgb,
+# spiral_end.rgb, wipe_mid.rgb, wipe_end.rgb, back_mid.rgb and back_end.rgb (800 x 600 pixels
+# of 3 bytes: R, G, B).
+# Exit status 77: the X server or the X tools are missing (the test skips itself).
+set -u
+engine=$1 folder=$2 caption=$3 out=$4
+source "$(dirname "$0")/x_session.sh"
+
+# How many pixels of one picture lie within a few levels of another's.
+near() {
+  local differing
+  differing=$(compare -metric AE -fuzz 3% -size 800x600 -depth 8 "rgb:$1" "rgb:$2" null: 2>&1 \
+              >/dev/null | awk '{ printf "%d", $1 }')
+  echo $((800 * 600 - ${differing:-480000}))
+}
+
+# Looks at the window until its picture is neither of two pictures and writes that look to
+# the given file. With "both n" at least n pixels must lie near each of them (a change that
+# shows parts of both), with "far n" at most n pixels near either (a fade between them). Each
+# change takes seconds; the looks come as fast as the X server gives them.
+wait_between() {
+  local before=$1 after=$2 how=$3 n=$4 to=$5 a b now to_before to_after _
+  a=$(md5sum <"$before") b=$(md5sum <"$after")
+  for _ in $(seq 600); do
+    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
+    now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
+    if [ -n "$now" ] && [ "$now" != "$a" ] && [ "$now" != "$b" ]; then
+      to_before=$(near "$e2e_private/shot.rgb" "$before")
+      to_after=$(near "$e2e_private/shot.rgb" "$after")
+      if { [ "$how" = both ] && [ "$to_before" -ge "$n" ] && [ "$to_after" -ge "$n" ]; } ||
+         { [ "$how" = far ] && [ "$to_before" -le "$n" ] && [ "$to_after" -le "$n" ]; }; then
+        cp "$e2e_private/shot.rgb" "$to"
+        return 0
+      fi
+    fi
+    sleep 0.05
+  done
+  fail "the picture never lay between $before and $after"
+}
+
+# Looks at the window until its picture is another than the given one.
+wait_changed() {
+  local before _
+  before=$(md5sum <"$1")
+  for _ in $(seq 240); do
+    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
+    [ "$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)" != "$before" ] && return 0
+    sleep 0.25
+  done
+  fail "the picture did not change after a click"
+}
+
+# Waits until the picture has stayed the same for a second and writes it to the given file.
+settled() {
+  e2e_wait_still 4 160 0.25
+  cp "$e2e_private/shot.rgb" "$1"
+}
+
+play() {
+  local p=$1
+  shift
+  e2e_start_engine "$@"
+  xdotool windowfocus "$window"
+  sleep 1
+  # The question of the third click, its first line, then the story's three lines.
+  e2e_click_at 700 560
+  e2e_click_at 700 560
+  e2e_click_at 700 560
+  e2e_click_at 400 324
+  for _ in 0 1 2; do
+    e2e_snapshot "$e2e_private/line.rgb"
+    e2e_click_at 700 300
+  done
+  settled "$e2e_private/story.rgb"
+  # The weather's three clicks: its skies come, change, and go again.
+  for _ in 4 5; do
+    cp "$e2e_private/shot.rgb" "$e2e_private/before_click.rgb"
+    e2e_click_at 700 300
+    wait_changed "$e2e_private/before_click.rgb"
+  done
+  e2e_click_at 700 300
+  settled "$out/${p}old.rgb"
+
+  # The spiral: at least three of its blocks are in when the middle is taken (the seventh
+  # click's other changes end before it starts).
+  xdotool mousemove --window "$window" 700 300 click 1
+  wait_between "$out/${p}old.rgb" "$out/${p}first.rgb" both 30000 "$out/${p}spiral_mid.rgb"
+  settled "$out/${p}spiral_end.rgb"
+
+  # The wipe, cut short by a click as soon as its middle has been seen.
+  xdotool mousemove --window "$window" 700 300 click 1
+  wait_between "$out/${p}first.rgb" "$out/${p}second.rgb" far 400000 "$out/${p}wipe_mid.rgb"
+  xdotool mousemove --window "$window" 700 300 click 1
+  settled "$out/${p}wipe_end.rgb"
+
+  # Back to the story through black.
+  xdotool mousemove --window "$window" 700 300 click 1
+  wait_between "$out/${p}second.rgb" "$out/${p}old.rgb" far 100000 "$out/${p}back_mid.rgb"
+  settled "$out/${p}back_end.rgb"
+
+  e2e_quit_through_box "$caption"
+  e2e_wait_for_clean_end
+}
+
+e2e_require_tools import compare
+e2e_start_x
+play "" /B
+play d3d_
+echo "ok"
