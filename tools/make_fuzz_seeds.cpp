@@ -2,12 +2,15 @@
 // input is kept in the tree: <out>/<target>/<seed> for each target of fuzz/.
 //
 // Usage: make_fuzz_seeds <out folder>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -502,6 +505,50 @@ Seeds SavedGameSeeds() {
     };
 }
 
+// Particle blocks: an empty stopped system, a running one with two emitters and a camera, and
+// cameras whose projections meet zero-width fades, equal scales and values that are no numbers.
+Seeds ParticleBlockSeeds() {
+    using engine::ParticleCameraEntry;
+    using engine::ParticleEmitterEntry;
+    engine::ParticleSaveState running;
+    running.running = 1;
+    const float globals[9] = {0.3f, 0, 0.1f, -0.3f, 0, -0.1f, 0, 0, 100};
+    std::copy(std::begin(globals), std::end(globals), running.globals);
+    ParticleEmitterEntry sparks;
+    sparks.id = 1;
+    std::strcpy(sparks.sprite, "pt_spark");
+    sparks.maximum = 400;
+    sparks.centre[1] = 150, sparks.centre[2] = 100;
+    sparks.spread[0] = sparks.spread[1] = 300, sparks.spread[2] = 200;
+    sparks.fall_rate = 0.04f, sparks.fall_speed = 6, sparks.drift_weight = 1, sparks.scatter = 0.1f;
+    ParticleEmitterEntry flakes = sparks;
+    flakes.id = -2;
+    std::strcpy(flakes.sprite, "flake");
+    flakes.maximum = 5000;
+    running.emitters = {sparks, flakes};
+    ParticleCameraEntry camera;
+    camera.id = 1;
+    camera.position[1] = 300, camera.position[2] = -600;
+    camera.rotation[0] = 0.25f;
+    camera.near_distance = 10, camera.near_fade_end = 100, camera.far_distance = 3000;
+    camera.far_fade_start = 2500, camera.focal_length = 500, camera.far_scale = 0.4f;
+    camera.near_scale = 1.2f, camera.scalar = 1;
+    running.cameras = {camera};
+
+    engine::ParticleSaveState odd = running;
+    odd.running = 0;
+    ParticleCameraEntry flat = camera, no_fade = camera, not_numbers = camera;
+    flat.id = 2, flat.far_scale = flat.near_scale;
+    no_fade.id = 3, no_fade.near_fade_end = no_fade.near_distance;
+    no_fade.far_fade_start = no_fade.far_distance;
+    not_numbers.id = 4, not_numbers.rotation[1] = std::numeric_limits<float>::quiet_NaN();
+    not_numbers.focal_length = std::numeric_limits<float>::infinity();
+    odd.cameras = {flat, no_fade, not_numbers};
+    return {{"empty", testsupport::ParticleBlock({})},
+            {"running", testsupport::ParticleBlock(running)},
+            {"odd_cameras", testsupport::ParticleBlock(odd)}};
+}
+
 struct TargetSeeds {
     const char* target;
     std::function<Seeds()> make;
@@ -525,6 +572,7 @@ const std::vector<TargetSeeds>& AllTargets() {
         {"anime_file_fuzz", AnimeFileSeeds},
         {"sound_source_fuzz", SoundSourceSeeds},
         {"saved_game_fuzz", SavedGameSeeds},
+        {"particle_block_fuzz", ParticleBlockSeeds},
     };
     return targets;
 }

@@ -6,6 +6,7 @@
 #include "app/launch.h"
 #include "app/startup.h"
 #include "effects/anime_graphics_hooks.h"
+#include "effects/particles.h"
 #include "effects/transition_hooks.h"
 #include "effects/weather.h"
 #include "gamefiles/data_digest.h"
@@ -51,11 +52,13 @@ void InstallEngineServices() {
     static EngineScriptHost* host = new EngineScriptHost;
     SetGameServices(services);
     SetScriptHost(host);
-    // The graphics core reaches the animation files and slots, the screen transitions and the
-    // weather through its hooks.
+    // The graphics core reaches the animation files and slots, the screen transitions, the
+    // weather and the particles through its hooks (the particles join the weather's frame
+    // hooks, so they come after).
     InstallAnimationHooks();
     InstallTransitionHooks();
     InstallWeatherHooks();
+    InstallParticleHooks();
 }
 
 }  // namespace

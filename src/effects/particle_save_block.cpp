@@ -1,5 +1,7 @@
 #include "effects/particle_save_block.h"
 
+#include <cstring>
+
 #include "common/byte_fields.h"
 
 namespace engine {
@@ -8,6 +10,9 @@ namespace {
 static_assert(4 + 9 * 4 + 4 + 4 == kParticleBlockFixedBytes);
 static_assert(4 + kParticleSpriteNameBytes + 4 + 6 * 4 + 4 * 4 == kParticleEmitterEntryBytes);
 static_assert(4 + 14 * 4 == kParticleCameraEntryBytes);
+static_assert(kParticleSpriteNameBytes == kParticleSpriteNameSize);
+static_assert(4 + sizeof(stFPOP) == kParticleEmitterEntryBytes);
+static_assert(4 + sizeof(stCP) == kParticleCameraEntryBytes);
 
 void WriteEmitter(ByteWriter& w, const ParticleEmitterEntry& e) {
     w.I32(e.id);
@@ -86,13 +91,109 @@ bool ParseParticleBlock(const uint8_t* bytes, size_t size, ParticleSaveState* pa
     return true;
 }
 
-// Until the particle system is built there is nothing to save, clear or rebuild.
-ParticleSaveState CurrentParticleState() {
-    return ParticleSaveState{};
+namespace {
+
+void EntryToDefinition(const ParticleEmitterEntry& e, stFPOP* d) {
+    std::memcpy(d->name, e.sprite, kParticleSpriteNameBytes);
+    d->name[kParticleSpriteNameBytes - 1] = 0;
+    d->maximum = e.maximum;
+    for (int i = 0; i < 3; ++i) {
+        d->centre[i] = e.centre[i];
+        d->spread[i] = e.spread[i];
+    }
+    d->fall_rate = e.fall_rate;
+    d->fall_speed = e.fall_speed;
+    d->drift_weight = e.drift_weight;
+    d->scatter = e.scatter;
 }
 
-void ClearParticles() {}
+ParticleEmitterEntry EntryOfEmitter(const ParticleEmitter& emitter) {
+    ParticleEmitterEntry e;
+    stFPOP d;
+    GetEmitterDef(&emitter, &e.id, &d);
+    std::memcpy(e.sprite, d.name, kParticleSpriteNameBytes);
+    e.sprite[kParticleSpriteNameBytes - 1] = 0;
+    e.maximum = d.maximum;
+    for (int i = 0; i < 3; ++i) {
+        e.centre[i] = d.centre[i];
+        e.spread[i] = d.spread[i];
+    }
+    e.fall_rate = d.fall_rate;
+    e.fall_speed = d.fall_speed;
+    e.drift_weight = d.drift_weight;
+    e.scatter = d.scatter;
+    return e;
+}
 
-void LoadParticles(const ParticleSaveState& /*state*/) {}
+void EntryToDefinition(const ParticleCameraEntry& e, stCP* d) {
+    for (int i = 0; i < 3; ++i) {
+        d->position[i] = e.position[i];
+        d->rotation[i] = e.rotation[i];
+    }
+    d->near_distance = e.near_distance;
+    d->near_fade_end = e.near_fade_end;
+    d->far_distance = e.far_distance;
+    d->far_fade_start = e.far_fade_start;
+    d->focal_length = e.focal_length;
+    d->far_scale = e.far_scale;
+    d->near_scale = e.near_scale;
+    d->scalar = e.scalar;
+}
+
+ParticleCameraEntry EntryOfCamera(const ParticleCamera& camera) {
+    ParticleCameraEntry e;
+    stCP d;
+    GetCameraDef(&camera, &e.id, &d);
+    for (int i = 0; i < 3; ++i) {
+        e.position[i] = d.position[i];
+        e.rotation[i] = d.rotation[i];
+    }
+    e.near_distance = d.near_distance;
+    e.near_fade_end = d.near_fade_end;
+    e.far_distance = d.far_distance;
+    e.far_fade_start = d.far_fade_start;
+    e.focal_length = d.focal_length;
+    e.far_scale = d.far_scale;
+    e.near_scale = d.near_scale;
+    e.scalar = d.scalar;
+    return e;
+}
+
+}  // namespace
+
+ParticleSaveState CurrentParticleState() {
+    ParticleSaveState state;
+    state.running = g_dwParticleRunning != 0 ? 1 : 0;
+    std::memcpy(state.globals, GetParticleGlobals(), sizeof(state.globals));
+    state.emitters.reserve(size_t(GetEmitterCount()));
+    for (const ParticleEmitter* e = g_pEmitterList; e; e = e->next) {
+        state.emitters.push_back(EntryOfEmitter(*e));
+    }
+    state.cameras.reserve(size_t(GetCameraCount()));
+    for (const ParticleCamera* c = g_pCameraList; c; c = c->next) {
+        state.cameras.push_back(EntryOfCamera(*c));
+    }
+    return state;
+}
+
+void LoadParticles(const ParticleSaveState& state) {
+    ClearAllParticles();
+    std::memcpy(GetParticleGlobals(), state.globals, sizeof(state.globals));
+    for (const ParticleEmitterEntry& e : state.emitters) {
+        stFPOP d;
+        EntryToDefinition(e, &d);
+        SetEmitter(e.id, &d);
+    }
+    for (const ParticleCameraEntry& c : state.cameras) {
+        stCP d;
+        EntryToDefinition(c, &d);
+        SetCamera(c.id, &d);
+    }
+    // Started before the pre-run: the pre-run moves only emitters that run.
+    if (state.running != 0) {
+        StartParticles();
+        AdvanceParticles(kParticleLoadPreRun);
+    }
+}
 
 }  // namespace engine

@@ -1,17 +1,14 @@
 // The particle system's block of a saved game: whether it was running, its nine-value
 // parameter block, and the definition of every emitter and camera (not the particles
 // themselves). A load parses the block first, so that a damaged one is refused before
-// anything is touched, then hands the parsed definitions to the particle system.
-//
-// The particle system itself (emitters, cameras, their pre-run) comes with its own part of the
-// engine. Until then it has nothing to save: the block written is the empty, stopped system,
-// and a loaded block's definitions are handed to the two hooks at the end of this header,
-// which do nothing yet.
+// anything is touched, then rebuilds the particle system from the parsed definitions.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "effects/particles.h"
 
 namespace engine {
 
@@ -63,13 +60,12 @@ uint32_t SaveParticles(uint8_t* buffer);
 // no terminator; *used is the block's length.
 bool ParseParticleBlock(const uint8_t* bytes, size_t size, ParticleSaveState* parsed, size_t* used);
 
-// --- Hooks the particle system fills.
-// Its definitions as they stand now (running flag, parameters, emitters and cameras in list
-// order, each camera at its current position and rotation).
+// The system's definitions as they stand now (running flag, parameters, emitters and cameras
+// in list order, each camera at its current position and rotation).
 ParticleSaveState CurrentParticleState();
-// Clears every emitter and camera (the teardown of a load).
-void ClearParticles();
-// Rebuilds the system from loaded definitions, started and run ahead when it was running.
+// Rebuilds the system from loaded definitions (every emitter and camera of before goes); a
+// system that was running is started and run ahead, so that it shows its particles on their
+// way rather than all at their start.
 void LoadParticles(const ParticleSaveState& state);
 
 }  // namespace engine

@@ -99,6 +99,9 @@ struct GraphicsHooks {
     std::function<bool()> text_moving;
     std::function<bool()> animations_moving;
     std::function<bool()> weather_moving;
+    // The particles share the weather's frame hooks (they are updated and drawn after it) and
+    // answer for their own part beside it.
+    std::function<bool()> particles_moving;
     // Adds to the record what the glyph passes draw from (each glyph's place, colours,
     // visibility and cell), so that a change made between frames (a text command) is drawn. A
     // layer whose passes draw state that commands change between frames records it like this.

@@ -146,7 +146,8 @@ bool AnyLayerMoving() {
     const bool text = h.update_text_reveal || h.draw_glyphs_soft || h.draw_glyphs_d3d;
     return LayerMoving(text, h.text_moving) || (text && !h.record_glyphs) ||
            LayerMoving(bool(h.update_animations), h.animations_moving) ||
-           LayerMoving(h.update_weather || h.draw_weather, h.weather_moving);
+           LayerMoving(h.update_weather || h.draw_weather, h.weather_moving) ||
+           AskHook(h.particles_moving, false);
 }
 
 }  // namespace

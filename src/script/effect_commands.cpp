@@ -1,7 +1,8 @@
 // Group 0x0402 and the words 0xF0000101 and 0xF0000201: effects and weather. The scenario
 // quakes, shakes and flashes the picture, lays flat colour layers over it, and starts and
 // stops snow, sakura petals and rain; the weather settings are recorded so that a loaded game
-// gets its weather back. The particle commands (group 0x0403) join this family's table.
+// gets its weather back. The particle commands (group 0x0403) are a family of their own
+// (particle_commands.cpp).
 //
 // The weather and the endless shake run until the stop command; the timed quakes and the
 // flash run on the script's timeline while the game waits. Operand kinds are not tested: an
@@ -420,7 +421,6 @@ constexpr CommandRegistration kEffectCommands[] = {
     {0x04020005, EffectSequence},       {0x04020101, StopWeather}, {0x04020204, ColourLayer},
     {0x04020305, SakuraCommand},        {0x04020405, Rain},        {0x04020406, RainWithWarmUp},
     {0x04020408, RainWithEverySetting}, {0xF0000101, FixedRain},   {0xF0000201, FixedSakura},
-    // The particle commands (0x0403) go here.
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ std::span<const CommandRegistration> (*const kFamilies[])() = {
     ClockCommands,       SpriteCommands,   SoundCommands,    ControlCommands,
     TrackCommands,       MessageCommands,  TextBoxCommands,  WindowGraphicsCommands,
     BacklogCommands,     EffectCommands,   MovieCommands,    SaveCommands,
-    SceneCommands,
+    ParticleCommands,    SceneCommands,
 };
 
 // The dispatch: an open-addressed hash over the 398 words, built once. Each slot holds the

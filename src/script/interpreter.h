@@ -113,6 +113,7 @@ std::span<const CommandRegistration> TextBoxCommands();
 std::span<const CommandRegistration> WindowGraphicsCommands();
 std::span<const CommandRegistration> BacklogCommands();
 std::span<const CommandRegistration> EffectCommands();
+std::span<const CommandRegistration> ParticleCommands();
 std::span<const CommandRegistration> MovieCommands();
 std::span<const CommandRegistration> SaveCommands();
 std::span<const CommandRegistration> SceneCommands();

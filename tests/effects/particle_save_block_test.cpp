@@ -1,13 +1,20 @@
 // The particle block of a saved game: the block of a system with nothing in it, a block with
-// emitters and a camera read back field by field from bytes laid out by hand, and blocks whose
-// counts run past their bytes refused.
+// emitters and a camera read back field by field from bytes laid out by hand, blocks whose
+// counts run past their bytes refused, and the block of a real system: written byte for byte
+// as laid out by hand (a camera at the place a timeline moved it to), loaded back into the
+// same block, stopped when it was stopped, and running and run ahead when it ran.
 #include "effects/particle_save_block.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
+#include "effects/particles.h"
+#include "effects/timeline.h"
+#include "platform/os/arith.h"
 #include "support/saved_game_writer.h"
 
 namespace {
@@ -83,6 +90,137 @@ TEST(ParticleSaveBlock, RefusesCountsPastTheBytesAndUnendedNames) {
     for (size_t i = 0; i < bad.size(); ++i) {
         EXPECT_FALSE(ParseParticleBlock(bad[i].data(), bad[i].size(), &parsed, &used)) << i;
     }
+}
+
+stFPOP Emitter(const char* name, int32_t maximum) {
+    stFPOP d{};
+    std::snprintf(d.name, sizeof(d.name), "%s", name);
+    d.maximum = maximum;
+    d.centre[0] = -20.5f, d.centre[1] = 300.0f, d.centre[2] = 150.0f;
+    d.spread[0] = 400.0f, d.spread[1] = 200.0f, d.spread[2] = 60.0f;
+    d.fall_rate = 0.05f;
+    d.fall_speed = 6.0f;
+    d.drift_weight = 1.5f;
+    d.scatter = 0.125f;
+    return d;
+}
+
+// Leaves no system and no parameters behind, as a new game has them.
+void ForgetSystem() {
+    ClearAllParticles();
+    *GetParticleGlobals() = ParticleGlobals{};
+}
+
+// Two emitters and a camera, the camera moved and turned by a timeline after its definition.
+void BuildSystem(bool running) {
+    ParticleGlobals& g = *GetParticleGlobals();
+    g = ParticleGlobals{{1.0f, 0.5f, 0.25f}, {-1.0f, 0.0f, -0.25f}, {0.0f, 300.0f, 400.0f}};
+    const stFPOP sparks = Emitter("sparks", 300), flakes = Emitter("flakes", 5000);
+    SetEmitter(12, &sparks);
+    SetEmitter(-3, &flakes);
+    const stCP camera{{0, 300, -200}, {0.25f, 0, 0}, 10, 50, 3000, 2500, 400, 0.5f, 1.5f, 0.75f};
+    SetCamera(2, &camera);
+    InstallParticleHooks();
+    AnimManager timeline;
+    timeline.AddCameraMove(0, 2, 30, -40, 50, 0, 0, false);
+    timeline.AddCameraRotate(1, 2, 0, 900, 0, 0, 0, false);
+    timeline.Start(0, 100);
+    timeline.Tick(100);
+    if (running) StartParticles();
+}
+
+// The same system as laid out by hand.
+ParticleSaveState ExpectedState(bool running) {
+    ParticleSaveState state;
+    state.running = running ? 1 : 0;
+    const float globals[9] = {1.0f, 0.5f, 0.25f, -1.0f, 0.0f, -0.25f, 0.0f, 300.0f, 400.0f};
+    std::memcpy(state.globals, globals, sizeof(globals));
+    for (const auto& [id, name, maximum] :
+         {std::tuple{12, "sparks", 300}, std::tuple{-3, "flakes", 5000}}) {
+        ParticleEmitterEntry e;
+        e.id = id;
+        std::strcpy(e.sprite, name);
+        e.maximum = maximum;
+        e.centre[0] = -20.5f, e.centre[1] = 300.0f, e.centre[2] = 150.0f;
+        e.spread[0] = 400.0f, e.spread[1] = 200.0f, e.spread[2] = 60.0f;
+        e.fall_rate = 0.05f;
+        e.fall_speed = 6.0f;
+        e.drift_weight = 1.5f;
+        e.scatter = 0.125f;
+        state.emitters.push_back(e);
+    }
+    ParticleCameraEntry c;
+    c.id = 2;
+    c.position[0] = 30, c.position[1] = 260, c.position[2] = -150;
+    c.rotation[0] = 0.25f, c.rotation[1] = 1.5707963705062866f;
+    c.near_distance = 10, c.near_fade_end = 50, c.far_distance = 3000, c.far_fade_start = 2500;
+    c.focal_length = 400, c.far_scale = 0.5f, c.near_scale = 1.5f, c.scalar = 0.75f;
+    state.cameras.push_back(c);
+    return state;
+}
+
+std::vector<uint8_t> Saved() {
+    std::vector<uint8_t> block(SaveParticles(nullptr), 0xEE);
+    EXPECT_EQ(SaveParticles(block.data()), block.size());
+    return block;
+}
+
+ParticleSaveState Parsed(const std::vector<uint8_t>& block) {
+    ParticleSaveState state;
+    size_t used = 0;
+    EXPECT_TRUE(ParseParticleBlock(block.data(), block.size(), &state, &used));
+    EXPECT_EQ(used, block.size());
+    return state;
+}
+
+TEST(ParticleSaveBlock, ASystemIsWrittenAsLaidOutByHandAndLoadsBackToTheSameBlock) {
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "running" : "stopped");
+        BuildSystem(running);
+        const std::vector<uint8_t> block = Saved();
+        ASSERT_EQ(block.size(), 48u + 2 * 176 + 60);
+        EXPECT_EQ(block, testsupport::ParticleBlock(ExpectedState(running)));
+
+        // Whatever stood before goes: the load rebuilds exactly the saved system.
+        ClearAllParticles();
+        const stCP other{};
+        SetCamera(77, &other);
+        LoadParticles(Parsed(block));
+        EXPECT_EQ(FindCamera(77), nullptr);
+        EXPECT_EQ(Saved(), block);
+        EXPECT_EQ(g_dwParticleRunning, running ? 1u : 0u);
+        for (const ParticleEmitter* e = g_pEmitterList; e; e = e->next) {
+            EXPECT_EQ(e->started, running ? 1 : 0) << e->id;
+        }
+        ForgetSystem();
+    }
+}
+
+TEST(ParticleSaveBlock, ALoadedRunningSystemIsRunAheadAThousandFrames) {
+    platform::CrtRandReset();
+    BuildSystem(true);
+    LoadParticles(Parsed(Saved()));
+    const ParticleEmitter& sparks = *g_pEmitterList;
+    const ParticleEmitter& flakes = *sparks.next;
+    // At most a thousand released, and no more than the maximum.
+    EXPECT_EQ(sparks.released, 300);
+    EXPECT_EQ(flakes.released, 1000);
+    // Spread over their fall, not all at rest in their box: the ones released long ago
+    // have gone through the world and started again, at every height of it.
+    int32_t low = 0, high = 0, falling = 0;
+    for (int32_t i = 0; i < flakes.released; ++i) {
+        const Particle& p = flakes.particles[i];
+        EXPECT_EQ(p.alive, 1);
+        EXPECT_LE(p.y, 600.0f);
+        falling += p.velocity_y > 0.0f;
+        low += p.y > 450.0f;
+        high += p.y < 300.0f;
+    }
+    EXPECT_GT(falling, 900);
+    EXPECT_GT(low, 250);
+    EXPECT_GT(high, 60);
+    EXPECT_EQ(flakes.particles[1000].alive, 0);
+    ForgetSystem();
 }
 
 }  // namespace

@@ -64,11 +64,11 @@ TEST(OpcodeTable, BuiltHandlersReadWhatTheTableSays) {
         engine::SetOperandTraceForTesting(nullptr);
         EXPECT_EQ(trace, info.operands) << info.mnemonic;
     }
-    EXPECT_EQ(handlers,
-              40u + 35u + 66u + 26u + 23u + 31u + 53u + 10u + 21u + 16u + 14u + 9u + 3u + 31u + 8u)
+    EXPECT_EQ(handlers, 40u + 35u + 66u + 26u + 23u + 31u + 53u + 10u + 21u + 16u + 14u + 9u + 3u +
+                            31u + 8u + 12u)
         << "flow control, variables, settings, skip and auto, clock, sprites, sound, controls, "
            "tracks, messages, text boxes, window graphics, backlog, effects, movies, saved games, "
-           "scenes";
+           "scenes, particles";
 }
 
 // Words whose family is not built yet are stepped over by their true length, never by a
@@ -91,7 +91,7 @@ TEST(OpcodeTable, WordsWithoutHandlersAreSkippedByTheirTrueLength) {
         EXPECT_TRUE(host.calls.empty());
     }
     EXPECT_EQ(skipped, 398u - 40u - 35u - 66u - 26u - 23u - 31u - 53u - 10u - 21u - 16u - 14u - 9u -
-                           3u - 31u - 8u);
+                           3u - 31u - 8u - 12u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/player_settings.h"
+#include "effects/particles.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
@@ -550,6 +551,12 @@ TEST_F(SavedGames, ALoadRebuildsEveryKindOfStateAndPlaysTheSoundAgain) {
     ASSERT_NE(SliderAt(3), nullptr);
     EXPECT_EQ(SliderAt(3)->IsActive(), 0u);  // the backlog's slider waits for the backlog
     EXPECT_EQ(g_iLevel, 0u);
+    // The particles' definitions, stopped as they were saved.
+    EXPECT_EQ(GetEmitterCount(), 1);
+    EXPECT_EQ(g_pEmitterList->id, 7);
+    ASSERT_NE(FindCamera(9), nullptr);
+    EXPECT_EQ(FindCamera(9)->focal_length, 2.5f);
+    EXPECT_EQ(g_dwParticleRunning, 0u);
     EXPECT_EQ(services_.Joined(),
               "LoadBGM music 1, StartBGM, PauseBGM 0 0, DuckRatio, StopSE -1 0, "
               "LoadSE rain 11 3, PlaySE 11 1, ClearHistory, InBacklog 0");
@@ -574,6 +581,8 @@ struct Fingerprint {
     uint32_t frames = 0, snapshots = 0, bgm = 0, level = 0, resume = 0;
     int32_t window_slot = 0;
     bool group = false;
+    int32_t emitters = 0, cameras = 0;
+    uint32_t particles_running = 0;
 
     static Fingerprint Take() {
         Fingerprint f;
@@ -587,6 +596,9 @@ struct Fingerprint {
         f.resume = g_dwResumeId;
         f.window_slot = g_iWindowButtonSlot;
         f.group = ButtonGroupAt(5) != nullptr;
+        f.emitters = GetEmitterCount();
+        f.cameras = GetCameraCount();
+        f.particles_running = g_dwParticleRunning;
         return f;
     }
     bool operator==(const Fingerprint&) const = default;
@@ -660,7 +672,7 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
     };
 
     // The running game: objects, the window's boxes with a line, variables, frames, a
-    // snapshot, music and a button group.
+    // snapshot, music, a button group and running particles.
     MakeWindowBoxes();
     AddColorObject(0, 0xFF000000u, 3, 88);
     RunFrom(first_);
@@ -669,6 +681,11 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
     PushVariables(1);
     g_dwCurrentBgm = 2;
     g_apButton[5] = std::make_unique<CButton>(0, nullptr);
+    const stFPOP emitter{};
+    const stCP camera{};
+    SetEmitter(3, &emitter);
+    SetCamera(4, &camera);
+    StartParticles();
     const Fingerprint before = Fingerprint::Take();
     ASSERT_FALSE(before.box_codes.empty());
 

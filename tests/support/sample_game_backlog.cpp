@@ -9,7 +9,6 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
-#include "support/bmp_writer.h"
 #include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/sample_game_messages.h"
@@ -126,16 +125,7 @@ std::vector<uint32_t> ComposeSampleBacklogFrameD3D(const std::filesystem::path& 
     using namespace engine;
     constexpr const char* kBackdrop = "e2e_backlog_backdrop";
     std::vector<uint32_t> frame;
-    if (backdrop.size() != size_t(kScreenWidth) * kScreenHeight * 3) return frame;
-    // A 24-bit picture (blue, green, red) is opaque and drawn texel for pixel.
-    std::vector<uint8_t> bgr(backdrop.size());
-    for (size_t i = 0; i < backdrop.size(); i += 3) {
-        bgr[i] = backdrop[i + 2];
-        bgr[i + 1] = backdrop[i + 1];
-        bgr[i + 2] = backdrop[i];
-    }
-    WriteBytes(program_folder / "graph" / (std::string(kBackdrop) + ".bmp"),
-               WriteBmp(kScreenWidth, kScreenHeight, 24, bgr));
+    if (!WriteBackdropPicture(program_folder, kBackdrop, backdrop)) return frame;
     D3DRendererHost device;
     InstallDirect3DRenderer();
     if (InitGraphics("sample", RENDERER_D3D) != 1) return frame;

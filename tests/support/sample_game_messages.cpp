@@ -286,16 +286,9 @@ std::vector<uint32_t> ComposeSampleMessageFrame(const std::vector<uint8_t>& back
     return frame;
 }
 
-std::vector<uint32_t> ComposeSampleMessageFrameD3D(const std::filesystem::path& program_folder,
-                                                   const std::vector<uint8_t>& backdrop, int line,
-                                                   bool mark_shown) {
-    using namespace engine;
-    constexpr const char* kBackdrop = "e2e_backdrop";
-    std::vector<uint32_t> frame;
-    if (backdrop.size() != size_t(kScreenWidth) * kScreenHeight * 3 || line < 0 ||
-        line >= kSampleLines) {
-        return frame;
-    }
+bool WriteBackdropPicture(const std::filesystem::path& program_folder, const char* name,
+                          const std::vector<uint8_t>& backdrop) {
+    if (backdrop.size() != size_t(engine::kScreenWidth) * engine::kScreenHeight * 3) return false;
     // A 24-bit picture (blue, green, red) is opaque and drawn texel for pixel.
     std::vector<uint8_t> bgr(backdrop.size());
     for (size_t i = 0; i < backdrop.size(); i += 3) {
@@ -303,8 +296,19 @@ std::vector<uint32_t> ComposeSampleMessageFrameD3D(const std::filesystem::path& 
         bgr[i + 1] = backdrop[i + 1];
         bgr[i + 2] = backdrop[i];
     }
-    WriteBytes(program_folder / "graph" / (std::string(kBackdrop) + ".bmp"),
-               WriteBmp(kScreenWidth, kScreenHeight, 24, bgr));
+    WriteBytes(program_folder / "graph" / (std::string(name) + ".bmp"),
+               WriteBmp(engine::kScreenWidth, engine::kScreenHeight, 24, bgr));
+    return true;
+}
+
+std::vector<uint32_t> ComposeSampleMessageFrameD3D(const std::filesystem::path& program_folder,
+                                                   const std::vector<uint8_t>& backdrop, int line,
+                                                   bool mark_shown) {
+    using namespace engine;
+    constexpr const char* kBackdrop = "e2e_backdrop";
+    std::vector<uint32_t> frame;
+    if (line < 0 || line >= kSampleLines) return frame;
+    if (!WriteBackdropPicture(program_folder, kBackdrop, backdrop)) return frame;
     D3DRendererHost device;
     InstallDirect3DRenderer();
     if (InitGraphics("sample", RENDERER_D3D) != 1) return frame;

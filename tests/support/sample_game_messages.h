@@ -61,4 +61,11 @@ std::vector<uint32_t> ComposeSampleMessageFrameD3D(const std::filesystem::path& 
                                                    const std::vector<uint8_t>& backdrop, int line,
                                                    bool mark_shown);
 
+// Writes `backdrop` (800 x 600 pixels of R, G, B bytes, as a screenshot gives them) as the
+// 24-bit picture graph/<name>.bmp of the program folder, so the Direct3D renderer can draw it
+// texel for pixel at the bottom of a composed scene. False when the backdrop is not a whole
+// screen.
+bool WriteBackdropPicture(const std::filesystem::path& program_folder, const char* name,
+                          const std::vector<uint8_t>& backdrop);
+
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include "support/sample_game_controls.h"
 #include "support/sample_game_messages.h"
 #include "support/sample_game_movie.h"
+#include "support/sample_game_particles.h"
 #include "support/sample_game_saves.h"
 #include "support/sample_game_scenes.h"
 #include "support/sample_game_sound.h"
@@ -75,6 +76,7 @@ SampleScenario BuildSampleScenario() {
     AppendMovieSection(s);
     AppendSaveSection(s);
     AppendSceneSection(s);
+    AppendParticleSection(s);
     AppendGameFlowLoop(s);
     return s;
 }

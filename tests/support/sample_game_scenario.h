@@ -47,6 +47,9 @@ struct SampleScenario {
 //                 (backlog)
 //   Right         the movie plays over the picture, with its sound, and the music stops;
 //                 a click on it ends it and the game waits on where it was (movie)
+//   Left          a shower of green sparks, seen through a camera (Direct3D renderer only);
+//                 each later Left pans the camera sideways by a timeline while the game
+//                 waits, right and back in turn (particles)
 //   Save, Load    buttons at the top left, shown with the message window (and from the start
 //                 when slot 0 holds a save): save the line on screen to slot 0, load it back
 //                 (saves)

@@ -13,6 +13,7 @@
 #include "support/sample_game_graphics.h"
 #include "support/sample_game_messages.h"
 #include "support/sample_game_movie.h"
+#include "support/sample_game_particles.h"
 #include "support/sample_game_saves.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_scenes.h"
@@ -48,6 +49,8 @@ void WriteSampleGame(const std::filesystem::path& program_folder) {
     WriteSampleSaves(program_folder);
     // The scenes' pictures and the rule image.
     WriteSampleScenes(program_folder);
+    // The spark the Left key's particles show.
+    WriteSampleParticles(program_folder);
     // The scenario, its file-name table and its text data.
     WriteSampleScenario(program_folder);
     // The custom glyph file.

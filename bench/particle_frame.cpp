@@ -1,0 +1,164 @@
+// The CPU time of one frame of the reference scene, and of the same scene with the heaviest
+// particles, side by side, on each renderer: the Direct3D renderer on the device layer and the
+// software renderer (/B), which does not move or draw the particles.
+//
+//   build/release/bench/bench_particle_frame --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true
+//
+// The reference scene is that of weather_frame.cpp: an opaque 800 x 600 background, three
+// 400 x 600 alpha-blended figures, an 800 x 150 translucent window and 60 glyph-sized pictures.
+// An emitter holds at most 1024 particles and a frame draws at most 1024 sprites; no limit is
+// set on the number of emitters, which only adds to the ticking. So the heaviest frame here is
+// one emitter at the largest maximum, every particle alive and in view through one camera
+// (1024 sprites of the 64-pixel sprite, about their own size, half in each layer); the same
+// with eight such emitters shows what each further emitter costs (8192 particles ticked and
+// projected, the queue still full at 1024). Each frame is the renderer's whole frame step
+// (DrawFrame: the updates, the clear, the objects, the particle passes, the end-of-frame sweep),
+// drawn afresh; presenting it is not counted. Measure the release build on a quiet machine and
+// give the processor and the load (`lscpu`, `uptime`) with the figures.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "effects/particles.h"
+#include "effects/weather.h"
+#include "graphics/d3d_back_end.h"
+#include "graphics/d3d_dispatch.h"
+#include "graphics/graphic_object.h"
+#include "graphics/graphics_hooks.h"
+#include "graphics/graphics_system.h"
+#include "graphics/object_create.h"
+#include "graphics/object_list.h"
+#include "graphics/object_properties.h"
+#include "graphics/still_frame.h"
+#include "support/d3d_renderer_host.h"
+#include "support/image_store_folder.h"
+#include "support/scenario_assembler.h"
+#include "support/temp_folders.h"
+
+namespace {
+
+using testsupport::EpOfPixels;
+
+void WritePictures(const testsupport::TempFolders& folders) {
+    const std::filesystem::path graph = folders.ProgramFolder() / "graph";
+    std::filesystem::create_directories(graph);
+    testsupport::WriteBytes(folders.ProgramFolder() / "graphic.bin",
+                            std::string("MVGraphicDef\0\0\0\0", 16));
+    testsupport::WriteBytes(
+        graph / "ref_back.epa", EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
+            return 0xFF000000u | (x * 255 / 799) << 16 | (y * 255 / 599) << 8 | ((x ^ y) & 0xFF);
+        }));
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t tint = 0x3060A0u + uint32_t(k) * 0x402000u;
+        testsupport::WriteBytes(
+            graph / ("ref_figure" + std::to_string(k) + ".epa"),
+            EpOfPixels(400, 600, [tint](uint32_t x, uint32_t y) {
+                const double dx = (x - 200) / 150.0, dy = (y - 330.0) / 280.0;
+                const double d = (std::sqrt(dx * dx + dy * dy) - 1.0) * 150.0;
+                const uint32_t a = d <= -3 ? 255 : d >= 3 ? 0 : uint32_t((3 - d) * 255 / 6);
+                return a << 24 | ((tint & 0xFFFFFFu) ^ ((x * y) & 0x3F));
+            }));
+    }
+    testsupport::WriteBytes(
+        graph / "ref_window.epa",
+        EpOfPixels(800, 150, [](uint32_t, uint32_t y) { return 0xC0102040u + y / 10; }));
+    testsupport::WriteBytes(
+        graph / "ref_glyph.epa", EpOfPixels(28, 28, [](uint32_t x, uint32_t y) {
+            return ((x * 7 + y * 3) % 11 < 6 ? 0xFFu : (x + y) * 9 & 0xFFu) << 24 | 0xFFFFFFu;
+        }));
+    testsupport::WriteBytes(graph / "spark.epa", EpOfPixels(64, 64, [](uint32_t x, uint32_t y) {
+                                const double d = std::hypot(x - 31.5, y - 31.5) / 31.5;
+                                return uint32_t(std::lround(std::fmax(0.0, 1.0 - d) * 255)) << 24 |
+                                       0x40FFE0u;
+                            }));
+}
+
+void AddReferenceScene() {
+    using namespace engine;
+    const auto place = [](const char* name, int32_t priority, float x, float y) {
+        SetObjectPosition(FindGraphicObject(AddObject(name, -1, priority, 0)), x, y, 0);
+    };
+    place("ref_back", 1, 0, 0);
+    for (int k = 0; k < 3; ++k) {
+        place(("ref_figure" + std::to_string(k)).c_str(), 4, float(k * 200), 0);
+    }
+    place("ref_window", 11, 0, 450);
+    for (int k = 0; k < 60; ++k) {
+        place("ref_glyph", 12, float(20 + (k % 20) * 38), float(470 + (k / 20) * 40));
+    }
+}
+
+// Emitters of 1024 particles held in a box in view of the camera: no fall and no wind, so that
+// none ever leaves the view, but scatter and drift computed for every particle in every frame.
+void StartHeaviestParticles(int emitters) {
+    using namespace engine;
+    *GetParticleGlobals() = ParticleGlobals{};
+    for (int id = 0; id < emitters; ++id) {
+        stFPOP d{};
+        std::snprintf(d.name, sizeof(d.name), "spark");
+        d.maximum = kParticlesPerEmitter;
+        d.centre[1] = 300.0f;
+        d.spread[0] = 600.0f, d.spread[1] = 400.0f, d.spread[2] = 600.0f;
+        d.drift_weight = 1.0f;
+        d.scatter = 0.01f;
+        SetEmitter(id, &d);
+    }
+    // Looking at the box from 1000 before it; the layer point in its middle splits the layers.
+    const stCP camera{{0, 300, -1000}, {0, 0, 0}, 10, 50, 5000, 4000, 800, 0.8f, 1.2f, 1.0f};
+    SetCamera(1, &camera);
+    StartParticles();
+    AdvanceParticles(kParticlesPerEmitter);
+}
+
+void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
+    testsupport::TempFolders folders;
+    WritePictures(folders);
+    testsupport::MapDrivesTo(folders);
+    std::unique_ptr<testsupport::D3DRendererHost> device;
+    if (direct3d) {
+        device = std::make_unique<testsupport::D3DRendererHost>();
+        engine::InstallDirect3DRenderer();
+    }
+    engine::InstallWeatherHooks();
+    engine::InstallParticleHooks();
+    if (engine::InitGraphics("bench", direct3d ? engine::RENDERER_D3D : engine::RENDERER_SOFT) !=
+        1) {
+        state.SkipWithError("graphics did not start");
+        return;
+    }
+    AddReferenceScene();
+    if (emitters > 0) StartHeaviestParticles(emitters);
+    engine::DrawFrame();
+
+    for (auto _ : state) {
+        engine::ForgetStillFrame();
+        engine::DrawFrame();
+    }
+    state.counters["objects"] = double(engine::g_nObjects);
+    state.counters["sprites"] = double(engine::g_nParticleSprites);
+    int32_t front = 0;
+    for (int32_t i = 0; i < engine::g_nParticleSprites; ++i) {
+        front += engine::g_aParticleSprites[i].layer;
+    }
+    state.counters["front"] = double(front);
+
+    engine::ClearAllParticles();
+    engine::ShutdownGraphics();
+    engine::SetDirect3DBackEnd(nullptr);
+    engine::InstallGraphicsHooks({});
+}
+
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_one_full_emitter, true, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_eight_full_emitters, true, 8)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, software_one_full_emitter, false, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, software_eight_full_emitters, false, 8)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
