@@ -1,7 +1,8 @@
 // ANM animation files as the loader reads them, then their programs run: the file is loaded
 // into a registered object, every animation number is started and 40 frames of the
 // interpreter run on a hand-driven clock. The graph folder holds one small image, CELL, and a
-// definition OBJ, so that image entries and sprites can load.
+// definition OBJ, so that image entries and sprites can load. Both images are held in the image
+// cache for the whole run: an input's loads find them there rather than in the graph folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,7 @@ namespace {
 
 std::unique_ptr<testsupport::ImageStoreFolder> g_folder;
 std::unique_ptr<platform::ScopedFakeClock> g_clock;
+void* g_held_images[2] = {};
 
 void LoadOnly(const uint8_t* data, size_t size) {
     using namespace engine;
@@ -86,7 +88,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // No sound thread runs: the sound calls would return at once anyway.
     engine::AnimationSounds() = engine::AnimationSoundCalls();
     engine::InitGraphics("fuzz", 4);
+    int32_t width = 0, height = 0;
+    g_held_images[0] = engine::LoadCachedImage("CELL", 1, 0, &width, &height);
+    g_held_images[1] = engine::LoadCachedImage(engine::IMAGE_SHAREABLE, "OBJ.epa", &width, &height,
+                                               nullptr, nullptr, nullptr, 0);
     std::atexit([] {
+        for (void* image : g_held_images) {
+            if (image) engine::ReleaseImage(image);
+        }
         engine::ShutdownGraphics();
         g_clock.reset();
         g_folder.reset();

@@ -1,14 +1,21 @@
 // Message markup from arbitrary text (scenario text is outside input): put into a small box
-// with ruby and a wide one, through the software glyph back end on the fake fonts, with every
-// game variable readable; then the box is copied and the copy put back.
+// with ruby and a wider one of centred rows (twenty cells by five rows: every glyph put costs,
+// and a few rows reach what a full window does), through the software glyph back end on the
+// fake fonts, with every game variable readable; then the box is copied and the copy put back. The
+// text engine starts once for the run (it looks for the custom glyph files at its start) and the
+// fake fonts draw each character's image once (remembered_fonts.h); each input deletes its boxes
+// and sweeps their glyphs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "graphics/graphic_object.h"
 #include "platform/font/fake_font_provider.h"
+#include "remembered_fonts.h"
 #include "text/soft_glyphs.h"
+#include "text/text_box.h"
 #include "text/text_box_attributes.h"
+#include "text/text_engine.h"
 #include "text/text_game_link.h"
 #include "text/text_markup.h"
 #include "text/text_reveal.h"
@@ -17,7 +24,7 @@ namespace {
 
 struct Setup {
     Setup() {
-        platform::SetFontProvider(&fonts);
+        platform::SetFontProvider(&remembered);
         engine::TextGameLink link;
         link.game_variable = [](uint32_t index, int32_t* value) {
             *value = static_cast<int32_t>(index * 2654435761u);
@@ -25,8 +32,11 @@ struct Setup {
         };
         engine::SetTextGameLink(link);
         engine::g_dwRenderer = 4;
+        engine::InitTextEngine();
     }
+    ~Setup() { engine::TermTextEngine(); }
     platform::FakeFontProvider fonts;
+    RememberedFontProvider remembered{fonts};
 };
 
 engine::TInfo Box(uint32_t id, int32_t width, int32_t height, uint32_t flags) {
@@ -51,9 +61,8 @@ engine::TInfo Box(uint32_t id, int32_t width, int32_t height, uint32_t flags) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
-    engine::InitTextEngine();
     const std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated copy
-    const engine::TInfo boxes[] = {Box(1, 100, 70, 0), Box(2, 800, 200, engine::TEXT_CENTER_ROWS)};
+    const engine::TInfo boxes[] = {Box(1, 100, 70, 0), Box(2, 400, 110, engine::TEXT_CENTER_ROWS)};
     for (const engine::TInfo& info : boxes) {
         engine::CreateTextBox(&info, 0);
         engine::TextBox* box = engine::FindTextBox(info.dwId);
@@ -68,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::FinishAllTextReveal();
     }
     engine::SweepGlyphObjects();
-    engine::TermTextEngine();
+    engine::DeleteAllTextBoxes();
+    engine::SweepGlyphObjects();
+    engine::FreeGameFont();
     return 0;
 }

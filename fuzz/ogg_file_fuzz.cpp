@@ -1,5 +1,7 @@
 // An Ogg Vorbis file as the sound thread reads it: opened as the loop part of a reader that
-// plays it twice, read in chunks to its end.
+// plays it twice, read in chunks to its end; then, played endlessly as looping music is, one
+// chunk more (a loop part that gives nothing after its rewind must not keep a read from
+// returning).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,5 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 64; ++i) {
         if (reader.Read(chunk.data(), static_cast<uint32_t>(chunk.size())) < chunk.size()) break;
     }
+    reader.SetLoopCount(-1);
+    reader.Read(chunk.data(), static_cast<uint32_t>(chunk.size()));
     return 0;
 }

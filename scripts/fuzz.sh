@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer programs with clang and runs each one for a bounded time. CI runs them
-# briefly; run them for longer on demand, e.g. `FUZZ_PARALLEL=3 scripts/fuzz.sh 3600`.
+# briefly; run them for longer on demand, e.g. ten million executions or an hour each:
+# `FUZZ_RUNS=10000000 FUZZ_PARALLEL=3 scripts/fuzz.sh 3600`.
 # Usage: scripts/fuzz.sh [seconds per target, default 20] [target name filter]
 #   FUZZ_PARALLEL  how many targets run at once (default 1; each is one process)
+#   FUZZ_RUNS      stop a target after this many executions, if its time has not run out first
 #   JOBS           build jobs (default: all cores)
 # Seeds come from tools/make_fuzz_seeds (written by the test writers at build time); the corpus
 # grows in build/fuzz/corpus/<target>/, findings stay in build/fuzz/findings/<target>/ and each
@@ -16,6 +18,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 filter=${2:-}
 parallel=${FUZZ_PARALLEL:-1}
+runs=()
+if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
 bash scripts/setup.sh
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF >/dev/null
@@ -43,13 +47,16 @@ run_target() {
   local corpus=build/fuzz/corpus/$name findings=build/fuzz/findings/$name
   local log=build/fuzz/$name.log result=build/fuzz/$name.result
   mkdir -p "$corpus" "$findings" "$seeds/$name"
-  if "build/fuzz/fuzz/$name" "$corpus" "$seeds/$name" -max_total_time="$seconds" -timeout=10 \
-       -rss_limit_mb=2048 -detect_leaks=1 -artifact_prefix="$findings/" -print_final_stats=1 \
-       >"$log" 2>&1; then
-    local execs rate
+  if "build/fuzz/fuzz/$name" "$corpus" "$seeds/$name" -max_total_time="$seconds" "${runs[@]}" \
+       -timeout=10 -rss_limit_mb=2048 -detect_leaks=1 -artifact_prefix="$findings/" \
+       -print_final_stats=1 >"$log" 2>&1; then
+    local execs rate time cov
     execs=$(grep -m1 'stat::number_of_executed_units' "$log" | awk '{print $2}')
     rate=$(grep -m1 'stat::average_exec_per_sec' "$log" | awk '{print $2}')
-    echo "$name: ok, $execs executions in ${seconds} s, $rate per second" >"$result"
+    time=$(grep -m1 'Done [0-9]* runs in' "$log" | awk '{print $5}')
+    cov=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 | sed -E 's/.*cov: ([0-9]+).*/\1/')
+    echo "$name: ok, $execs executions in ${time:-$seconds} s, $rate per second, cov $cov" \
+      >"$result"
   else
     echo "FAILED" >"$result"
   fi

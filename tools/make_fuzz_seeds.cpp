@@ -363,42 +363,94 @@ Seeds SyssaveSeeds() {
     return {{"valid", seed}, {"other_counts", other_counts}};
 }
 
+// BGM.ini sections over the bgm folder of the target: a.ogg (stereo, 44,100 Hz), b.ogg (mono,
+// 22,050 Hz) and w.wav (16-bit stereo, 44,100 Hz). The target opens at most three Ogg files per
+// input, so each seed holds few Ogg sections.
 Seeds BgmIniSeeds() {
     using testsupport::BgmIniEntry;
-    // The names the fuzz target's bgm folder holds: a.ogg, b.ogg and w.wav.
-    BgmIniEntry parts{"Theme", "", 2, 0, 0, 0, true, "a.ogg", "b.ogg", "a.ogg"};
+    using testsupport::BgmIniText;
+    // Every key in one section: with is_ogg set the parts play and src is not used.
+    BgmIniEntry every_key{"All", "w", 1, 44, 400, 2000, true, "b.ogg", "a.ogg", "b.ogg"};
     BgmIniEntry intro_loop{"Loop", "", 0, 0, 0, 0, true, "b.ogg", "a.ogg", ""};
-    BgmIniEntry wav{"Wave", "w", 0, 100, 1000, 3000, false, "", "", ""};
-    BgmIniEntry wav_no_points{"plain", "w.wav", 0, 0, 0, 0, false, "", "", ""};
+    BgmIniEntry loop_only{"Bare", "", 3, 0, 0, 0, true, "", "b.ogg", ""};
     BgmIniEntry missing{"gone", "", 0, 0, 0, 0, true, "", "none.ogg", ""};
+    BgmIniEntry wav{"Wave", "w", 0, 100, 1000, 3000, false, "", "", ""};
+    BgmIniEntry start_only{"From", "w.wav", 0, 400, 0, 0, false, "", "", ""};
+    BgmIniEntry end_before_start{"Back", "w", 0, 2000, 100, 1000, false, "", "", ""};
+    BgmIniEntry past_the_data{"Far", "w", 0, 0, 3000, 9000, false, "", "", ""};
+    BgmIniEntry wav_no_points{"plain", "w.wav", 0, 0, 0, 0, false, "", "", ""};
     return {
-        {"entries",
-         FromText(testsupport::BgmIniText({parts, intro_loop, wav, wav_no_points, missing}))},
-        {"plain_names", FromText("[a]\r\n[w]\r\n[B.OGG]\r\nsrc\r\n")},
+        {"every_key", FromText(BgmIniText({every_key, wav}))},
+        {"two_parts", FromText(BgmIniText({intro_loop, missing, wav_no_points}))},
+        {"loop_passes", FromText(BgmIniText({loop_only, start_only}))},
+        {"wav_entries",
+         FromText(BgmIniText({wav, start_only, end_before_start, past_the_data, wav_no_points}))},
+        // Sections that do not parse leave the names as plain files.
+        {"plain_names", FromText("[w]\r\nsrc\r\n[b.ogg]\r\nsrc\r\n[a]\r\nsrc\r\n")},
+        {"comments", FromText("; music of the first act\r\n[Act1] // the wave, looped\r\n"
+                              "src=w\r\nstart = 0\nloop=44 ; from the first frame\nend = 4000\n"
+                              "is_ogg = 0\r\n\r\n[Act2]\r\nis_ogg=1\r\nogg_loop_src=b.ogg\r\n"
+                              "lcount=-1\r\n")},
     };
 }
 
+// Little-endian bytes of a WAV "fmt " record for 16-bit PCM (tag 1) or 8-bit mu-law (tag 7).
+Bytes StreamFormat(bool mu_law, uint16_t channels, uint32_t rate) {
+    const uint16_t bytes = mu_law ? 1 : 2;
+    return testsupport::WaveFormatRecord(mu_law ? 7 : 1, channels, rate, rate * channels * bytes,
+                                         uint16_t(channels * bytes), uint16_t(bytes * 8));
+}
+
+// The sound target reads each input as a voice, as looping music and as an effect: the eight
+// formats a stream plays (16-bit PCM and mu-law, mono and stereo, 44,100 and 22,050 Hz), the
+// other formats an effect converts, Ogg Vorbis at both rates and at one the streams refuse, and
+// headers whose chunks come in other orders or lie about their sizes.
 Seeds SoundSourceSeeds() {
     using testsupport::BuildRiff;
     using testsupport::WaveFormatRecord;
-    auto wave = [](const Bytes& format, const Bytes& data) {
-        return BuildRiff("WAVE", {{"fmt ", format}, {"data", data}});
-    };
-    return {
-        {"pcm_stereo", testsupport::PcmWav(2, 44100, 16, Noise(4000, 11))},
-        {"pcm_mono_half_rate", testsupport::PcmWav(1, 22050, 16, Noise(3000, 12))},
-        {"mulaw_mono", wave(WaveFormatRecord(7, 1, 22050, 22050, 1, 8), Noise(2000, 13))},
-        {"mulaw_stereo", wave(WaveFormatRecord(7, 2, 44100, 88200, 2, 8), Noise(2000, 14))},
-        {"ogg_mono",
-         testsupport::EncodeOggVorbis(testsupport::Tone(3000, 1, 22050, 440, 8000), 1, 22050)},
-        {"ogg_stereo",
-         testsupport::EncodeOggVorbis(testsupport::Tone(3000, 2, 44100, 300, 8000), 2, 44100)},
-        // Effects in formats no stream takes, and a header whose channels times rate wraps.
-        {"effect_pcm8_mono", testsupport::PcmWav(1, 8000, 8, Noise(800, 15))},
-        {"effect_pcm16_stereo_11025", testsupport::PcmWav(2, 11025, 16, Noise(1200, 16))},
+    Seeds seeds;
+    uint32_t noise = 11;
+    for (const bool mu_law : {false, true}) {
+        for (const uint16_t channels : {1, 2}) {
+            for (const uint32_t rate : {44100u, 22050u}) {
+                const std::string name = std::string(mu_law ? "mulaw" : "pcm") +
+                                         (channels == 1 ? "_mono" : "_stereo") +
+                                         (rate == 44100 ? "_44k" : "_22k");
+                const Bytes data = Noise(size_t(400) * channels * (mu_law ? 1 : 2), noise++);
+                seeds.push_back(
+                    {name, BuildRiff("WAVE", {{"fmt ", StreamFormat(mu_law, channels, rate)},
+                                              {"data", data}})});
+            }
+        }
+    }
+    for (auto& [name, bytes] : WaveFileSeeds()) seeds.push_back({"effect_" + name, bytes});
+    // Effects in formats no stream takes, and a header whose channels times rate wraps.
+    seeds.push_back({"effect_pcm8_mono", testsupport::PcmWav(1, 8000, 8, Noise(800, 15))});
+    seeds.push_back(
+        {"effect_pcm16_stereo_11025", testsupport::PcmWav(2, 11025, 16, Noise(1200, 16))});
+    seeds.push_back(
         {"effect_rate_wraps",
-         wave(WaveFormatRecord(1, 2, 0x80000000u, 176400, 4, 16), Noise(400, 17))},
-    };
+         BuildRiff("WAVE", {{"fmt ", WaveFormatRecord(1, 2, 0x80000000u, 176400, 4, 16)},
+                            {"data", Noise(400, 17)}})});
+    const Bytes format = StreamFormat(false, 2, 44100);
+    seeds.push_back(
+        {"list_before_format",
+         BuildRiff("WAVE", {{"LIST", Noise(21, 21)}, {"fmt ", format}, {"data", Noise(800, 22)}})});
+    // Three channels cannot stream; the later format can.
+    seeds.push_back({"second_format_good",
+                     BuildRiff("WAVE", {{"fmt ", WaveFormatRecord(1, 3, 44100, 264600, 6, 16)},
+                                        {"fmt ", format},
+                                        {"data", Noise(800, 23)}})});
+    seeds.push_back(
+        {"data_past_end", BuildRiff("WAVE", {{"fmt ", format}, {"data", Noise(800, 24), 100000}})});
+    seeds.push_back(
+        {"data_before_format", BuildRiff("WAVE", {{"data", Noise(800, 25)}, {"fmt ", format}})});
+    using testsupport::EncodeOggVorbis;
+    using testsupport::Tone;
+    seeds.push_back({"ogg_mono_22k", EncodeOggVorbis(Tone(3000, 1, 22050, 440, 8000), 1, 22050)});
+    seeds.push_back({"ogg_stereo_44k", EncodeOggVorbis(Tone(3000, 2, 44100, 300, 8000), 2, 44100)});
+    seeds.push_back({"ogg_mono_48k", EncodeOggVorbis(Tone(2000, 1, 48000, 500, 8000), 1, 48000)});
+    return seeds;
 }
 
 // ANM files: a version-1 loop with a cell copy, and a version-2 file with every stream, names,

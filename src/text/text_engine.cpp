@@ -60,6 +60,14 @@ constexpr FaceEntry kFaces[4] = {
     {"\x82\x6C\x82\x72\x20\x82\x6F\x96\xBE\x92\xA9", 0x12},                  // ＭＳ Ｐ明朝
 };
 
+// One row of a gray image (levels 0 to 64) as coverage: 0, 4 to 252, or 255 for full ink.
+void GrayRowToCoverage(const uint8_t* gray, uint8_t* coverage, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        const uint8_t v = gray[i];
+        coverage[i] = v >= 64 ? 255 : uint8_t(v * 4);
+    }
+}
+
 // The frame's calls into text, set one by one so that the hooks of the other layers stay.
 void InstallTextGraphicsHooks() {
     GraphicsHooks& hooks = Hooks();
@@ -203,12 +211,8 @@ void RasterizeGlyph(uint8_t double_byte, int32_t height, int32_t width, uint16_t
     }
     const uint32_t source_pitch = platform::GrayRowBytes(metrics.gmBlackBoxX);
     for (int64_t row = 0; row < rows; ++row) {
-        const uint8_t* src = gray.data() + row * source_pitch;
-        uint8_t* dst = out + (top + row) * width + left;
-        for (int64_t column = 0; column < columns; ++column) {
-            const uint8_t v = src[column];
-            dst[column] = v >= 64 ? 255 : uint8_t(v * 4);
-        }
+        GrayRowToCoverage(gray.data() + row * source_pitch, out + (top + row) * width + left,
+                          columns);
     }
 }
 

@@ -147,6 +147,122 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int ch
     return out;
 }
 
+std::vector<uint8_t> SilentOggVorbis(int frames, int channels, int rate) {
+    // Short blocks of 256 samples only: every packet after the first gives 128 frames.
+    constexpr int kBlockExponent = 8;
+    constexpr int kFramesPerPacket = 128;
+    auto packet_of = [](oggpack_buffer& bits, int64_t granule, int number, bool first) {
+        ogg_packet packet{};
+        packet.packet = oggpack_get_buffer(&bits);
+        packet.bytes = oggpack_bytes(&bits);
+        packet.b_o_s = first ? 1 : 0;
+        packet.granulepos = granule;
+        packet.packetno = number;
+        return packet;
+    };
+    auto put_word = [](oggpack_buffer& bits, const char* text) {
+        for (const char* c = text; *c; ++c) oggpack_write(&bits, uint8_t(*c), 8);
+    };
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    std::vector<uint8_t> out;
+    ogg_page page;
+
+    oggpack_buffer identification;
+    oggpack_writeinit(&identification);
+    oggpack_write(&identification, 1, 8);
+    put_word(identification, "vorbis");
+    oggpack_write(&identification, 0, 32);  // version
+    oggpack_write(&identification, uint32_t(channels), 8);
+    oggpack_write(&identification, uint32_t(rate), 32);
+    for (int i = 0; i < 3; ++i) oggpack_write(&identification, 0, 32);  // bit rates
+    oggpack_write(&identification, kBlockExponent, 4);
+    oggpack_write(&identification, kBlockExponent, 4);
+    oggpack_write(&identification, 1, 1);  // framing
+    ogg_packet packet = packet_of(identification, 0, 0, true);
+    ogg_stream_packetin(&stream, &packet);
+    while (ogg_stream_flush(&stream, &page) != 0) Append(out, page);
+    oggpack_writeclear(&identification);
+
+    oggpack_buffer comment;
+    oggpack_writeinit(&comment);
+    oggpack_write(&comment, 3, 8);
+    put_word(comment, "vorbis");
+    oggpack_write(&comment, 0, 32);  // no vendor
+    oggpack_write(&comment, 0, 32);  // no comments
+    oggpack_write(&comment, 1, 1);
+    packet = packet_of(comment, 0, 1, false);
+    ogg_stream_packetin(&stream, &packet);
+    oggpack_writeclear(&comment);
+
+    // One two-entry codebook, floor type 1 without partitions, residue type 0 with one
+    // classification, one mapping and one mode of short blocks.
+    oggpack_buffer setup;
+    oggpack_writeinit(&setup);
+    oggpack_write(&setup, 5, 8);
+    put_word(setup, "vorbis");
+    oggpack_write(&setup, 0, 8);          // one codebook
+    oggpack_write(&setup, 0x564342, 24);  // its sync pattern
+    oggpack_write(&setup, 1, 16);         // dimensions
+    oggpack_write(&setup, 2, 24);         // entries
+    oggpack_write(&setup, 0, 1);          // not ordered
+    oggpack_write(&setup, 0, 1);          // not sparse
+    oggpack_write(&setup, 0, 5);          // both codewords one bit long
+    oggpack_write(&setup, 0, 5);
+    oggpack_write(&setup, 0, 4);                   // no value lookup
+    oggpack_write(&setup, 0, 6);                   // one time-domain transform
+    oggpack_write(&setup, 0, 16);                  // of type 0
+    oggpack_write(&setup, 0, 6);                   // one floor
+    oggpack_write(&setup, 1, 16);                  // of type 1
+    oggpack_write(&setup, 0, 5);                   // no partitions
+    oggpack_write(&setup, 0, 2);                   // multiplier 1
+    oggpack_write(&setup, kBlockExponent - 1, 4);  // range bits
+    oggpack_write(&setup, 0, 6);                   // one residue
+    oggpack_write(&setup, 0, 16);                  // of type 0
+    oggpack_write(&setup, 0, 24);                  // begin
+    oggpack_write(&setup, 0, 24);                  // end
+    oggpack_write(&setup, 0, 24);                  // partition size 1
+    oggpack_write(&setup, 0, 6);                   // one classification
+    oggpack_write(&setup, 0, 8);                   // classbook
+    oggpack_write(&setup, 0, 3);                   // no cascade
+    oggpack_write(&setup, 0, 1);
+    oggpack_write(&setup, 0, 6);   // one mapping
+    oggpack_write(&setup, 0, 16);  // of type 0
+    oggpack_write(&setup, 0, 1);   // one submap
+    oggpack_write(&setup, 0, 1);   // no coupling
+    oggpack_write(&setup, 0, 2);   // reserved
+    oggpack_write(&setup, 0, 8);   // the submap: unused time,
+    oggpack_write(&setup, 0, 8);   // floor 0
+    oggpack_write(&setup, 0, 8);   // and residue 0
+    oggpack_write(&setup, 0, 6);   // one mode:
+    oggpack_write(&setup, 0, 1);   // short blocks,
+    oggpack_write(&setup, 0, 16);  // window and transform type 0,
+    oggpack_write(&setup, 0, 16);
+    oggpack_write(&setup, 0, 8);  // mapping 0
+    oggpack_write(&setup, 1, 1);  // framing
+    packet = packet_of(setup, 0, 2, false);
+    ogg_stream_packetin(&stream, &packet);
+    while (ogg_stream_flush(&stream, &page) != 0) Append(out, page);
+    oggpack_writeclear(&setup);
+
+    // Audio packets: the audio flag, then for each channel a floor marked unused (silence).
+    const int packets = (frames + kFramesPerPacket - 1) / kFramesPerPacket + 1;
+    for (int i = 0; i < packets; ++i) {
+        oggpack_buffer audio;
+        oggpack_writeinit(&audio);
+        oggpack_write(&audio, 0, 1 + channels);
+        const int64_t granule = std::min<int64_t>(int64_t(i) * kFramesPerPacket, frames);
+        packet = packet_of(audio, granule, 3 + i, false);
+        packet.e_o_s = i + 1 == packets ? 1 : 0;
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page) != 0) Append(out, page);
+        oggpack_writeclear(&audio);
+    }
+    while (ogg_stream_flush(&stream, &page) != 0) Append(out, page);
+    ogg_stream_clear(&stream);
+    return out;
+}
+
 std::vector<int16_t> Tone(int frames, int channels, int rate, double frequency, double amplitude) {
     std::vector<int16_t> out(static_cast<size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i) {

@@ -11,6 +11,11 @@ namespace testsupport {
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, int rate,
                                      float quality = 0.3f);
 
+// A silent Ogg Vorbis stream of `frames` frames with the smallest setup the decoder takes (one
+// two-entry codebook, every block's floor marked unused): it opens in a fraction of the time an
+// encoded file takes, for fuzz targets that open fixed files for every input.
+std::vector<uint8_t> SilentOggVorbis(int frames, int channels, int rate);
+
 // A tone of `frames` frames: frequency in Hz, amplitude up to 32767, the same in every
 // channel except that the right one is inverted.
 std::vector<int16_t> Tone(int frames, int channels, int rate, double frequency, double amplitude);
