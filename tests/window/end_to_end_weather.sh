@@ -31,24 +31,8 @@ look_and() { e2e_look && [ -s "$e2e_shot" ] && "$@"; }
 
 # The snowy ground stands at the bottom: its light checker at (2, 560).
 ground_gone() { [ "$(pixel 2 560 | tr -s ' ')" != " 232 236 244" ]; }
-# At least 50 pixels of the given rows from the top pass the given test of R, G, B ($4, $5, $6)
-# but did not pass it (on $1, $2, $3) before the weather.
-sky_shows() {
-  local n bytes=$(($1 * 800 * 3))
-  n=$(paste -d ' ' <(head -c $bytes "$out/before.rgb" | od -An -v -tu1 -w3) \
-        <(head -c $bytes "$e2e_shot" | od -An -v -tu1 -w3) | awk "$2 { n++ } END { print n + 0 }")
-  [ "$n" -ge 50 ]
-}
-# The sky above the ground.
-flakes_shown() {
-  sky_shows 500 '$4 > 200 && $5 > 200 && $6 > 200 && !($1 > 200 && $2 > 200 && $3 > 200)'
-}
-# The sky above the figures: the shake that comes with the petals moves a pink figure, whose
-# edges would pass for petals.
-petals_shown() {
-  sky_shows 240 '$4 > 220 && $4 - $5 > 50 && $6 > $5 && $6 > 140 &&
-                 !($1 > 220 && $1 - $2 > 50 && $3 > $2 && $3 > 140)'
-}
+flakes_shown() { story_flakes_shown "$out/before.rgb"; }
+petals_shown() { story_petals_shown "$out/before.rgb"; }
 
 # Pictures of four frames one after the other, the first the look that showed the weather: each
 # later look waits for a picture other than the one before.

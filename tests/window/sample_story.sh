@@ -75,3 +75,69 @@ story_click_through() {
   e2e_wait_for "the story's end: the window gone" 60 story_window_gone
   e2e_wait_settled "the scene after the story"
 }
+
+# --- The weather of the 4th to 6th clicks, looked for in the last look against a picture of
+# the scene before it.
+
+# True when at least 50 pixels of the given rows from the top of the last look pass the given
+# test of R, G, B ($4, $5, $6) but did not pass it (on $1, $2, $3) in the picture before.
+story_sky_shows() {
+  local before=$1 bytes=$(($2 * 800 * 3)) n
+  [ -s "$e2e_shot" ] || return 1
+  n=$(paste -d ' ' <(head -c $bytes "$before" | od -An -v -tu1 -w3) \
+        <(head -c $bytes "$e2e_shot" | od -An -v -tu1 -w3) | awk "$3 { n++ } END { print n + 0 }")
+  [ "$n" -ge 50 ]
+}
+
+# Flakes (white) in the sky above the ground.
+story_flakes_shown() {
+  story_sky_shows "$1" 500 '$4 > 200 && $5 > 200 && $6 > 200 &&
+                            !($1 > 200 && $2 > 200 && $3 > 200)'
+}
+
+# Petals (pink) in the sky above the figures: the shake that comes with the petals moves a pink
+# figure, whose edges would pass for petals.
+story_petals_shown() {
+  story_sky_shows "$1" 240 '$4 > 220 && $4 - $5 > 50 && $6 > $5 && $6 > 140 &&
+                            !($1 > 220 && $1 - $2 > 50 && $3 > $2 && $3 > 140)'
+}
+
+# The weather's effects (flakes, petals, the shake) show on the Direct3D renderer only; on
+# the software renderer the clicks change the sky and the ground alone. Where each click leaves
+# a pixel on both: the snowy ground's light checker, the top of the dusk sky.
+story_snow_ground=(2 560 e8ecf4)
+story_dusk_sky=(400 10 432a60)
+
+# Clicks for the weather of the 4th or 5th click (story_flakes_shown, story_petals_shown) and
+# waits until its commands have all run and the game waits for the next click (a click that
+# comes while they run, loading pictures over more than one frame, is not one it waits for):
+# on Direct3D until its effect is seen (against the picture before the click) and the game has
+# drawn one more frame; on the software renderer until the pixel the click leaves is seen and
+# the picture has stayed the same for half a second.
+# Usage: story_weather_click <test> <x y rrggbb> "<what>"
+story_weather_click() {
+  local test=$1 x=$2 y=$3 colour=$4 what=$5
+  local before=$e2e_private/before_weather_click.rgb seen=$e2e_private/weather_seen.rgb
+  e2e_look && cp "$e2e_shot" "$before" || fail "no picture before the click for $what"
+  story_still_look=
+  e2e_click_at 700 300
+  e2e_wait_for "$what" 60 story_weather_seen "$test" "$before" "$x" "$y" "$colour"
+  [ "$story_weather_effect" = yes ] || return 0
+  cp "$e2e_shot" "$seen"
+  e2e_wait_changed "a frame after $what" "$seen"
+}
+
+story_weather_seen() {
+  local now
+  story_weather_effect=
+  e2e_look || return 1
+  "$1" "$2" && { story_weather_effect=yes; return 0; }
+  e2e_pixel_near "$3" "$4" "$5" || return 1
+  now=$(md5sum <"$e2e_shot")
+  if [ "$now" != "$story_still_look" ]; then
+    story_still_look=$now
+    story_still_since=$(e2e_now)
+    return 1
+  fi
+  ! e2e_before "$(awk -v t="$story_still_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
+}
