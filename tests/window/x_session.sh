@@ -318,14 +318,19 @@ e2e_click_at() {
 # A game that does not answer the window within half a second is not asked (it may be loading
 # a picture on a slow machine): Esc is given again when no box has come after a while.
 e2e_quit_through_box() {
+  e2e_ask_quit "$1"
+  e2e_answer_box "$e2e_box"
+}
+
+# Esc, until the quit question is up; sets e2e_box to its window.
+e2e_ask_quit() {
   local caption=$1 attempt
   for attempt in 1 2 3; do
     e2e_focus "$window"
     timeout 10 xdotool key Escape
-    e2e_poll_quietly 10 e2e_box_is_up "$caption" && break
+    e2e_poll_quietly 10 e2e_box_is_up "$caption" && return 0
     [ "$attempt" -eq 3 ] && { e2e_dump_stacks; fail "no quit question came after three Esc keys"; }
   done
-  e2e_answer_box "$e2e_box"
 }
 
 e2e_box_is_up() {
