@@ -7,6 +7,7 @@
 # first build (a fresh clone, a new build folder) stays short. ccache is used when present.
 # Usage: game_folder_build.sh <source> <test build folder> <make_sample_game> <generator>
 #        <C++ compiler>
+# Environment: JOBS  the build's parallel jobs (default: every core)
 set -uo pipefail
 source_dir=$1 build=$2 make_sample_game=$3 generator=$4 cxx=$5
 
