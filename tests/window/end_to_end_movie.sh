@@ -98,6 +98,9 @@ wait_for_other_picture "$out/movie_3_0.rgb" "$out/movie_3.rgb" "the movie to go 
 wait_for_recorded_seconds 1
 e2e_click_at 400 300
 e2e_wait_for "the game's picture back after the movie" 30 look_is "$out/game.rgb"
+# The game's picture comes back before the game has put the movie away and waits for clicks
+# again (a click before that is not one it waits for): it is given a second at rest.
+e2e_wait_settled "the game's picture at rest after the movie" 30 "$window" 1
 cp "$e2e_shot" "$out/after.rgb"
 # The game's click loop answers the next click: its pictures change.
 e2e_click_at 700 560 "the game's answer to the click after the movie"

@@ -42,6 +42,11 @@ e2e_start_x() {
   export XDG_RUNTIME_DIR=$e2e_private
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   export LSAN_OPTIONS=suppressions=$e2e_here/end_to_end.supp:print_suppressions=0${E2E_LSAN_OPTIONS:+:$E2E_LSAN_OPTIONS}
+  # The sanitizer runtime's record of dynamic thread-local blocks can hold a range that is not
+  # one (seen on the main thread of the software renderer: 0x1198 up to 0x180000229a), and the
+  # leak check at the end then reads it and dies. Without the record those blocks are looked
+  # at as any heap block: what only they hold would be reported as a leak, never hidden.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0
 
   # The shim goes after the sanitizer runtime the engine was built with, which must come first.
   e2e_preload=
