@@ -7,6 +7,7 @@
 # first build (a fresh clone, a new build folder) stays short. ccache is used when present.
 # Usage: game_folder_build.sh <source> <test build folder> <make_sample_game> <generator>
 #        <C++ compiler>
+# Environment: JOBS  the build's parallel jobs (default: every core)
 set -uo pipefail
 source_dir=$1 build=$2 make_sample_game=$3 generator=$4 cxx=$5
 
@@ -33,7 +34,7 @@ configure "$work/missing" >"$work/missing.out" 2>&1 && fail "the configure witho
 grep -q "has no SE.dat" "$work/missing.out" || { cat "$work/missing.out"; fail "no error naming SE.dat"; }
 
 configure "$work/own" >"$work/own.out" 2>&1 || { cat "$work/own.out"; fail "the configure failed"; }
-cmake --build "$build" --target movra -j "$(nproc)" >"$work/build.out" 2>&1 ||
+cmake --build "$build" --target movra -j "${JOBS:-$(nproc)}" >"$work/build.out" 2>&1 ||
   { tail -50 "$work/build.out"; fail "the engine did not build"; }
 
 # Without a display the engine ends at its window: every check before it, the data-file check
@@ -45,6 +46,9 @@ start_on() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work/runtime" \
     timeout -k 10 120 "$folder/movra" </dev/null 2>"$folder.err"
   echo "$?" >"$folder.status"
+  case $(cat "$folder.status") in
+    124 | 137) cat "$folder.err"; fail "waited 120 s for the engine to end on $(basename "$folder")" ;;
+  esac
 }
 start_on "$work/own"
 grep -qx 'ウィンドウ作成エラー' "$work/own.err" ||

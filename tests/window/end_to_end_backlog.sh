@@ -15,6 +15,7 @@
 set -u
 engine=$1 folder=$2 caption=$3 out=$4 first_line_y=$5
 source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/sample_story.sh"
 
 recording=$out/output.raw
 bytes_a_second=$((44100 * 4))
@@ -25,71 +26,41 @@ e2e_start_x
 rm -f "$recording"
 
 recorded() { stat -c %s "$recording" 2>/dev/null || echo 0; }
+recording_holds() { [ "$(recorded)" -ge "$1" ]; }
 
 # Waits until the recording holds the given number of bytes more than it held at the given
 # size; the disk driver writes in real time, so this is the program's own clock.
 wait_for_recording() {
-  local from=$1 more=$2 _
-  for _ in $(seq 1200); do
-    [ "$(recorded)" -ge $((from + more)) ] && return 0
-    sleep 0.05
-  done
-  fail "the recording stopped at $(recorded) bytes, short of $((from + more))"
+  local from=$1 more=$2
+  e2e_wait_for "$((more / bytes_a_second)) s more of the recording after $from bytes" 60 \
+    recording_holds $((from + more))
 }
 
-# Waits until the window's picture is no longer the given one, then until it stays the same,
-# and writes it to the given file.
-snapshot_after_change() {
-  local old=$1 to=$2 was _
-  was=$(md5sum <"$old")
-  for _ in $(seq 200); do
-    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
-    [ "$(md5sum <"$e2e_private/shot.rgb")" != "$was" ] && break
-    sleep 0.1
-  done
-  [ "$(md5sum <"$e2e_private/shot.rgb")" != "$was" ] || fail "the picture did not change"
-  e2e_snapshot "$to"
-}
-
-# Waits until the window shows the given picture again, and writes what it shows.
-snapshot_when_back_to() {
-  local picture=$1 to=$2 wanted _
-  wanted=$(md5sum <"$picture")
-  for _ in $(seq 200); do
-    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
-    [ "$(md5sum <"$e2e_private/shot.rgb")" = "$wanted" ] && break
-    sleep 0.1
-  done
-  cp "$e2e_private/shot.rgb" "$to"
-}
+# True when the last look is the given picture.
+look_is() { e2e_look && cmp -s "$e2e_shot" "$1"; }
 
 e2e_start_engine  # the Direct3D renderer the program takes by itself
-xdotool windowfocus "$window"
-# The start's timed waits are over once the picture holds still.
-e2e_wait_still 3 80 0.25
-e2e_click_at 700 560
-e2e_click_at 700 560
-e2e_click_at 700 560
-e2e_click_at 400 324  # the question's first line: its branch, then the story
-for n in 0 1 2; do
-  e2e_snapshot "$e2e_private/line.rgb"
-  e2e_click_at 700 300
-done
+e2e_focus "$window"
+story_to_question
+story_answer
+story_click_through
 story_end=$(recorded)
-e2e_snapshot "$out/after.rgb"
+cp "$e2e_shot" "$out/after.rgb"
 
 # The pointer rests where no line of the backlog will stand, and the wheel opens it.
-xdotool mousemove --window "$window" 790 590 click 4
-snapshot_after_change "$out/after.rgb" "$out/backlog.rgb"
+timeout 10 xdotool mousemove --window "$window" 790 590 click 4
+e2e_wait_changed "the backlog opened by the wheel" "$out/after.rgb"
+e2e_snapshot "$out/backlog.rgb" "the backlog at rest"
 
 # The last line's voice has long ended: the click on the first line's voice is heard alone.
 wait_for_recording "$story_end" $((3 * bytes_a_second))
 recorded >"$out/replay_at"
-xdotool mousemove --window "$window" 400 "$first_line_y" click 1
+e2e_click_at 400 "$first_line_y"
 wait_for_recording "$(cat "$out/replay_at")" $((4 * bytes_a_second))
 
-xdotool mousemove --window "$window" 790 590 click 5
-snapshot_when_back_to "$out/after.rgb" "$out/closed.rgb"
+timeout 10 xdotool mousemove --window "$window" 790 590 click 5
+e2e_wait_for "the backlog closed: the scene as before it" 30 look_is "$out/after.rgb"
+cp "$e2e_shot" "$out/closed.rgb"
 
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end

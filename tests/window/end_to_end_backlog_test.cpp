@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,21 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testsupport;
 
-constexpr int kRate = 44100;
-constexpr size_t kWindowFrames = kRate / 20;  // 50 ms
-
-// The amplitude of the voice's pitch in a window of the left channel (Goertzel).
-double VoiceAmplitude(const std::vector<int16_t>& stereo, size_t first_frame) {
-    const double coefficient = 2.0 * std::cos(2.0 * M_PI * kSampleVoiceHz / kRate);
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < kWindowFrames; ++i) {
-        const double s0 = stereo[2 * (first_frame + i)] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return 2.0 * std::sqrt(std::max(power, 0.0)) / kWindowFrames;
-}
+constexpr int kRate = kRecordingRate;
+constexpr size_t kWindowFrames = kToneWindowFrames;
 
 TEST(EndToEndBacklog, TheBacklogShowsTheLinesReplaysAVoiceAndClosesAgain) {
     ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
@@ -65,14 +50,13 @@ TEST(EndToEndBacklog, TheBacklogShowsTheLinesReplaysAVoiceAndClosesAgain) {
     // The voice: silent in the second before the click, heard within the second after it, for
     // about as long as it lasts.
     const std::vector<uint8_t> bytes = ReadHostFile(out / "output.raw");
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::vector<int16_t> samples = RecordedSamples(bytes);
     const size_t frames = samples.size() / 2;
     const std::vector<uint8_t> at_text = ReadHostFile(out / "replay_at");
     const size_t click = size_t(std::stoull(std::string(at_text.begin(), at_text.end()))) / 4;
     ASSERT_GT(click, size_t(kRate));
     ASSERT_GT(frames, click + 4 * size_t(kRate)) << "the recording ends too soon";
-    auto speaks = [&](size_t at) { return VoiceAmplitude(samples, at) > 2000; };
+    auto speaks = [&](size_t at) { return ToneAmplitude(samples, at, kSampleVoiceHz) > 2000; };
     for (size_t at = click - kRate; at + kWindowFrames <= click; at += kWindowFrames) {
         EXPECT_FALSE(speaks(at)) << "a voice before the click, " << (click - at) * 1000 / kRate
                                  << " ms before it";

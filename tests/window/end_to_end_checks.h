@@ -1,10 +1,13 @@
 // What the end-to-end tests share around a run of a script on the sample game: the run itself,
-// the pictures of the window the scripts take (R, G, B bytes, as `import` writes them) and the
-// words of the syssave.dat the run leaves.
+// the pictures of the window the scripts take (R, G, B bytes, as `import` writes them), the
+// recordings SDL's disk audio driver makes and the words of the syssave.dat the run leaves.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +62,34 @@ inline size_t DifferingPixels(const std::vector<uint8_t>& shot, const std::vecto
         if (ShotPixel(shot, i) != (frame[i] & 0xFFFFFFu) && differing++ == 0 && first) *first = i;
     }
     return differing;
+}
+
+// A recording of SDL's disk audio driver: 44,100 frames a second of 16-bit stereo.
+inline constexpr int kRecordingRate = 44100;
+// The span the tones of a recording are measured over.
+inline constexpr size_t kToneWindowFrames = kRecordingRate / 20;  // 50 ms
+
+// The samples of a recording, left and right in turn.
+inline std::vector<int16_t> RecordedSamples(const std::vector<uint8_t>& bytes) {
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The amplitude of one frequency in the left channel over `count` frames from `first_frame`
+// (Goertzel).
+inline double ToneAmplitude(const std::vector<int16_t>& stereo, size_t first_frame, double hz,
+                            size_t count = kToneWindowFrames) {
+    if (count == 0) return 0;
+    const double coefficient = 2.0 * std::cos(2.0 * M_PI * hz / kRecordingRate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double s0 = stereo[2 * (first_frame + i)] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(count);
 }
 
 // The little-endian word at a byte offset.

@@ -10,21 +10,7 @@ source "$(dirname "$0")/x_session.sh"
 e2e_require_tools pgrep
 e2e_start_x
 e2e_start_engine /B
-timeout 5 xdotool windowfocus "$window"
-sleep 0.2
-timeout 5 xdotool key Escape
-box=
-for i in $(seq 600); do
-  box=$(e2e_find_box "$caption")
-  [ -n "$box" ] && break
-  if [ "$i" -eq 200 ]; then
-    timeout 5 xdotool windowfocus "$window"
-    sleep 0.2
-    timeout 5 xdotool key Escape
-  fi
-  sleep 0.05
-done
-[ -n "$box" ] || fail "no quit question appeared"
+e2e_ask_quit "$caption"
 # The processes the engine started for the box.
 children=$(pgrep -P "$engine_pid" | tr '\n' ' ')
 [ -n "$children" ] || fail "the box has no process of its own to check"
@@ -39,12 +25,15 @@ running() {
   state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
   [ -n "$state" ] && [ "$state" != Z ]
 }
-for _ in $(seq 40); do
+box_gone() {
+  local pid
   left=
   for pid in $children; do running "$pid" && left="$left $pid"; done
-  [ -z "$left" ] && [ -z "$(e2e_find_box "$caption")" ] && break
-  sleep 0.05
-done
-[ -z "$left" ] || { kill -9 $left 2>/dev/null; fail "the box's process outlived the engine:$left"; }
-[ -z "$(e2e_find_box "$caption")" ] || fail "the box is still on the screen"
+  [ -z "$left" ] && [ -z "$(e2e_find_box "$caption")" ]
+}
+e2e_poll_quietly 10 box_gone
+[ -z "$left" ] ||
+  { kill -9 $left 2>/dev/null; fail "the box's process outlived the engine by 10 s:$left"; }
+[ -z "$(e2e_find_box "$caption")" ] ||
+  fail "the box is still on the screen 10 s after the engine's end"
 echo "ok"

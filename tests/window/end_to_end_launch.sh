@@ -24,45 +24,32 @@ ln -sf "$engine" "$folder/movra"
 LD_PRELOAD=$e2e_preload "$folder/movra" /B &
 engine_pid=$!
 first=$engine_pid
-for _ in $(seq 600); do
-  kill -0 "$first" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$first" 2>/dev/null && { e2e_dump_stacks; fail "the first run did not end"; }
+e2e_wait_for "the first run to end" 30 e2e_engine_ended
 wait "$first"
 code=$?
 engine_pid=
 [ "$code" -eq 0 ] || fail "the first run ended with $code"
 [ -e "$stale" ] && fail "the stale temporary file was not removed at start-up"
 
-# The follow-up: another process of the same executable, with its own window.
-follow=
-window=
-for _ in $(seq 600); do
+# The follow-up: another process of the same executable, with its own window, found by its
+# process id and shown.
+follow_found() {
   follow=$(pgrep -f "^$folder/movra " | grep -vx "$first" | head -1)
-  if [ -n "$follow" ]; then
-    window=$(timeout 5 xdotool search --onlyvisible --pid "$follow" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-  fi
-  sleep 0.05
-done
-[ -n "$follow" ] || fail "no follow-up process came up"
-[ -n "$window" ] || fail "the follow-up process $follow showed no window"
-name=$(xdotool getwindowname "$window")
+  [ -n "$follow" ]
+}
+follow=
+e2e_wait_for "the follow-up process" 30 follow_found
+# The follow-up is not this script's child: it is watched as the engine by its process id.
+engine_pid=$follow
+window=
+e2e_wait_for "the follow-up's window" 60 e2e_find_engine_window
+e2e_wait_for "the follow-up's window to be shown" 30 e2e_window_shown
+name=$(LC_ALL=C.UTF-8 timeout 5 xwininfo -id "$window" |
+  sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
 [ "$name" = "$caption" ] || fail "follow-up window title '$name', expected '$caption'"
 
-# The follow-up is not this script's child: its end is awaited by its process id.
+# Its end is awaited by its process id (the clean-up kills it when the wait runs out).
 e2e_quit_through_box "$caption"
-for i in $(seq 600); do
-  kill -0 "$follow" 2>/dev/null || break
-  if [ $((i % 100)) -eq 0 ]; then
-    box=$(e2e_find_box "$caption")
-    [ -n "$box" ] && e2e_answer_box "$box"
-  fi
-  sleep 0.05
-done
-if kill -0 "$follow" 2>/dev/null; then
-  kill -9 "$follow"
-  fail "the follow-up is still running after OK"
-fi
+e2e_wait_for "the follow-up to end after OK" 30 e2e_engine_ended
+engine_pid=
 echo "ok"

@@ -17,48 +17,26 @@
 set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
-
-# Where the story shows: the top edge of the message window (opaque, its own colour once it
-# has faded in), the middle of the click mark (which comes once a line is wholly revealed and
-# blinks), and the rows of the speaker's name and the line's first lines, which the mark does
-# not reach.
-window_edge=(100 441 a0b0d0)
-mark=(756 568 fff0c0)
-text_rows=(448 559)
-# The rows the window covers, without those of the wait gauge.
-window_rows=(440 585)
+source "$(dirname "$0")/sample_story.sh"
 
 # A run up to the question of the third click, with the given switches (/B: the software
-# renderer, without the Direct3D attempt). Keeps the question's picture in $question.
+# renderer, without the Direct3D attempt).
 start_run() {
   e2e_start_engine "$@"
   e2e_focus "$window"
-  e2e_wait_settled "the scene"
-  e2e_click_at 700 560 "the first click's pictures"
-  e2e_click_at 700 560 "the second click's star"
-  e2e_click_at 700 560 "the question of the third click"
-  question=$e2e_private/question.rgb
-  cp "$e2e_shot" "$question"
+  story_to_question
 }
-
-# The question's first line: its branch, then the story.
-answer() {
-  timeout 10 xdotool mousemove --window "$window" 400 324 click 1
-}
-
-# True once the window has gone again: the rows it covered are those of the question's picture.
-window_gone() { e2e_look && e2e_rows_match "$question" "${window_rows[@]}"; }
 
 # Waits, after the answer, until the story has run by without a click: the picture has settled
 # for two seconds (longer than a blink of the click mark, which a line waiting for its click
 # shows) with the scene back under the window.
 wait_for_story_end() {
   local end
-  e2e_wait_changed "the branch of the answer" "$question"
+  e2e_wait_changed "the branch of the answer" "$story_question"
   end=$(e2e_deadline 120)
   while :; do
     e2e_wait_settled "the scene after the story" 120 "$window" 2
-    e2e_rows_match "$question" "${window_rows[@]}" && return 0
+    e2e_rows_match "$story_question" "${story_window_rows[@]}" && return 0
     e2e_before "$end" || fail "waited 120 s for the story's end: the window did not go"
   done
 }
@@ -75,42 +53,35 @@ e2e_start_x
 run=0
 
 # The story clicked through, its pictures written with the given prefix: each line once it is
-# wholly shown (the click mark has come), the scene once the window has gone.
-line_replaced() { e2e_look && ! e2e_rows_match "$1" "${text_rows[@]}"; }
+# wholly shown (the click mark has come) and holds still, the scene once the window has gone.
 click_through_story() {
-  for n in 0 1 2; do
-    e2e_wait_pixel "line $n wholly shown" "${mark[@]}"
-    cp "$e2e_shot" "$out/${1}line_$n.rgb"
-    timeout 10 xdotool mousemove --window "$window" 700 300 click 1
-    e2e_wait_for "the click on line $n" 30 line_replaced "$out/${1}line_$n.rgb"
-  done
-  e2e_wait_for "the story's end: the window gone" 60 window_gone
-  e2e_snapshot "$out/${1}after.rgb" "the scene after the story"
+  story_click_through "$1"
+  cp "$e2e_shot" "$out/${1}after.rgb"
 }
 
 start_run /B
-answer
+story_answer
 click_through_story ""
 end_run
 
 start_run
-answer
+story_answer
 click_through_story d3d_
 end_run
 
 start_run /B
 timeout 10 xdotool keydown Control_L
-answer
+story_answer
 wait_for_story_end
 timeout 10 xdotool keyup Control_L
 end_run
 
 start_run /B
-answer
+story_answer
 # Auto mode is switched on by Up during the first line (a click would switch it off again);
 # the lines then go on by themselves.
-e2e_wait_pixel "the story's window" "${window_edge[@]}"
+e2e_wait_pixel "the story's window" "${story_window_edge[@]}"
 timeout 10 xdotool key Up
-e2e_wait_for "the story's end in auto mode: the window gone" 120 window_gone
+e2e_wait_for "the story's end in auto mode: the window gone" 120 story_window_gone
 end_run
 echo "ok"

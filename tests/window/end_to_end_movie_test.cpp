@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -24,21 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testsupport;
 
-constexpr int kRate = 44100;
-constexpr size_t kWindowFrames = kRate / 20;  // 50 ms
-
-// The amplitude of one frequency in a window of the left channel (Goertzel).
-double Amplitude(const std::vector<int16_t>& stereo, size_t first_frame, double hz) {
-    const double coefficient = 2.0 * std::cos(2.0 * M_PI * hz / kRate);
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < kWindowFrames; ++i) {
-        const double s0 = stereo[2 * (first_frame + i)] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return 2.0 * std::sqrt(std::max(power, 0.0)) / kWindowFrames;
-}
+constexpr int kRate = kRecordingRate;
+constexpr size_t kWindowFrames = kToneWindowFrames;
 
 // How many different colours a part of a picture of the given width shows, counted on a
 // coarse grid.
@@ -109,16 +94,15 @@ TEST(EndToEndMovie, TheMoviePlaysOverTheGameAndAClickEndsIt) {
 
     // The sound: the music, then the movie's tone alone, cut short by the click, then quiet.
     const std::vector<uint8_t> bytes = ReadHostFile(recording);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::vector<int16_t> samples = RecordedSamples(bytes);
     const size_t frames = samples.size() / 2;
     struct Window {
         double music, movie;
     };
     std::vector<Window> windows;
     for (size_t at = 0; at + kWindowFrames <= frames; at += kWindowFrames) {
-        windows.push_back(
-            {Amplitude(samples, at, kSampleMusicHz), Amplitude(samples, at, kSampleMovieHz)});
+        windows.push_back({ToneAmplitude(samples, at, kSampleMusicHz),
+                           ToneAmplitude(samples, at, kSampleMovieHz)});
     }
     auto movie_heard = [](const Window& w) { return w.movie > 4000; };
     const auto first = std::find_if(windows.begin(), windows.end(), movie_heard);

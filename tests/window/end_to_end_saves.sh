@@ -4,30 +4,45 @@
 # click, clicks on to the story's second line and presses Save; a picture of the window is
 # taken once the save file is there. The second run, whose sound SDL's disk audio driver
 # records, starts with the Save and Load buttons up (slot 0 holds a save): a picture is taken,
-# Load is pressed and, once the window has settled, another. Two more clicks then run the story
-# on to its end. Each run is quit through Esc and OK and must end cleanly. The pointer is moved
-# off the buttons before every picture, so that no button is taken in its hovered look.
+# Load is pressed and, once the loaded line stands whole, another. Two more clicks then run the
+# story on to its end. Each run is quit through Esc and OK and must end cleanly. The pointer is
+# moved off the buttons before every picture, so that no button is taken in its hovered look.
+# A picture of a line is taken once it is wholly shown and holds still but for its blinking
+# click mark.
 # Usage: end_to_end_saves.sh <engine executable> <program folder> <box caption> <out folder>
 #        [engine arguments...]
 # Both runs start the engine with the given arguments (/B: the software renderer, without the
 # Direct3D attempt; none: the Direct3D renderer the program takes by itself).
 # Writes <out folder>/before_save.rgb, saved.rgb, started.rgb and loaded.rgb (and the pictures
-# between, each 800 x 600 pixels of 3 bytes: R, G, B), recording.raw (the second run's sound, 44,100 Hz 16-bit stereo) and syssave_1.dat and
-# syssave_2.dat, the save folder's syssave.dat after each run.
+# between, each 800 x 600 pixels of 3 bytes: R, G, B), recording.raw (the second run's sound,
+# 44,100 Hz 16-bit stereo, at least three seconds of it) and syssave_1.dat and syssave_2.dat,
+# the save folder's syssave.dat after each run.
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
 engine=$1 folder=$2 caption=$3 out=$4
 shift 4
 source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/sample_story.sh"
 
 save_button_x=56 load_button_x=144 buttons_y=22
 saved=$folder/save/save000.sav
+recording=$out/recording.raw
 
-# The pointer where it touches no button, and a picture once the window holds still.
-picture() {
-  xdotool mousemove --window "$window" 700 300
-  e2e_snapshot "$1"
+# The pointer where it touches no button, and a picture of the line once it stands whole and
+# still (the click mark blinks on: the saved game's pictures are compared without it).
+line_picture() {
+  timeout 10 xdotool mousemove --window "$window" 700 300
+  story_wait_line "$2"
+  cp "$e2e_shot" "$1"
 }
+
+# The same for the scene without the story.
+scene_picture() {
+  timeout 10 xdotool mousemove --window "$window" 700 300
+  e2e_snapshot "$1" "$2"
+}
+
+recording_holds() { [ "$(stat -c %s "$recording" 2>/dev/null || echo 0)" -ge "$1" ]; }
 
 end_run() {
   e2e_quit_through_box "$caption"
@@ -39,36 +54,31 @@ e2e_require_tools import
 e2e_start_x
 
 e2e_start_engine "$@"
-xdotool windowfocus "$window"
-sleep 1
-e2e_click_at 700 560
-e2e_click_at 700 560
-e2e_click_at 700 560  # the question
-e2e_click_at 400 324  # its first line: the branch, then the story's first line
-picture "$out/first_line.rgb"  # once the line stands whole, a click goes on to the next
-e2e_click_at 700 300  # the second line
-picture "$out/before_save.rgb"
+e2e_focus "$window"
+story_to_question
+story_answer
+line_picture "$out/first_line.rgb" "the story's first line"
+story_next_line "$e2e_shot" "the first line"
+line_picture "$out/before_save.rgb" "the second line"
 e2e_click_at "$save_button_x" "$buttons_y"
-for _ in $(seq 400); do
-  [ -s "$saved" ] && break
-  sleep 0.05
-done
-[ -s "$saved" ] || fail "Save wrote no save000.sav"
-picture "$out/saved.rgb"
+e2e_wait_for "Save writing save000.sav" 30 test -s "$saved"
+line_picture "$out/saved.rgb" "the saved line"
 end_run 1
 
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$out/recording.raw
-rm -f "$out/recording.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$recording
+rm -f "$recording"
 e2e_start_engine "$@"
-xdotool windowfocus "$window"
-sleep 1
-picture "$out/started.rgb"
+e2e_focus "$window"
+scene_picture "$out/started.rgb" "the scene of the start, with Save and Load"
 e2e_click_at "$load_button_x" "$buttons_y"
-picture "$out/loaded.rgb"
-e2e_click_at 700 300  # the third line
-picture "$out/third_line.rgb"
+line_picture "$out/loaded.rgb" "the loaded line"
+story_next_line "$e2e_shot" "the loaded line"
+line_picture "$out/third_line.rgb" "the third line"
 e2e_click_at 700 300  # the story's end: the window fades out
-picture "$out/ended.rgb"
+e2e_wait_pixel_not "the story's window fading out" "${story_window_edge[@]}"
+scene_picture "$out/ended.rgb" "the scene after the story"
+# The music after the load is looked for in the recording's last second.
+e2e_wait_for "three seconds of the second run's sound" 60 recording_holds $((3 * 44100 * 4))
 end_run 2
-[ -s "$out/recording.raw" ] || fail "nothing was recorded"
+[ -s "$recording" ] || fail "nothing was recorded"
 echo "ok"

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,20 +58,10 @@ size_t DifferingOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t
 
 // The amplitude of the music's tone over the last `seconds` of a recording's left channel.
 double MusicAtTheEnd(const std::vector<uint8_t>& bytes, double seconds) {
-    constexpr int kRate = 44100;
-    const size_t frames = bytes.size() / 4;
-    const size_t count = std::min(frames, size_t(seconds * kRate));
-    const double coefficient = 2.0 * std::cos(2.0 * M_PI * kSampleMusicHz / kRate);
-    double s1 = 0, s2 = 0;
-    for (size_t i = frames - count; i < frames; ++i) {
-        int16_t left;
-        std::memcpy(&left, &bytes[4 * i], 2);
-        const double s0 = left + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return count == 0 ? 0 : 2.0 * std::sqrt(std::max(power, 0.0)) / double(count);
+    const std::vector<int16_t> samples = RecordedSamples(bytes);
+    const size_t frames = samples.size() / 2;
+    const size_t count = std::min(frames, size_t(seconds * kRecordingRate));
+    return ToneAmplitude(samples, frames - count, kSampleMusicHz, count);
 }
 
 TEST(EndToEndSaves, ALoadInANewRunShowsTheSavedLineAndTheStoryGoesOn) {

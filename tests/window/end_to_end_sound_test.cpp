@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,21 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testsupport;
 
-constexpr int kRate = 44100;
-constexpr size_t kWindowFrames = kRate / 20;  // 50 ms
-
-// The amplitude of one frequency in a window of the left channel (Goertzel).
-double Amplitude(const std::vector<int16_t>& stereo, size_t first_frame, double hz) {
-    const double coefficient = 2.0 * std::cos(2.0 * M_PI * hz / kRate);
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < kWindowFrames; ++i) {
-        const double s0 = stereo[2 * (first_frame + i)] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return 2.0 * std::sqrt(std::max(power, 0.0)) / kWindowFrames;
-}
+constexpr int kRate = kRecordingRate;
+constexpr size_t kWindowFrames = kToneWindowFrames;
 
 struct Window {
     double music, effect, voice;
@@ -57,16 +43,15 @@ TEST(EndToEndSound, TheMusicIsHeardAndDucksUnderTheVoice) {
     ASSERT_EQ(status, 0);
 
     const std::vector<uint8_t> bytes = ReadHostFile(recording);
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::vector<int16_t> samples = RecordedSamples(bytes);
     const size_t frames = samples.size() / 2;
     ASSERT_GT(frames, size_t{6 * kRate}) << "the recording is too short";
 
     std::vector<Window> windows;
     for (size_t at = 0; at + kWindowFrames <= frames; at += kWindowFrames) {
-        windows.push_back({Amplitude(samples, at, kSampleMusicHz),
-                           Amplitude(samples, at, kSampleEffectHz),
-                           Amplitude(samples, at, kSampleVoiceHz)});
+        windows.push_back({ToneAmplitude(samples, at, kSampleMusicHz),
+                           ToneAmplitude(samples, at, kSampleEffectHz),
+                           ToneAmplitude(samples, at, kSampleVoiceHz)});
     }
     auto speaks = [](const Window& w) { return w.voice > 2000; };
     const auto first_voice = std::find_if(windows.begin(), windows.end(), speaks);

@@ -17,6 +17,7 @@
 set -u
 engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
+source "$(dirname "$0")/sample_story.sh"
 
 # How many pixels of one picture lie within a few levels of another's.
 near() {
@@ -26,89 +27,68 @@ near() {
   echo $((800 * 600 - ${differing:-480000}))
 }
 
-# Looks at the window until its picture is neither of two pictures and writes that look to
-# the given file. With "both n" at least n pixels must lie near each of them (a change that
-# shows parts of both), with "far n" at most n pixels near either (a fade between them). Each
-# change takes seconds; the looks come as fast as the X server gives them.
+# Waits until the window's picture is neither of two pictures and writes that look to the
+# given file. With "both n" at least n pixels must lie near each of them (a change that shows
+# parts of both), with "far n" at most n pixels near either (a fade between them). Each change
+# takes seconds; the looks come as fast as the X server gives them.
 wait_between() {
-  local before=$1 after=$2 how=$3 n=$4 to=$5 a b now to_before to_after _
-  a=$(md5sum <"$before") b=$(md5sum <"$after")
-  for _ in $(seq 600); do
-    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
-    now=$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)
-    if [ -n "$now" ] && [ "$now" != "$a" ] && [ "$now" != "$b" ]; then
-      to_before=$(near "$e2e_private/shot.rgb" "$before")
-      to_after=$(near "$e2e_private/shot.rgb" "$after")
-      if { [ "$how" = both ] && [ "$to_before" -ge "$n" ] && [ "$to_after" -ge "$n" ]; } ||
-         { [ "$how" = far ] && [ "$to_before" -le "$n" ] && [ "$to_after" -le "$n" ]; }; then
-        cp "$e2e_private/shot.rgb" "$to"
-        return 0
-      fi
-    fi
-    sleep 0.05
-  done
-  fail "the picture never lay between $before and $after"
+  local before=$1 after=$2 how=$3 n=$4 to=$5
+  e2e_wait_for "a picture between $(basename "$before") and $(basename "$after") ($how $n)" 60 \
+    look_between "$(md5sum <"$before")" "$(md5sum <"$after")" "$@"
+  cp "$e2e_shot" "$to"
 }
 
-# Looks at the window until its picture is another than the given one.
-wait_changed() {
-  local before _
-  before=$(md5sum <"$1")
-  for _ in $(seq 240); do
-    timeout 10 import -window "$window" -depth 8 "rgb:$e2e_private/shot.rgb" 2>/dev/null || true
-    [ "$(md5sum <"$e2e_private/shot.rgb" 2>/dev/null)" != "$before" ] && return 0
-    sleep 0.25
-  done
-  fail "the picture did not change after a click"
+look_between() {
+  local a=$1 b=$2 before=$3 after=$4 how=$5 n=$6 now to_before to_after
+  e2e_look && [ -s "$e2e_shot" ] || return 1
+  now=$(md5sum <"$e2e_shot")
+  [ "$now" != "$a" ] && [ "$now" != "$b" ] || return 1
+  to_before=$(near "$e2e_shot" "$before")
+  to_after=$(near "$e2e_shot" "$after")
+  if [ "$how" = both ]; then
+    [ "$to_before" -ge "$n" ] && [ "$to_after" -ge "$n" ]
+  else
+    [ "$to_before" -le "$n" ] && [ "$to_after" -le "$n" ]
+  fi
 }
 
-# Waits until the picture has stayed the same for a second and writes it to the given file.
+# Waits until the picture has settled and writes it to the given file.
 settled() {
-  e2e_wait_still 4 160 0.25
-  cp "$e2e_private/shot.rgb" "$1"
+  e2e_snapshot "$1" "$2"
 }
 
 play() {
   local p=$1
   shift
   e2e_start_engine "$@"
-  xdotool windowfocus "$window"
-  sleep 1
+  e2e_focus "$window"
   # The question of the third click, its first line, then the story's three lines.
-  e2e_click_at 700 560
-  e2e_click_at 700 560
-  e2e_click_at 700 560
-  e2e_click_at 400 324
-  for _ in 0 1 2; do
-    e2e_snapshot "$e2e_private/line.rgb"
-    e2e_click_at 700 300
-  done
-  settled "$e2e_private/story.rgb"
-  # The weather's three clicks: its skies come, change, and go again.
-  for _ in 4 5; do
-    cp "$e2e_private/shot.rgb" "$e2e_private/before_click.rgb"
-    e2e_click_at 700 300
-    wait_changed "$e2e_private/before_click.rgb"
-  done
+  story_to_question
+  story_answer
+  story_click_through
+  # The weather's three clicks: its skies come, change, and go again. The first two leave
+  # the picture moving: each is waited for by what it brings.
+  story_weather_click story_flakes_shown "${story_snow_ground[@]}" "the snow of the 4th click"
+  story_weather_click story_petals_shown "${story_dusk_sky[@]}" "the petals of the 5th click"
   e2e_click_at 700 300
-  settled "$out/${p}old.rgb"
+  settled "$out/${p}old.rgb" "the story's scene once the weather has gone"
 
   # The spiral: at least three of its blocks are in when the middle is taken (the seventh
   # click's other changes end before it starts).
-  xdotool mousemove --window "$window" 700 300 click 1
+  e2e_click_at 700 300
   wait_between "$out/${p}old.rgb" "$out/${p}first.rgb" both 30000 "$out/${p}spiral_mid.rgb"
-  settled "$out/${p}spiral_end.rgb"
+  settled "$out/${p}spiral_end.rgb" "the end of the spiral"
 
   # The wipe, cut short by a click as soon as its middle has been seen.
-  xdotool mousemove --window "$window" 700 300 click 1
+  e2e_click_at 700 300
   wait_between "$out/${p}first.rgb" "$out/${p}second.rgb" far 400000 "$out/${p}wipe_mid.rgb"
-  xdotool mousemove --window "$window" 700 300 click 1
-  settled "$out/${p}wipe_end.rgb"
+  e2e_click_at 700 300
+  settled "$out/${p}wipe_end.rgb" "the end of the wipe, cut short"
 
   # Back to the story through black.
-  xdotool mousemove --window "$window" 700 300 click 1
+  e2e_click_at 700 300
   wait_between "$out/${p}second.rgb" "$out/${p}old.rgb" far 100000 "$out/${p}back_mid.rgb"
-  settled "$out/${p}back_end.rgb"
+  settled "$out/${p}back_end.rgb" "the story's scene, back"
 
   e2e_quit_through_box "$caption"
   e2e_wait_for_clean_end

@@ -42,6 +42,11 @@ e2e_start_x() {
   export XDG_RUNTIME_DIR=$e2e_private
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   export LSAN_OPTIONS=suppressions=$e2e_here/end_to_end.supp:print_suppressions=0${E2E_LSAN_OPTIONS:+:$E2E_LSAN_OPTIONS}
+  # The sanitizer runtime's record of dynamic thread-local blocks can hold a range that is not
+  # one (seen on the main thread of the software renderer: 0x1198 up to 0x180000229a), and the
+  # leak check at the end then reads it and dies. Without the record those blocks are looked
+  # at as any heap block: what only they hold would be reported as a leak, never hidden.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0
 
   # The shim goes after the sanitizer runtime the engine was built with, which must come first.
   e2e_preload=
@@ -318,14 +323,19 @@ e2e_click_at() {
 # A game that does not answer the window within half a second is not asked (it may be loading
 # a picture on a slow machine): Esc is given again when no box has come after a while.
 e2e_quit_through_box() {
+  e2e_ask_quit "$1"
+  e2e_answer_box "$e2e_box"
+}
+
+# Esc, until the quit question is up; sets e2e_box to its window.
+e2e_ask_quit() {
   local caption=$1 attempt
   for attempt in 1 2 3; do
     e2e_focus "$window"
     timeout 10 xdotool key Escape
-    e2e_poll_quietly 10 e2e_box_is_up "$caption" && break
+    e2e_poll_quietly 10 e2e_box_is_up "$caption" && return 0
     [ "$attempt" -eq 3 ] && { e2e_dump_stacks; fail "no quit question came after three Esc keys"; }
   done
-  e2e_answer_box "$e2e_box"
 }
 
 e2e_box_is_up() {
