@@ -34,6 +34,7 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "object_reference_scene.h"
 #include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/scenario_assembler.h"
@@ -41,35 +42,12 @@
 
 namespace {
 
+using benchsupport::AddReferenceScene;
 using testsupport::EpOfPixels;
 
 void WritePictures(const testsupport::TempFolders& folders) {
+    benchsupport::WriteReferenceScenePictures(folders);
     const std::filesystem::path graph = folders.ProgramFolder() / "graph";
-    std::filesystem::create_directories(graph);
-    testsupport::WriteBytes(folders.ProgramFolder() / "graphic.bin",
-                            std::string("MVGraphicDef\0\0\0\0", 16));
-    testsupport::WriteBytes(
-        graph / "ref_back.epa", EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
-            return 0xFF000000u | (x * 255 / 799) << 16 | (y * 255 / 599) << 8 | ((x ^ y) & 0xFF);
-        }));
-    for (int k = 0; k < 3; ++k) {
-        const uint32_t tint = 0x3060A0u + uint32_t(k) * 0x402000u;
-        testsupport::WriteBytes(
-            graph / ("ref_figure" + std::to_string(k) + ".epa"),
-            EpOfPixels(400, 600, [tint](uint32_t x, uint32_t y) {
-                const double dx = (x - 200) / 150.0, dy = (y - 330.0) / 280.0;
-                const double d = (std::sqrt(dx * dx + dy * dy) - 1.0) * 150.0;
-                const uint32_t a = d <= -3 ? 255 : d >= 3 ? 0 : uint32_t((3 - d) * 255 / 6);
-                return a << 24 | ((tint & 0xFFFFFFu) ^ ((x * y) & 0x3F));
-            }));
-    }
-    testsupport::WriteBytes(
-        graph / "ref_window.epa",
-        EpOfPixels(800, 150, [](uint32_t, uint32_t y) { return 0xC0102040u + y / 10; }));
-    testsupport::WriteBytes(
-        graph / "ref_glyph.epa", EpOfPixels(28, 28, [](uint32_t x, uint32_t y) {
-            return ((x * 7 + y * 3) % 11 < 6 ? 0xFFu : (x + y) * 9 & 0xFFu) << 24 | 0xFFFFFFu;
-        }));
     testsupport::WriteBytes(graph / "snow.epa", EpOfPixels(32, 32, [](uint32_t x, uint32_t y) {
                                 const double d = std::hypot(x - 15.5, y - 15.5) / 15.5;
                                 return uint32_t(std::lround(std::fmax(0.0, 1.0 - d) * 255)) << 24 |
@@ -79,21 +57,6 @@ void WritePictures(const testsupport::TempFolders& folders) {
                                 const double dx = x % 64 - 31.5, dy = y % 64 - 31.5;
                                 return dx * dx / 900 + dy * dy / 300 <= 1.0 ? 0xFFFF90B8u : 0u;
                             }));
-}
-
-void AddReferenceScene() {
-    using namespace engine;
-    const auto place = [](const char* name, int32_t priority, float x, float y) {
-        SetObjectPosition(FindGraphicObject(AddObject(name, -1, priority, 0)), x, y, 0);
-    };
-    place("ref_back", 1, 0, 0);
-    for (int k = 0; k < 3; ++k) {
-        place(("ref_figure" + std::to_string(k)).c_str(), 4, float(k * 200), 0);
-    }
-    place("ref_window", 11, 0, 450);
-    for (int k = 0; k < 60; ++k) {
-        place("ref_glyph", 12, float(20 + (k % 20) * 38), float(470 + (k / 20) * 40));
-    }
 }
 
 // Which effects run: the three together are the heaviest weather; each alone shows its share.
