@@ -1,6 +1,7 @@
 // The CPU time of one full frame of the sample game's busiest scene, on each renderer: the
 // Direct3D renderer on the device layer (what the program takes by itself) and the software
-// renderer (/B).
+// renderer (/B), each beside the reference scene (bench/object_reference_scene.h) in the same run,
+// so that later effects can be held to it.
 //
 //   build/release/bench/bench_sample_frame --benchmark_repetitions=7
 //       --benchmark_report_aggregates_only=true   (one line)
@@ -31,6 +32,7 @@
 #include "graphics/graphics_system.h"
 #include "graphics/object_list.h"
 #include "graphics/still_frame.h"
+#include "object_reference_scene.h"
 #include "support/d3d_renderer_host.h"
 #include "support/sample_game_anime.h"
 #include "support/sample_game_controls.h"
@@ -82,6 +84,34 @@ void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d, bool stil
     engine::SetDirect3DBackEnd(nullptr);
 }
 
+// The reference scene's frame on the same renderer, drawn afresh each time.
+void ComposeReferenceFrame(benchmark::State& state, bool direct3d) {
+    testsupport::TempFolders folders;
+    benchsupport::WriteReferenceScenePictures(folders);
+    testsupport::MapDrivesTo(folders);
+    std::unique_ptr<testsupport::D3DRendererHost> device;
+    if (direct3d) {
+        device = std::make_unique<testsupport::D3DRendererHost>();
+        engine::InstallDirect3DRenderer();
+    }
+    if (engine::InitGraphics("bench", direct3d ? engine::RENDERER_D3D : engine::RENDERER_SOFT) !=
+        1) {
+        state.SkipWithError("graphics did not start");
+        return;
+    }
+    benchsupport::AddReferenceScene();
+    engine::DrawFrame();
+    for (auto _ : state) {
+        engine::ForgetStillFrame();
+        engine::DrawFrame();
+    }
+    state.counters["objects"] = double(engine::g_nObjects);
+    engine::ShutdownGraphics();
+    engine::SetDirect3DBackEnd(nullptr);
+}
+
+BENCHMARK_CAPTURE(ComposeReferenceFrame, direct3d_reference, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeReferenceFrame, software_reference, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_on_device, true, false)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, software, false, false)->Unit(benchmark::kMicrosecond);
