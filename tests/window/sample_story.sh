@@ -102,24 +102,28 @@ story_petals_shown() {
                             !($1 > 220 && $1 - $2 > 50 && $3 > $2 && $3 > 140)'
 }
 
-# The weather's effects (flakes, petals, the shake) show on the Direct3D renderer only; on
-# the software renderer the clicks change the sky and the ground alone. Where each click leaves
-# a pixel on both: the snowy ground's light checker, the top of the dusk sky.
+# The weather's flakes and petals show on the Direct3D renderer only; on the software renderer
+# the clicks change the sky and the ground, and the petals' shake (which moves the sky and the
+# figures on both renderers) keeps that picture moving. Where each click leaves a pixel on both:
+# the snowy ground's light checker, the top of the dusk sky.
 story_snow_ground=(2 560 e8ecf4)
 story_dusk_sky=(400 10 432a60)
 
 # Clicks for the weather of the 4th or 5th click (story_flakes_shown, story_petals_shown) and
 # waits until its commands have all run and the game waits for the next click (a click that
-# comes while they run, loading pictures over more than one frame, is not one it waits for):
-# on Direct3D until its effect is seen (against the picture before the click) and the game has
-# drawn one more frame; on the software renderer until the pixel the click leaves is seen and
-# the picture has stayed the same for half a second.
+# comes while they run, loading pictures over more than one frame, is not one it waits for).
+# The game draws nothing while its commands run: the first picture with the click's effect or
+# pixel is drawn once it waits, and one more picture after it shows that it goes on drawing
+# there. So on Direct3D it waits until the effect is seen (against the picture before the click)
+# and the game has drawn one more frame; on the software renderer until the pixel the click
+# leaves is seen and then either the picture has changed again with the pixel still there (the
+# shake) or has stayed the same for half a second (the snow, which moves nothing there).
 # Usage: story_weather_click <test> <x y rrggbb> "<what>"
 story_weather_click() {
   local test=$1 x=$2 y=$3 colour=$4 what=$5
   local before=$e2e_private/before_weather_click.rgb seen=$e2e_private/weather_seen.rgb
   e2e_look && cp "$e2e_shot" "$before" || fail "no picture before the click for $what"
-  story_still_look=
+  story_pixel_look=
   e2e_click_at 700 300
   e2e_wait_for "$what" 60 story_weather_seen "$test" "$before" "$x" "$y" "$colour"
   [ "$story_weather_effect" = yes ] || return 0
@@ -134,10 +138,11 @@ story_weather_seen() {
   "$1" "$2" && { story_weather_effect=yes; return 0; }
   e2e_pixel_near "$3" "$4" "$5" || return 1
   now=$(md5sum <"$e2e_shot")
-  if [ "$now" != "$story_still_look" ]; then
-    story_still_look=$now
-    story_still_since=$(e2e_now)
+  if [ -z "$story_pixel_look" ]; then
+    story_pixel_look=$now
+    story_pixel_since=$(e2e_now)
     return 1
   fi
-  ! e2e_before "$(awk -v t="$story_still_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
+  [ "$now" != "$story_pixel_look" ] && return 0
+  ! e2e_before "$(awk -v t="$story_pixel_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
 }
