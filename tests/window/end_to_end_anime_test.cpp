@@ -25,9 +25,10 @@ bool OnThePath(size_t pixel) {
 }
 
 // Where it rests: its 64 x 64 picture where its definition puts it.
+constexpr int kStarEdge = 64;
 bool AtRest(size_t pixel) {
     const int x = int(pixel % 800) - kSampleAnimeX, y = int(pixel / 800) - kSampleAnimeY;
-    return x >= 0 && x < 64 && y >= 0 && y < 64;
+    return x >= 0 && x < kStarEdge && y >= 0 && y < kStarEdge;
 }
 
 // Pixels that differ between a picture and the settled one, on and off the sprite's path.
@@ -49,7 +50,9 @@ TEST(EndToEndAnime, TheSpritePlaysItsProgramInTheWindow) {
     TempFolders folders;
     WriteSampleGame(folders.ProgramFolder());
     const fs::path out = MakePicturesFolder(folders);
-    const int status = RunOnSampleGame("end_to_end_anime.sh", folders, {out.string()});
+    const int status = RunOnSampleGame("end_to_end_anime.sh", folders,
+                                       {out.string(), std::to_string(kSampleAnimeX),
+                                        std::to_string(kSampleAnimeY), std::to_string(kStarEdge)});
     if (status == 77) GTEST_SKIP() << "no X server or X tools here";
     ASSERT_EQ(status, 0);
 
