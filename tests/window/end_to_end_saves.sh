@@ -8,7 +8,8 @@
 # story on to its end. Each run is quit through Esc and OK and must end cleanly. The pointer is
 # moved off the buttons before every picture, so that no button is taken in its hovered look.
 # A picture of a line is taken once it is wholly shown and holds still but for its blinking
-# click mark.
+# click mark, and one of the scene once it holds still but for that mark (which the settings
+# keep from the first run, quit inside the story: the second starts with it blinking).
 # Usage: end_to_end_saves.sh <engine executable> <program folder> <box caption> <out folder>
 #        [engine arguments...]
 # Both runs start the engine with the given arguments (/B: the software renderer, without the
@@ -25,6 +26,7 @@ source "$(dirname "$0")/x_session.sh"
 source "$(dirname "$0")/sample_story.sh"
 
 save_button_x=56 load_button_x=144 buttons_y=22
+mark_x=744 mark_y=560 mark_size=24
 saved=$folder/save/save000.sav
 recording=$out/recording.raw
 
@@ -36,10 +38,36 @@ line_picture() {
   cp "$e2e_shot" "$1"
 }
 
-# The same for the scene without the story.
+# The same for the scene without the story. The settings keep the story's click mark, so the
+# second run, whose first run quit inside the story, starts with the mark blinking at the
+# click wait of the start: the scene is taken once all but the mark's square has held still
+# for half a second.
 scene_picture() {
   timeout 10 xdotool mousemove --window "$window" 700 300
-  e2e_snapshot "$1" "$2"
+  scene_still_look=$e2e_private/scene_still.rgb
+  rm -f "$scene_still_look"
+  e2e_wait_for "$2 still but for the click mark" 60 scene_still
+  cp "$e2e_shot" "$1"
+}
+
+scene_still() {
+  e2e_look && [ "$(stat -c %s "$e2e_shot")" -eq $((800 * 600 * 3)) ] && e2e_look_shows_something ||
+    return 1
+  if [ ! -s "$scene_still_look" ] || differs_outside_mark "$scene_still_look"; then
+    cp "$e2e_shot" "$scene_still_look"
+    scene_still_since=$(e2e_now)
+    return 1
+  fi
+  ! e2e_before "$(awk -v t="$scene_still_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
+}
+
+# True when a byte of the last look outside the click mark's square differs from the picture.
+differs_outside_mark() {
+  cmp -l "$1" "$e2e_shot" 2>/dev/null |
+    awk -v x0="$mark_x" -v y0="$mark_y" -v size="$mark_size" \
+      '{ p = int(($1 - 1) / 3); x = p % 800; y = int(p / 800)
+         if (x < x0 || x >= x0 + size || y < y0 || y >= y0 + size) { found = 1; exit } }
+       END { exit !found }'
 }
 
 recording_holds() { [ "$(stat -c %s "$recording" 2>/dev/null || echo 0)" -ge "$1" ]; }
