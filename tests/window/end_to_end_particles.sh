@@ -59,12 +59,6 @@ take_frames() {
   done
 }
 
-# The pointer where it touches no button, and a picture once the window holds still.
-picture() {
-  timeout 10 xdotool mousemove --window "$window" 700 300 || fail "the pointer away"
-  e2e_snapshot "$1" "$2"
-}
-
 press() {
   e2e_focus "$window"
   timeout 10 xdotool key "$1" || fail "the key $1"
@@ -85,7 +79,9 @@ e2e_click_at 700 560 "the first click's pictures"
 e2e_click_at 700 560 "the second click's star"
 e2e_click_at 700 560 "the question of the third click"
 e2e_click_at 400 324 "the branch of the first line"
-picture "$out/before.rgb" "the story's first line"
+# The line's click mark blinks while it waits.
+timeout 10 xdotool mousemove --window "$window" 700 300 || fail "the pointer away"
+e2e_snapshot_but_square "$out/before.rgb" "the story's first line" 744 560 24
 
 press Left
 e2e_wait_for "sparks about the middle" 60 look_where "" shower_in_middle
@@ -100,7 +96,10 @@ end_run
 
 e2e_start_engine
 e2e_focus "$window"
-picture "$out/started.rgb" "the start of the second run"
+# The first run quit inside the story, whose click mark the settings keep: it blinks at the
+# start of the second run.
+timeout 10 xdotool mousemove --window "$window" 700 300 || fail "the pointer away"
+e2e_snapshot_but_square "$out/started.rgb" "the start of the second run" 744 560 24
 e2e_click_at "$load_button_x" "$buttons_y"
 timeout 10 xdotool mousemove --window "$window" 700 300 || fail "the pointer away"
 e2e_wait_for "the loaded shower" 60 look_where "" shower_panned

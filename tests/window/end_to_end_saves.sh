@@ -44,30 +44,7 @@ line_picture() {
 # for half a second.
 scene_picture() {
   timeout 10 xdotool mousemove --window "$window" 700 300
-  scene_still_look=$e2e_private/scene_still.rgb
-  rm -f "$scene_still_look"
-  e2e_wait_for "$2 still but for the click mark" 60 scene_still
-  cp "$e2e_shot" "$1"
-}
-
-scene_still() {
-  e2e_look && [ "$(stat -c %s "$e2e_shot")" -eq $((800 * 600 * 3)) ] && e2e_look_shows_something ||
-    return 1
-  if [ ! -s "$scene_still_look" ] || differs_outside_mark "$scene_still_look"; then
-    cp "$e2e_shot" "$scene_still_look"
-    scene_still_since=$(e2e_now)
-    return 1
-  fi
-  ! e2e_before "$(awk -v t="$scene_still_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
-}
-
-# True when a byte of the last look outside the click mark's square differs from the picture.
-differs_outside_mark() {
-  cmp -l "$1" "$e2e_shot" 2>/dev/null |
-    awk -v x0="$mark_x" -v y0="$mark_y" -v size="$mark_size" \
-      '{ p = int(($1 - 1) / 3); x = p % 800; y = int(p / 800)
-         if (x < x0 || x >= x0 + size || y < y0 || y >= y0 + size) { found = 1; exit } }
-       END { exit !found }'
+  e2e_snapshot_but_square "$1" "$2" "$mark_x" "$mark_y" "$mark_size"
 }
 
 recording_holds() { [ "$(stat -c %s "$recording" 2>/dev/null || echo 0)" -ge "$1" ]; }

@@ -300,6 +300,38 @@ e2e_snapshot() {
   cp "$e2e_shot" "$1"
 }
 
+# Writes to the given file the window's picture once everything but one square has held still
+# for half a second: for a scene where only a blinking mark moves (the story's click mark, which
+# the settings keep from a run that quit inside the story).
+# Usage: e2e_snapshot_but_square <file> "<what>" <x> <y> <size>
+e2e_snapshot_but_square() {
+  e2e_square_x=$3 e2e_square_y=$4 e2e_square_size=$5
+  e2e_still_look=$e2e_private/still_but_square.rgb
+  rm -f "$e2e_still_look"
+  e2e_wait_for "$2 still but for the square at $3,$4" 60 e2e_still_but_square
+  cp "$e2e_shot" "$1"
+}
+
+e2e_still_but_square() {
+  e2e_look && [ "$(stat -c %s "$e2e_shot")" -eq $((800 * 600 * 3)) ] && e2e_look_shows_something ||
+    return 1
+  if [ ! -s "$e2e_still_look" ] || e2e_differs_outside_square "$e2e_still_look"; then
+    cp "$e2e_shot" "$e2e_still_look"
+    e2e_still_since=$(e2e_now)
+    return 1
+  fi
+  ! e2e_before "$(awk -v t="$e2e_still_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
+}
+
+# True when a byte of the last look outside the square differs from the given picture.
+e2e_differs_outside_square() {
+  cmp -l "$1" "$e2e_shot" 2>/dev/null |
+    awk -v x0="$e2e_square_x" -v y0="$e2e_square_y" -v size="$e2e_square_size" \
+      '{ p = int(($1 - 1) / 3); x = p % 800; y = int(p / 800)
+         if (x < x0 || x >= x0 + size || y < y0 || y >= y0 + size) { found = 1; exit } }
+       END { exit !found }'
+}
+
 # --- Input. Each step returns once the X server has the input; what the engine makes of it is
 # waited for by the caller, by what it shows.
 
