@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/os/notice.h"
 #include "platform/window/display_modes.h"
 #include "platform/window/window.h"
 #include "platform/window/window_sdl.h"
@@ -56,6 +57,23 @@ TEST(SdlVideoDriver, DriversThatShowNothingAreTakenOnlyWhenNamed) {
         EXPECT_EQ(AcceptsVideoDriver(c.picked, c.asked_for), c.accepted)
             << (c.picked ? c.picked : "(none)") << " asked " << (c.asked_for ? c.asked_for : "-");
     }
+}
+
+// With no display to reach, the window system refuses to start and says why on standard error
+// (the start-up box itself only says that no window could be made).
+TEST(SdlVideoDriver, NoDisplayToReachIsRefusedWithTheReason) {
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("DISPLAY", ":65000", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    ScopedNoticeCapture notices;
+    const std::unique_ptr<WindowSystem> windows = CreateSdlWindowSystem();
+    EXPECT_FALSE(windows->Start());
+    const std::vector<std::string> lines = notices.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    EXPECT_TRUE(line.find("could not be started") != std::string::npos ||
+                line.find("No display to draw on") != std::string::npos)
+        << line;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/d3d/device_host.h"
+#include "platform/os/notice.h"
 #include "platform/text/sjis.h"
 #include "platform/window/sdl_presenter.h"
 #include "platform/window/window.h"
@@ -219,8 +220,16 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        if (!AcceptsVideoDriver(SDL_GetCurrentVideoDriver(), SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+        // The start-up box only says that no window could be made; the reason goes to
+        // standard error so that whoever started the engine can act on it.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            WriteNotice(std::string("The window system could not be started: ") + SDL_GetError());
+            return false;
+        }
+        const char* picked = SDL_GetCurrentVideoDriver();
+        if (!AcceptsVideoDriver(picked, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+            WriteNotice(std::string("No display to draw on: the window system offered only '") +
+                        (picked != nullptr ? picked : "") + "'.");
             QuitVideo();
             return false;
         }
@@ -241,7 +250,10 @@ public:
         std::string title;
         if (!Cp932ToUtf8(title_sjis, &title)) title.clear();
         const WindowAndRenderer made = CreateWindowAndRenderer(title.c_str(), x, y, width, height);
-        if (made.window == nullptr) return nullptr;
+        if (made.window == nullptr) {
+            WriteNotice(std::string("The main window could not be made: ") + SDL_GetError());
+            return nullptr;
+        }
         // Hidden, it has no focus yet: the focus event comes once it is shown and raised.
         translator_.SetFocused(false);
         // A movie's video window is a child of the main window: presses on it are its own.
