@@ -1,6 +1,7 @@
 // The real program on a game folder under a private X server (see end_to_end.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,8 +38,8 @@ TEST(EndToEnd, ShowsTheTitledWindowAndEndsCleanlyAfterTheQuitQuestion) {
 }
 
 // With no display at all no box can say that the window could not be made: the text goes to
-// standard error and the status is not 0, whether SDL picks its video driver itself (it would
-// fall back to one that shows nothing) or is told to use X11.
+// standard error after the window system's reason, and the status is not 0, whether SDL picks its
+// video driver itself (it would fall back to one that shows nothing) or is told to use X11.
 TEST(EndToEnd, WithoutADisplayTheWindowErrorGoesToStandardErrorAndTheStatusIsNotZero) {
     const fs::path engine = testsupport::EngineExecutable();
     ASSERT_TRUE(fs::exists(engine)) << engine;
@@ -63,7 +64,16 @@ TEST(EndToEnd, WithoutADisplayTheWindowErrorGoesToStandardErrorAndTheStatusIsNot
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), engine::kExitStartupFailureUnseen);
         const auto bytes = testsupport::ReadHostFile(errors);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ウィンドウ作成エラー\n");
+        // The window system's reason comes first, then the box's own text.
+        const std::string text(bytes.begin(), bytes.end());
+        const std::string box_text = "ウィンドウ作成エラー\n";
+        ASSERT_GT(text.size(), box_text.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - box_text.size()), box_text) << text;
+        const std::string reason = text.substr(0, text.size() - box_text.size());
+        EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << text;
+        EXPECT_NE(reason.find(driver ? "could not be started" : "No display to draw on"),
+                  std::string::npos)
+            << text;
     }
 }
 
