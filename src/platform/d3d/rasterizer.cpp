@@ -734,7 +734,14 @@ bool BlendTexelRectangle(const RenderTarget& target, const DrawState& st, const 
     // read whole texels inside the texture, every row between does.
     const uint32_t* first = DirectTexels(a, st, r.top, r.left, n);
     if (first == nullptr || DirectTexels(a, st, r.bottom - 1, r.left, n) == nullptr) return false;
+    // The texels come from far caches or memory while the target's rows are near: each row
+    // asks for the texels of the row two ahead, so that their reads overlap the blending.
     for (int32_t row = 0; row < rows; ++row) {
+        if (row + 2 < rows) {
+            const char* next =
+                reinterpret_cast<const char*>(first + int64_t{row + 2} * st.texture.pitch);
+            for (int32_t b = 0; b < n * 4; b += 64) __builtin_prefetch(next + b, 0, 3);
+        }
         BlendOverTexels(first + int64_t{row} * st.texture.pitch, mask,
                         Row(target, r.top + row) + r.left, n);
     }
