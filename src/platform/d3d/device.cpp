@@ -28,7 +28,7 @@ Device* g_queuedDevice = nullptr;
 // into it stay in the processor's nearest caches while every layer is blended.
 constexpr int64_t kBandBytes = 64 * 1024;
 // Past this many queued pieces the queue is drawn, so that its memory stays small.
-constexpr size_t kMostQueued = 16384;
+constexpr size_t kMostQueued = 4096;
 
 }  // namespace
 
