@@ -4,7 +4,8 @@
 // the frame.
 //
 // The device draws what the graphics code draws: images cut into textures of at most
-// 256 x 256 drawn 1:1 with the half-pixel shift, glyphs as quads from a 256 x 256 atlas.
+// 256 x 256 drawn 1:1 with the half-pixel shift, glyphs as quads from a 256 x 256 atlas. It
+// draws the frame band by band, as the program does; DeviceImmediate draws it call by call.
 // The software renderer draws each image 1:1 with its normal kernel at full level, glyphs as
 // white 28 x 28 images whose alpha is the glyph's coverage.
 // pixman composes the whole images (premultiplied, as it wants them) and the glyphs as a
@@ -101,7 +102,7 @@ TLVertex V(float x, float y, uint32_t diffuse, float u, float v) {
 // draws it.
 class DeviceScene {
 public:
-    explicit DeviceScene(RasterPath path) {
+    explicit DeviceScene(RasterPath path, FrameMode mode = FrameMode::Banded) {
         SetDeviceConfig(DeviceConfig{});
         SetFaultPlan(FaultPlan{});
         DirectDraw::Create(&dd_);
@@ -115,6 +116,7 @@ public:
         dd_->CreateSurface(desc, &target_);
         d3d_->CreateDevice(DeviceType::TnLHal, target_, &device_);
         device_->SetRasterPathForTesting(path);
+        device_->SetFrameModeForTesting(mode);
 
         AddImage(Background(), 0, 0);
         for (int k = 0; k < 3; ++k)
@@ -342,6 +344,16 @@ void BM_ReferenceScene_Device(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceScene_Device)->Unit(benchmark::kMillisecond);
+
+// The fast path drawing each call at once, as before frames were drawn band by band.
+void BM_ReferenceScene_DeviceImmediate(benchmark::State& state) {
+    DeviceScene scene(RasterPath::Fast, FrameMode::Immediate);
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+}
+BENCHMARK(BM_ReferenceScene_DeviceImmediate)->Unit(benchmark::kMillisecond);
 
 // The fast path with its span loops held to AVX2, as on a processor without AVX-512.
 void BM_ReferenceScene_DeviceAvx2(benchmark::State& state) {

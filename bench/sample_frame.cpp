@@ -1,7 +1,8 @@
 // The CPU time of one full frame of the sample game's busiest scene, on each renderer: the
 // Direct3D renderer on the device layer (what the program takes by itself) and the software
 // renderer (/B), each beside the reference scene (bench/object_reference_scene.h) in the same run,
-// so that later effects can be held to it.
+// so that later effects can be held to it. The "call_by_call" figures are the same frames with
+// the device drawing each call at once instead of band by band.
 //
 //   build/release/bench/bench_sample_frame --benchmark_repetitions=7
 //       --benchmark_report_aggregates_only=true   (one line)
@@ -46,13 +47,17 @@
 
 namespace {
 
-void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d, bool still) {
+// banded: the device draws each frame band by band (false: each call at once, as before).
+void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d, bool still,
+                               bool banded = true) {
     testsupport::TempFolders folders;
     testsupport::WriteSampleGame(folders.ProgramFolder());
     testsupport::MapDrivesTo(folders);
     std::unique_ptr<testsupport::D3DRendererHost> device;
     if (direct3d) {
         device = std::make_unique<testsupport::D3DRendererHost>();
+        device->Config().bandedFrames = banded;
+        device->ApplyConfig();
         engine::InstallDirect3DRenderer();
     }
     const uint32_t renderer = direct3d ? engine::RENDERER_D3D : engine::RENDERER_SOFT;
@@ -85,13 +90,15 @@ void ComposeBusiestSampleFrame(benchmark::State& state, bool direct3d, bool stil
 }
 
 // The reference scene's frame on the same renderer, drawn afresh each time.
-void ComposeReferenceFrame(benchmark::State& state, bool direct3d) {
+void ComposeReferenceFrame(benchmark::State& state, bool direct3d, bool banded = true) {
     testsupport::TempFolders folders;
     benchsupport::WriteReferenceScenePictures(folders);
     testsupport::MapDrivesTo(folders);
     std::unique_ptr<testsupport::D3DRendererHost> device;
     if (direct3d) {
         device = std::make_unique<testsupport::D3DRendererHost>();
+        device->Config().bandedFrames = banded;
+        device->ApplyConfig();
         engine::InstallDirect3DRenderer();
     }
     if (engine::InitGraphics("bench", direct3d ? engine::RENDERER_D3D : engine::RENDERER_SOFT) !=
@@ -111,8 +118,12 @@ void ComposeReferenceFrame(benchmark::State& state, bool direct3d) {
 }
 
 BENCHMARK_CAPTURE(ComposeReferenceFrame, direct3d_reference, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeReferenceFrame, direct3d_reference_call_by_call, true, false)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ComposeReferenceFrame, software_reference, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_on_device, true, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_on_device_call_by_call, true, false, false)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, software, false, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_still, true, true)

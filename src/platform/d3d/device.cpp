@@ -20,10 +20,80 @@ bool IsHardware(DeviceType t) {
     return t == DeviceType::TnLHal || t == DeviceType::Hal;
 }
 
+// The device with drawing queued, if any. One at a time: a device that queues first finishes
+// another's queue, so that draws of two devices into one surface keep their order.
+Device* g_queuedDevice = nullptr;
+
+// Bands of about this many bytes of the target: the band and the rows of the textures drawn
+// into it stay in the processor's nearest caches while every layer is blended.
+constexpr int64_t kBandBytes = 64 * 1024;
+// Past this many queued pieces the queue is drawn, so that its memory stays small.
+constexpr size_t kMostQueued = 4096;
+
 }  // namespace
+
+void FinishPendingDrawing() {
+    if (g_queuedDevice != nullptr) g_queuedDevice->FinishQueuedDrawing();
+}
 
 Device::Device(DeviceType type, Surface* target) : type_(type), target_(target) {
     viewport_ = Viewport{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    frameMode_ = CurrentDeviceConfig().bandedFrames ? FrameMode::Banded : FrameMode::Immediate;
+}
+
+Device::~Device() {
+    FinishQueuedDrawing();
+}
+
+void Device::FinishQueuedDrawing() {
+    if (g_queuedDevice == this) g_queuedDevice = nullptr;
+    int32_t top = 0, bottom = 0;
+    rasterizer_.QueuedRows(&top, &bottom);
+    if (top < bottom) {
+        const RenderTarget rt = TargetView();
+        const auto band = bandRows_ > 0
+                              ? bandRows_
+                              : static_cast<int32_t>(std::max<int64_t>(
+                                    1, kBandBytes / std::max(int64_t{rt.pitch} * 4, int64_t{1})));
+        for (int32_t y = top; y < bottom; y += std::min(band, bottom - y)) {
+            rasterizer_.DrawQueuedRows(rt, y, y + std::min(band, bottom - y));
+        }
+    }
+    rasterizer_.DropQueue();
+    queuedTextures_.clear();
+}
+
+void Device::SetFrameModeForTesting(FrameMode mode) {
+    FinishQueuedDrawing();
+    frameMode_ = mode;
+}
+
+RenderTarget Device::TargetView() const {
+    return RenderTarget{reinterpret_cast<uint32_t*>(target_->RawBits()), target_->Pitch() / 4,
+                        static_cast<int32_t>(target_->Width()),
+                        static_cast<int32_t>(target_->Height())};
+}
+
+bool Device::Queues() const {
+    // The caller reads and writes its own memory when it likes: nothing may wait for it.
+    return frameMode_ == FrameMode::Banded && target_->Memory() != MemoryKind::Client;
+}
+
+bool Device::QueueDraw(PrimitiveType type) {
+    Surface* t = texture_.get();
+    // A line is drawn at once; so is a draw that reads the target, since queued draws would
+    // change what it reads, and one that reads memory its owner may write without a call of
+    // ours (a texture held locked, or over the caller's own memory).
+    const bool queue =
+        Queues() && type != PrimitiveType::LineList &&
+        (t == nullptr || (t != target_.get() && t->Usable() && t->Memory() != MemoryKind::Client));
+    if (!queue || g_queuedDevice != this) FinishPendingDrawing();
+    if (!queue) return false;
+    g_queuedDevice = this;
+    if (t != nullptr && (queuedTextures_.empty() || queuedTextures_.back().get() != t)) {
+        queuedTextures_.emplace_back(t);
+    }
+    return true;
 }
 
 void Device::Log(DeviceCall::Kind kind, uint32_t state, uint32_t value) {
@@ -74,16 +144,14 @@ Result Device::Clear(uint32_t flags, uint32_t argb, float z) {
     Log(DeviceCall::Kind::Clear, flags, argb);
     Rect r = ViewportRect();
     if (flags & kClearTarget) {
-        bool bytesAlike = argb == (argb & 0xFFu) * 0x01010101u;
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            auto* row =
-                reinterpret_cast<uint32_t*>(target_->Bits() + int64_t{y} * target_->Pitch());
-            if (bytesAlike) {
-                std::memset(row + r.left, static_cast<int>(argb & 0xFFu),
-                            static_cast<size_t>(r.right - r.left) * 4);
-            } else {
-                std::fill(row + r.left, row + r.right, argb);
-            }
+        if (Queues()) {
+            // Queued: the frame's first layers are blended over it while its band is in cache.
+            if (g_queuedDevice != this) FinishPendingDrawing();
+            g_queuedDevice = this;
+            rasterizer_.QueueFill(r, argb);
+        } else {
+            FinishQueuedDrawing();
+            FillRect(TargetView(), r, argb);
         }
     }
     Surface* zb = target_->AttachedZBuffer();
@@ -100,9 +168,9 @@ Result Device::Clear(uint32_t flags, uint32_t argb, float z) {
         // every frame, and a call per value would cost more than the rest of a simple frame.
         if (r.top < r.bottom && r.left < r.right) {
             const auto rowBytes = static_cast<size_t>(r.right - r.left) * bytes;
-            const uint8_t* first = zb->Bits() + int64_t{r.top} * zb->Pitch() + r.left * bytes;
+            const uint8_t* first = zb->RawBits() + int64_t{r.top} * zb->Pitch() + r.left * bytes;
             for (int32_t y = r.top; y < r.bottom; ++y) {
-                uint8_t* row = zb->Bits() + int64_t{y} * zb->Pitch() + r.left * bytes;
+                uint8_t* row = zb->RawBits() + int64_t{y} * zb->Pitch() + r.left * bytes;
                 if (y == r.top) {
                     for (size_t at = 0; at < rowBytes; at += bytes)
                         std::memcpy(row + at, &value, bytes);
@@ -124,6 +192,7 @@ Result Device::BeginScene() {
 Result Device::EndScene() {
     if (!inScene_) return Result::NotInScene;
     inScene_ = false;
+    FinishQueuedDrawing();
     return Result::Ok;
 }
 
@@ -219,7 +288,7 @@ Result Device::MakeTextureView(TextureView* out) const {
     Surface* t = texture_.get();
     if (t == nullptr) return Result::Ok;
     if (t->IsLost() != Result::Ok) return Result::SurfaceLost;
-    out->pixels = reinterpret_cast<const uint32_t*>(t->Bits());
+    out->pixels = reinterpret_cast<const uint32_t*>(t->RawBits());
     out->pitch = t->Pitch() / 4;
     out->width = static_cast<int32_t>(t->Width());
     out->height = static_cast<int32_t>(t->Height());
@@ -245,17 +314,18 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
     Result r = MakeTextureView(&draw_.texture);
     if (r != Result::Ok) return r;
 
-    RenderTarget rt{reinterpret_cast<uint32_t*>(target_->Bits()), target_->Pitch() / 4,
-                    static_cast<int32_t>(target_->Width()),
-                    static_cast<int32_t>(target_->Height())};
+    const bool queued = QueueDraw(type);
+    const RenderTarget rt = TargetView();
     Rect clip = ViewportRect();
     bool allDrawn = true;
     auto v = [&](uint32_t k) -> const TLVertex& { return vertices[indices[k]]; };
     auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
-        allDrawn &= rasterizer_.DrawTriangle(rt, clip, draw_, v(a), v(b), v(c), path_);
+        allDrawn &= queued ? rasterizer_.QueueTriangle(clip, draw_, v(a), v(b), v(c), path_)
+                           : rasterizer_.DrawTriangle(rt, clip, draw_, v(a), v(b), v(c), path_);
     };
     auto quad = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-        allDrawn &= rasterizer_.DrawQuad(rt, clip, draw_, v(a), v(b), v(c), v(d), path_);
+        allDrawn &= queued ? rasterizer_.QueueQuad(clip, draw_, v(a), v(b), v(c), v(d), path_)
+                           : rasterizer_.DrawQuad(rt, clip, draw_, v(a), v(b), v(c), v(d), path_);
     };
 
     switch (type) {
@@ -291,6 +361,7 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
             break;
     }
     draw_.texture = TextureView{};
+    if (rasterizer_.QueuedCount() > kMostQueued) FinishQueuedDrawing();
     return allDrawn ? Result::Ok : Result::InvalidParams;
 }
 

@@ -18,6 +18,12 @@
 
 namespace platform::d3d {
 
+// How a device draws into its target: each call at once, or a frame's clears and triangles
+// queued and drawn a band of rows at a time (see Rasterizer::QueueTriangle), which gives the
+// same pixels with far less memory traffic. Lines, and draws that read the target itself, are
+// drawn at once after what is queued.
+enum class FrameMode : uint8_t { Immediate, Banded };
+
 // One state-changing or drawing call, as a test may log them.
 struct DeviceCall {
     enum class Kind : uint8_t { RenderState, StageState, SetTexture, Draw, Clear };
@@ -54,18 +60,32 @@ public:
                                 uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                 uint32_t flags);
 
-    // Tests: draw with the plain rasteriser instead of the fast one; log calls.
+    // Draws whatever is queued. The end of a scene does it, and so does every call that reads
+    // or changes a surface's memory (FinishPendingDrawing), so no caller sees a frame half
+    // drawn.
+    void FinishQueuedDrawing();
+
+    // Tests: draw with the plain rasteriser instead of the fast one; draw each call at once or
+    // banded; log calls.
     void SetRasterPathForTesting(RasterPath path) { path_ = path; }
+    void SetFrameModeForTesting(FrameMode mode);
+    // Tests: bands of this many rows (0: as many as fit the nearest caches).
+    void SetBandRowsForTesting(int32_t rows) { bandRows_ = rows; }
     void SetCallLogForTesting(std::vector<DeviceCall>* log) { log_ = log; }
     Surface* RenderTargetForTesting() const { return target_.get(); }
 
 private:
     friend class Direct3D;
     Device(DeviceType type, Surface* target);
+    ~Device() override;
 
     void Log(DeviceCall::Kind kind, uint32_t state, uint32_t value);
     Rect ViewportRect() const;
     Result MakeTextureView(TextureView* out) const;
+    RenderTarget TargetView() const;
+    bool Queues() const;
+    // Whether this draw may be queued, and if so, prepares the queue for it.
+    bool QueueDraw(PrimitiveType type);
 
     DeviceType type_;
     Ref<Surface> target_;
@@ -74,7 +94,10 @@ private:
     bool inScene_ = false;
     DrawState draw_;
     RasterPath path_ = RasterPath::Fast;
+    FrameMode frameMode_ = FrameMode::Banded;
+    int32_t bandRows_ = 0;
     Rasterizer rasterizer_;
+    std::vector<Ref<Surface>> queuedTextures_;  // held while draws that read them are queued
     std::vector<DeviceCall>* log_ = nullptr;
 };
 

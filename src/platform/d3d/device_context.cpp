@@ -70,6 +70,7 @@ Result GetWindowDC(DeviceContext** out) {
 
 Result ReleaseWindowDC(DeviceContext* dc) {
     if (dc == nullptr || !dc->window_) return Result::InvalidParams;
+    FinishPendingDrawing();
     if (Presenter* p = CurrentPresenter()) {
         p->PresentFrame(reinterpret_cast<const uint32_t*>(dc->bits_),
                         static_cast<int32_t>(dc->width_), static_cast<int32_t>(dc->height_),
@@ -82,6 +83,7 @@ Result ReleaseWindowDC(DeviceContext* dc) {
 Result BitBlt(DeviceContext* dst, int32_t x, int32_t y, int32_t w, int32_t h, DeviceContext* src,
               int32_t srcX, int32_t srcY) {
     if (dst == nullptr || src == nullptr) return Result::InvalidParams;
+    FinishPendingDrawing();
     // Trim the block to both contexts, moving the source corner with the destination's.
     int64_t left = x, top = y, right = int64_t{x} + w, bottom = int64_t{y} + h;
     int64_t sx = srcX, sy = srcY;

@@ -58,6 +58,7 @@ void ForEachSurface(const std::function<void(Surface*)>& visit) {
 }
 
 void LoseAllVideoMemorySurfaces() {
+    FinishPendingDrawing();
     for (Surface* s : TheHost().surfaces) {
         if (s->Memory() == MemoryKind::Video) s->lost_ = true;
     }

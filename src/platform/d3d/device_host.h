@@ -32,6 +32,9 @@ struct DeviceConfig {
     bool render32 = true;
     // The primary of a windowed display: the main window's client area.
     uint32_t windowWidth = 800, windowHeight = 600;
+    // New devices queue a frame's drawing and draw it band by band; false draws every call at
+    // once, the plain way, for comparisons.
+    bool bandedFrames = true;
 };
 
 struct FaultPlan {

@@ -39,10 +39,12 @@ DirectDraw::~DirectDraw() {
     // The display goes back to the desktop with the object that changed it; whatever it
     // made is lost for good.
     RestoreDisplayMode();
+    FinishPendingDrawing();
     display_->alive = false;
 }
 
 void DirectDraw::LoseVideoSurfaces() {
+    FinishPendingDrawing();
     ForEachSurface([&](Surface* s) {
         if (s->display_ == display_ && s->memory_ == MemoryKind::Video) s->lost_ = true;
     });

@@ -734,7 +734,14 @@ bool BlendTexelRectangle(const RenderTarget& target, const DrawState& st, const 
     // read whole texels inside the texture, every row between does.
     const uint32_t* first = DirectTexels(a, st, r.top, r.left, n);
     if (first == nullptr || DirectTexels(a, st, r.bottom - 1, r.left, n) == nullptr) return false;
+    // The texels come from far caches or memory while the target's rows are near: each row
+    // asks for the texels of the row two ahead, so that their reads overlap the blending.
     for (int32_t row = 0; row < rows; ++row) {
+        if (row + 2 < rows) {
+            const char* next =
+                reinterpret_cast<const char*>(first + int64_t{row + 2} * st.texture.pitch);
+            for (int32_t b = 0; b < n * 4; b += 64) __builtin_prefetch(next + b, 0, 3);
+        }
         BlendOverTexels(first + int64_t{row} * st.texture.pitch, mask,
                         Row(target, r.top + row) + r.left, n);
     }
@@ -1048,6 +1055,192 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
         *px = BlendPixel(st.blend, ShadeSource(a, st, i, j), *px);
     }
     return true;
+}
+
+}  // namespace platform::d3d
+
+namespace platform::d3d {
+namespace {
+
+bool SameStage(const StageState0& a, const StageState0& b) {
+    return a.colorOp == b.colorOp && a.colorArg1 == b.colorArg1 && a.colorArg2 == b.colorArg2 &&
+           a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 &&
+           a.magFilter == b.magFilter && a.minFilter == b.minFilter && a.addressU == b.addressU &&
+           a.addressV == b.addressV;
+}
+
+bool SameDrawState(const DrawState& a, const DrawState& b) {
+    const TextureView &ta = a.texture, &tb = b.texture;
+    return SameStage(a.stage, b.stage) && a.blend.enabled == b.blend.enabled &&
+           a.blend.src == b.blend.src && a.blend.dst == b.blend.dst && ta.pixels == tb.pixels &&
+           ta.pitch == tb.pitch && ta.width == tb.width && ta.height == tb.height &&
+           ta.opaque == tb.opaque;
+}
+
+// A triangle narrowed to rows [top, bottom); null when none of its rows is left. Its planes and
+// edges stay as they are, so each remaining pixel gets the very values it gets unclipped.
+const Triangle* RowsOf(const Triangle& t, int32_t top, int32_t bottom, Triangle* narrowed) {
+    *narrowed = t;
+    narrowed->y0 = std::max(t.y0, top);
+    narrowed->y1 = std::min(t.y1, bottom - 1);
+    return narrowed->Empty() ? nullptr : narrowed;
+}
+
+}  // namespace
+
+void FillRect(const RenderTarget& target, const Rect& rect, uint32_t argb) {
+    const bool bytesAlike = argb == (argb & 0xFFu) * 0x01010101u;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        uint32_t* row = Row(target, y);
+        if (bytesAlike) {
+            std::memset(row + rect.left, static_cast<int>(argb & 0xFFu),
+                        static_cast<size_t>(rect.right - rect.left) * 4);
+        } else {
+            std::fill(row + rect.left, row + rect.right, argb);
+        }
+    }
+}
+
+// One piece of queued work: a fill, a triangle or the two halves of a quad.
+struct QueuedWork {
+    enum class Kind : uint8_t { Fill, Triangle, Quad };
+    Kind kind = Kind::Fill;
+    RasterPath path = RasterPath::Fast;
+    bool hasA = false, hasB = false;  // Quad: which halves are drawn
+    bool isRectangle = false;         // Quad: rect holds its pixels
+    uint32_t state = 0;               // index into Queue::states
+    uint32_t first = 0;               // index of its first triangle in Queue::triangles
+    int32_t top = 0, bottom = 0;      // the rows it touches: [top, bottom)
+    Rect rect;                        // Fill: the pixels filled; Quad: see isRectangle
+    uint32_t argb = 0;                // Fill
+};
+
+struct Rasterizer::Queue {
+    std::vector<QueuedWork> work;
+    std::vector<Triangle> triangles;
+    std::vector<DrawState> states;
+    int32_t top = INT32_MAX, bottom = INT32_MIN;
+
+    uint32_t StateIndex(const DrawState& state) {
+        if (states.empty() || !SameDrawState(states.back(), state)) states.push_back(state);
+        return static_cast<uint32_t>(states.size() - 1);
+    }
+    void Add(const QueuedWork& w) {
+        work.push_back(w);
+        top = std::min(top, w.top);
+        bottom = std::max(bottom, w.bottom);
+    }
+};
+
+Rasterizer::Rasterizer() : queue_(std::make_unique<Queue>()) {}
+Rasterizer::~Rasterizer() = default;
+
+bool Rasterizer::QueueTriangle(const Rect& clip, const DrawState& state, const TLVertex& v0,
+                               const TLVertex& v1, const TLVertex& v2, RasterPath path) {
+    Triangle t;
+    SetupResult r = SetUpTriangle(v0, v1, v2, clip, state, &t);
+    if (r != SetupResult::Draw) return r != SetupResult::Refused;
+    QueuedWork w;
+    w.kind = QueuedWork::Kind::Triangle;
+    w.path = path;
+    w.state = queue_->StateIndex(state);
+    w.first = static_cast<uint32_t>(queue_->triangles.size());
+    w.top = t.y0;
+    w.bottom = t.y1 + 1;
+    queue_->triangles.push_back(t);
+    queue_->Add(w);
+    return true;
+}
+
+bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVertex& v0,
+                           const TLVertex& v1, const TLVertex& v2, const TLVertex& v3,
+                           RasterPath path) {
+    if (path == RasterPath::Reference) {  // as DrawQuad: one half, then the other
+        bool first = QueueTriangle(clip, state, v0, v1, v2, path);
+        bool second = QueueTriangle(clip, state, v2, v1, v3, path);
+        return first && second;
+    }
+    Triangle a, b;
+    SetupResult ra = SetUpTriangle(v0, v1, v2, clip, state, &a);
+    SetupResult rb = SetUpTriangle(v2, v1, v3, clip, state, &b);
+    const bool ok = ra != SetupResult::Refused && rb != SetupResult::Refused;
+    QueuedWork w;
+    w.kind = QueuedWork::Kind::Quad;
+    w.path = path;
+    w.hasA = ra == SetupResult::Draw;
+    w.hasB = rb == SetupResult::Draw;
+    if (!w.hasA && !w.hasB) return ok;
+    const TLVertex* corners[4] = {&v0, &v1, &v2, &v3};
+    w.isRectangle = RectanglePixels(corners, clip, &w.rect);
+    w.state = queue_->StateIndex(state);
+    w.first = static_cast<uint32_t>(queue_->triangles.size());
+    w.top = std::min(w.hasA ? a.y0 : INT32_MAX, w.hasB ? b.y0 : INT32_MAX);
+    w.bottom = std::max(w.hasA ? a.y1 : INT32_MIN, w.hasB ? b.y1 : INT32_MIN) + 1;
+    queue_->triangles.push_back(a);
+    queue_->triangles.push_back(b);
+    queue_->Add(w);
+    return ok;
+}
+
+void Rasterizer::QueueFill(const Rect& rect, uint32_t argb) {
+    if (rect.left >= rect.right || rect.top >= rect.bottom) return;
+    QueuedWork w;
+    w.kind = QueuedWork::Kind::Fill;
+    w.rect = rect;
+    w.argb = argb;
+    w.top = rect.top;
+    w.bottom = rect.bottom;
+    queue_->Add(w);
+}
+
+size_t Rasterizer::QueuedCount() const {
+    return queue_->work.size();
+}
+
+void Rasterizer::QueuedRows(int32_t* top, int32_t* bottom) const {
+    *top = queue_->work.empty() ? 0 : queue_->top;
+    *bottom = queue_->work.empty() ? 0 : queue_->bottom;
+}
+
+void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom) {
+    Triangle narrowedA, narrowedB;
+    for (const QueuedWork& w : queue_->work) {
+        if (w.bottom <= top || w.top >= bottom) continue;
+        if (w.kind == QueuedWork::Kind::Fill) {
+            Rect rows = w.rect;
+            rows.top = std::max(rows.top, top);
+            rows.bottom = std::min(rows.bottom, bottom);
+            FillRect(target, rows, w.argb);
+            continue;
+        }
+        const DrawState& state = queue_->states[w.state];
+        const Triangle& a = queue_->triangles[w.first];
+        if (w.kind == QueuedWork::Kind::Triangle) {
+            if (!RowsOf(a, top, bottom, &narrowedA)) continue;
+            if (w.path == RasterPath::Reference) {
+                DrawTriangleReference(target, state, narrowedA);
+            } else {
+                DrawTriangleFast(target, state, narrowedA, scratch_);
+            }
+            continue;
+        }
+        const Triangle* halfA = w.hasA ? RowsOf(a, top, bottom, &narrowedA) : nullptr;
+        const Triangle* halfB =
+            w.hasB ? RowsOf(queue_->triangles[w.first + 1], top, bottom, &narrowedB) : nullptr;
+        if (halfA == nullptr && halfB == nullptr) continue;
+        Rect rectangle = w.rect;
+        rectangle.top = std::max(rectangle.top, top);
+        rectangle.bottom = std::min(rectangle.bottom, bottom);
+        DrawQuadFast(target, state, halfA, halfB, w.isRectangle ? &rectangle : nullptr, scratch_);
+    }
+}
+
+void Rasterizer::DropQueue() {
+    queue_->work.clear();
+    queue_->triangles.clear();
+    queue_->states.clear();
+    queue_->top = INT32_MAX;
+    queue_->bottom = INT32_MIN;
 }
 
 }  // namespace platform::d3d

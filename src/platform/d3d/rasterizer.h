@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d/pixel_ops.h"
@@ -48,8 +49,16 @@ struct SpanBuffers {
     ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
 };
 
+// Fills rect (inside the target) with argb.
+void FillRect(const RenderTarget& target, const Rect& rect, uint32_t argb);
+
 class Rasterizer {
 public:
+    Rasterizer();
+    ~Rasterizer();
+    Rasterizer(const Rasterizer&) = delete;
+    Rasterizer& operator=(const Rasterizer&) = delete;
+
     // clip is the part of the target that may be written (viewport within the target).
     // Each call returns false when the primitive was refused and nothing was drawn.
     bool DrawTriangle(const RenderTarget& target, const Rect& clip, const DrawState& state,
@@ -62,8 +71,29 @@ public:
     bool DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& state,
                   const TLVertex& v0, const TLVertex& v1, RasterPath path);
 
+    // Drawing put off, to be done a band of rows at a time. A primitive is set up when queued,
+    // so the caller learns at once whether it was refused (the same answer as DrawTriangle and
+    // DrawQuad give); DrawQueuedRows then draws rows [top, bottom) of everything queued, in
+    // the order queued, each primitive clipped to those rows. A pixel sees the same operations
+    // in the same order as when everything is drawn at once, so the picture is the same byte
+    // for byte, while the rows of one band stay in cache through every layer of the frame.
+    // The pixels of the textures in the queued states must stay as they are until DropQueue.
+    bool QueueTriangle(const Rect& clip, const DrawState& state, const TLVertex& v0,
+                       const TLVertex& v1, const TLVertex& v2, RasterPath path);
+    bool QueueQuad(const Rect& clip, const DrawState& state, const TLVertex& v0, const TLVertex& v1,
+                   const TLVertex& v2, const TLVertex& v3, RasterPath path);
+    // Fills rect (inside the target) with argb.
+    void QueueFill(const Rect& rect, uint32_t argb);
+    size_t QueuedCount() const;
+    // The rows that queued work touches, [top, bottom); empty (top >= bottom) when none does.
+    void QueuedRows(int32_t* top, int32_t* bottom) const;
+    void DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom);
+    void DropQueue();
+
 private:
+    struct Queue;
     SpanBuffers scratch_;
+    std::unique_ptr<Queue> queue_;
 };
 
 }  // namespace platform::d3d

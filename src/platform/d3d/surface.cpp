@@ -80,10 +80,12 @@ Result Surface::IsLost() const {
 }
 
 void Surface::LoseForTesting() {
+    FinishPendingDrawing();
     lost_ = true;
 }
 
 Result Surface::Restore() {
+    FinishPendingDrawing();
     if (!display_->alive) return Result::NoDirectDraw;
     if (!lost_) return Result::Ok;
     if (CurrentFaultPlan().failRestore) return Result::Generic;
@@ -99,6 +101,7 @@ Result Surface::Restore() {
 
 Result Surface::Lock(LockedRect* out) {
     if (out == nullptr) return Result::InvalidParams;
+    FinishPendingDrawing();
     if (IsLost() != Result::Ok) return Result::SurfaceLost;
     FaultPlan& faults = CurrentFaultPlan();
     if (faults.lockBusyCount > 0) {
@@ -136,6 +139,7 @@ Result Surface::CopyRect(const Rect& dst, Surface* src, const Rect& srcRect) {
 
 Result Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t /*flags*/) {
     if (src == nullptr) return Result::InvalidParams;
+    FinishPendingDrawing();
     FaultPlan& faults = CurrentFaultPlan();
     if (faults.failBltCount > 0) {
         --faults.failBltCount;
@@ -166,6 +170,7 @@ Result Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t
 }
 
 Result Surface::ColorFill(const Rect* dst, uint32_t value, uint32_t /*flags*/) {
+    FinishPendingDrawing();
     if (IsLost() != Result::Ok) return Result::SurfaceLost;
     if (locked_) return Result::StillDrawing;
     Rect d = dst ? *dst : WholeRect(*this);
@@ -189,6 +194,7 @@ Result Surface::ColorFill(const Rect* dst, uint32_t value, uint32_t /*flags*/) {
 Result Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect,
                         uint32_t /*flags*/) {
     if (src == nullptr) return Result::InvalidParams;
+    FinishPendingDrawing();
     FaultPlan& faults = CurrentFaultPlan();
     if (faults.failBltFastCount > 0) {
         --faults.failBltFastCount;
@@ -210,6 +216,7 @@ Result Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect,
 }
 
 Result Surface::Flip(uint32_t /*flags*/) {
+    FinishPendingDrawing();
     if (backBuffer_ == nullptr) return Result::InvalidParams;
     if (IsLost() != Result::Ok || backBuffer_->IsLost() != Result::Ok) return Result::SurfaceLost;
     if (locked_ || backBuffer_->locked_) return Result::StillDrawing;

@@ -19,6 +19,10 @@ namespace platform::d3d {
 
 struct DisplayContext;
 
+// Draws whatever a device has queued (Device::FinishQueuedDrawing). Everything that reads or
+// changes a surface's memory outside the device's own drawing calls it first.
+void FinishPendingDrawing();
+
 class Clipper : public RefCounted {
 public:
     // Clips copies into the primary to the main window's client area.
@@ -71,8 +75,14 @@ public:
     // Tests: lose this one surface.
     void LoseForTesting();
 
-    // For the device: the memory behind a usable surface.
-    uint8_t* Bits() const { return bits_; }
+    // The memory behind a usable surface, with every queued draw done. Writing through it
+    // changes what later draws read, not what draws queued before the call read.
+    uint8_t* Bits() const {
+        FinishPendingDrawing();
+        return bits_;
+    }
+    // For the device's own drawing: the memory as it is, queued draws not yet done.
+    uint8_t* RawBits() const { return bits_; }
     int32_t Pitch() const { return pitch_; }
     Surface* AttachedZBuffer() const { return zbuffer_; }
     bool Usable() const { return IsLost() == Result::Ok && !locked_; }

@@ -1,0 +1,324 @@
+// Frames drawn band by band against the same frames drawn call by call, byte for byte: random
+// clears, viewports, states, textures, quads, triangles and lines, with reads and changes of
+// the target and of the textures in the middle of a frame, and bands of every height.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/d3d/device.h"
+#include "platform/d3d/span_kernels.h"
+#include "support/d3d_harness.h"
+
+namespace {
+
+using namespace platform::d3d;
+using testsupport::D3DHarness;
+using testsupport::StageGroup;
+using testsupport::Vertex;
+
+uint32_t RandomPixel(std::mt19937& rng) {
+    uint32_t p = rng();
+    switch (rng() % 5) {  // opaque and clear texels take shortcuts
+        case 0:
+        case 1:
+            return p | 0xFF000000u;
+        case 2:
+            return p & 0x00FFFFFFu;
+        default:
+            return p;
+    }
+}
+
+float Pick(std::mt19937& rng, float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+}
+
+// Everything a frame showed: each call's result, each picture read in the middle, the end.
+struct Outcome {
+    std::vector<Result> results;
+    std::vector<std::vector<uint32_t>> reads;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::vector<uint32_t> ReadByLock(Surface* s) {
+    LockedRect lr;
+    std::vector<uint32_t> out;
+    if (s->Lock(&lr) != Result::Ok) return out;
+    out.resize(size_t{lr.width} * lr.height);
+    for (uint32_t y = 0; y < lr.height; ++y)
+        std::memcpy(&out[size_t{y} * lr.width], lr.bits + int64_t{y} * lr.pitch, lr.width * 4);
+    s->Unlock();
+    return out;
+}
+
+class RandomFrame {
+public:
+    RandomFrame(uint32_t seed, uint32_t width, uint32_t height)
+        : rng_(seed), w_(width), h_(height) {}
+
+    // One quad in strip order: a tile drawn 1:1 (as pictures and glyphs are), on whole pixels,
+    // enlarged, with corners anywhere, or turned; anywhere over the target and past its edges.
+    std::vector<TLVertex> Quad(uint32_t texW, uint32_t texH) {
+        uint32_t d = RandomPixel(rng_);
+        if (rng_() % 3 == 0) d |= 0x00FFFFFFu;
+        const bool oneColour = rng_() % 3 != 0;
+        auto diffuse = [&] { return oneColour ? d : RandomPixel(rng_); };
+        const float fw = float(w_), fh = float(h_);
+        switch (rng_() % 5) {
+            case 0:
+            case 1: {
+                const float shift = rng_() % 2 ? -0.5f : 0.0f;
+                const int tw = 1 + int(rng_() % texW), th = 1 + int(rng_() % texH);
+                const int tx = int(rng_() % (texW - tw + 1)), ty = int(rng_() % (texH - th + 1));
+                const float x = std::floor(Pick(rng_, -8, fw)) + shift,
+                            y = std::floor(Pick(rng_, -8, fh)) + shift;
+                return testsupport::QuadStrip(x, y, x + tw, y + th, diffuse(), float(tx) / texW,
+                                              float(ty) / texH, float(tx + tw) / texW,
+                                              float(ty + th) / texH);
+            }
+            case 2: {
+                const float x = Pick(rng_, -8, fw), y = Pick(rng_, -8, fh);
+                return testsupport::QuadStrip(x, y, x + Pick(rng_, 0, fw), y + Pick(rng_, 0, fh),
+                                              diffuse(), Pick(rng_, -1, 1), Pick(rng_, -1, 1),
+                                              Pick(rng_, 0, 2), Pick(rng_, 0, 2));
+            }
+            case 3: {
+                auto any = [&](float u, float v) {
+                    return Vertex(Pick(rng_, -8, fw + 8), Pick(rng_, -8, fh + 8), diffuse(), u, v);
+                };
+                return {any(0, 0), any(1, 0), any(0, 1), any(1, 1)};
+            }
+            default: {
+                const float cx = Pick(rng_, 0, fw), cy = Pick(rng_, 0, fh), a = Pick(rng_, 0, 6.3f);
+                const float hw = Pick(rng_, 1, fw / 2), hh = Pick(rng_, 1, fh / 2);
+                const float c = std::cos(a), s = std::sin(a);
+                auto corner = [&](float dx, float dy, float u, float v) {
+                    return Vertex(cx + dx * c - dy * s, cy + dx * s + dy * c, diffuse(), u, v);
+                };
+                return {corner(-hw, -hh, 0, 0), corner(hw, -hh, 1, 0), corner(-hw, hh, 0, 1),
+                        corner(hw, hh, 1, 1)};
+            }
+        }
+    }
+
+    Outcome Run(D3DHarness& h) {
+        Outcome out;
+        auto note = [&](Result r) { out.results.push_back(r); };
+        std::vector<Surface*> textures;
+        std::vector<std::pair<uint32_t, uint32_t>> sizes;
+        for (int k = 0; k < 3; ++k) {
+            static const uint32_t kSizes[] = {1, 3, 8, 16, 32, 64};
+            const uint32_t tw = kSizes[rng_() % 6], th = kSizes[rng_() % 6];
+            std::vector<uint32_t> texels(tw * th);
+            for (uint32_t& t : texels) t = RandomPixel(rng_);
+            textures.push_back(
+                h.MakeTexture(tw, th, texels, rng_() % 6 == 0 ? kFormatXrgb32 : kFormatArgb32));
+            sizes.emplace_back(tw, th);
+        }
+        SurfaceDesc sideDesc;
+        sideDesc.caps = kCapsOffscreenPlain | kCapsSystemMemory;
+        sideDesc.width = w_;
+        sideDesc.height = h_;
+        sideDesc.hasFormat = true;
+        sideDesc.format = kFormatArgb32;
+        Surface* side = nullptr;
+        h.dd->CreateSurface(sideDesc, &side);
+
+        size_t texture = 0;
+        h.device->BeginScene();
+        const int ops = 4 + int(rng_() % 24);
+        for (int op = 0; op < ops; ++op) {
+            switch (rng_() % 16) {
+                case 0:
+                case 1:
+                    note(h.device->Clear(
+                        kClearTarget,
+                        rng_() % 2 ? RandomPixel(rng_) : (rng_() & 0xFF) * 0x01010101u, 1.0f));
+                    break;
+                case 2: {
+                    Viewport v;
+                    v.x = rng_() % w_;
+                    v.y = rng_() % h_;
+                    v.width = 1 + rng_() % (w_ - v.x);
+                    v.height = 1 + rng_() % (h_ - v.y);
+                    if (rng_() % 3 == 0) v = Viewport{0, 0, w_, h_, 0, 1};
+                    note(h.device->SetViewport(v));
+                    break;
+                }
+                case 3:
+                    h.UseGroup(static_cast<StageGroup>(rng_() % 5));
+                    h.device->SetRenderState(RenderState::AlphaBlendEnable, rng_() % 6 != 0);
+                    if (rng_() % 2) {
+                        h.UseBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+                    } else {
+                        h.UseBlend(static_cast<BlendFactor>(rng_() % 8),
+                                   static_cast<BlendFactor>(rng_() % 8));
+                    }
+                    break;
+                case 4:
+                    texture = rng_() % 4;  // 3: none
+                    note(h.device->SetTexture(0, texture < 3 ? textures[texture] : nullptr));
+                    break;
+                case 5:
+                    note(DrawLines(h));
+                    break;
+                case 6: {  // a texture changed between two draws that read it
+                    Surface* t = textures[rng_() % 3];
+                    LockedRect lr;
+                    if (t->Lock(&lr) == Result::Ok) {
+                        for (uint32_t y = 0; y < lr.height; ++y) {
+                            auto* row =
+                                reinterpret_cast<uint32_t*>(lr.bits + int64_t{y} * lr.pitch);
+                            for (uint32_t x = 0; x < lr.width; ++x) {
+                                if (rng_() % 3 == 0) row[x] = RandomPixel(rng_);
+                            }
+                        }
+                        t->Unlock();
+                    }
+                    break;
+                }
+                case 7:
+                    out.reads.push_back(ReadByLock(h.target));
+                    break;
+                case 8: {
+                    Rect r{int32_t(rng_() % w_), int32_t(rng_() % h_), 0, 0};
+                    r.right = r.left + 1 + int32_t(rng_() % (w_ - r.left));
+                    r.bottom = r.top + 1 + int32_t(rng_() % (h_ - r.top));
+                    note(h.target->ColorFill(&r, RandomPixel(rng_), 0));
+                    break;
+                }
+                case 9:  // the target copied out, and a copy put back into it
+                    note(side->Blt(nullptr, h.target, nullptr, 0));
+                    out.reads.push_back(ReadByLock(side));
+                    if (rng_() % 2) note(h.target->BltFast(0, 0, side, nullptr, 0));
+                    break;
+                case 10:
+                    note(h.device->EndScene());
+                    note(h.device->BeginScene());
+                    break;
+                default:
+                    note(DrawQuads(h, texture < 3 ? sizes[texture] : std::make_pair(8u, 8u)));
+                    break;
+            }
+        }
+        note(h.device->EndScene());
+        side->Release();
+        out.reads.push_back(h.Pixels());
+        return out;
+    }
+
+private:
+    Result DrawQuads(D3DHarness& h, std::pair<uint32_t, uint32_t> size) {
+        std::vector<TLVertex> v;
+        std::vector<uint16_t> idx;
+        const int layout = int(rng_() % 4);
+        const int quads = 1 + int(rng_() % 3);
+        PrimitiveType type = PrimitiveType::TriangleStrip;
+        for (int q = 0; q < quads; ++q) {
+            auto quad = Quad(size.first, size.second);
+            if (rng_() % 40 == 0) quad[rng_() % 4].x = std::numeric_limits<float>::quiet_NaN();
+            const auto base = static_cast<uint16_t>(v.size());
+            v.insert(v.end(), quad.begin(), quad.end());
+            if (layout == 0) {
+                type = PrimitiveType::TriangleList;  // paired into quads
+                for (uint16_t i : {0, 1, 2, 2, 1, 3}) idx.push_back(base + i);
+            } else if (layout == 1) {
+                type = PrimitiveType::TriangleList;  // the other diagonal: single triangles
+                for (uint16_t i : {0, 1, 3, 0, 3, 2}) idx.push_back(base + i);
+            } else if (layout == 2) {
+                type = PrimitiveType::TriangleFan;
+                idx = {base, uint16_t(base + 1), uint16_t(base + 3), uint16_t(base + 2)};
+                break;
+            } else {
+                for (uint16_t i = 0; i < 4; ++i) idx.push_back(base + i);
+            }
+        }
+        return h.device->DrawIndexedPrimitive(type, kFvfTLVertex, v.data(), uint32_t(v.size()),
+                                              idx.data(), uint32_t(idx.size()), 0);
+    }
+
+    Result DrawLines(D3DHarness& h) {
+        std::vector<TLVertex> v;
+        std::vector<uint16_t> idx;
+        const int lines = 1 + int(rng_() % 8);
+        for (int k = 0; k < lines; ++k) {
+            v.push_back(Vertex(Pick(rng_, -4, float(w_) + 4), Pick(rng_, -4, float(h_) + 4),
+                               RandomPixel(rng_)));
+            v.push_back(Vertex(Pick(rng_, -4, float(w_) + 4), Pick(rng_, -4, float(h_) + 4),
+                               RandomPixel(rng_)));
+            idx.push_back(uint16_t(2 * k));
+            idx.push_back(uint16_t(2 * k + 1));
+        }
+        return h.device->DrawIndexedPrimitive(PrimitiveType::LineList, kFvfTLVertex, v.data(),
+                                              uint32_t(v.size()), idx.data(), uint32_t(idx.size()),
+                                              0);
+    }
+
+    std::mt19937 rng_;
+    uint32_t w_, h_;
+};
+
+Outcome Draw(uint32_t seed, uint32_t w, uint32_t h, RasterPath path, FrameMode mode,
+             int32_t bandRows) {
+    D3DHarness harness(w, h);
+    harness.device->SetRasterPathForTesting(path);
+    harness.device->SetFrameModeForTesting(mode);
+    harness.device->SetBandRowsForTesting(bandRows);
+    return RandomFrame(seed, w, h).Run(harness);
+}
+
+TEST(BandedFrame, RandomFramesComeOutByteForByteAsDrawnCallByCall) {
+    std::mt19937 rng(20261215);
+    int changed = 0;
+    for (int iteration = 0; iteration < 400; ++iteration) {
+        const uint32_t seed = rng(), w = 8 + rng() % 40, h = 8 + rng() % 120;
+        const int32_t band = rng() % 4 == 0 ? 0 : 1 + int32_t(rng() % 9);
+        for (RasterPath path : {RasterPath::Fast, RasterPath::Reference}) {
+            const Outcome once = Draw(seed, w, h, path, FrameMode::Immediate, 0);
+            const Outcome banded = Draw(seed, w, h, path, FrameMode::Banded, band);
+            ASSERT_EQ(once.results, banded.results) << "iteration " << iteration;
+            ASSERT_EQ(once.reads.size(), banded.reads.size()) << "iteration " << iteration;
+            for (size_t k = 0; k < once.reads.size(); ++k) {
+                ASSERT_EQ(once.reads[k], banded.reads[k])
+                    << "iteration " << iteration << " read " << k << " band " << band << " path "
+                    << int(path);
+            }
+            changed += once.reads.back() != std::vector<uint32_t>(w * h, 0);
+        }
+    }
+    EXPECT_GT(changed, 600);  // most frames did draw
+}
+
+// The reads that do not go through a lock: the memory handed out for the surface, and the
+// device going away with its frame queued.
+TEST(BandedFrame, QueuedDrawingIsDoneBeforeTheMemoryIsHandedOutOrTheDeviceGoes) {
+    const std::vector<TLVertex> quad = testsupport::QuadStrip(0, 0, 6, 40, 0xFF336699u);
+    for (bool releaseDevice : {false, true}) {
+        D3DHarness h(8, 40);
+        h.device->SetBandRowsForTesting(3);
+        h.device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+        h.device->SetTexture(0, nullptr);
+        h.device->Clear(kClearTarget, 0xFF000000u, 1.0f);
+        h.device->BeginScene();
+        h.device->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, kFvfTLVertex, quad.data(), 4,
+                                       std::vector<uint16_t>{0, 1, 2, 3}.data(), 4, 0);
+        if (releaseDevice) {
+            h.device->Release();
+            h.device = nullptr;
+            uint32_t v;
+            std::memcpy(&v, h.target->RawBits() + 39 * h.target->Pitch() + 5 * 4, 4);
+            EXPECT_EQ(v, 0xFF336699u);
+            h.d3d->CreateDevice(DeviceType::Rgb, h.target, &h.device);
+        } else {
+            EXPECT_EQ(h.Pixel(5, 39), 0xFF336699u);
+            EXPECT_EQ(h.Pixel(7, 39), 0xFF000000u);
+            h.device->EndScene();
+        }
+    }
+}
+
+}  // namespace
