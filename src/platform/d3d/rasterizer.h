@@ -61,6 +61,11 @@ public:
                   RasterPath path);
     bool DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& state,
                   const TLVertex& v0, const TLVertex& v1, RasterPath path);
+    // The lines of a line list (indices two at a time), drawn one after another as DrawLine
+    // draws them. Returns false when any was refused.
+    bool DrawLineList(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                      const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
+                      RasterPath path);
 
 private:
     SpanBuffers scratch_;

@@ -348,33 +348,117 @@ ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress
 // Sixteen scattered pixels at a time: gathered, added onto as AddGreyOnto does (two channels to
 // a 32-bit lane), and scattered back. The offsets of a call differ, so no lane reads a pixel
 // that another lane of the same group writes.
+ENGINE_AVX512 inline __m512i AddGreyOntoSixteen(__m512i s, __m512i d) {
+    const __m512i round = Splat(0x00800080u), low = Splat(0x00FF00FFu);
+    const __m512i inverse = _mm512_sub_epi32(Splat(255), s);
+    const __m512i inverse16 = _mm512_or_si512(inverse, _mm512_slli_epi32(inverse, 16));
+    __m512i rb = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse16), round);
+    rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
+    __m512i ag = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse16), round);
+    ag = _mm512_and_si512(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), Splat(0xFF00FF00u));
+    return _mm512_add_epi32(_mm512_or_si512(rb, ag), _mm512_mullo_epi32(s, Splat(0x01010101u)));
+}
+
 ENGINE_AVX512 void AddGreyOntoPixelsAvx512(uint32_t* base, const int32_t* offsets,
                                            const uint32_t* greys, int32_t count) {
     const __m512i none = _mm512_setzero_si512();
-    const __m512i round = Splat(0x00800080u), low = Splat(0x00FF00FFu);
     for (int32_t k = 0; k < count; k += 16) {
         const __mmask16 m = FirstPixels(count - k < 16 ? count - k : 16);
         const __m512i at = _mm512_maskz_loadu_epi32(m, offsets + k);
         const __m512i s = _mm512_maskz_loadu_epi32(m, greys + k);
         const __m512i d = _mm512_mask_i32gather_epi32(none, m, at, base, 4);
-        const __m512i inverse = _mm512_sub_epi32(Splat(255), s);
-        const __m512i inverse16 = _mm512_or_si512(inverse, _mm512_slli_epi32(inverse, 16));
-        __m512i rb =
-            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse16), round);
-        rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
-        __m512i ag =
-            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse16), round);
-        ag = _mm512_and_si512(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), Splat(0xFF00FF00u));
-        const __m512i out =
-            _mm512_add_epi32(_mm512_or_si512(rb, ag), _mm512_mullo_epi32(s, Splat(0x01010101u)));
-        _mm512_mask_i32scatter_epi32(base, m, at, out, 4);
+        _mm512_mask_i32scatter_epi32(base, m, at, AddGreyOntoSixteen(s, d), 4);
+    }
+}
+
+// Whether every value the lanes of AddGreyAlongLineAvx512 hold fits their 32 bits: lines shorter
+// than a thousand pixels with their colour planes and minor coordinates in a sane range, which
+// rain streaks and every other line the engine draws are.
+bool GreyLineFitsLanes(const GreyLine& line) {
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    const int64_t cLast = line.c + (line.count - 1) * line.cStep;
+    auto small = [](int64_t v, int64_t limit) { return v > -limit && v < limit; };
+    return line.denominator < (int64_t{1} << 26) && line.numeratorStep <= line.denominator &&
+           line.numeratorStep >= -line.denominator && line.count < (int64_t{1} << 20) &&
+           small(line.c, kLimit) && small(cLast, kLimit) && small(line.cStep, int64_t{1} << 25) &&
+           small(line.q, kLimit) && small(line.minorLo, kLimit) && small(line.minorHi, kLimit) &&
+           small(line.atFirst, int64_t{1} << 31) && small(line.majorStride, int64_t{1} << 31) &&
+           small(line.minorStride, int64_t{1} << 31);
+}
+
+// Sixteen steps of the line at a time. The minor coordinates of a group come from floor(t / d)
+// for t = r + i * numeratorStep: worked out in single precision (wrong by at most one where t / d
+// lies within a hair of a whole number, as |t| < 17 d) and set right by the remainder, exactly.
+// The steps of a line light different pixels, so no lane reads a pixel another lane writes; a
+// pixel of grey 0 is left as it is (adding nothing changes nothing) and is not written.
+ENGINE_AVX512 void AddGreyAlongLineAvx512(uint32_t* pixels, const GreyLine& line) {
+    if (line.count <= 0) return;
+    if (!GreyLineFitsLanes(line)) {
+        AddGreyAlongLinePlainLoop(pixels, line);
+        return;
+    }
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i lastLane = _mm512_set1_epi32(15);
+    const auto den32 = static_cast<int32_t>(line.denominator);
+    const __m512i den = _mm512_set1_epi32(den32);
+    const __m512 inverseDen = _mm512_set1_ps(1.0f / static_cast<float>(den32));
+    const __m512i numeratorSteps =
+        _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.numeratorStep)));
+    const __m512i numeratorStep = _mm512_set1_epi32(static_cast<int32_t>(line.numeratorStep));
+    const __m512i minorLo = _mm512_set1_epi32(static_cast<int32_t>(line.minorLo));
+    const __m512i minorHi = _mm512_set1_epi32(static_cast<int32_t>(line.minorHi));
+    const __m512i minorStride = _mm512_set1_epi32(static_cast<int32_t>(line.minorStride));
+    const __m512i majorGroup = _mm512_set1_epi32(static_cast<int32_t>(line.majorStride * 16));
+    const __m512i cGroup = _mm512_set1_epi32(static_cast<int32_t>(line.cStep * 16));
+    const __m512i none = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+    // Lanes wrap around freely past the last step: those lanes are masked off.
+    __m512i atMinorZero = _mm512_add_epi32(
+        _mm512_set1_epi32(static_cast<int32_t>(line.atFirst)),
+        _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.majorStride))));
+    __m512i c = _mm512_add_epi32(
+        _mm512_set1_epi32(static_cast<int32_t>(line.c)),
+        _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.cStep))));
+    // The minor coordinate and the remainder at the group's first step; the remainder may lie
+    // anywhere in [-d, 2d).
+    __m512i qBase = _mm512_set1_epi32(static_cast<int32_t>(line.q));
+    __m512i rBase = _mm512_set1_epi32(static_cast<int32_t>(line.r));
+    for (int64_t k = 0; k < line.count; k += 16) {
+        const int64_t left = line.count - k;
+        const __m512i t = _mm512_add_epi32(rBase, numeratorSteps);
+        __m512i quotient =
+            _mm512_cvt_roundps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(t), inverseDen),
+                                     _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        __m512i rest = _mm512_sub_epi32(t, _mm512_mullo_epi32(quotient, den));
+        const __mmask16 under = _mm512_cmplt_epi32_mask(rest, none);
+        quotient = _mm512_mask_sub_epi32(quotient, under, quotient, one);
+        rest = _mm512_mask_add_epi32(rest, under, rest, den);
+        const __mmask16 over = _mm512_cmpge_epi32_mask(rest, den);
+        quotient = _mm512_mask_add_epi32(quotient, over, quotient, one);
+        rest = _mm512_mask_sub_epi32(rest, over, rest, den);
+        const __m512i q = _mm512_add_epi32(qBase, quotient);
+
+        __m512i grey = _mm512_srai_epi32(_mm512_add_epi32(c, _mm512_set1_epi32(1 << 15)), 16);
+        grey = _mm512_min_epi32(_mm512_max_epi32(grey, none), _mm512_set1_epi32(255));
+        __mmask16 m = FirstPixels(left < 16 ? static_cast<int32_t>(left) : 16);
+        m &= _mm512_cmpge_epi32_mask(q, minorLo) & _mm512_cmple_epi32_mask(q, minorHi) &
+             _mm512_cmpneq_epi32_mask(grey, none);
+        if (m != 0) {
+            const __m512i at = _mm512_add_epi32(atMinorZero, _mm512_mullo_epi32(q, minorStride));
+            const __m512i d = _mm512_mask_i32gather_epi32(none, m, at, pixels, 4);
+            _mm512_mask_i32scatter_epi32(pixels, m, at, AddGreyOntoSixteen(grey, d), 4);
+        }
+        qBase = _mm512_permutexvar_epi32(lastLane, q);
+        rBase = _mm512_add_epi32(_mm512_permutexvar_epi32(lastLane, rest), numeratorStep);
+        atMinorZero = _mm512_add_epi32(atMinorZero, majorGroup);
+        c = _mm512_add_epi32(c, cGroup);
     }
 }
 
 }  // namespace
 
-const KernelSet kAvx512{BlendOverAvx512,   BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
-                        LerpColumnsAvx512, SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512};
+const KernelSet kAvx512{BlendOverAvx512,       BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
+                        LerpColumnsAvx512,     SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512,
+                        AddGreyAlongLineAvx512};
 
 }  // namespace platform::d3d::span_levels
 
