@@ -65,11 +65,6 @@ int32_t WeatherSizeClass(float scale) {
     return int32_t(std::clamp(scale * 15.0f, 0.0f, 9.0f));
 }
 
-int32_t WeatherTrunc(float v) {
-    if (!(v == v)) return 0;
-    return int32_t(std::clamp(v, -2.0e9f, 2.0e9f));
-}
-
 int32_t WeatherAlpha(float fade) {
     return int32_t(std::clamp(fade * 255.0f, 0.0f, 255.0f));
 }

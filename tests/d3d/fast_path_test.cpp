@@ -499,14 +499,15 @@ TEST(FastPath, VectorGreyAddedOntoScatteredPixelsMatchesThePlainOne) {
 // Grey lines stepped along by the span loops, with the steps that put the minor coordinate's
 // quotient right at or a hair off a whole number, where working it out in single precision
 // needs setting right: remainders next to 0 and to the denominator, steps of 0, +-1 and +-d,
-// and denominators up to the largest the vector loops take and past it.
-TEST(FastPath, VectorGreyAlongALineMatchesThePlainOne) {
+// and denominators up to the largest the vector loops take and past it. Several lines go
+// together and cross, drawn in order.
+TEST(FastPath, VectorGreyAlongLinesMatchesThePlainOne) {
     std::mt19937 rng(19);
     constexpr int64_t kSide = 64;
     auto near = [&](int64_t v, int64_t lo, int64_t hi) {
         return std::clamp<int64_t>(v + static_cast<int64_t>(rng() % 5) - 2, lo, hi);
     };
-    for (int run = 0; run < 6000; ++run) {
+    auto randomLine = [&] {
         GreyLine line;
         const bool xMajor = rng() % 2 == 0;
         line.majorStride = xMajor ? 1 : kSide;
@@ -542,16 +543,20 @@ TEST(FastPath, VectorGreyAlongALineMatchesThePlainOne) {
         line.minorHi = kSide - 1;
         line.c = static_cast<int64_t>(rng() % (260 << 16)) - (2 << 16);
         line.cStep = static_cast<int64_t>(rng() % (16 << 16)) - (8 << 16);
+        return line;
+    };
+    for (int run = 0; run < 3000; ++run) {
+        std::vector<GreyLine> lines(1 + rng() % 5);
+        for (GreyLine& line : lines) line = randomLine();
         std::vector<uint32_t> picture(kSide * kSide);
         for (uint32_t& p : picture) p = RandomPixel(rng);
         std::vector<uint32_t> plain = picture;
-        AddGreyAlongLinePlain(plain.data(), line);
+        AddGreyAlongLinesPlain(plain.data(), lines.data(), static_cast<int32_t>(lines.size()));
         for (SimdLevel level : LevelsToTest()) {
             AtLevel at(level);
             std::vector<uint32_t> fast = picture;
-            AddGreyAlongLine(fast.data(), line);
-            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level) << " den " << den
-                                   << " step " << line.numeratorStep << " r " << line.r;
+            AddGreyAlongLines(fast.data(), lines.data(), static_cast<int32_t>(lines.size()));
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
         }
     }
 }

@@ -886,7 +886,7 @@ void StepUntexturedLine(const RenderTarget& target, const DrawState& st, const L
     const bool diffuse = PassesDiffuse(s.colorOp, s.colorArg1, s.colorArg2) &&
                          PassesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2);
     if (b.enabled && b.src == BlendFactor::One && b.dst == BlendFactor::InvSrcColor && diffuse) {
-        // (Grey lines went to DrawGreyLineAddingOnto, unless the target is too large for it.)
+        // (Grey lines went to SetUpGreyLine, unless the target is too large for it.)
         const uint8_t* table = AddOntoTable();
         WalkLine<true>(target, st, w, [table](uint32_t src, uint32_t dst) {
             uint32_t out = 0;
@@ -965,16 +965,16 @@ bool AddsLineColourOnto(const DrawState& st, const RenderTarget& target) {
 
 // A grey line added onto the picture: one colour plane stands for all four channels, and the
 // span loops step along it. The same pixels and values as the general path works out.
-bool DrawGreyLineAddingOnto(const RenderTarget& target, const Rect& clip, const TLVertex& v0,
-                            const TLVertex& v1) {
+SetupResult SetUpGreyLine(const RenderTarget& target, const Rect& clip, const TLVertex& v0,
+                          const TLVertex& v1, GreyLine* out) {
     LineExtent e;
     const SetupResult measured = MeasureLine(v0, v1, clip, &e);
-    if (measured != SetupResult::Draw) return measured != SetupResult::Refused;
+    if (measured != SetupResult::Draw) return measured;
     // A steady grey takes its plane without arithmetic (what the planes give for a step of 0).
     Plane grey{int64_t{v0.diffuse & 0xFF} << kColorFracBits, 0, 0};
     if (v0.diffuse != v1.diffuse &&
         !LinePlane(e, v0.diffuse & 0xFF, v1.diffuse & 0xFF, kColorFracBits, &grey)) {
-        return false;
+        return SetupResult::Refused;
     }
     // The minor coordinate at a centre k, rounded as floor(value + 0.5), exactly:
     // floor((m0 * dM + (k * 256 - M0) * dm + 128 * dM) / (256 * dM)).
@@ -982,7 +982,7 @@ bool DrawGreyLineAddingOnto(const RenderTarget& target, const Rect& clip, const 
     const int64_t sign = den < 0 ? -1 : 1;
     const int64_t numerator =
         (e.m0 * den + (e.first * kSubpixel - e.M0) * dm + (kSubpixel / 2) * den) * sign;
-    GreyLine line;
+    GreyLine& line = *out;
     line.count = e.last - e.first + 1;
     line.majorStride = e.xMajor ? 1 : target.pitch;
     line.minorStride = e.xMajor ? target.pitch : 1;
@@ -995,8 +995,7 @@ bool DrawGreyLineAddingOnto(const RenderTarget& target, const Rect& clip, const 
     line.minorHi = (e.xMajor ? clip.bottom : clip.right) - 1;
     line.cStep = e.xMajor ? grey.dx : grey.dy;
     line.c = grey.c + e.first * line.cStep;
-    AddGreyAlongLine(target.pixels, line);
-    return true;
+    return SetupResult::Draw;
 }
 
 }  // namespace
@@ -1004,18 +1003,31 @@ bool DrawGreyLineAddingOnto(const RenderTarget& target, const Rect& clip, const 
 bool Rasterizer::DrawLineList(const RenderTarget& target, const Rect& clip, const DrawState& st,
                               const TLVertex* vertices, const uint16_t* indices,
                               uint32_t indexCount, RasterPath path) {
-    // The state is looked at once for the whole list: a shower of streaks is thousands of lines.
+    // The state is looked at once for the whole list: a shower of streaks is hundreds of lines.
+    // Grey lines are set up in runs and go to the span loops together; a line of another kind
+    // draws after the run before it.
     const bool addsGrey = path == RasterPath::Fast && AddsLineColourOnto(st, target);
     bool allDrawn = true;
+    greyLines_.clear();
+    auto drawGreyRun = [&] {
+        AddGreyAlongLines(target.pixels, greyLines_.data(),
+                          static_cast<int32_t>(greyLines_.size()));
+        greyLines_.clear();
+    };
     for (uint32_t k = 0; k + 1 < indexCount; k += 2) {
         const TLVertex& v0 = vertices[indices[k]];
         const TLVertex& v1 = vertices[indices[k + 1]];
         if (addsGrey && IsGrey(v0.diffuse) && IsGrey(v1.diffuse)) {
-            allDrawn &= DrawGreyLineAddingOnto(target, clip, v0, v1);
+            GreyLine line;
+            const SetupResult r = SetUpGreyLine(target, clip, v0, v1, &line);
+            if (r == SetupResult::Draw) greyLines_.push_back(line);
+            allDrawn &= r != SetupResult::Refused;
         } else {
+            drawGreyRun();
             allDrawn &= DrawLine(target, clip, st, v0, v1, path);
         }
     }
+    drawGreyRun();
     return allDrawn;
 }
 
@@ -1023,7 +1035,10 @@ bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const Dr
                           const TLVertex& v0, const TLVertex& v1, RasterPath path) {
     if (path == RasterPath::Fast && IsGrey(v0.diffuse) && IsGrey(v1.diffuse) &&
         AddsLineColourOnto(st, target)) {
-        return DrawGreyLineAddingOnto(target, clip, v0, v1);
+        GreyLine line;
+        const SetupResult r = SetUpGreyLine(target, clip, v0, v1, &line);
+        if (r == SetupResult::Draw) AddGreyAlongLines(target.pixels, &line, 1);
+        return r != SetupResult::Refused;
     }
     LineExtent e;
     const SetupResult measured = MeasureLine(v0, v1, clip, &e);

@@ -69,6 +69,7 @@ public:
 
 private:
     SpanBuffers scratch_;
+    std::vector<GreyLine> greyLines_;  // a run of grey lines of a line list
 };
 
 }  // namespace platform::d3d

@@ -73,6 +73,8 @@ uint32_t GreyOfPlane(int64_t c) {
 
 }  // namespace
 
+namespace {
+
 void AddGreyAlongLinePlainLoop(uint32_t* pixels, const GreyLine& line) {
     const int64_t den = line.denominator;
     // The minor axis moves by at most one pixel per step of the major one, so the step's
@@ -111,10 +113,19 @@ void AddGreyAlongLinePlainLoop(uint32_t* pixels, const GreyLine& line) {
     }
 }
 
-const KernelSet kPlain{
-    BlendOverPlain,           BlendOverTexelsPlainLoop,  LerpSpanConstantPlainLoop,
-    LerpColumnsPlainLoop,     SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop,
-    AddGreyAlongLinePlainLoop};
+}  // namespace
+
+void AddGreyAlongLinesPlainLoop(uint32_t* pixels, const GreyLine* lines, int32_t count) {
+    for (int32_t j = 0; j < count; ++j) AddGreyAlongLinePlainLoop(pixels, lines[j]);
+}
+
+const KernelSet kPlain{BlendOverPlain,
+                       BlendOverTexelsPlainLoop,
+                       LerpSpanConstantPlainLoop,
+                       LerpColumnsPlainLoop,
+                       SampleLinearSpanPlainLoop,
+                       AddGreyOntoPixelsPlainLoop,
+                       AddGreyAlongLinesPlainLoop};
 
 #if defined(__x86_64__)
 
@@ -259,7 +270,7 @@ const KernelSet kSse2{BlendOverSse2,
                       LerpColumnsSse2,
                       SampleLinearSpanPlainLoop,
                       AddGreyOntoPixelsPlainLoop,
-                      AddGreyAlongLinePlainLoop};
+                      AddGreyAlongLinesPlainLoop};
 
 #endif  // __x86_64__
 
@@ -371,12 +382,12 @@ void AddGreyOntoPixelsPlain(uint32_t* base, const int32_t* offsets, const uint32
     span_levels::kPlain.addGreyOntoPixels(base, offsets, greys, count);
 }
 
-void AddGreyAlongLine(uint32_t* pixels, const GreyLine& line) {
-    Active().addGreyAlongLine(pixels, line);
+void AddGreyAlongLines(uint32_t* pixels, const GreyLine* lines, int32_t count) {
+    Active().addGreyAlongLines(pixels, lines, count);
 }
 
-void AddGreyAlongLinePlain(uint32_t* pixels, const GreyLine& line) {
-    span_levels::kPlain.addGreyAlongLine(pixels, line);
+void AddGreyAlongLinesPlain(uint32_t* pixels, const GreyLine* lines, int32_t count) {
+    span_levels::kPlain.addGreyAlongLines(pixels, lines, count);
 }
 
 void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,

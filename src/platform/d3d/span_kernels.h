@@ -121,7 +121,8 @@ struct GreyLine {
     int64_t minorLo = 0, minorHi = -1;
     int64_t c = 0, cStep = 0;
 };
-void AddGreyAlongLine(uint32_t* pixels, const GreyLine& line);
-void AddGreyAlongLinePlain(uint32_t* pixels, const GreyLine& line);
+// Lines one after another, each drawn whole before the next.
+void AddGreyAlongLines(uint32_t* pixels, const GreyLine* lines, int32_t count);
+void AddGreyAlongLinesPlain(uint32_t* pixels, const GreyLine* lines, int32_t count);
 
 }  // namespace platform::d3d

@@ -239,7 +239,7 @@ const KernelSet kAvx2{BlendOverAvx2,
                       LerpColumnsAvx2,
                       SampleLinearSpanPlainLoop,
                       AddGreyOntoPixelsPlainLoop,
-                      AddGreyAlongLinePlainLoop};
+                      AddGreyAlongLinesPlainLoop};
 
 }  // namespace platform::d3d::span_levels
 

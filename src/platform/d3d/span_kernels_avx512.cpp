@@ -386,79 +386,113 @@ bool GreyLineFitsLanes(const GreyLine& line) {
            small(line.minorStride, int64_t{1} << 31);
 }
 
-// Sixteen steps of the line at a time. The minor coordinates of a group come from floor(t / d)
+// Sixteen steps of a line at a time. The minor coordinates of a group come from floor(t / d)
 // for t = r + i * numeratorStep: worked out in single precision (wrong by at most one where t / d
 // lies within a hair of a whole number, as |t| < 17 d) and set right by the remainder, exactly.
-// The steps of a line light different pixels, so no lane reads a pixel another lane writes; a
-// pixel of grey 0 is left as it is (adding nothing changes nothing) and is not written.
-ENGINE_AVX512 void AddGreyAlongLineAvx512(uint32_t* pixels, const GreyLine& line) {
-    if (line.count <= 0) return;
-    if (!GreyLineFitsLanes(line)) {
-        AddGreyAlongLinePlainLoop(pixels, line);
-        return;
+// The line must fit the lanes (GreyLineFitsLanes); lanes wrap around freely past the last step,
+// where they are masked off.
+class GreyLineGroups {
+public:
+    ENGINE_AVX512 explicit GreyLineGroups(const GreyLine& line) : count_(line.count) {
+        const __m512i lane =
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const auto den = static_cast<int32_t>(line.denominator);
+        const auto step = static_cast<int32_t>(line.numeratorStep);
+        den_ = _mm512_set1_epi32(den);
+        inverseDen_ = _mm512_set1_ps(1.0f / static_cast<float>(den));
+        numeratorStep_ = _mm512_set1_epi32(step);
+        numeratorSteps_ = _mm512_mullo_epi32(lane, numeratorStep_);
+        minorLo_ = _mm512_set1_epi32(static_cast<int32_t>(line.minorLo));
+        minorHi_ = _mm512_set1_epi32(static_cast<int32_t>(line.minorHi));
+        minorStride_ = _mm512_set1_epi32(static_cast<int32_t>(line.minorStride));
+        majorGroup_ = _mm512_set1_epi32(static_cast<int32_t>(line.majorStride * 16));
+        cGroup_ = _mm512_set1_epi32(static_cast<int32_t>(line.cStep * 16));
+        atMinorZero_ = _mm512_add_epi32(
+            _mm512_set1_epi32(static_cast<int32_t>(line.atFirst)),
+            _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.majorStride))));
+        c_ = _mm512_add_epi32(
+            _mm512_set1_epi32(static_cast<int32_t>(line.c)),
+            _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.cStep))));
+        qBase_ = _mm512_set1_epi32(static_cast<int32_t>(line.q));
+        rBase_ = _mm512_set1_epi32(static_cast<int32_t>(line.r));
     }
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i lastLane = _mm512_set1_epi32(15);
-    const auto den32 = static_cast<int32_t>(line.denominator);
-    const __m512i den = _mm512_set1_epi32(den32);
-    const __m512 inverseDen = _mm512_set1_ps(1.0f / static_cast<float>(den32));
-    const __m512i numeratorSteps =
-        _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.numeratorStep)));
-    const __m512i numeratorStep = _mm512_set1_epi32(static_cast<int32_t>(line.numeratorStep));
-    const __m512i minorLo = _mm512_set1_epi32(static_cast<int32_t>(line.minorLo));
-    const __m512i minorHi = _mm512_set1_epi32(static_cast<int32_t>(line.minorHi));
-    const __m512i minorStride = _mm512_set1_epi32(static_cast<int32_t>(line.minorStride));
-    const __m512i majorGroup = _mm512_set1_epi32(static_cast<int32_t>(line.majorStride * 16));
-    const __m512i cGroup = _mm512_set1_epi32(static_cast<int32_t>(line.cStep * 16));
-    const __m512i none = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
-    // Lanes wrap around freely past the last step: those lanes are masked off.
-    __m512i atMinorZero = _mm512_add_epi32(
-        _mm512_set1_epi32(static_cast<int32_t>(line.atFirst)),
-        _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.majorStride))));
-    __m512i c = _mm512_add_epi32(
-        _mm512_set1_epi32(static_cast<int32_t>(line.c)),
-        _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.cStep))));
-    // The minor coordinate and the remainder at the group's first step; the remainder may lie
-    // anywhere in [-d, 2d).
-    __m512i qBase = _mm512_set1_epi32(static_cast<int32_t>(line.q));
-    __m512i rBase = _mm512_set1_epi32(static_cast<int32_t>(line.r));
-    for (int64_t k = 0; k < line.count; k += 16) {
-        const int64_t left = line.count - k;
-        const __m512i t = _mm512_add_epi32(rBase, numeratorSteps);
+
+    ENGINE_AVX512 bool Done() const { return k_ >= count_; }
+
+    // The pixels of the next group: their offsets, their greys and the lanes to draw (those
+    // inside the clip with a grey above 0: adding 0 changes nothing). Then moves on.
+    ENGINE_AVX512 __mmask16 Next(__m512i* at, __m512i* grey) {
+        const __m512i none = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+        const __m512i t = _mm512_add_epi32(rBase_, numeratorSteps_);
         __m512i quotient =
-            _mm512_cvt_roundps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(t), inverseDen),
+            _mm512_cvt_roundps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(t), inverseDen_),
                                      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        __m512i rest = _mm512_sub_epi32(t, _mm512_mullo_epi32(quotient, den));
+        __m512i rest = _mm512_sub_epi32(t, _mm512_mullo_epi32(quotient, den_));
         const __mmask16 under = _mm512_cmplt_epi32_mask(rest, none);
         quotient = _mm512_mask_sub_epi32(quotient, under, quotient, one);
-        rest = _mm512_mask_add_epi32(rest, under, rest, den);
-        const __mmask16 over = _mm512_cmpge_epi32_mask(rest, den);
+        rest = _mm512_mask_add_epi32(rest, under, rest, den_);
+        const __mmask16 over = _mm512_cmpge_epi32_mask(rest, den_);
         quotient = _mm512_mask_add_epi32(quotient, over, quotient, one);
-        rest = _mm512_mask_sub_epi32(rest, over, rest, den);
-        const __m512i q = _mm512_add_epi32(qBase, quotient);
+        rest = _mm512_mask_sub_epi32(rest, over, rest, den_);
+        const __m512i q = _mm512_add_epi32(qBase_, quotient);
 
-        __m512i grey = _mm512_srai_epi32(_mm512_add_epi32(c, _mm512_set1_epi32(1 << 15)), 16);
-        grey = _mm512_min_epi32(_mm512_max_epi32(grey, none), _mm512_set1_epi32(255));
+        __m512i g = _mm512_srai_epi32(_mm512_add_epi32(c_, _mm512_set1_epi32(1 << 15)), 16);
+        *grey = _mm512_min_epi32(_mm512_max_epi32(g, none), _mm512_set1_epi32(255));
+        *at = _mm512_add_epi32(atMinorZero_, _mm512_mullo_epi32(q, minorStride_));
+        const int64_t left = count_ - k_;
         __mmask16 m = FirstPixels(left < 16 ? static_cast<int32_t>(left) : 16);
-        m &= _mm512_cmpge_epi32_mask(q, minorLo) & _mm512_cmple_epi32_mask(q, minorHi) &
-             _mm512_cmpneq_epi32_mask(grey, none);
-        if (m != 0) {
-            const __m512i at = _mm512_add_epi32(atMinorZero, _mm512_mullo_epi32(q, minorStride));
-            const __m512i d = _mm512_mask_i32gather_epi32(none, m, at, pixels, 4);
-            _mm512_mask_i32scatter_epi32(pixels, m, at, AddGreyOntoSixteen(grey, d), 4);
+        m &= _mm512_cmpge_epi32_mask(q, minorLo_) & _mm512_cmple_epi32_mask(q, minorHi_) &
+             _mm512_cmpneq_epi32_mask(*grey, none);
+
+        // The next group starts from the last step of this one: its minor coordinate, and its
+        // remainder moved on by a step (anywhere in [-d, 2d)).
+        const __m512i lastLane = _mm512_set1_epi32(15);
+        qBase_ = _mm512_permutexvar_epi32(lastLane, q);
+        rBase_ = _mm512_add_epi32(_mm512_permutexvar_epi32(lastLane, rest), numeratorStep_);
+        atMinorZero_ = _mm512_add_epi32(atMinorZero_, majorGroup_);
+        c_ = _mm512_add_epi32(c_, cGroup_);
+        k_ += 16;
+        return m;
+    }
+
+private:
+    int64_t count_, k_ = 0;
+    __m512i den_, numeratorStep_, numeratorSteps_, minorLo_, minorHi_, minorStride_;
+    __m512i majorGroup_, cGroup_, atMinorZero_, c_, qBase_, rBase_;
+    __m512 inverseDen_;
+};
+
+// The steps of a line light different pixels, so no lane reads a pixel another lane writes.
+ENGINE_AVX512 void AddGreyAlongLineAvx512(uint32_t* pixels, const GreyLine& line) {
+    GreyLineGroups groups(line);
+    while (!groups.Done()) {
+        __m512i at, grey;
+        const __mmask16 m = groups.Next(&at, &grey);
+        if (m == 0) continue;
+        const __m512i d = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, pixels, 4);
+        _mm512_mask_i32scatter_epi32(pixels, m, at, AddGreyOntoSixteen(grey, d), 4);
+    }
+}
+
+// The lines in order. (Asking for the pixels of the lines ahead before drawing them made no
+// difference that could be measured.)
+ENGINE_AVX512 void AddGreyAlongLinesAvx512(uint32_t* pixels, const GreyLine* lines, int32_t count) {
+    for (int32_t j = 0; j < count; ++j) {
+        const GreyLine& line = lines[j];
+        if (line.count <= 0) continue;
+        if (GreyLineFitsLanes(line)) {
+            AddGreyAlongLineAvx512(pixels, line);
+        } else {
+            AddGreyAlongLinesPlainLoop(pixels, &line, 1);
         }
-        qBase = _mm512_permutexvar_epi32(lastLane, q);
-        rBase = _mm512_add_epi32(_mm512_permutexvar_epi32(lastLane, rest), numeratorStep);
-        atMinorZero = _mm512_add_epi32(atMinorZero, majorGroup);
-        c = _mm512_add_epi32(c, cGroup);
     }
 }
 
 }  // namespace
 
-const KernelSet kAvx512{BlendOverAvx512,       BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
-                        LerpColumnsAvx512,     SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512,
-                        AddGreyAlongLineAvx512};
+const KernelSet kAvx512{BlendOverAvx512,        BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
+                        LerpColumnsAvx512,      SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512,
+                        AddGreyAlongLinesAvx512};
 
 }  // namespace platform::d3d::span_levels
 
