@@ -1,5 +1,6 @@
 #include "effects/weather_rain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -129,7 +130,8 @@ void DrawRainLayer(uint32_t layer) {
     SetD3DTexture(nullptr);
     SetD3DBlendMode(kRainBlend);
     // The drops of the layer are picked out first, without branches (the layers of the drops
-    // interleave at random), then their streaks go to the device together, in drop order.
+    // interleave at random), then their streaks go to the device a shared buffer's worth at a
+    // time, in drop order.
     static std::vector<int32_t> chosen(RAIN_MAX_DROPS);
     int32_t count = 0;
     for (int32_t i = 0; i < RAIN_MAX_DROPS; ++i) {
@@ -137,10 +139,14 @@ void DrawRainLayer(uint32_t layer) {
         chosen[count] = i;
         count += (d.alive != 0) & (d.visible != 0) & (d.layer == layer);
     }
-    static std::vector<WeatherVertex> points;
-    points.resize(size_t(count) * 4);
-    for (int32_t k = 0; k < count; ++k) PlaceRainStreak(g_rain.drops[chosen[k]], &points[k * 4]);
-    DrawWeatherLineStreaks(points);
+    WeatherVertex points[kWeatherStreaksPerDraw * 4];
+    for (int32_t at = 0; at < count; at += int32_t(kWeatherStreaksPerDraw)) {
+        const int32_t streaks = std::min(count - at, int32_t(kWeatherStreaksPerDraw));
+        for (int32_t k = 0; k < streaks; ++k) {
+            PlaceRainStreak(g_rain.drops[chosen[at + k]], &points[k * 4]);
+        }
+        DrawWeatherLineStreaks(points, size_t(streaks));
+    }
 }
 
 }  // namespace

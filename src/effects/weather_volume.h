@@ -74,7 +74,9 @@ struct WeatherVertex {
 void DrawWeatherStrip(const WeatherVertex (&corners)[4]);
 // Streaks of four points each (points holds them one after another), each drawn as the three
 // lines from point to point, in as few calls as the shared buffer allows.
-void DrawWeatherLineStreaks(const std::vector<WeatherVertex>& points);
+void DrawWeatherLineStreaks(const WeatherVertex* points, size_t streaks);
+// As many streaks as one call of DrawWeatherLineStreaks draws at once.
+constexpr size_t kWeatherStreaksPerDraw = 256;
 // The texture of an object's tile (0 or 1), null when the object has no such tile texture.
 platform::d3d::Surface* WeatherTileTexture(const GraphicObject* object, int32_t tile);
 bool WeatherCanDraw();
