@@ -1,5 +1,6 @@
 #include "effects/weather_rain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,8 +24,9 @@ constexpr int32_t kRainBlend = 16;
 
 RainState g_rain;
 
+// Without branches: whether a drop shows is as good as random.
 bool InsideScreen(int32_t x, int32_t y) {
-    return x > 0 && x < 800 && y > 0 && y < 600;
+    return (x > 0) & (x < 800) & (y > 0) & (y < 600);
 }
 
 // A drop placed afresh above the view, heading along the direction within the spread: it
@@ -73,7 +75,7 @@ void MoveUntilted(RainDrop& d) {
     const WeatherPoint head{s, d.x * s * 1.5f + 400.0f, d.y * s + 300.0f};
     const WeatherPoint tail{s, d.previous_x * s * 1.5f + 400.0f, d.previous_y * s + 300.0f};
     SetStreak(d, head, tail);
-    d.visible = InsideScreen(d.head_x, d.head_y) || InsideScreen(d.tail_x, d.tail_y);
+    d.visible = InsideScreen(d.head_x, d.head_y) | InsideScreen(d.tail_x, d.tail_y);
 }
 
 void MoveTilted(RainDrop& d, float theta) {
@@ -84,7 +86,7 @@ void MoveTilted(RainDrop& d, float theta) {
         return;
     }
     SetStreak(d, head, tail);
-    d.visible = InsideScreen(d.head_x, d.head_y) || InsideScreen(d.tail_x, d.tail_y);
+    d.visible = InsideScreen(d.head_x, d.head_y) | InsideScreen(d.tail_x, d.tail_y);
 }
 
 // Runs n frames at once: every drop jumps n steps along its way; the warm-up of a start.
@@ -113,27 +115,38 @@ void AdvanceRain(int32_t n) {
 
 // Four points along the streak: clear at the head and the tail, grey b (in all four bytes)
 // at a quarter and three quarters of the way.
-void AddRainStreak(const RainDrop& d, std::vector<WeatherVertex>* points) {
+void PlaceRainStreak(const RainDrop& d, WeatherVertex* points) {
     const float hx = float(d.head_x), hy = float(d.head_y);
     const float dx = float(d.tail_x) - hx, dy = float(d.tail_y) - hy;
     const uint32_t grey = d.brightness * 0x01010101u;
-    points->push_back({hx, hy, 0, 0.0f, 0.0f});
-    points->push_back({hx + dx * 0.25f, hy + dy * 0.25f, grey, 1.0f, 0.0f});
-    points->push_back({hx + dx * 0.75f, hy + dy * 0.75f, grey, 0.0f, 1.0f});
-    points->push_back({float(d.tail_x), float(d.tail_y), 0, 1.0f, 1.0f});
+    points[0] = {hx, hy, 0, 0.0f, 0.0f};
+    points[1] = {hx + dx * 0.25f, hy + dy * 0.25f, grey, 1.0f, 0.0f};
+    points[2] = {hx + dx * 0.75f, hy + dy * 0.75f, grey, 0.0f, 1.0f};
+    points[3] = {float(d.tail_x), float(d.tail_y), 0, 1.0f, 1.0f};
 }
 
 void DrawRainLayer(uint32_t layer) {
     if (!g_rain.running || !WeatherCanDraw()) return;
     SetD3DTexture(nullptr);
     SetD3DBlendMode(kRainBlend);
-    // The streaks of a layer go to the device together, in the order of the drops.
-    static std::vector<WeatherVertex> points;
-    points.clear();
-    for (const RainDrop& d : g_rain.drops) {
-        if (d.alive && d.visible && d.layer == layer) AddRainStreak(d, &points);
+    // The drops of the layer are picked out first, without branches (the layers of the drops
+    // interleave at random), then their streaks go to the device a shared buffer's worth at a
+    // time, in drop order.
+    static std::vector<int32_t> chosen(RAIN_MAX_DROPS);
+    int32_t count = 0;
+    for (int32_t i = 0; i < RAIN_MAX_DROPS; ++i) {
+        const RainDrop& d = g_rain.drops[i];
+        chosen[count] = i;
+        count += (d.alive != 0) & (d.visible != 0) & (d.layer == layer);
     }
-    DrawWeatherLineStreaks(points);
+    WeatherVertex points[kWeatherStreaksPerDraw * 4];
+    for (int32_t at = 0; at < count; at += int32_t(kWeatherStreaksPerDraw)) {
+        const int32_t streaks = std::min(count - at, int32_t(kWeatherStreaksPerDraw));
+        for (int32_t k = 0; k < streaks; ++k) {
+            PlaceRainStreak(g_rain.drops[chosen[at + k]], &points[k * 4]);
+        }
+        DrawWeatherLineStreaks(points, size_t(streaks));
+    }
 }
 
 }  // namespace

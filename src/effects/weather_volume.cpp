@@ -65,11 +65,6 @@ int32_t WeatherSizeClass(float scale) {
     return int32_t(std::clamp(scale * 15.0f, 0.0f, 9.0f));
 }
 
-int32_t WeatherTrunc(float v) {
-    if (!(v == v)) return 0;
-    return int32_t(std::clamp(v, -2.0e9f, 2.0e9f));
-}
-
 int32_t WeatherAlpha(float fade) {
     return int32_t(std::clamp(fade * 255.0f, 0.0f, 255.0f));
 }
@@ -99,21 +94,21 @@ void DrawWeatherStrip(const WeatherVertex (&corners)[4]) {
                                        g_awStripIndices, 4, 0);
 }
 
-void DrawWeatherLineStreaks(const std::vector<WeatherVertex>& points) {
+void DrawWeatherLineStreaks(const WeatherVertex* points, size_t streaks) {
     if (!g_pD3DDevice) return;
     // As many streaks as the shared buffer holds go in one call; the device draws their lines
     // one after another, as it would over separate calls.
     constexpr size_t kStreaksPerDraw = kTLVertexCount / 4;
+    static_assert(kStreaksPerDraw == kWeatherStreaksPerDraw);
     static const std::array<uint16_t, kStreaksPerDraw* 6> indices = [] {
         std::array<uint16_t, kStreaksPerDraw * 6> list{};
         for (size_t k = 0; k < list.size(); ++k)
             list[k] = uint16_t(k / 6 * 4 + kLineIndices[k % 6]);
         return list;
     }();
-    const size_t streaks = points.size() / 4;
     for (size_t at = 0; at < streaks; at += kStreaksPerDraw) {
         const size_t count = std::min(kStreaksPerDraw, streaks - at);
-        PlaceVertices(points.data() + at * 4, count * 4);
+        PlaceVertices(points + at * 4, count * 4);
         g_pD3DDevice->DrawIndexedPrimitive(
             platform::d3d::PrimitiveType::LineList, platform::d3d::kFvfTLVertex, g_TLVertices,
             uint32_t(count * 4), indices.data(), uint32_t(count * 6), 0);

@@ -9,6 +9,7 @@
 // 900 looks along the fall. Everything runs on the game thread, one frame at a time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -49,8 +50,11 @@ WeatherPoint ProjectWeather(float x, float y, float z, float theta);
 // The size class of a scale, 0 to 9 (trunc(scale x 15), held to that range).
 int32_t WeatherSizeClass(float scale);
 // Truncation towards zero for screen positions; values far off the screen (or not numbers at
-// all) stay within the integers instead of overflowing.
-int32_t WeatherTrunc(float v);
+// all) stay within the integers instead of overflowing. Inline: every drop takes four a frame.
+inline int32_t WeatherTrunc(float v) {
+    if (!(v == v)) return 0;
+    return int32_t(std::clamp(v, -2.0e9f, 2.0e9f));
+}
 // trunc(fade x 255) held to 0 .. 255.
 int32_t WeatherAlpha(float fade);
 // An alpha scaled by an effect's fade level while that is below 255, held to 0 .. 255.
@@ -70,7 +74,9 @@ struct WeatherVertex {
 void DrawWeatherStrip(const WeatherVertex (&corners)[4]);
 // Streaks of four points each (points holds them one after another), each drawn as the three
 // lines from point to point, in as few calls as the shared buffer allows.
-void DrawWeatherLineStreaks(const std::vector<WeatherVertex>& points);
+void DrawWeatherLineStreaks(const WeatherVertex* points, size_t streaks);
+// As many streaks as one call of DrawWeatherLineStreaks draws at once.
+constexpr size_t kWeatherStreaksPerDraw = 256;
 // The texture of an object's tile (0 or 1), null when the object has no such tile texture.
 platform::d3d::Surface* WeatherTileTexture(const GraphicObject* object, int32_t tile);
 bool WeatherCanDraw();

@@ -279,6 +279,44 @@ TEST(FastPath, RandomLinesComeOutByteForByteAsFromThePlainRasteriser) {
     EXPECT_GT(CompareFastWithPlain(rng, 1500, RandomLineScene), 1000);
 }
 
+// Showers of rain streaks added onto the picture: three lines from clear to grey, grey, and
+// back to clear, of lengths up to a few hundred pixels at any slope, crossing the edges and each
+// other; now and then one longer than the vector loops take in their 32-bit lanes.
+Scene RandomShowerScene(std::mt19937& rng) {
+    Scene s = RandomScene(rng);
+    s.type = PrimitiveType::LineList;
+    s.vertices.clear();
+    s.indices.clear();
+    s.blend = true;
+    s.fs = BlendFactor::One;
+    s.fd = BlendFactor::InvSrcColor;
+    s.bindTexture = rng() % 4 == 0;  // the stage passes the diffuse colour or reads white
+    const int streaks = 1 + static_cast<int>(rng() % 40);
+    for (int k = 0; k < streaks; ++k) {
+        const float length = rng() % 10 == 0 ? Pick(rng, 900, 3000) : Pick(rng, 0, 300);
+        const float angle = rng() % 3 == 0 ? Pick(rng, 0, 6.3f) : Pick(rng, 1.4f, 1.75f);
+        const float hx = Pick(rng, -60, 108), hy = Pick(rng, -60, 100);
+        const float dx = std::cos(angle) * length, dy = std::sin(angle) * length;
+        const uint32_t grey = (rng() & 0xFFu) * 0x01010101u;
+        const float at[4] = {0.0f, 0.25f, 0.75f, 1.0f};
+        const uint32_t colours[4] = {0, grey, grey, 0};
+        const auto base = static_cast<uint16_t>(s.vertices.size());
+        for (int p = 0; p < 4; ++p) {
+            const bool whole = rng() % 2 == 0;  // streaks end on whole pixels
+            const float x = hx + dx * at[p], y = hy + dy * at[p];
+            s.vertices.push_back(Vertex(whole ? std::trunc(x) : x, whole ? std::trunc(y) : y,
+                                        colours[p], 0.0f, 0.0f));
+        }
+        for (uint16_t i : {0, 1, 1, 2, 2, 3}) s.indices.push_back(static_cast<uint16_t>(base + i));
+    }
+    return s;
+}
+
+TEST(FastPath, RainShowersComeOutByteForByteAsFromThePlainRasteriser) {
+    std::mt19937 rng(20261216);
+    EXPECT_GT(CompareFastWithPlain(rng, 600, RandomShowerScene), 450);
+}
+
 TEST(FastPath, VectorOverBlendsMatchThePlainOnes) {
     std::mt19937 rng(7);
     for (int run = 0; run < 2000; ++run) {
@@ -453,6 +491,71 @@ TEST(FastPath, VectorGreyAddedOntoScatteredPixelsMatchesThePlainOne) {
             AtLevel at(level);
             std::vector<uint32_t> fast = picture;
             AddGreyOntoPixels(fast.data(), order.data(), greys.data(), n);
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
+        }
+    }
+}
+
+// Grey lines stepped along by the span loops, with the steps that put the minor coordinate's
+// quotient right at or a hair off a whole number, where working it out in single precision
+// needs setting right: remainders next to 0 and to the denominator, steps of 0, +-1 and +-d,
+// and denominators up to the largest the vector loops take and past it. Several lines go
+// together and cross, drawn in order.
+TEST(FastPath, VectorGreyAlongLinesMatchesThePlainOne) {
+    std::mt19937 rng(19);
+    constexpr int64_t kSide = 64;
+    auto near = [&](int64_t v, int64_t lo, int64_t hi) {
+        return std::clamp<int64_t>(v + static_cast<int64_t>(rng() % 5) - 2, lo, hi);
+    };
+    auto randomLine = [&] {
+        GreyLine line;
+        const bool xMajor = rng() % 2 == 0;
+        line.majorStride = xMajor ? 1 : kSide;
+        line.minorStride = xMajor ? kSide : 1;
+        const int64_t start = rng() % kSide;
+        line.count = 1 + static_cast<int64_t>(rng() % (kSide - start));
+        line.atFirst = start * line.majorStride;
+        const int64_t bits = 1 + rng() % 28;
+        const int64_t den =
+            std::max<int64_t>(1, static_cast<int64_t>(rng() % (int64_t{1} << bits)));
+        line.denominator = den;
+        switch (rng() % 6) {
+            case 0:
+                line.numeratorStep = 0;
+                break;
+            case 1:
+                line.numeratorStep = rng() % 2 ? den : -den;
+                break;
+            case 2:
+                line.numeratorStep = near(rng() % 2 ? den : -den, -den, den);
+                break;
+            case 3:
+                line.numeratorStep = near(0, -den, den);
+                break;
+            default:
+                line.numeratorStep = static_cast<int64_t>(rng() % (2 * den + 1)) - den;
+                break;
+        }
+        line.r = rng() % 3 == 0 ? near(rng() % 2 ? 0 : den - 1, 0, den - 1)
+                                : static_cast<int64_t>(rng() % den);
+        line.q = static_cast<int64_t>(rng() % (kSide + 20)) - 10;  // some pixels off the side
+        line.minorLo = 0;
+        line.minorHi = kSide - 1;
+        line.c = static_cast<int64_t>(rng() % (260 << 16)) - (2 << 16);
+        line.cStep = static_cast<int64_t>(rng() % (16 << 16)) - (8 << 16);
+        return line;
+    };
+    for (int run = 0; run < 3000; ++run) {
+        std::vector<GreyLine> lines(1 + rng() % 5);
+        for (GreyLine& line : lines) line = randomLine();
+        std::vector<uint32_t> picture(kSide * kSide);
+        for (uint32_t& p : picture) p = RandomPixel(rng);
+        std::vector<uint32_t> plain = picture;
+        AddGreyAlongLinesPlain(plain.data(), lines.data(), static_cast<int32_t>(lines.size()));
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            std::vector<uint32_t> fast = picture;
+            AddGreyAlongLines(fast.data(), lines.data(), static_cast<int32_t>(lines.size()));
             ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
         }
     }

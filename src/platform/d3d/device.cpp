@@ -330,9 +330,8 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
 
     switch (type) {
         case PrimitiveType::LineList:
-            for (uint32_t k = 0; k + 1 < indexCount; k += 2) {
-                allDrawn &= rasterizer_.DrawLine(rt, clip, draw_, v(k), v(k + 1), path_);
-            }
+            allDrawn &=
+                rasterizer_.DrawLineList(rt, clip, draw_, vertices, indices, indexCount, path_);
             break;
         case PrimitiveType::TriangleList: {
             uint32_t k = 0;

@@ -887,61 +887,13 @@ void WalkLine(const RenderTarget& target, const DrawState& st, LineWalk w, Blend
     }
 }
 
-// A grey line added onto the picture, as rain streaks are: one colour plane stands for all four
-// channels, and the pixel pointer moves along the major axis instead of being worked out anew.
-void WalkGreyLineAddingOnto(const RenderTarget& target, const LineWalk& w) {
-    int64_t q = FloorDiv(w.numerator, w.denominator);
-    int64_t r = w.numerator - q * w.denominator;
-    // The minor axis moves by at most one pixel per step of the major one, so the step's
-    // quotient is -1, 0 or 1 without a division.
-    const int64_t qStep = w.numeratorStep >= w.denominator ? 1 : w.numeratorStep >= 0 ? 0 : -1;
-    const int64_t rStep = w.numeratorStep - qStep * w.denominator;
-    const int64_t majorStride = w.xMajor ? 1 : target.pitch;
-    const int64_t minorStride = w.xMajor ? target.pitch : 1;
-    int64_t atMinorZero = w.first * majorStride;
-    int64_t c = w.color[0];
-    const int64_t cStep = w.colorStep[0];
-    // The pixels of a steep line lie in as many rows, mostly outside the nearest caches: they
-    // are found and fetched in a first pass, a run at a time, so that their reads overlap, and
-    // added onto in a second (the caller has made sure their offsets fit 32 bits).
-    constexpr int kRun = 64;
-    int32_t offsets[kRun];
-    uint32_t greys[kRun];
-    for (int64_t k = w.first; k <= w.last;) {
-        int n = 0;
-        for (; n < kRun && k <= w.last; ++k) {
-            if (q >= w.minorLo && q <= w.minorHi) {
-                const int64_t offset = atMinorZero + q * minorStride;
-                __builtin_prefetch(target.pixels + offset, 1);
-                offsets[n] = static_cast<int32_t>(offset);
-                greys[n] = Channel16(c);
-                ++n;
-            }
-            atMinorZero += majorStride;
-            q += qStep;
-            r += rStep;
-            if (r >= w.denominator) {
-                r -= w.denominator;
-                ++q;
-            }
-            c += cStep;
-        }
-        AddGreyOntoPixels(target.pixels, offsets, greys, n);
-    }
-}
-
 void StepUntexturedLine(const RenderTarget& target, const DrawState& st, const LineWalk& w) {
     const BlendState& b = st.blend;
     const StageState0& s = st.stage;
     const bool diffuse = PassesDiffuse(s.colorOp, s.colorArg1, s.colorArg2) &&
                          PassesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2);
     if (b.enabled && b.src == BlendFactor::One && b.dst == BlendFactor::InvSrcColor && diffuse) {
-        const bool grey = std::equal(w.color + 1, w.color + 4, w.color) &&
-                          std::equal(w.colorStep + 1, w.colorStep + 4, w.colorStep);
-        if (grey && int64_t{target.pitch} * target.height <= INT32_MAX) {
-            WalkGreyLineAddingOnto(target, w);
-            return;
-        }
+        // (Grey lines went to SetUpGreyLine, unless the target is too large for it.)
         const uint8_t* table = AddOntoTable();
         WalkLine<true>(target, st, w, [table](uint32_t src, uint32_t dst) {
             uint32_t out = 0;
@@ -956,44 +908,155 @@ void StepUntexturedLine(const RenderTarget& target, const DrawState& st, const L
                     [&b](uint32_t src, uint32_t dst) { return BlendPixel(b, src, dst); });
 }
 
-}  // namespace
+// A line's ends snapped, its major axis (M) and minor axis (m), and the centres of the major
+// axis it lights within the clip.
+struct LineExtent {
+    bool xMajor = false;
+    int64_t M0 = 0, M1 = 0, m0 = 0, m1 = 0;
+    int64_t first = 0, last = -1;
+};
 
-bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& st,
-                          const TLVertex& v0, const TLVertex& v1, RasterPath path) {
+SetupResult MeasureLine(const TLVertex& v0, const TLVertex& v1, const Rect& clip, LineExtent* e) {
     int64_t X0, Y0, X1, Y1;
     if (!SnapPosition(v0.x, &X0) || !SnapPosition(v0.y, &Y0) || !SnapPosition(v1.x, &X1) ||
         !SnapPosition(v1.y, &Y1) || !TextureCoordinatesFinite(v0) ||
         !TextureCoordinatesFinite(v1)) {
-        return false;
+        return SetupResult::Refused;
     }
     int64_t dX = X1 - X0, dY = Y1 - Y0;
-    if (dX == 0 && dY == 0) return true;
-    bool xMajor = std::llabs(dX) >= std::llabs(dY);
-    int64_t M0 = xMajor ? X0 : Y0, M1 = xMajor ? X1 : Y1;
-    int64_t m0 = xMajor ? Y0 : X0, m1 = xMajor ? Y1 : X1;
+    if (dX == 0 && dY == 0) return SetupResult::Nothing;
+    const bool xMajor = std::llabs(dX) >= std::llabs(dY);
+    e->xMajor = xMajor;
+    e->M0 = xMajor ? X0 : Y0;
+    e->M1 = xMajor ? X1 : Y1;
+    e->m0 = xMajor ? Y0 : X0;
+    e->m1 = xMajor ? Y1 : X1;
     // Centres from the start (included) to the end (excluded) in the direction of travel.
     int64_t first, last;
-    if (M0 <= M1) {
-        first = CeilDiv(M0, kSubpixel);
-        last = CeilDiv(M1, kSubpixel) - 1;
+    if (e->M0 <= e->M1) {
+        first = CeilDiv(e->M0, kSubpixel);
+        last = CeilDiv(e->M1, kSubpixel) - 1;
     } else {
-        first = FloorDiv(M1, kSubpixel) + 1;
-        last = FloorDiv(M0, kSubpixel);
+        first = FloorDiv(e->M1, kSubpixel) + 1;
+        last = FloorDiv(e->M0, kSubpixel);
     }
     int64_t majorLo = xMajor ? clip.left : clip.top,
             majorHi = (xMajor ? clip.right : clip.bottom) - 1;
-    first = std::max(first, majorLo);
-    last = std::min(last, majorHi);
-    if (first > last) return true;
+    e->first = std::max(first, majorLo);
+    e->last = std::min(last, majorHi);
+    return e->first > e->last ? SetupResult::Nothing : SetupResult::Draw;
+}
+
+// A value that runs from val0 at the line's start to val1 at its end, as a plane that varies
+// along the major axis only.
+bool LinePlane(const LineExtent& e, double val0, double val1, int fracBits, Plane* out) {
+    const double dM = static_cast<double>(e.M1 - e.M0) / kSubpixel;
+    const double startM = static_cast<double>(e.M0) / kSubpixel;
+    const double step = (val1 - val0) / dM;
+    const double c = val0 - step * startM;
+    return ToFixedPlane(c, e.xMajor ? step : 0.0, e.xMajor ? 0.0 : step, fracBits, out);
+}
+
+// Whether the state adds an untextured line's own colour onto the picture (source one,
+// destination inverse source colour), as rain streaks are drawn, into a target whose offsets
+// fit 32 bits.
+bool AddsLineColourOnto(const DrawState& st, const RenderTarget& target) {
+    const BlendState& b = st.blend;
+    const StageState0& s = st.stage;
+    const bool sampled = st.texture.pixels != nullptr && StageUsesTexture(s);
+    return b.enabled && b.src == BlendFactor::One && b.dst == BlendFactor::InvSrcColor &&
+           !sampled && PassesDiffuse(s.colorOp, s.colorArg1, s.colorArg2) &&
+           PassesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2) &&
+           int64_t{target.pitch} * target.height <= INT32_MAX;
+}
+
+// A grey line added onto the picture: one colour plane stands for all four channels, and the
+// span loops step along it. The same pixels and values as the general path works out.
+SetupResult SetUpGreyLine(const RenderTarget& target, const Rect& clip, const TLVertex& v0,
+                          const TLVertex& v1, GreyLine* out) {
+    LineExtent e;
+    const SetupResult measured = MeasureLine(v0, v1, clip, &e);
+    if (measured != SetupResult::Draw) return measured;
+    // A steady grey takes its plane without arithmetic (what the planes give for a step of 0).
+    Plane grey{int64_t{v0.diffuse & 0xFF} << kColorFracBits, 0, 0};
+    if (v0.diffuse != v1.diffuse &&
+        !LinePlane(e, v0.diffuse & 0xFF, v1.diffuse & 0xFF, kColorFracBits, &grey)) {
+        return SetupResult::Refused;
+    }
+    // The minor coordinate at a centre k, rounded as floor(value + 0.5), exactly:
+    // floor((m0 * dM + (k * 256 - M0) * dm + 128 * dM) / (256 * dM)).
+    const int64_t den = e.M1 - e.M0, dm = e.m1 - e.m0;
+    const int64_t sign = den < 0 ? -1 : 1;
+    const int64_t numerator =
+        (e.m0 * den + (e.first * kSubpixel - e.M0) * dm + (kSubpixel / 2) * den) * sign;
+    GreyLine& line = *out;
+    line.count = e.last - e.first + 1;
+    line.majorStride = e.xMajor ? 1 : target.pitch;
+    line.minorStride = e.xMajor ? target.pitch : 1;
+    line.atFirst = e.first * line.majorStride;
+    line.denominator = kSubpixel * den * sign;
+    line.numeratorStep = kSubpixel * dm * sign;
+    line.q = FloorDiv(numerator, line.denominator);
+    line.r = numerator - line.q * line.denominator;
+    line.minorLo = e.xMajor ? clip.top : clip.left;
+    line.minorHi = (e.xMajor ? clip.bottom : clip.right) - 1;
+    line.cStep = e.xMajor ? grey.dx : grey.dy;
+    line.c = grey.c + e.first * line.cStep;
+    return SetupResult::Draw;
+}
+
+}  // namespace
+
+bool Rasterizer::DrawLineList(const RenderTarget& target, const Rect& clip, const DrawState& st,
+                              const TLVertex* vertices, const uint16_t* indices,
+                              uint32_t indexCount, RasterPath path) {
+    // The state is looked at once for the whole list: a shower of streaks is hundreds of lines.
+    // Grey lines are set up in runs and go to the span loops together; a line of another kind
+    // draws after the run before it.
+    const bool addsGrey = path == RasterPath::Fast && AddsLineColourOnto(st, target);
+    bool allDrawn = true;
+    greyLines_.clear();
+    auto drawGreyRun = [&] {
+        AddGreyAlongLines(target.pixels, greyLines_.data(),
+                          static_cast<int32_t>(greyLines_.size()));
+        greyLines_.clear();
+    };
+    for (uint32_t k = 0; k + 1 < indexCount; k += 2) {
+        const TLVertex& v0 = vertices[indices[k]];
+        const TLVertex& v1 = vertices[indices[k + 1]];
+        if (addsGrey && IsGrey(v0.diffuse) && IsGrey(v1.diffuse)) {
+            GreyLine line;
+            const SetupResult r = SetUpGreyLine(target, clip, v0, v1, &line);
+            if (r == SetupResult::Draw) greyLines_.push_back(line);
+            allDrawn &= r != SetupResult::Refused;
+        } else {
+            drawGreyRun();
+            allDrawn &= DrawLine(target, clip, st, v0, v1, path);
+        }
+    }
+    drawGreyRun();
+    return allDrawn;
+}
+
+bool Rasterizer::DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& st,
+                          const TLVertex& v0, const TLVertex& v1, RasterPath path) {
+    if (path == RasterPath::Fast && IsGrey(v0.diffuse) && IsGrey(v1.diffuse) &&
+        AddsLineColourOnto(st, target)) {
+        GreyLine line;
+        const SetupResult r = SetUpGreyLine(target, clip, v0, v1, &line);
+        if (r == SetupResult::Draw) AddGreyAlongLines(target.pixels, &line, 1);
+        return r != SetupResult::Refused;
+    }
+    LineExtent e;
+    const SetupResult measured = MeasureLine(v0, v1, clip, &e);
+    if (measured != SetupResult::Draw) return measured != SetupResult::Refused;
+    const bool xMajor = e.xMajor;
+    const int64_t M0 = e.M0, M1 = e.M1, m0 = e.m0, m1 = e.m1, first = e.first, last = e.last;
 
     // Attributes vary along the major axis only.
     Attributes a;
-    double dM = static_cast<double>(M1 - M0) / kSubpixel;
-    double startM = static_cast<double>(M0) / kSubpixel;
     auto linePlane = [&](double val0, double val1, int fracBits, Plane* out) {
-        double step = (val1 - val0) / dM;
-        double c = val0 - step * startM;
-        return ToFixedPlane(c, xMajor ? step : 0.0, xMajor ? 0.0 : step, fracBits, out);
+        return LinePlane(e, val0, val1, fracBits, out);
     };
     if (path == RasterPath::Fast && IsGrey(v0.diffuse) && IsGrey(v1.diffuse)) {
         // Four channels that run between the same values have the same plane: worked once,

@@ -70,6 +70,11 @@ public:
                   RasterPath path);
     bool DrawLine(const RenderTarget& target, const Rect& clip, const DrawState& state,
                   const TLVertex& v0, const TLVertex& v1, RasterPath path);
+    // The lines of a line list (indices two at a time), drawn one after another as DrawLine
+    // draws them. Returns false when any was refused.
+    bool DrawLineList(const RenderTarget& target, const Rect& clip, const DrawState& state,
+                      const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
+                      RasterPath path);
 
     // Drawing put off, to be done a band of rows at a time. A primitive is set up when queued,
     // so the caller learns at once whether it was refused (the same answer as DrawTriangle and
@@ -94,6 +99,7 @@ private:
     struct Queue;
     SpanBuffers scratch_;
     std::unique_ptr<Queue> queue_;
+    std::vector<GreyLine> greyLines_;  // a run of grey lines of a line list
 };
 
 }  // namespace platform::d3d

@@ -62,8 +62,70 @@ void AddGreyOntoPixelsPlainLoop(uint32_t* base, const int32_t* offsets, const ui
     }
 }
 
-const KernelSet kPlain{BlendOverPlain,       BlendOverTexelsPlainLoop,  LerpSpanConstantPlainLoop,
-                       LerpColumnsPlainLoop, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
+namespace {
+
+// A colour plane value with 16 fractional bits as the grey it stands for: rounded, held to
+// 0 .. 255, as the rasteriser reads its planes.
+uint32_t GreyOfPlane(int64_t c) {
+    const int64_t v = (c + (int64_t{1} << 15)) >> 16;
+    return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+}  // namespace
+
+namespace {
+
+void AddGreyAlongLinePlainLoop(uint32_t* pixels, const GreyLine& line) {
+    const int64_t den = line.denominator;
+    // The minor axis moves by at most one pixel per step of the major one, so the step's
+    // quotient is -1, 0 or 1 without a division.
+    const int64_t qStep = line.numeratorStep >= den ? 1 : line.numeratorStep >= 0 ? 0 : -1;
+    const int64_t rStep = line.numeratorStep - qStep * den;
+    int64_t q = line.q, r = line.r;
+    int64_t atMinorZero = line.atFirst;
+    int64_t c = line.c;
+    // The pixels of a steep line lie in as many rows, mostly outside the nearest caches: they
+    // are found and fetched in a first pass, a run at a time, so that their reads overlap, and
+    // added onto in a second.
+    constexpr int kRun = 64;
+    int32_t offsets[kRun];
+    uint32_t greys[kRun];
+    for (int64_t k = 0; k < line.count;) {
+        int n = 0;
+        for (; n < kRun && k < line.count; ++k) {
+            if (q >= line.minorLo && q <= line.minorHi) {
+                const int64_t offset = atMinorZero + q * line.minorStride;
+                __builtin_prefetch(pixels + offset, 1);
+                offsets[n] = static_cast<int32_t>(offset);
+                greys[n] = GreyOfPlane(c);
+                ++n;
+            }
+            atMinorZero += line.majorStride;
+            q += qStep;
+            r += rStep;
+            if (r >= den) {
+                r -= den;
+                ++q;
+            }
+            c += line.cStep;
+        }
+        AddGreyOntoPixelsPlainLoop(pixels, offsets, greys, n);
+    }
+}
+
+}  // namespace
+
+void AddGreyAlongLinesPlainLoop(uint32_t* pixels, const GreyLine* lines, int32_t count) {
+    for (int32_t j = 0; j < count; ++j) AddGreyAlongLinePlainLoop(pixels, lines[j]);
+}
+
+const KernelSet kPlain{BlendOverPlain,
+                       BlendOverTexelsPlainLoop,
+                       LerpSpanConstantPlainLoop,
+                       LerpColumnsPlainLoop,
+                       SampleLinearSpanPlainLoop,
+                       AddGreyOntoPixelsPlainLoop,
+                       AddGreyAlongLinesPlainLoop};
 
 #if defined(__x86_64__)
 
@@ -202,8 +264,13 @@ void LerpColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t f
     LerpColumnsPlainLoop(columns, s, step, first, out + k, count - k, keep, add);
 }
 
-const KernelSet kSse2{BlendOverSse2,   BlendOverTexelsSse2,       LerpSpanConstantSse2,
-                      LerpColumnsSse2, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
+const KernelSet kSse2{BlendOverSse2,
+                      BlendOverTexelsSse2,
+                      LerpSpanConstantSse2,
+                      LerpColumnsSse2,
+                      SampleLinearSpanPlainLoop,
+                      AddGreyOntoPixelsPlainLoop,
+                      AddGreyAlongLinesPlainLoop};
 
 #endif  // __x86_64__
 
@@ -313,6 +380,14 @@ void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* g
 void AddGreyOntoPixelsPlain(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                             int32_t count) {
     span_levels::kPlain.addGreyOntoPixels(base, offsets, greys, count);
+}
+
+void AddGreyAlongLines(uint32_t* pixels, const GreyLine* lines, int32_t count) {
+    Active().addGreyAlongLines(pixels, lines, count);
+}
+
+void AddGreyAlongLinesPlain(uint32_t* pixels, const GreyLine* lines, int32_t count) {
+    span_levels::kPlain.addGreyAlongLines(pixels, lines, count);
 }
 
 void LerpColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,

@@ -107,4 +107,22 @@ void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* g
 void AddGreyOntoPixelsPlain(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                             int32_t count);
 
+// A grey line added onto the picture, as rain streaks are, walked along its major axis from its
+// first pixel: step k (0 <= k < count) lies at atFirst + k * majorStride + q_k * minorStride,
+// where q_k = q + floor((r + k * numeratorStep) / denominator) is its minor coordinate
+// (denominator > 0, 0 <= r < denominator, |numeratorStep| <= denominator: the minor coordinate
+// moves by at most one a step). The pixel is drawn when minorLo <= q_k <= minorHi, with the grey
+// of colour plane value c + k * cStep (16 fractional bits, rounded, held to 0 .. 255) added onto
+// it as AddGreyOnto adds. The offsets of drawn pixels fit 32 bits.
+struct GreyLine {
+    int64_t count = 0;
+    int64_t atFirst = 0, majorStride = 1, minorStride = 1;
+    int64_t q = 0, r = 0, numeratorStep = 0, denominator = 1;
+    int64_t minorLo = 0, minorHi = -1;
+    int64_t c = 0, cStep = 0;
+};
+// Lines one after another, each drawn whole before the next.
+void AddGreyAlongLines(uint32_t* pixels, const GreyLine* lines, int32_t count);
+void AddGreyAlongLinesPlain(uint32_t* pixels, const GreyLine* lines, int32_t count);
+
 }  // namespace platform::d3d

@@ -233,8 +233,13 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
 
 }  // namespace
 
-const KernelSet kAvx2{BlendOverAvx2,   BlendOverTexelsAvx2,       LerpSpanConstantAvx2,
-                      LerpColumnsAvx2, SampleLinearSpanPlainLoop, AddGreyOntoPixelsPlainLoop};
+const KernelSet kAvx2{BlendOverAvx2,
+                      BlendOverTexelsAvx2,
+                      LerpSpanConstantAvx2,
+                      LerpColumnsAvx2,
+                      SampleLinearSpanPlainLoop,
+                      AddGreyOntoPixelsPlainLoop,
+                      AddGreyAlongLinesPlainLoop};
 
 }  // namespace platform::d3d::span_levels
 

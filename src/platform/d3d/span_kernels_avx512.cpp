@@ -348,33 +348,151 @@ ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress
 // Sixteen scattered pixels at a time: gathered, added onto as AddGreyOnto does (two channels to
 // a 32-bit lane), and scattered back. The offsets of a call differ, so no lane reads a pixel
 // that another lane of the same group writes.
+ENGINE_AVX512 inline __m512i AddGreyOntoSixteen(__m512i s, __m512i d) {
+    const __m512i round = Splat(0x00800080u), low = Splat(0x00FF00FFu);
+    const __m512i inverse = _mm512_sub_epi32(Splat(255), s);
+    const __m512i inverse16 = _mm512_or_si512(inverse, _mm512_slli_epi32(inverse, 16));
+    __m512i rb = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse16), round);
+    rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
+    __m512i ag = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse16), round);
+    ag = _mm512_and_si512(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), Splat(0xFF00FF00u));
+    return _mm512_add_epi32(_mm512_or_si512(rb, ag), _mm512_mullo_epi32(s, Splat(0x01010101u)));
+}
+
 ENGINE_AVX512 void AddGreyOntoPixelsAvx512(uint32_t* base, const int32_t* offsets,
                                            const uint32_t* greys, int32_t count) {
     const __m512i none = _mm512_setzero_si512();
-    const __m512i round = Splat(0x00800080u), low = Splat(0x00FF00FFu);
     for (int32_t k = 0; k < count; k += 16) {
         const __mmask16 m = FirstPixels(count - k < 16 ? count - k : 16);
         const __m512i at = _mm512_maskz_loadu_epi32(m, offsets + k);
         const __m512i s = _mm512_maskz_loadu_epi32(m, greys + k);
         const __m512i d = _mm512_mask_i32gather_epi32(none, m, at, base, 4);
-        const __m512i inverse = _mm512_sub_epi32(Splat(255), s);
-        const __m512i inverse16 = _mm512_or_si512(inverse, _mm512_slli_epi32(inverse, 16));
-        __m512i rb =
-            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(d, low), inverse16), round);
-        rb = _mm512_srli_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), 8);
-        __m512i ag =
-            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(d, 8), inverse16), round);
-        ag = _mm512_and_si512(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), Splat(0xFF00FF00u));
-        const __m512i out =
-            _mm512_add_epi32(_mm512_or_si512(rb, ag), _mm512_mullo_epi32(s, Splat(0x01010101u)));
-        _mm512_mask_i32scatter_epi32(base, m, at, out, 4);
+        _mm512_mask_i32scatter_epi32(base, m, at, AddGreyOntoSixteen(s, d), 4);
+    }
+}
+
+// Whether every value the lanes of AddGreyAlongLineAvx512 hold fits their 32 bits: lines shorter
+// than a thousand pixels with their colour planes and minor coordinates in a sane range, which
+// rain streaks and every other line the engine draws are.
+bool GreyLineFitsLanes(const GreyLine& line) {
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    const int64_t cLast = line.c + (line.count - 1) * line.cStep;
+    auto small = [](int64_t v, int64_t limit) { return v > -limit && v < limit; };
+    return line.denominator < (int64_t{1} << 26) && line.numeratorStep <= line.denominator &&
+           line.numeratorStep >= -line.denominator && line.count < (int64_t{1} << 20) &&
+           small(line.c, kLimit) && small(cLast, kLimit) && small(line.cStep, int64_t{1} << 25) &&
+           small(line.q, kLimit) && small(line.minorLo, kLimit) && small(line.minorHi, kLimit) &&
+           small(line.atFirst, int64_t{1} << 31) && small(line.majorStride, int64_t{1} << 31) &&
+           small(line.minorStride, int64_t{1} << 31);
+}
+
+// Sixteen steps of a line at a time. The minor coordinates of a group come from floor(t / d)
+// for t = r + i * numeratorStep: worked out in single precision (wrong by at most one where t / d
+// lies within a hair of a whole number, as |t| < 17 d) and set right by the remainder, exactly.
+// The line must fit the lanes (GreyLineFitsLanes); lanes wrap around freely past the last step,
+// where they are masked off.
+class GreyLineGroups {
+public:
+    ENGINE_AVX512 explicit GreyLineGroups(const GreyLine& line) : count_(line.count) {
+        const __m512i lane =
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const auto den = static_cast<int32_t>(line.denominator);
+        const auto step = static_cast<int32_t>(line.numeratorStep);
+        den_ = _mm512_set1_epi32(den);
+        inverseDen_ = _mm512_set1_ps(1.0f / static_cast<float>(den));
+        numeratorStep_ = _mm512_set1_epi32(step);
+        numeratorSteps_ = _mm512_mullo_epi32(lane, numeratorStep_);
+        minorLo_ = _mm512_set1_epi32(static_cast<int32_t>(line.minorLo));
+        minorHi_ = _mm512_set1_epi32(static_cast<int32_t>(line.minorHi));
+        minorStride_ = _mm512_set1_epi32(static_cast<int32_t>(line.minorStride));
+        majorGroup_ = _mm512_set1_epi32(static_cast<int32_t>(line.majorStride * 16));
+        cGroup_ = _mm512_set1_epi32(static_cast<int32_t>(line.cStep * 16));
+        atMinorZero_ = _mm512_add_epi32(
+            _mm512_set1_epi32(static_cast<int32_t>(line.atFirst)),
+            _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.majorStride))));
+        c_ = _mm512_add_epi32(
+            _mm512_set1_epi32(static_cast<int32_t>(line.c)),
+            _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int32_t>(line.cStep))));
+        qBase_ = _mm512_set1_epi32(static_cast<int32_t>(line.q));
+        rBase_ = _mm512_set1_epi32(static_cast<int32_t>(line.r));
+    }
+
+    ENGINE_AVX512 bool Done() const { return k_ >= count_; }
+
+    // The pixels of the next group: their offsets, their greys and the lanes to draw (those
+    // inside the clip with a grey above 0: adding 0 changes nothing). Then moves on.
+    ENGINE_AVX512 __mmask16 Next(__m512i* at, __m512i* grey) {
+        const __m512i none = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+        const __m512i t = _mm512_add_epi32(rBase_, numeratorSteps_);
+        __m512i quotient =
+            _mm512_cvt_roundps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(t), inverseDen_),
+                                     _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        __m512i rest = _mm512_sub_epi32(t, _mm512_mullo_epi32(quotient, den_));
+        const __mmask16 under = _mm512_cmplt_epi32_mask(rest, none);
+        quotient = _mm512_mask_sub_epi32(quotient, under, quotient, one);
+        rest = _mm512_mask_add_epi32(rest, under, rest, den_);
+        const __mmask16 over = _mm512_cmpge_epi32_mask(rest, den_);
+        quotient = _mm512_mask_add_epi32(quotient, over, quotient, one);
+        rest = _mm512_mask_sub_epi32(rest, over, rest, den_);
+        const __m512i q = _mm512_add_epi32(qBase_, quotient);
+
+        __m512i g = _mm512_srai_epi32(_mm512_add_epi32(c_, _mm512_set1_epi32(1 << 15)), 16);
+        *grey = _mm512_min_epi32(_mm512_max_epi32(g, none), _mm512_set1_epi32(255));
+        *at = _mm512_add_epi32(atMinorZero_, _mm512_mullo_epi32(q, minorStride_));
+        const int64_t left = count_ - k_;
+        __mmask16 m = FirstPixels(left < 16 ? static_cast<int32_t>(left) : 16);
+        m &= _mm512_cmpge_epi32_mask(q, minorLo_) & _mm512_cmple_epi32_mask(q, minorHi_) &
+             _mm512_cmpneq_epi32_mask(*grey, none);
+
+        // The next group starts from the last step of this one: its minor coordinate, and its
+        // remainder moved on by a step (anywhere in [-d, 2d)).
+        const __m512i lastLane = _mm512_set1_epi32(15);
+        qBase_ = _mm512_permutexvar_epi32(lastLane, q);
+        rBase_ = _mm512_add_epi32(_mm512_permutexvar_epi32(lastLane, rest), numeratorStep_);
+        atMinorZero_ = _mm512_add_epi32(atMinorZero_, majorGroup_);
+        c_ = _mm512_add_epi32(c_, cGroup_);
+        k_ += 16;
+        return m;
+    }
+
+private:
+    int64_t count_, k_ = 0;
+    __m512i den_, numeratorStep_, numeratorSteps_, minorLo_, minorHi_, minorStride_;
+    __m512i majorGroup_, cGroup_, atMinorZero_, c_, qBase_, rBase_;
+    __m512 inverseDen_;
+};
+
+// The steps of a line light different pixels, so no lane reads a pixel another lane writes.
+ENGINE_AVX512 void AddGreyAlongLineAvx512(uint32_t* pixels, const GreyLine& line) {
+    GreyLineGroups groups(line);
+    while (!groups.Done()) {
+        __m512i at, grey;
+        const __mmask16 m = groups.Next(&at, &grey);
+        if (m == 0) continue;
+        const __m512i d = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, pixels, 4);
+        _mm512_mask_i32scatter_epi32(pixels, m, at, AddGreyOntoSixteen(grey, d), 4);
+    }
+}
+
+// The lines in order. (Asking for the pixels of the lines ahead before drawing them made no
+// difference that could be measured.)
+ENGINE_AVX512 void AddGreyAlongLinesAvx512(uint32_t* pixels, const GreyLine* lines, int32_t count) {
+    for (int32_t j = 0; j < count; ++j) {
+        const GreyLine& line = lines[j];
+        if (line.count <= 0) continue;
+        if (GreyLineFitsLanes(line)) {
+            AddGreyAlongLineAvx512(pixels, line);
+        } else {
+            AddGreyAlongLinesPlainLoop(pixels, &line, 1);
+        }
     }
 }
 
 }  // namespace
 
-const KernelSet kAvx512{BlendOverAvx512,   BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
-                        LerpColumnsAvx512, SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512};
+const KernelSet kAvx512{BlendOverAvx512,        BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
+                        LerpColumnsAvx512,      SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512,
+                        AddGreyAlongLinesAvx512};
 
 }  // namespace platform::d3d::span_levels
 

@@ -21,12 +21,18 @@ struct KernelSet {
                              const TexelCombine& combine, uint32_t* out, int32_t count);
     void (*addGreyOntoPixels)(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                               int32_t count);
+    void (*addGreyAlongLines)(uint32_t* pixels, const GreyLine* lines, int32_t count);
 };
 
 // The plain loop of grey sources added onto scattered pixels, which the levels without a
 // scatter use.
 void AddGreyOntoPixelsPlainLoop(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                                 int32_t count);
+
+// Grey lines walked a pixel at a time, their pixels found a run at a time and added onto with
+// the plain loop, which the levels without a scatter use and the AVX-512 one hands the lines
+// too long for its 32-bit lanes to.
+void AddGreyAlongLinesPlainLoop(uint32_t* pixels, const GreyLine* lines, int32_t count);
 
 // The plain loop of linear sampling in any direction, which the narrower levels use as well
 // and the wider ones hand the pixels near the texture's edges to.
