@@ -4,6 +4,7 @@
 #include "platform/os/arith.h"
 #include "platform/os/fake_clock.h"
 #include "script/call_stack.h"
+#include "script/control_tables.h"
 #include "script/flow_control.h"
 #include "script/game_messages.h"
 #include "script/interpreter.h"
@@ -520,4 +521,38 @@ TEST(InterpreterDispatch, RunsAsItsPlainVersion) {
     FreeScriptData();
     EXPECT_EQ(ExecScriptCommand(start, &mode, &effects), nullptr);
     EXPECT_EQ(ExecScriptCommandPlain(start, &mode, &effects), nullptr);
+}
+
+// The scenario fuzz run starts every input as a game starts: a button group that one input made
+// is gone for the next, so that no input's run (nor its time: a later input renewing 32 groups
+// on every command) depends on what ran before it in the same process.
+TEST(ScenarioFuzzRun, EachInputStartsWithoutTheControlsOfTheInputBefore) {
+    constexpr uint32_t kNewMaskedGroup = 0x01020603, kGroupExists = 0x01020802;
+    const auto pack = [](ScenarioAssembler& code) {
+        testsupport::ScenarioFuzzFiles files;
+        files.scenario = code.Build();
+        files.file_names = testsupport::FileNameTableWriter().Build();
+        files.text = testsupport::TextDataWriter().BuildScrambled();
+        return testsupport::PackScenarioFuzzInput(files);
+    };
+    const auto run = [](const std::vector<uint8_t>& input) {
+        return testsupport::RunScenarioFuzzInput(input.data(), input.size(), ExecScriptCommand);
+    };
+    ScenarioAssembler make;
+    make.Emit(kNewMaskedGroup, {Imm(5), 0}).End();
+    ScenarioAssembler ask;
+    ask.Emit(kGroupExists, {Imm(5)}).End();
+    ScenarioAssembler make_and_ask;
+    make_and_ask.Emit(kNewMaskedGroup, {Imm(5), 0}).Emit(kGroupExists, {Imm(5)}).End();
+
+    const testsupport::ScenarioRunTrace alone = run(pack(ask));
+    const testsupport::ScenarioRunTrace seen = run(pack(make_and_ask));
+    ASSERT_TRUE(alone.loaded);
+    ASSERT_TRUE(seen.loaded);
+    ASSERT_NE(seen.hash, alone.hash);  // the trace tells a group that is there from none
+
+    run(pack(make));
+    EXPECT_EQ(ButtonGroupAt(5), nullptr);
+    const testsupport::ScenarioRunTrace after = run(pack(ask));
+    EXPECT_EQ(after.hash, alone.hash);
 }

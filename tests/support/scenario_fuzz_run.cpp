@@ -7,6 +7,7 @@
 
 #include "platform/os/fake_clock.h"
 #include "script/call_stack.h"
+#include "script/control_tables.h"
 #include "script/flow_control.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
@@ -73,6 +74,10 @@ ScenarioRunTrace RunScenarioFuzzInput(const uint8_t* data, size_t size, ExecComm
     // so that a name taken from outside the loaded tables shows up under the sanitizers.
     RecordingScriptHost host;
     MemoryScriptFiles files(SplitScenarioFuzzInput(data, size));
+    // Each input starts as a game does, without the button groups, sliders or choice list of
+    // the input before: a group left over would make a later input renew, show or hit it, so
+    // that its run and its time depended on what ran before it in the process.
+    engine::DeleteAllControls();
     engine::FreeScriptData();
     engine::ResetVariables();
     engine::InitCallStack();
@@ -105,6 +110,7 @@ ScenarioRunTrace RunScenarioFuzzInput(const uint8_t* data, size_t size, ExecComm
     hash.Add(engine::g_iLevel);
     for (const std::string& call : host.calls) hash.Add(call.data(), call.size() + 1);
     trace.hash = hash.Value();
+    engine::DeleteAllControls();
     engine::FreeScriptData();
     return trace;
 }
