@@ -78,8 +78,12 @@ e2e_wait_settled "the scene"
 e2e_click_at 700 560 "the first click's pictures"
 e2e_click_at 700 560 "the second click's star"
 e2e_click_at 700 560 "the question of the third click"
-e2e_click_at 400 324 "the branch of the first line"
-# The line's click mark blinks while it waits.
+# The branch leads to the story's first line, whose click mark blinks while it waits: the
+# picture changes after the click but never settles, so what is waited for is the change, then
+# everything but the mark holding still.
+e2e_look && cp "$e2e_shot" "$out/question.rgb" || fail "no picture of the question"
+timeout 10 xdotool mousemove --window "$window" 400 324 click 1 || fail "the click on the first line"
+e2e_wait_changed "the branch of the first line" "$out/question.rgb"
 timeout 10 xdotool mousemove --window "$window" 700 300 || fail "the pointer away"
 e2e_snapshot_but_square "$out/before.rgb" "the story's first line" 744 560 24
 
