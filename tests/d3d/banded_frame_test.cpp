@@ -119,14 +119,7 @@ public:
                 h.MakeTexture(tw, th, texels, rng_() % 6 == 0 ? kFormatXrgb32 : kFormatArgb32));
             sizes.emplace_back(tw, th);
         }
-        SurfaceDesc sideDesc;
-        sideDesc.caps = kCapsOffscreenPlain | kCapsSystemMemory;
-        sideDesc.width = w_;
-        sideDesc.height = h_;
-        sideDesc.hasFormat = true;
-        sideDesc.format = kFormatArgb32;
-        Surface* side = nullptr;
-        h.dd->CreateSurface(sideDesc, &side);
+        Surface* side = h.MakeSurface(kCapsOffscreenPlain | kCapsSystemMemory, w_, h_);
 
         size_t texture = 0;
         h.device->BeginScene();
@@ -206,7 +199,6 @@ public:
             }
         }
         note(h.device->EndScene());
-        side->Release();
         out.reads.push_back(h.Pixels());
         return out;
     }

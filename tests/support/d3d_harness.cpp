@@ -41,7 +41,7 @@ D3DHarness::D3DHarness(uint32_t width, uint32_t height) {
 }
 
 D3DHarness::~D3DHarness() {
-    for (Surface* t : textures_) t->Release();
+    for (Surface* t : surfaces_) t->Release();
     device->Release();
     target->Release();
     d3d->Release();
@@ -51,22 +51,28 @@ D3DHarness::~D3DHarness() {
 
 Surface* D3DHarness::MakeTexture(uint32_t width, uint32_t height,
                                  const std::vector<uint32_t>& texels, const PixelFormat& format) {
-    SurfaceDesc desc;
-    desc.caps = kCapsTexture | kCapsSystemMemory;
-    desc.width = width;
-    desc.height = height;
-    desc.hasFormat = true;
-    desc.format = format;
-    Surface* t = nullptr;
-    if (dd->CreateSurface(desc, &t) != Result::Ok) throw std::runtime_error("no texture");
+    Surface* t = MakeSurface(kCapsTexture | kCapsSystemMemory, width, height, format);
     LockedRect lr;
     t->Lock(&lr);
     for (uint32_t y = 0; y < height; ++y) {
         std::memcpy(lr.bits + y * lr.pitch, &texels[y * width], width * 4);
     }
     t->Unlock();
-    textures_.push_back(t);
     return t;
+}
+
+Surface* D3DHarness::MakeSurface(uint32_t caps, uint32_t width, uint32_t height,
+                                 const PixelFormat& format) {
+    SurfaceDesc desc;
+    desc.caps = caps;
+    desc.width = width;
+    desc.height = height;
+    desc.hasFormat = true;
+    desc.format = format;
+    Surface* s = nullptr;
+    if (dd->CreateSurface(desc, &s) != Result::Ok) throw std::runtime_error("no surface");
+    surfaces_.push_back(s);
+    return s;
 }
 
 void D3DHarness::FillTarget(uint32_t argb) {

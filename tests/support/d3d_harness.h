@@ -51,6 +51,9 @@ public:
     // read as 255.
     d3d::Surface* MakeTexture(uint32_t width, uint32_t height, const std::vector<uint32_t>& texels,
                               const d3d::PixelFormat& format = d3d::kFormatArgb32);
+    // A surface of the given caps and format, its memory as it comes. The harness releases it.
+    d3d::Surface* MakeSurface(uint32_t caps, uint32_t width, uint32_t height,
+                              const d3d::PixelFormat& format = d3d::kFormatArgb32);
 
     void FillTarget(uint32_t argb);
     uint32_t Pixel(int32_t x, int32_t y) const;
@@ -65,7 +68,7 @@ public:
                      const std::vector<uint16_t>& indices);
 
 private:
-    std::vector<d3d::Surface*> textures_;
+    std::vector<d3d::Surface*> surfaces_;
 };
 
 }  // namespace testsupport
