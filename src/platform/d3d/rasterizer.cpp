@@ -566,12 +566,17 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
         }
         return scratch;
     }
-    if (a.kind == SourceKind::LinearRow) {
+    // A row that steps one texel a pixel without reading whole texels (linear sampling between
+    // texel centres, as a picture placed on whole pixels reads) is linear sampling along a row
+    // of constant v as well.
+    const bool linear = a.filter == TextureFilter::Linear;
+    if (a.kind == SourceKind::LinearRow || (a.kind == SourceKind::TexelRow && linear)) {
         if (const uint32_t* src = LinearRowSource(a, st, j, lo, n, buf, scratch)) return src;
     }
     // A shrunk row reads too many columns for them to be blended first: it is sampled pixel by
-    // pixel, as a turned picture is.
-    if (a.kind == SourceKind::TexelPlane || a.kind == SourceKind::LinearRow) {
+    // pixel, as a turned picture is; so is a row that reads outside the texture by points.
+    if (a.kind == SourceKind::TexelPlane || a.kind == SourceKind::LinearRow ||
+        a.kind == SourceKind::TexelRow) {
         SampleTexelPlane(a, st, j, lo, n, scratch);
         return scratch;
     }
