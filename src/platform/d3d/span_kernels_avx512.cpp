@@ -157,8 +157,10 @@ constexpr int32_t kGroup = 16;
 
 // Magnification (a step of at most one texel): sixteen neighbouring pixels then read at most
 // seventeen neighbouring columns, so two loads and two permutations fetch every pixel's left
-// and right column without a gather. The plan is that of the AVX2 loops (see there for the
-// arithmetic of the positions) with groups of sixteen pixels.
+// and right column without a gather; a step of up to two texels (a picture shrunk to no less
+// than half) reads at most thirty-three, which two permutations over two loads each fetch. The
+// plan is that of the AVX2 loops (see there for the arithmetic of the positions) with groups of
+// sixteen pixels, the last group cut short where the row ends.
 ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int32_t count,
                                      ColumnPlan* plan) {
     constexpr int64_t kOffset = (int64_t{1} << 15) - (int64_t{1} << (kTexelFracBits - 1));
@@ -168,7 +170,7 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
     const int64_t qHigh = qTotal >> 8;
     const int32_t qLow = static_cast<int32_t>(qTotal - qHigh * 256);
     const int32_t q = static_cast<int32_t>(step >> 16), e = static_cast<int32_t>(step & 65535);
-    const int32_t groups = count / kGroup;
+    const int32_t groups = (count + kGroup - 1) / kGroup;
     plan->s = s;
     plan->step = step;
     plan->first = first;
@@ -204,41 +206,52 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
 ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
                                      int64_t first, uint32_t* out, int32_t count, uint32_t keep,
                                      uint32_t add, ColumnPlan* plan) {
-    int32_t k = 0;
-    if (step >= 0 && step <= (int64_t{1} << kTexelFracBits) && count <= kLongestMagnifiedRow) {
-        ColumnPlan local;
-        if (plan == nullptr) plan = &local;
-        if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
-            plan->group != kGroup) {
-            BuildColumnPlan16(s, step, first, count, plan);
-        }
-        const int32_t* groupColumn = plan->groupColumn.data();
-        const uint32_t* groupLanes = plan->groupLanes.data();
-        auto sample = [&](int32_t group) ENGINE_AVX512 {
-            const uint32_t* at = columns + groupColumn[group];
-            const uint32_t* lanes = groupLanes + size_t(group) * 3 * kGroup;
-            __m512i pick = Load(lanes);
-            __m512i left = _mm512_permutexvar_epi32(pick, Load(at));
-            __m512i right = _mm512_permutexvar_epi32(pick, Load(at + 1));
-            return LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup));
-        };
-        const int32_t groups = count / kGroup;
-        if ((keep | add) == 0xFFFFFFFFu && (keep & add) == 0) {
-            // The bits keep clears are all set by add (an opaque diffuse alpha): one OR.
-            const __m512i addBits = Splat(add);
-            for (int32_t g = 0; g < groups; ++g) {
-                Store(out + kGroup * g, _mm512_or_si512(sample(g), addBits));
-            }
-        } else {
-            const __m512i keepBits = Splat(keep), addBits = Splat(add);
-            for (int32_t g = 0; g < groups; ++g) {
-                Store(out + kGroup * g,
-                      _mm512_ternarylogic_epi32(addBits, sample(g), keepBits, 0xF8));
-            }
-        }
-        k = groups * kGroup;
+    constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
+    if (step < 0 || step > 2 * kOneTexel || count > kLongestMagnifiedRow) {
+        LerpColumnsSse2(columns, s, step, first, out, count, keep, add);
+        return;
     }
-    LerpColumnsSse2(columns, s + k * step, step, first, out + k, count - k, keep, add);
+    ColumnPlan local;
+    if (plan == nullptr) plan = &local;
+    if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
+        plan->group != kGroup) {
+        BuildColumnPlan16(s, step, first, count, plan);
+    }
+    const int32_t* groupColumn = plan->groupColumn.data();
+    const uint32_t* groupLanes = plan->groupLanes.data();
+    const bool shrunk = step > kOneTexel;
+    auto sample = [&](int32_t group, int32_t pixels) ENGINE_AVX512 {
+        const uint32_t* at = columns + groupColumn[group];
+        const uint32_t* lanes = groupLanes + size_t(group) * 3 * kGroup;
+        const __m512i pick = Load(lanes);
+        __m512i left, right;
+        if (shrunk) {
+            // The columns past the first sixteen that the group's last pixel reaches, and no
+            // more: the columns are readable only sixteen past the last one read.
+            const auto beyond = static_cast<int32_t>(lanes[pixels - 1]) - (kGroup - 1);
+            const __mmask16 more = FirstPixels(beyond < 0 ? 0 : beyond);
+            left = _mm512_permutex2var_epi32(Load(at), pick, LoadFirst(at + kGroup, more));
+            right = _mm512_permutex2var_epi32(Load(at + 1), pick, LoadFirst(at + kGroup + 1, more));
+        } else {
+            left = _mm512_permutexvar_epi32(pick, Load(at));
+            right = _mm512_permutexvar_epi32(pick, Load(at + 1));
+        }
+        return LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup));
+    };
+    const __m512i keepBits = Splat(keep), addBits = Splat(add);
+    // The bits keep clears are all set by add (an opaque diffuse alpha): one OR.
+    const bool orOnly = (keep | add) == 0xFFFFFFFFu && (keep & add) == 0;
+    for (int32_t k = 0, g = 0; k < count; k += kGroup, ++g) {
+        const int32_t pixels = count - k < kGroup ? count - k : kGroup;
+        const __m512i v = sample(g, pixels);
+        const __m512i combined = orOnly ? _mm512_or_si512(v, addBits)
+                                        : _mm512_ternarylogic_epi32(addBits, v, keepBits, 0xF8);
+        if (pixels == kGroup) {
+            Store(out + k, combined);
+        } else {
+            StoreFirst(out + k, FirstPixels(pixels), combined);
+        }
+    }
 }
 
 // Whether the four texels that linear sampling at (s, t) reads all lie inside the texture.
