@@ -684,6 +684,14 @@ void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes
             BlendOverTexels(texels, mask, dst, n);
             return;
         }
+        // Turned pictures, as petals are: sampled and blended in one pass as well.
+        TexelCombine combine;
+        if (a.kind == SourceKind::TexelPlane && a.filter == TextureFilter::Linear &&
+            TexelCombineFor(a, &combine)) {
+            BlendOverLinearSamples(st.texture, st.stage.addressU, st.stage.addressV, a.s.At(lo, j),
+                                   a.t.At(lo, j), a.s.dx, a.t.dx, combine, dst, n);
+            return;
+        }
     }
     if (scratch.source.size() < static_cast<size_t>(n)) scratch.source.resize(n);
     const uint32_t* src = ProduceSource(a, st, j, lo, n, scratch, scratch.source.data());

@@ -54,6 +54,35 @@ void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, Te
     }
 }
 
+void BlendOverLinearSamplesInRuns(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                  int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                  const TexelCombine& combine, uint32_t* dst, int32_t count,
+                                  void (*blendOver)(const uint32_t* src, uint32_t* dst,
+                                                    int32_t count)) {
+    constexpr int32_t kRun = 64;
+    uint32_t samples[kRun];
+    for (int32_t k = 0; k < count; k += kRun) {
+        const int32_t n = count - k < kRun ? count - k : kRun;
+        SampleLinearSpanPlainLoop(texture, au, av, s + k * ds, t + k * dt, ds, dt, combine, samples,
+                                  n);
+        blendOver(samples, dst + k, n);
+    }
+}
+
+namespace {
+
+void BlendOverLinearSamplesPlainLoop(const TextureView& texture, TextureAddress au,
+                                     TextureAddress av, int64_t s, int64_t t, int64_t ds,
+                                     int64_t dt, const TexelCombine& combine, uint32_t* dst,
+                                     int32_t count) {
+    for (int32_t k = 0; k < count; ++k, s += ds, t += dt) {
+        const uint32_t source = ApplyTexelCombine(combine, SampleLinear(texture, s, t, au, av));
+        dst[k] = BlendPixel(kOver, source, dst[k]);
+    }
+}
+
+}  // namespace
+
 void AddGreyOntoPixelsPlainLoop(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                                 int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
@@ -124,6 +153,7 @@ const KernelSet kPlain{BlendOverPlain,
                        LerpSpanConstantPlainLoop,
                        LerpColumnsPlainLoop,
                        SampleLinearSpanPlainLoop,
+                       BlendOverLinearSamplesPlainLoop,
                        AddGreyOntoPixelsPlainLoop,
                        AddGreyAlongLinesPlainLoop};
 
@@ -264,11 +294,22 @@ void LerpColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t f
     LerpColumnsPlainLoop(columns, s, step, first, out + k, count - k, keep, add);
 }
 
+namespace {
+
+void BlendOverLinearSamplesSse2(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                const TexelCombine& combine, uint32_t* dst, int32_t count) {
+    BlendOverLinearSamplesInRuns(texture, au, av, s, t, ds, dt, combine, dst, count, BlendOverSse2);
+}
+
+}  // namespace
+
 const KernelSet kSse2{BlendOverSse2,
                       BlendOverTexelsSse2,
                       LerpSpanConstantSse2,
                       LerpColumnsSse2,
                       SampleLinearSpanPlainLoop,
+                      BlendOverLinearSamplesSse2,
                       AddGreyOntoPixelsPlainLoop,
                       AddGreyAlongLinesPlainLoop};
 
@@ -370,6 +411,18 @@ void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, Textur
                            int64_t s, int64_t t, int64_t ds, int64_t dt,
                            const TexelCombine& combine, uint32_t* out, int32_t count) {
     span_levels::kPlain.sampleLinearSpan(texture, au, av, s, t, ds, dt, combine, out, count);
+}
+
+void BlendOverLinearSamples(const TextureView& texture, TextureAddress au, TextureAddress av,
+                            int64_t s, int64_t t, int64_t ds, int64_t dt,
+                            const TexelCombine& combine, uint32_t* dst, int32_t count) {
+    Active().blendOverLinearSamples(texture, au, av, s, t, ds, dt, combine, dst, count);
+}
+
+void BlendOverLinearSamplesPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                 int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                 const TexelCombine& combine, uint32_t* dst, int32_t count) {
+    span_levels::kPlain.blendOverLinearSamples(texture, au, av, s, t, ds, dt, combine, dst, count);
 }
 
 void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* greys,

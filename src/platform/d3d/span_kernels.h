@@ -100,6 +100,16 @@ void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, Textur
                            int64_t s, int64_t t, int64_t ds, int64_t dt,
                            const TexelCombine& combine, uint32_t* out, int32_t count);
 
+// The same samples blended over a run of destination pixels with the factors SRCALPHA /
+// INVSRCALPHA in one pass, as turned pictures are drawn: dst[k] = the over-blend of the
+// SampleLinearSpan source of pixel k onto dst[k].
+void BlendOverLinearSamples(const TextureView& texture, TextureAddress au, TextureAddress av,
+                            int64_t s, int64_t t, int64_t ds, int64_t dt,
+                            const TexelCombine& combine, uint32_t* dst, int32_t count);
+void BlendOverLinearSamplesPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                 int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                 const TexelCombine& combine, uint32_t* dst, int32_t count);
+
 // Grey sources added onto scattered pixels, in order: base[offsets[k]] =
 // AddGreyOnto(greys[k], base[offsets[k]]). The offsets of one call are all different.
 void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* greys,

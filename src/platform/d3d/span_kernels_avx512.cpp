@@ -388,31 +388,32 @@ ENGINE_AVX512 inline __m512i SampleSixteen(const TextureView& tex, const Footpri
     return LerpPairs(left, right, wx, ix);
 }
 
-// Groups of sixteen pixels are sampled with pair gathers when their texels all lie inside the
-// texture, or anywhere when both axes clamp (and the positions fit the lanes); the others, as
-// a wrapped edge, go to the plain loop.
-ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress au,
-                                          TextureAddress av, int64_t s, int64_t t, int64_t ds,
-                                          int64_t dt, const TexelCombine& combine, uint32_t* out,
-                                          int32_t count) {
-    int32_t k = 0;
+// The groups of sixteen pixels of a row sampled linearly in any direction and combined: each
+// group goes to take(k, m, samples) (k its first pixel, m its lanes). Groups are sampled with
+// pair gathers when their texels all lie inside the texture, or anywhere when both axes clamp
+// (and the positions fit the lanes); the others, as a wrapped edge, go to plain(k, n).
+template <typename Take, typename Plain>
+ENGINE_AVX512 inline void SampleGroups(const TextureView& tex, TextureAddress au, TextureAddress av,
+                                       int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                       const TexelCombine& combine, int32_t count, Take take,
+                                       Plain plain) {
     // The gathers index the texture in 32 bits.
     const bool indexable = int64_t{tex.pitch} * tex.height < (int64_t{1} << 30);
     const bool clamped =
         au == TextureAddress::Clamp && av == TextureAddress::Clamp && tex.width >= 2;
     const __m512i keep = Splat(combine.keep), add = Splat(combine.add);
     const __m512i scale = Splat(combine.alphaScale);
-    for (; indexable && k < count; k += 16) {
+    for (int32_t k = 0; k < count; k += 16) {
         const int32_t n = count - k < 16 ? count - k : 16;
         const __mmask16 m = FirstPixels(n);
         const int64_t s0 = s + k * ds, t0 = t + k * dt;
         // Sampled positions move in a straight line, so when the first and the last pixel read
         // inside the texture, every one between does.
-        const bool inside = FootprintInside(tex, s0, t0) &&
+        const bool inside = indexable && FootprintInside(tex, s0, t0) &&
                             FootprintInside(tex, s0 + (n - 1) * ds, t0 + (n - 1) * dt);
-        if (!inside &&
-            (!clamped || !PositionsFitLanes(s0, ds, n) || !PositionsFitLanes(t0, dt, n))) {
-            SampleLinearSpanPlainLoop(tex, au, av, s0, t0, ds, dt, combine, out + k, n);
+        if (!inside && (!indexable || !clamped || !PositionsFitLanes(s0, ds, n) ||
+                        !PositionsFitLanes(t0, dt, n))) {
+            plain(k, n);
             continue;
         }
         const __m512i ps = Positions(s0, ds), pt = Positions(t0, dt);
@@ -428,12 +429,40 @@ ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress
             texel = _mm512_or_si512(_mm512_and_si512(texel, Splat(0x00FFFFFFu)),
                                     _mm512_slli_epi32(a, 24));
         }
-        StoreFirst(out + k, m, texel);
+        take(k, m, texel);
     }
-    if (k < count) {
-        SampleLinearSpanPlainLoop(tex, au, av, s + k * ds, t + k * dt, ds, dt, combine, out + k,
-                                  count - k);
-    }
+}
+
+ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress au,
+                                          TextureAddress av, int64_t s, int64_t t, int64_t ds,
+                                          int64_t dt, const TexelCombine& combine, uint32_t* out,
+                                          int32_t count) {
+    SampleGroups(
+        tex, au, av, s, t, ds, dt, combine, count,
+        [out](int32_t k, __mmask16 m, __m512i samples)
+            ENGINE_AVX512 { StoreFirst(out + k, m, samples); },
+        [&](int32_t k, int32_t n) {
+            SampleLinearSpanPlainLoop(tex, au, av, s + k * ds, t + k * dt, ds, dt, combine, out + k,
+                                      n);
+        });
+}
+
+// The samples go straight into the blend, sixteen at a time, without a row of sources between.
+ENGINE_AVX512 void BlendOverLinearSamplesAvx512(const TextureView& tex, TextureAddress au,
+                                                TextureAddress av, int64_t s, int64_t t, int64_t ds,
+                                                int64_t dt, const TexelCombine& combine,
+                                                uint32_t* dst, int32_t count) {
+    SampleGroups(
+        tex, au, av, s, t, ds, dt, combine, count,
+        [dst](int32_t k, __mmask16 m, __m512i samples)
+            ENGINE_AVX512 { BlendOverSixteen(samples, dst + k, m); },
+        [&](int32_t k, int32_t n) ENGINE_AVX512 {
+            uint32_t samples[16];
+            SampleLinearSpanPlainLoop(tex, au, av, s + k * ds, t + k * dt, ds, dt, combine, samples,
+                                      n);
+            const __mmask16 m = FirstPixels(n);
+            BlendOverSixteen(LoadFirst(samples, m), dst + k, m);
+        });
 }
 
 // Sixteen scattered pixels at a time: gathered, added onto as AddGreyOnto does (two channels to
@@ -581,9 +610,10 @@ ENGINE_AVX512 void AddGreyAlongLinesAvx512(uint32_t* pixels, const GreyLine* lin
 
 }  // namespace
 
-const KernelSet kAvx512{BlendOverAvx512,        BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
-                        LerpColumnsAvx512,      SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512,
-                        AddGreyAlongLinesAvx512};
+const KernelSet kAvx512{BlendOverAvx512,         BlendOverTexelsAvx512,
+                        LerpSpanConstantAvx512,  LerpColumnsAvx512,
+                        SampleLinearSpanAvx512,  BlendOverLinearSamplesAvx512,
+                        AddGreyOntoPixelsAvx512, AddGreyAlongLinesAvx512};
 
 }  // namespace platform::d3d::span_levels
 

@@ -19,6 +19,9 @@ struct KernelSet {
     void (*sampleLinearSpan)(const TextureView& texture, TextureAddress au, TextureAddress av,
                              int64_t s, int64_t t, int64_t ds, int64_t dt,
                              const TexelCombine& combine, uint32_t* out, int32_t count);
+    void (*blendOverLinearSamples)(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                   int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                   const TexelCombine& combine, uint32_t* dst, int32_t count);
     void (*addGreyOntoPixels)(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                               int32_t count);
     void (*addGreyAlongLines)(uint32_t* pixels, const GreyLine* lines, int32_t count);
@@ -39,6 +42,14 @@ void AddGreyAlongLinesPlainLoop(uint32_t* pixels, const GreyLine* lines, int32_t
 void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, TextureAddress av,
                                int64_t s, int64_t t, int64_t ds, int64_t dt,
                                const TexelCombine& combine, uint32_t* out, int32_t count);
+
+// Linear samples blended over the target a run at a time: the plain loop samples a run into
+// a short row and blendOver blends it, as the levels without a sampling loop of their own do.
+void BlendOverLinearSamplesInRuns(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                  int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                  const TexelCombine& combine, uint32_t* dst, int32_t count,
+                                  void (*blendOver)(const uint32_t* src, uint32_t* dst,
+                                                    int32_t count));
 
 extern const KernelSet kPlain;
 #if defined(__x86_64__)
