@@ -574,7 +574,8 @@ TEST(FastPath, VectorLinearSamplesBlendedOverMatchThePlainOnes) {
         };
         const int64_t s = position(tex.width), t = position(tex.height);
         const int64_t ds = rng() % 3 ? step() / 6 : step(), dt = rng() % 3 ? step() / 6 : step();
-        const int32_t n = static_cast<int32_t>(rng() % 70);
+        // Some rows longer than the runs the narrower levels sample at a time.
+        const int32_t n = static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 200 : 70));
         TexelCombine combine;
         if (rng() % 2) combine.alphaScale = rng() % 3 == 0 ? 0 : rng() % 256;
         if (rng() % 4 == 0)
