@@ -548,6 +548,55 @@ TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
     }
 }
 
+// Column samples blended straight over the picture, against the plain column samples combined
+// and blended by the plain loops, at every level: steps that enlarge, keep or shrink (to half
+// and past it), forwards and backwards, faded alphas, and rows longer than the runs the
+// narrower levels sample at a time; the plan kept from row to row as the rasteriser keeps it.
+TEST(FastPath, VectorColumnSamplesBlendedOverMatchThePlainOnes) {
+    std::mt19937 rng(29);
+    constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
+    ColumnPlan plan;
+    for (int run = 0; run < 1500; ++run) {
+        const int32_t n = static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 200 : 45));
+        std::vector<uint32_t> columns(3 * n + 24);
+        for (uint32_t& c : columns) c = RandomPixel(rng);
+        int64_t step = static_cast<int64_t>(rng() % (rng() % 2 ? 3 * kOne : kOne + 1));
+        if (rng() % 8 == 0) step = rng() % 2 ? kOne : 2 * kOne;
+        int64_t start = kOne * 2 + static_cast<int64_t>(rng() % (1 << 20));
+        if (rng() % 4 == 0) {
+            start += step * n;
+            step = -step;
+        }
+        const int64_t first = -1;
+        TexelCombine combine;
+        if (rng() % 2) combine.alphaScale = rng() % 3 == 0 ? 0 : rng() % 256;
+        if (rng() % 4 == 0) {
+            combine = TexelCombine{0x00FFFFFFu, static_cast<uint32_t>(rng() & 0xFF000000u), 255};
+        }
+        std::vector<uint32_t> picture(n);
+        for (uint32_t& p : picture) p = RandomPixel(rng);
+        std::vector<uint32_t> samples(n), plain = picture;
+        LerpColumnsPlain(columns.data(), start, step, first, samples.data(), n, combine.keep,
+                         combine.add);
+        const TexelCombine scale{0xFFFFFFFFu, 0, combine.alphaScale};
+        for (uint32_t& v : samples) v = ApplyTexelCombine(scale, v);
+        BlendOverSpanPlain(samples.data(), plain.data(), n);
+        std::vector<uint32_t> fused = picture;
+        BlendOverColumnsPlain(columns.data(), start, step, first, combine, fused.data(), n);
+        ASSERT_EQ(fused, plain) << "run " << run;
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            // Twice: the plan made by the first row serves the second.
+            for (int row = 0; row < 2; ++row) {
+                std::vector<uint32_t> fast = picture;
+                BlendOverColumns(columns.data(), start, step, first, combine, fast.data(), n,
+                                 &plan);
+                ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
+            }
+        }
+    }
+}
+
 // Samples blended straight over the picture, against the plain samples blended by the plain
 // loop, at every level: rows inside the texture, over its edges and far beyond them (where a
 // clamped texture gives its edge texels), on textures down to one texel wide or high.

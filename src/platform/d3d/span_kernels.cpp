@@ -69,7 +69,39 @@ void BlendOverLinearSamplesInRuns(const TextureView& texture, TextureAddress au,
     }
 }
 
+void BlendOverColumnsInRuns(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                            const TexelCombine& combine, uint32_t* dst, int32_t count,
+                            void (*lerpColumns)(const uint32_t* columns, int64_t s, int64_t step,
+                                                int64_t first, uint32_t* out, int32_t count,
+                                                uint32_t keep, uint32_t add, ColumnPlan* plan),
+                            void (*blendOver)(const uint32_t* src, uint32_t* dst, int32_t count)) {
+    constexpr int32_t kRun = 64;
+    uint32_t samples[kRun];
+    for (int32_t k = 0; k < count; k += kRun) {
+        const int32_t n = count - k < kRun ? count - k : kRun;
+        lerpColumns(columns, s + k * step, step, first, samples, n, combine.keep, combine.add,
+                    nullptr);
+        if (combine.alphaScale != 255) {
+            const TexelCombine scale{0xFFFFFFFFu, 0, combine.alphaScale};
+            for (int32_t i = 0; i < n; ++i) samples[i] = ApplyTexelCombine(scale, samples[i]);
+        }
+        blendOver(samples, dst + k, n);
+    }
+}
+
 namespace {
+
+void BlendOverColumnsPlainLoop(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                               const TexelCombine& combine, uint32_t* dst, int32_t count,
+                               ColumnPlan* /*plan*/) {
+    for (int32_t k = 0; k < count; ++k, s += step) {
+        const int64_t ps = LinearPosition(s);
+        const int64_t c = (ps >> 8) - first;
+        const uint32_t sample =
+            Lerp256(columns[c], columns[c + 1], static_cast<uint32_t>(ps & 255));
+        dst[k] = BlendPixel(kOver, ApplyTexelCombine(combine, sample), dst[k]);
+    }
+}
 
 void BlendOverLinearSamplesPlainLoop(const TextureView& texture, TextureAddress au,
                                      TextureAddress av, int64_t s, int64_t t, int64_t ds,
@@ -152,6 +184,7 @@ const KernelSet kPlain{BlendOverPlain,
                        BlendOverTexelsPlainLoop,
                        LerpSpanConstantPlainLoop,
                        LerpColumnsPlainLoop,
+                       BlendOverColumnsPlainLoop,
                        SampleLinearSpanPlainLoop,
                        BlendOverLinearSamplesPlainLoop,
                        AddGreyOntoPixelsPlainLoop,
@@ -296,6 +329,13 @@ void LerpColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t f
 
 namespace {
 
+void BlendOverColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                          const TexelCombine& combine, uint32_t* dst, int32_t count,
+                          ColumnPlan* /*plan*/) {
+    BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsSse2,
+                           BlendOverSse2);
+}
+
 void BlendOverLinearSamplesSse2(const TextureView& texture, TextureAddress au, TextureAddress av,
                                 int64_t s, int64_t t, int64_t ds, int64_t dt,
                                 const TexelCombine& combine, uint32_t* dst, int32_t count) {
@@ -308,6 +348,7 @@ const KernelSet kSse2{BlendOverSse2,
                       BlendOverTexelsSse2,
                       LerpSpanConstantSse2,
                       LerpColumnsSse2,
+                      BlendOverColumnsSse2,
                       SampleLinearSpanPlainLoop,
                       BlendOverLinearSamplesSse2,
                       AddGreyOntoPixelsPlainLoop,
@@ -399,6 +440,16 @@ void LerpSpanConstantPlain(const uint32_t* a, const uint32_t* b, uint32_t w, uin
 void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first, uint32_t* out,
                  int32_t count, uint32_t keep, uint32_t add, ColumnPlan* plan) {
     Active().lerpColumns(columns, s, step, first, out, count, keep, add, plan);
+}
+
+void BlendOverColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      const TexelCombine& combine, uint32_t* dst, int32_t count, ColumnPlan* plan) {
+    Active().blendOverColumns(columns, s, step, first, combine, dst, count, plan);
+}
+
+void BlendOverColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                           const TexelCombine& combine, uint32_t* dst, int32_t count) {
+    span_levels::kPlain.blendOverColumns(columns, s, step, first, combine, dst, count, nullptr);
 }
 
 void SampleLinearSpan(const TextureView& texture, TextureAddress au, TextureAddress av, int64_t s,

@@ -90,6 +90,16 @@ inline uint32_t ApplyTexelCombine(const TexelCombine& c, uint32_t texel) {
     return (v & 0x00FFFFFFu) | (Mul255(ChannelA(v), c.alphaScale) << 24);
 }
 
+// The samples of LerpColumns (with keep and add from combine), their alpha then scaled by
+// combine.alphaScale as ApplyTexelCombine does, blended over a run of destination pixels with
+// the factors SRCALPHA / INVSRCALPHA in one pass, as pictures shrunk or placed between texel
+// centres are drawn. The columns must stay readable as for LerpColumns.
+void BlendOverColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      const TexelCombine& combine, uint32_t* dst, int32_t count,
+                      ColumnPlan* plan = nullptr);
+void BlendOverColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                           const TexelCombine& combine, uint32_t* dst, int32_t count);
+
 // Linear sampling along a row of pixels in any direction, as a turned or shrunk picture reads
 // its texture: out[k] = ApplyTexelCombine(combine, SampleLinear(texture, s + k * ds,
 // t + k * dt, au, av)).

@@ -203,14 +203,14 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
     }
 }
 
-ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
-                                     int64_t first, uint32_t* out, int32_t count, uint32_t keep,
-                                     uint32_t add, ColumnPlan* plan) {
+// The groups of sixteen pixels of a row sampled from its columns: each group's samples go to
+// take(k, m, samples) (k its first pixel, m its lanes). False, with nothing done, for a step
+// the groups do not take (shrinking below half, or backwards) or a row too long.
+template <typename Take>
+ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64_t step,
+                                       int64_t first, int32_t count, ColumnPlan* plan, Take take) {
     constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
-    if (step < 0 || step > 2 * kOneTexel || count > kLongestMagnifiedRow) {
-        LerpColumnsSse2(columns, s, step, first, out, count, keep, add);
-        return;
-    }
+    if (step < 0 || step > 2 * kOneTexel || count > kLongestMagnifiedRow) return false;
     ColumnPlan local;
     if (plan == nullptr) plan = &local;
     if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
@@ -220,9 +220,10 @@ ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t
     const int32_t* groupColumn = plan->groupColumn.data();
     const uint32_t* groupLanes = plan->groupLanes.data();
     const bool shrunk = step > kOneTexel;
-    auto sample = [&](int32_t group, int32_t pixels) ENGINE_AVX512 {
-        const uint32_t* at = columns + groupColumn[group];
-        const uint32_t* lanes = groupLanes + size_t(group) * 3 * kGroup;
+    for (int32_t k = 0, g = 0; k < count; k += kGroup, ++g) {
+        const int32_t pixels = count - k < kGroup ? count - k : kGroup;
+        const uint32_t* at = columns + groupColumn[g];
+        const uint32_t* lanes = groupLanes + size_t(g) * 3 * kGroup;
         const __m512i pick = Load(lanes);
         __m512i left, right;
         if (shrunk) {
@@ -236,21 +237,52 @@ ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t
             left = _mm512_permutexvar_epi32(pick, Load(at));
             right = _mm512_permutexvar_epi32(pick, Load(at + 1));
         }
-        return LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup));
-    };
+        take(k, FirstPixels(pixels),
+             LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup)));
+    }
+    return true;
+}
+
+// ApplyTexelCombine on sixteen samples.
+ENGINE_AVX512 inline __m512i CombineSixteen(__m512i texel, const TexelCombine& combine) {
+    texel = _mm512_ternarylogic_epi32(Splat(combine.add), texel, Splat(combine.keep), 0xF8);
+    if (combine.alphaScale == 255) return texel;
+    // round(a * scale / 255) as Div255Round works it out.
+    __m512i a = _mm512_mullo_epi32(_mm512_srli_epi32(texel, 24), Splat(combine.alphaScale));
+    a = _mm512_add_epi32(a, Splat(128));
+    a = _mm512_srli_epi32(_mm512_add_epi32(a, _mm512_srli_epi32(a, 8)), 8);
+    return _mm512_or_si512(_mm512_and_si512(texel, Splat(0x00FFFFFFu)), _mm512_slli_epi32(a, 24));
+}
+
+ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
+                                     int64_t first, uint32_t* out, int32_t count, uint32_t keep,
+                                     uint32_t add, ColumnPlan* plan) {
     const __m512i keepBits = Splat(keep), addBits = Splat(add);
     // The bits keep clears are all set by add (an opaque diffuse alpha): one OR.
     const bool orOnly = (keep | add) == 0xFFFFFFFFu && (keep & add) == 0;
-    for (int32_t k = 0, g = 0; k < count; k += kGroup, ++g) {
-        const int32_t pixels = count - k < kGroup ? count - k : kGroup;
-        const __m512i v = sample(g, pixels);
+    auto store = [&](int32_t k, __mmask16 m, __m512i v) ENGINE_AVX512 {
         const __m512i combined = orOnly ? _mm512_or_si512(v, addBits)
                                         : _mm512_ternarylogic_epi32(addBits, v, keepBits, 0xF8);
-        if (pixels == kGroup) {
+        if (m == 0xFFFF) {
             Store(out + k, combined);
         } else {
-            StoreFirst(out + k, FirstPixels(pixels), combined);
+            StoreFirst(out + k, m, combined);
         }
+    };
+    if (!ColumnGroups(columns, s, step, first, count, plan, store)) {
+        LerpColumnsSse2(columns, s, step, first, out, count, keep, add);
+    }
+}
+
+// The samples go straight into the blend, sixteen at a time, without a row of sources between.
+ENGINE_AVX512 void BlendOverColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
+                                          int64_t first, const TexelCombine& combine, uint32_t* dst,
+                                          int32_t count, ColumnPlan* plan) {
+    auto blend = [&](int32_t k, __mmask16 m, __m512i v)
+                     ENGINE_AVX512 { BlendOverSixteen(CombineSixteen(v, combine), dst + k, m); };
+    if (!ColumnGroups(columns, s, step, first, count, plan, blend)) {
+        BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsSse2,
+                               BlendOverAvx512);
     }
 }
 
@@ -401,8 +433,6 @@ ENGINE_AVX512 inline void SampleGroups(const TextureView& tex, TextureAddress au
     const bool indexable = int64_t{tex.pitch} * tex.height < (int64_t{1} << 30);
     const bool clamped =
         au == TextureAddress::Clamp && av == TextureAddress::Clamp && tex.width >= 2;
-    const __m512i keep = Splat(combine.keep), add = Splat(combine.add);
-    const __m512i scale = Splat(combine.alphaScale);
     for (int32_t k = 0; k < count; k += 16) {
         const int32_t n = count - k < 16 ? count - k : 16;
         const __mmask16 m = FirstPixels(n);
@@ -419,17 +449,7 @@ ENGINE_AVX512 inline void SampleGroups(const TextureView& tex, TextureAddress au
         const __m512i ps = Positions(s0, ds), pt = Positions(t0, dt);
         const Footprints f =
             inside ? InsideFootprints(tex, ps, pt) : ClampedFootprints(tex, ps, pt);
-        __m512i texel = SampleSixteen(tex, f, ps, pt, m);
-        texel = _mm512_ternarylogic_epi32(add, texel, keep, 0xF8);
-        if (combine.alphaScale != 255) {
-            // round(a * scale / 255) as Div255Round works it out.
-            __m512i a = _mm512_mullo_epi32(_mm512_srli_epi32(texel, 24), scale);
-            a = _mm512_add_epi32(a, Splat(128));
-            a = _mm512_srli_epi32(_mm512_add_epi32(a, _mm512_srli_epi32(a, 8)), 8);
-            texel = _mm512_or_si512(_mm512_and_si512(texel, Splat(0x00FFFFFFu)),
-                                    _mm512_slli_epi32(a, 24));
-        }
-        take(k, m, texel);
+        take(k, m, CombineSixteen(SampleSixteen(tex, f, ps, pt, m), combine));
     }
 }
 
@@ -610,10 +630,15 @@ ENGINE_AVX512 void AddGreyAlongLinesAvx512(uint32_t* pixels, const GreyLine* lin
 
 }  // namespace
 
-const KernelSet kAvx512{BlendOverAvx512,         BlendOverTexelsAvx512,
-                        LerpSpanConstantAvx512,  LerpColumnsAvx512,
-                        SampleLinearSpanAvx512,  BlendOverLinearSamplesAvx512,
-                        AddGreyOntoPixelsAvx512, AddGreyAlongLinesAvx512};
+const KernelSet kAvx512{BlendOverAvx512,
+                        BlendOverTexelsAvx512,
+                        LerpSpanConstantAvx512,
+                        LerpColumnsAvx512,
+                        BlendOverColumnsAvx512,
+                        SampleLinearSpanAvx512,
+                        BlendOverLinearSamplesAvx512,
+                        AddGreyOntoPixelsAvx512,
+                        AddGreyAlongLinesAvx512};
 
 }  // namespace platform::d3d::span_levels
 
