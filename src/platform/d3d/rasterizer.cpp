@@ -711,10 +711,17 @@ void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes
             return;
         }
         int64_t xFirst = 0;
-        if (texels == nullptr && SamplesRowLinearly(a) && TexelCombineFor(a, &combine) &&
-            BlendRowsIntoColumns(a, st, j, lo, n, scratch, &xFirst)) {
-            BlendOverColumns(scratch.columns.data(), a.s.At(lo, j), a.s.dx, xFirst, combine, dst, n,
-                             &scratch.columnPlan);
+        if (texels == nullptr && SamplesRowLinearly(a) && TexelCombineFor(a, &combine)) {
+            if (BlendRowsIntoColumns(a, st, j, lo, n, scratch, &xFirst)) {
+                BlendOverColumns(scratch.columns.data(), a.s.At(lo, j), a.s.dx, xFirst, combine,
+                                 dst, n, &scratch.columnPlan);
+            } else {
+                // Shrunk too far for its columns to be blended first: sampled pixel by pixel, as
+                // a turned picture is.
+                BlendOverLinearSamples(st.texture, st.stage.addressU, st.stage.addressV,
+                                       a.s.At(lo, j), a.t.At(lo, j), a.s.dx, a.t.dx, combine, dst,
+                                       n);
+            }
             return;
         }
     }
