@@ -219,23 +219,24 @@ ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64
     }
     const int32_t* groupColumn = plan->groupColumn.data();
     const uint32_t* groupLanes = plan->groupLanes.data();
-    const bool shrunk = step > kOneTexel;
     for (int32_t k = 0, g = 0; k < count; k += kGroup, ++g) {
         const int32_t pixels = count - k < kGroup ? count - k : kGroup;
         const uint32_t* at = columns + groupColumn[g];
         const uint32_t* lanes = groupLanes + size_t(g) * 3 * kGroup;
         const __m512i pick = Load(lanes);
+        // Exactly the columns the group's pixels read as their left ones (and the next for
+        // their right ones), no more: a short row's columns may end right after them. Past the
+        // first sixteen only a shrunk row reaches.
+        const auto reach = static_cast<int32_t>(lanes[pixels - 1]) + 1;
         __m512i left, right;
-        if (shrunk) {
-            // The columns past the first sixteen that the group's last pixel reaches, and no
-            // more: the columns are readable only sixteen past the last one read.
-            const auto beyond = static_cast<int32_t>(lanes[pixels - 1]) - (kGroup - 1);
-            const __mmask16 more = FirstPixels(beyond < 0 ? 0 : beyond);
-            left = _mm512_permutex2var_epi32(Load(at), pick, LoadFirst(at + kGroup, more));
-            right = _mm512_permutex2var_epi32(Load(at + 1), pick, LoadFirst(at + kGroup + 1, more));
+        if (reach <= kGroup) {
+            const __mmask16 near = FirstPixels(reach);
+            left = _mm512_permutexvar_epi32(pick, LoadFirst(at, near));
+            right = _mm512_permutexvar_epi32(pick, LoadFirst(at + 1, near));
         } else {
-            left = _mm512_permutexvar_epi32(pick, Load(at));
-            right = _mm512_permutexvar_epi32(pick, Load(at + 1));
+            const __mmask16 far = FirstPixels(reach - kGroup);
+            left = _mm512_permutex2var_epi32(Load(at), pick, LoadFirst(at + kGroup, far));
+            right = _mm512_permutex2var_epi32(Load(at + 1), pick, LoadFirst(at + kGroup + 1, far));
         }
         take(k, FirstPixels(pixels),
              LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup)));
