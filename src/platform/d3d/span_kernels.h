@@ -1,5 +1,5 @@
-// The inner loops of the fast rasteriser: blending a run of pixels over the target, and the
-// two passes of linear sampling along a row.
+// The inner loops of the fast rasteriser: blending a run of pixels over the target, the two
+// passes of linear sampling along a row, and linear sampling blended over the target in one pass.
 //
 // Each loop has a plain version, written with the per-pixel arithmetic of pixel_ops.h, and
 // vector versions (SSE2, which every x86-64 processor has, AVX2 and AVX-512 where the
