@@ -226,6 +226,81 @@ TEST(FastPath, RandomQuadsComeOutByteForByteAsFromThePlainRasteriser) {
     EXPECT_GT(drawnScenes, 600);  // most scenes did draw something
 }
 
+// Flakes and petals as the weather draws them: a soft flake texture drawn square at whole
+// fractions of its size on whole pixels, or the cells of a sheet of petal designs shrunk and
+// turned about their centres; white with the fade in the vertex alpha, modulated by the texture,
+// filtered linearly, clamped, blended over the picture. Now and then off the whole pixels.
+Scene RandomWeatherScene(std::mt19937& rng) {
+    Scene s;
+    const bool petals = rng() % 2 == 0;
+    const uint32_t cell = petals ? 16u << (rng() % 3) : 0;  // designs of 16, 32 or 64 texels
+    s.texW = petals ? 4 * cell : 32;
+    s.texH = petals ? 4 * cell : 32;
+    s.texels.resize(s.texW * s.texH);
+    for (uint32_t y = 0; y < s.texH; ++y) {
+        for (uint32_t x = 0; x < s.texW; ++x) {
+            uint32_t& t = s.texels[y * s.texW + x];
+            if (petals) {
+                const double dx = x % cell - (cell - 1) / 2.0, dy = y % cell - (cell - 1) / 2.0;
+                const double r = dx * dx / (cell * cell * 0.22) + dy * dy / (cell * cell * 0.07);
+                t = r <= 1.0   ? (rng() & 0x00FFFFFFu) | 0xFF000000u
+                    : r <= 1.3 ? RandomPixel(rng)
+                               : 0;
+            } else {
+                const double d = std::hypot(x - 15.5, y - 15.5) / 15.5;
+                t = static_cast<uint32_t>(std::lround(std::fmax(0.0, 1.0 - d) * 255)) << 24 |
+                    (rng() % 4 == 0 ? rng() & 0x00FFFFFFu : 0x00FFFFFFu);
+            }
+        }
+    }
+    s.opaqueFormat = false;
+    s.bindTexture = true;
+    s.group = StageGroup::TextureTimesDiffuse;
+    s.blend = true;
+    s.fs = BlendFactor::SrcAlpha;
+    s.fd = BlendFactor::InvSrcAlpha;
+    s.type = PrimitiveType::TriangleList;  // (0, 1, 2), (2, 1, 3): each a quad
+    const int quads = 1 + static_cast<int>(rng() % 6);
+    for (int q = 0; q < quads; ++q) {
+        const uint32_t alpha = rng() % 2 ? 255 : rng() % 8 == 0 ? 0 : rng() % 256;
+        const uint32_t colour = alpha << 24 | 0x00FFFFFFu;
+        const float size = static_cast<float>((petals ? cell : s.texW) * (1 + rng() % 10) / 10);
+        float left = static_cast<float>(static_cast<int>(rng() % 90) - 40);
+        float top = static_cast<float>(static_cast<int>(rng() % 80) - 40);
+        if (rng() % 5 == 0) {
+            left += Pick(rng, 0, 1);
+            top += Pick(rng, 0, 1);
+        }
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1, angle = 0;
+        if (petals) {
+            u0 = 0.25f * static_cast<float>(rng() % 4);
+            v0 = 0.25f * static_cast<float>(rng() % 4);
+            u1 = u0 + 0.25f;
+            v1 = v0 + 0.25f;
+            angle = rng() % 8 == 0 ? 0.0f : Pick(rng, -7, 7);
+        }
+        const float cx = left + size / 2.0f, cy = top + size / 2.0f;
+        const float c = std::cos(angle), sn = std::sin(angle);
+        const float corners[4][4] = {{left, top, u0, v0},
+                                     {left + size, top, u1, v0},
+                                     {left, top + size, u0, v1},
+                                     {left + size, top + size, u1, v1}};
+        const auto base = static_cast<uint16_t>(s.vertices.size());
+        for (const auto& corner : corners) {
+            const float dx = corner[0] - cx, dy = corner[1] - cy;
+            s.vertices.push_back(Vertex(c * dx + sn * dy + cx, -sn * dx + c * dy + cy, colour,
+                                        corner[2], corner[3]));
+        }
+        for (uint16_t i : {0, 1, 2, 2, 1, 3}) s.indices.push_back(static_cast<uint16_t>(base + i));
+    }
+    return s;
+}
+
+TEST(FastPath, FlakesAndPetalsComeOutByteForByteAsFromThePlainRasteriser) {
+    std::mt19937 rng(20261217);
+    EXPECT_GT(CompareFastWithPlain(rng, 400, RandomWeatherScene), 250);
+}
+
 // Lines of every slope and length, from anywhere to anywhere on and off the target, with
 // colours that ramp or stay, as rain streaks and wave rows are drawn.
 Scene RandomLineScene(std::mt19937& rng) {
@@ -468,6 +543,107 @@ TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
             AtLevel at(level);
             fast.assign(n, 0);
             SampleLinearSpan(tex, au, av, s, t, ds, dt, combine, fast.data(), n);
+            ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
+        }
+    }
+}
+
+// Column samples blended straight over the picture, against the plain column samples combined
+// and blended by the plain loops, at every level: steps that enlarge, keep or shrink (to half
+// and past it), forwards and backwards, faded alphas, and rows longer than the runs the
+// narrower levels sample at a time; the plan kept from row to row as the rasteriser keeps it.
+TEST(FastPath, VectorColumnSamplesBlendedOverMatchThePlainOnes) {
+    std::mt19937 rng(29);
+    constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
+    ColumnPlan plan;
+    for (int run = 0; run < 1500; ++run) {
+        const int32_t n = static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 200 : 45));
+        std::vector<uint32_t> columns(3 * n + 24);
+        for (uint32_t& c : columns) c = RandomPixel(rng);
+        int64_t step = static_cast<int64_t>(rng() % (rng() % 2 ? 3 * kOne : kOne + 1));
+        if (rng() % 8 == 0) step = rng() % 2 ? kOne : 2 * kOne;
+        int64_t start = kOne * 2 + static_cast<int64_t>(rng() % (1 << 20));
+        if (rng() % 4 == 0) {
+            start += step * n;
+            step = -step;
+        }
+        const int64_t first = -1;
+        TexelCombine combine;
+        if (rng() % 2) combine.alphaScale = rng() % 3 == 0 ? 0 : rng() % 256;
+        if (rng() % 4 == 0) {
+            combine = TexelCombine{0x00FFFFFFu, static_cast<uint32_t>(rng() & 0xFF000000u), 255};
+        }
+        std::vector<uint32_t> picture(n);
+        for (uint32_t& p : picture) p = RandomPixel(rng);
+        std::vector<uint32_t> samples(n), plain = picture;
+        LerpColumnsPlain(columns.data(), start, step, first, samples.data(), n, combine.keep,
+                         combine.add);
+        const TexelCombine scale{0xFFFFFFFFu, 0, combine.alphaScale};
+        for (uint32_t& v : samples) v = ApplyTexelCombine(scale, v);
+        BlendOverSpanPlain(samples.data(), plain.data(), n);
+        std::vector<uint32_t> fused = picture;
+        BlendOverColumnsPlain(columns.data(), start, step, first, combine, fused.data(), n);
+        ASSERT_EQ(fused, plain) << "run " << run;
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            // Twice: the plan made by the first row serves the second.
+            for (int row = 0; row < 2; ++row) {
+                std::vector<uint32_t> fast = picture;
+                BlendOverColumns(columns.data(), start, step, first, combine, fast.data(), n,
+                                 &plan);
+                ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
+            }
+        }
+    }
+}
+
+// Samples blended straight over the picture, against the plain samples blended by the plain
+// loop, at every level: rows inside the texture, over its edges and far beyond them (where a
+// clamped texture gives its edge texels), on textures down to one texel wide or high.
+TEST(FastPath, VectorLinearSamplesBlendedOverMatchThePlainOnes) {
+    std::mt19937 rng(23);
+    constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
+    for (int run = 0; run < 1500; ++run) {
+        TextureView tex;
+        tex.width = 1 + static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 3 : 70));
+        tex.height = 1 + static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 3 : 70));
+        tex.pitch = tex.width + static_cast<int32_t>(rng() % 3);
+        tex.opaque = rng() % 5 == 0;
+        std::vector<uint32_t> texels(size_t(tex.pitch) * tex.height);
+        for (uint32_t& t : texels) t = RandomPixel(rng);
+        tex.pixels = texels.data();
+        const auto au = rng() % 3 ? TextureAddress::Clamp : TextureAddress::Wrap;
+        const auto av = rng() % 3 ? TextureAddress::Clamp : TextureAddress::Wrap;
+        const int64_t reach = rng() % 3 == 0 ? 100 : 2;  // texels past the edges
+        auto position = [&](int32_t size) {
+            return static_cast<int64_t>(rng() % (uint64_t(size + 2 * reach) * kOne)) - reach * kOne;
+        };
+        auto step = [&] {
+            return static_cast<int64_t>(rng() % (12 * kOne)) - static_cast<int64_t>(6 * kOne);
+        };
+        const int64_t s = position(tex.width), t = position(tex.height);
+        const int64_t ds = rng() % 3 ? step() / 6 : step(), dt = rng() % 3 ? step() / 6 : step();
+        // Some rows longer than the runs the narrower levels sample at a time.
+        const int32_t n = static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 200 : 70));
+        TexelCombine combine;
+        if (rng() % 2) combine.alphaScale = rng() % 3 == 0 ? 0 : rng() % 256;
+        if (rng() % 4 == 0)
+            combine = TexelCombine{0x00FFFFFFu, static_cast<uint32_t>(rng() & 0xFF000000u), 255};
+        std::vector<uint32_t> picture(n);
+        for (uint32_t& p : picture) p = RandomPixel(rng);
+        std::vector<uint32_t> samples(n), plain = picture;
+        SampleLinearSpanPlain(tex, au, av, s, t, ds, dt, combine, samples.data(), n);
+        BlendOverSpanPlain(samples.data(), plain.data(), n);
+        std::vector<uint32_t> fused = picture;
+        BlendOverLinearSamplesPlain(tex, au, av, s, t, ds, dt, combine, fused.data(), n);
+        ASSERT_EQ(fused, plain) << "run " << run;
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            std::vector<uint32_t> fast(n);
+            SampleLinearSpan(tex, au, av, s, t, ds, dt, combine, fast.data(), n);
+            ASSERT_EQ(fast, samples) << "run " << run << " level " << int(level);
+            fast = picture;
+            BlendOverLinearSamples(tex, au, av, s, t, ds, dt, combine, fast.data(), n);
             ASSERT_EQ(fast, plain) << "run " << run << " level " << int(level);
         }
     }

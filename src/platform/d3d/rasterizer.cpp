@@ -546,6 +546,14 @@ const uint32_t* DirectTexels(const Attributes& a, const DrawState& st, int64_t j
 const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
                                 int32_t n, SpanBuffers& buf, uint32_t* out);
 
+// Whether a row that does not read whole texels is linear sampling along a row of constant v:
+// a shrunk or enlarged row, or one that steps one texel a pixel between texel centres, as a
+// picture placed on whole pixels reads.
+bool SamplesRowLinearly(const Attributes& a) {
+    return a.kind == SourceKind::LinearRow ||
+           (a.kind == SourceKind::TexelRow && a.filter == TextureFilter::Linear);
+}
+
 const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
                               int32_t n, SpanBuffers& buf, uint32_t* scratch) {
     if (a.kind == SourceKind::Constant) {
@@ -566,12 +574,13 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
         }
         return scratch;
     }
-    if (a.kind == SourceKind::LinearRow) {
+    if (SamplesRowLinearly(a)) {
         if (const uint32_t* src = LinearRowSource(a, st, j, lo, n, buf, scratch)) return src;
     }
     // A shrunk row reads too many columns for them to be blended first: it is sampled pixel by
-    // pixel, as a turned picture is.
-    if (a.kind == SourceKind::TexelPlane || a.kind == SourceKind::LinearRow) {
+    // pixel, as a turned picture is; so is a row that reads outside the texture by points.
+    if (a.kind == SourceKind::TexelPlane || a.kind == SourceKind::LinearRow ||
+        a.kind == SourceKind::TexelRow) {
         SampleTexelPlane(a, st, j, lo, n, scratch);
         return scratch;
     }
@@ -581,18 +590,20 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
 
 // Linear sampling along a row whose v is constant: the two texel rows are blended once per
 // texel column, then each pixel blends its two columns. This is SampleLinear's arithmetic
-// (rows first, then columns) in another order of work. Returns null when the row reaches
-// over too many texels for it to pay (strong minification); the caller then samples pixel
-// by pixel.
-const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
-                                int32_t n, SpanBuffers& buf, uint32_t* out) {
+// (rows first, then columns) in another order of work. This makes the columns of pixels
+// lo..lo+n-1 of row j in buf.columns, the first being texel column *xFirstOut. Returns false
+// when the row reaches over too many texels for it to pay (strong minification); the caller
+// then samples pixel by pixel.
+bool BlendRowsIntoColumns(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                          int32_t n, SpanBuffers& buf, int64_t* xFirstOut) {
     const TextureView& tex = st.texture;
     const StageState0& ss = st.stage;
     int64_t sFirst = a.s.At(lo, j), sLast = sFirst + (n - 1) * a.s.dx;
     int64_t xFirst = std::min(LinearPosition(sFirst), LinearPosition(sLast)) >> 8;
     int64_t xLast = (std::max(LinearPosition(sFirst), LinearPosition(sLast)) >> 8) + 1;
     int64_t columns = xLast - xFirst + 1;
-    if (columns > 2 * int64_t{n} + 8) return nullptr;
+    if (columns > 2 * int64_t{n} + 8) return false;
+    *xFirstOut = xFirst;
     auto count = static_cast<int32_t>(columns);
     // The column loops may read sixteen columns past the last one they use.
     if (buf.columns.size() < static_cast<size_t>(count) + 16) buf.columns.resize(count + 16);
@@ -629,6 +640,17 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
         col[x - xFirst] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
     }
 
+    return true;
+}
+
+const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                                int32_t n, SpanBuffers& buf, uint32_t* out) {
+    int64_t xFirst = 0;
+    if (!BlendRowsIntoColumns(a, st, j, lo, n, buf, &xFirst)) return nullptr;
+    const TextureView& tex = st.texture;
+    const StageState0& ss = st.stage;
+    const int64_t sFirst = a.s.At(lo, j);
+    const uint32_t* col = buf.columns.data();
     // The stage's combination folds into the column loop when it keeps whole channels.
     TexelMask mask;
     if (TexelMaskFor(a, tex, &mask)) {
@@ -677,6 +699,29 @@ void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes
         TexelMask mask;
         if (texels != nullptr && TexelMaskFor(a, st.texture, &mask)) {
             BlendOverTexels(texels, mask, dst, n);
+            return;
+        }
+        // Turned pictures, as petals are, and rows read between texel centres, as flakes are:
+        // sampled and blended in one pass as well.
+        TexelCombine combine;
+        if (a.kind == SourceKind::TexelPlane && a.filter == TextureFilter::Linear &&
+            TexelCombineFor(a, &combine)) {
+            BlendOverLinearSamples(st.texture, st.stage.addressU, st.stage.addressV, a.s.At(lo, j),
+                                   a.t.At(lo, j), a.s.dx, a.t.dx, combine, dst, n);
+            return;
+        }
+        int64_t xFirst = 0;
+        if (texels == nullptr && SamplesRowLinearly(a) && TexelCombineFor(a, &combine)) {
+            if (BlendRowsIntoColumns(a, st, j, lo, n, scratch, &xFirst)) {
+                BlendOverColumns(scratch.columns.data(), a.s.At(lo, j), a.s.dx, xFirst, combine,
+                                 dst, n, &scratch.columnPlan);
+            } else {
+                // Shrunk too far for its columns to be blended first: sampled pixel by pixel, as
+                // a turned picture is.
+                BlendOverLinearSamples(st.texture, st.stage.addressU, st.stage.addressV,
+                                       a.s.At(lo, j), a.t.At(lo, j), a.s.dx, a.t.dx, combine, dst,
+                                       n);
+            }
             return;
         }
     }

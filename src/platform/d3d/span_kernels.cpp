@@ -54,6 +54,67 @@ void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, Te
     }
 }
 
+void BlendOverLinearSamplesInRuns(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                  int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                  const TexelCombine& combine, uint32_t* dst, int32_t count,
+                                  void (*blendOver)(const uint32_t* src, uint32_t* dst,
+                                                    int32_t count)) {
+    constexpr int32_t kRun = 64;
+    uint32_t samples[kRun];
+    for (int32_t k = 0; k < count; k += kRun) {
+        const int32_t n = count - k < kRun ? count - k : kRun;
+        SampleLinearSpanPlainLoop(texture, au, av, s + k * ds, t + k * dt, ds, dt, combine, samples,
+                                  n);
+        blendOver(samples, dst + k, n);
+    }
+}
+
+void BlendOverColumnsInRuns(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                            const TexelCombine& combine, uint32_t* dst, int32_t count,
+                            void (*lerpColumns)(const uint32_t* columns, int64_t s, int64_t step,
+                                                int64_t first, uint32_t* out, int32_t count,
+                                                uint32_t keep, uint32_t add, ColumnPlan* plan),
+                            void (*blendOver)(const uint32_t* src, uint32_t* dst, int32_t count)) {
+    constexpr int32_t kRun = 64;
+    uint32_t samples[kRun];
+    for (int32_t k = 0; k < count; k += kRun) {
+        const int32_t n = count - k < kRun ? count - k : kRun;
+        lerpColumns(columns, s + k * step, step, first, samples, n, combine.keep, combine.add,
+                    nullptr);
+        if (combine.alphaScale != 255) {
+            const TexelCombine scale{0xFFFFFFFFu, 0, combine.alphaScale};
+            for (int32_t i = 0; i < n; ++i) samples[i] = ApplyTexelCombine(scale, samples[i]);
+        }
+        blendOver(samples, dst + k, n);
+    }
+}
+
+namespace {
+
+void BlendOverColumnsPlainLoop(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                               const TexelCombine& combine, uint32_t* dst, int32_t count,
+                               ColumnPlan* /*plan*/) {
+    for (int32_t k = 0; k < count; ++k, s += step) {
+        const int64_t ps = LinearPosition(s);
+        const int64_t c = (ps >> 8) - first;
+        const uint32_t sample =
+            Lerp256(columns[c], columns[c + 1], static_cast<uint32_t>(ps & 255));
+        dst[k] = BlendPixel(kOver, ApplyTexelCombine(combine, sample), dst[k]);
+    }
+}
+
+void BlendOverLinearSamplesPlainLoop(const TextureView& texture, TextureAddress au,
+                                     TextureAddress av, int64_t s, int64_t t, int64_t ds,
+                                     int64_t dt, const TexelCombine& combine, uint32_t* dst,
+                                     int32_t count) {
+    for (int32_t k = 0; k < count; ++k, s += ds, t += dt) {
+        const uint32_t source = ApplyTexelCombine(combine, SampleLinear(texture, s, t, au, av));
+        dst[k] = BlendPixel(kOver, source, dst[k]);
+    }
+}
+
+}  // namespace
+
 void AddGreyOntoPixelsPlainLoop(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                                 int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
@@ -123,7 +184,9 @@ const KernelSet kPlain{BlendOverPlain,
                        BlendOverTexelsPlainLoop,
                        LerpSpanConstantPlainLoop,
                        LerpColumnsPlainLoop,
+                       BlendOverColumnsPlainLoop,
                        SampleLinearSpanPlainLoop,
+                       BlendOverLinearSamplesPlainLoop,
                        AddGreyOntoPixelsPlainLoop,
                        AddGreyAlongLinesPlainLoop};
 
@@ -264,11 +327,30 @@ void LerpColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t f
     LerpColumnsPlainLoop(columns, s, step, first, out + k, count - k, keep, add);
 }
 
+namespace {
+
+void BlendOverColumnsSse2(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                          const TexelCombine& combine, uint32_t* dst, int32_t count,
+                          ColumnPlan* /*plan*/) {
+    BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsSse2,
+                           BlendOverSse2);
+}
+
+void BlendOverLinearSamplesSse2(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                const TexelCombine& combine, uint32_t* dst, int32_t count) {
+    BlendOverLinearSamplesInRuns(texture, au, av, s, t, ds, dt, combine, dst, count, BlendOverSse2);
+}
+
+}  // namespace
+
 const KernelSet kSse2{BlendOverSse2,
                       BlendOverTexelsSse2,
                       LerpSpanConstantSse2,
                       LerpColumnsSse2,
+                      BlendOverColumnsSse2,
                       SampleLinearSpanPlainLoop,
+                      BlendOverLinearSamplesSse2,
                       AddGreyOntoPixelsPlainLoop,
                       AddGreyAlongLinesPlainLoop};
 
@@ -360,6 +442,16 @@ void LerpColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first
     Active().lerpColumns(columns, s, step, first, out, count, keep, add, plan);
 }
 
+void BlendOverColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      const TexelCombine& combine, uint32_t* dst, int32_t count, ColumnPlan* plan) {
+    Active().blendOverColumns(columns, s, step, first, combine, dst, count, plan);
+}
+
+void BlendOverColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                           const TexelCombine& combine, uint32_t* dst, int32_t count) {
+    span_levels::kPlain.blendOverColumns(columns, s, step, first, combine, dst, count, nullptr);
+}
+
 void SampleLinearSpan(const TextureView& texture, TextureAddress au, TextureAddress av, int64_t s,
                       int64_t t, int64_t ds, int64_t dt, const TexelCombine& combine, uint32_t* out,
                       int32_t count) {
@@ -370,6 +462,18 @@ void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, Textur
                            int64_t s, int64_t t, int64_t ds, int64_t dt,
                            const TexelCombine& combine, uint32_t* out, int32_t count) {
     span_levels::kPlain.sampleLinearSpan(texture, au, av, s, t, ds, dt, combine, out, count);
+}
+
+void BlendOverLinearSamples(const TextureView& texture, TextureAddress au, TextureAddress av,
+                            int64_t s, int64_t t, int64_t ds, int64_t dt,
+                            const TexelCombine& combine, uint32_t* dst, int32_t count) {
+    Active().blendOverLinearSamples(texture, au, av, s, t, ds, dt, combine, dst, count);
+}
+
+void BlendOverLinearSamplesPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                 int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                 const TexelCombine& combine, uint32_t* dst, int32_t count) {
+    span_levels::kPlain.blendOverLinearSamples(texture, au, av, s, t, ds, dt, combine, dst, count);
 }
 
 void AddGreyOntoPixels(uint32_t* base, const int32_t* offsets, const uint32_t* greys,

@@ -1,5 +1,5 @@
-// The inner loops of the fast rasteriser: blending a run of pixels over the target, and the
-// two passes of linear sampling along a row.
+// The inner loops of the fast rasteriser: blending a run of pixels over the target, the two
+// passes of linear sampling along a row, and linear sampling blended over the target in one pass.
 //
 // Each loop has a plain version, written with the per-pixel arithmetic of pixel_ops.h, and
 // vector versions (SSE2, which every x86-64 processor has, AVX2 and AVX-512 where the
@@ -90,6 +90,16 @@ inline uint32_t ApplyTexelCombine(const TexelCombine& c, uint32_t texel) {
     return (v & 0x00FFFFFFu) | (Mul255(ChannelA(v), c.alphaScale) << 24);
 }
 
+// The samples of LerpColumns (with keep and add from combine), their alpha then scaled by
+// combine.alphaScale as ApplyTexelCombine does, blended over a run of destination pixels with
+// the factors SRCALPHA / INVSRCALPHA in one pass, as pictures shrunk or placed between texel
+// centres are drawn. The columns must stay readable as for LerpColumns.
+void BlendOverColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                      const TexelCombine& combine, uint32_t* dst, int32_t count,
+                      ColumnPlan* plan = nullptr);
+void BlendOverColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                           const TexelCombine& combine, uint32_t* dst, int32_t count);
+
 // Linear sampling along a row of pixels in any direction, as a turned or shrunk picture reads
 // its texture: out[k] = ApplyTexelCombine(combine, SampleLinear(texture, s + k * ds,
 // t + k * dt, au, av)).
@@ -99,6 +109,16 @@ void SampleLinearSpan(const TextureView& texture, TextureAddress au, TextureAddr
 void SampleLinearSpanPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
                            int64_t s, int64_t t, int64_t ds, int64_t dt,
                            const TexelCombine& combine, uint32_t* out, int32_t count);
+
+// The same samples blended over a run of destination pixels with the factors SRCALPHA /
+// INVSRCALPHA in one pass, as turned pictures are drawn: dst[k] = the over-blend of the
+// SampleLinearSpan source of pixel k onto dst[k].
+void BlendOverLinearSamples(const TextureView& texture, TextureAddress au, TextureAddress av,
+                            int64_t s, int64_t t, int64_t ds, int64_t dt,
+                            const TexelCombine& combine, uint32_t* dst, int32_t count);
+void BlendOverLinearSamplesPlain(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                 int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                 const TexelCombine& combine, uint32_t* dst, int32_t count);
 
 // Grey sources added onto scattered pixels, in order: base[offsets[k]] =
 // AddGreyOnto(greys[k], base[offsets[k]]). The offsets of one call are all different.

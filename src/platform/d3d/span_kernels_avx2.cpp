@@ -231,13 +231,29 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
     LerpColumnsSse2(columns, s + k * step, step, first, out + k, count - k, keep, add);
 }
 
+ENGINE_AVX2 void BlendOverColumnsAvx2(const uint32_t* columns, int64_t s, int64_t step,
+                                      int64_t first, const TexelCombine& combine, uint32_t* dst,
+                                      int32_t count, ColumnPlan* /*plan*/) {
+    BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsAvx2,
+                           BlendOverAvx2);
+}
+
+ENGINE_AVX2 void BlendOverLinearSamplesAvx2(const TextureView& tex, TextureAddress au,
+                                            TextureAddress av, int64_t s, int64_t t, int64_t ds,
+                                            int64_t dt, const TexelCombine& combine, uint32_t* dst,
+                                            int32_t count) {
+    BlendOverLinearSamplesInRuns(tex, au, av, s, t, ds, dt, combine, dst, count, BlendOverAvx2);
+}
+
 }  // namespace
 
 const KernelSet kAvx2{BlendOverAvx2,
                       BlendOverTexelsAvx2,
                       LerpSpanConstantAvx2,
                       LerpColumnsAvx2,
+                      BlendOverColumnsAvx2,
                       SampleLinearSpanPlainLoop,
+                      BlendOverLinearSamplesAvx2,
                       AddGreyOntoPixelsPlainLoop,
                       AddGreyAlongLinesPlainLoop};
 

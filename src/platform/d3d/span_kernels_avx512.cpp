@@ -157,8 +157,10 @@ constexpr int32_t kGroup = 16;
 
 // Magnification (a step of at most one texel): sixteen neighbouring pixels then read at most
 // seventeen neighbouring columns, so two loads and two permutations fetch every pixel's left
-// and right column without a gather. The plan is that of the AVX2 loops (see there for the
-// arithmetic of the positions) with groups of sixteen pixels.
+// and right column without a gather; a step of up to two texels (a picture shrunk to no less
+// than half) reads at most thirty-three, which two permutations over two loads each fetch. The
+// plan is that of the AVX2 loops (see there for the arithmetic of the positions) with groups of
+// sixteen pixels, the last group cut short where the row ends.
 ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int32_t count,
                                      ColumnPlan* plan) {
     constexpr int64_t kOffset = (int64_t{1} << 15) - (int64_t{1} << (kTexelFracBits - 1));
@@ -168,7 +170,7 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
     const int64_t qHigh = qTotal >> 8;
     const int32_t qLow = static_cast<int32_t>(qTotal - qHigh * 256);
     const int32_t q = static_cast<int32_t>(step >> 16), e = static_cast<int32_t>(step & 65535);
-    const int32_t groups = count / kGroup;
+    const int32_t groups = (count + kGroup - 1) / kGroup;
     plan->s = s;
     plan->step = step;
     plan->first = first;
@@ -201,44 +203,88 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
     }
 }
 
+// The groups of sixteen pixels of a row sampled from its columns: each group's samples go to
+// take(k, m, samples) (k its first pixel, m its lanes). False, with nothing done, for a step
+// the groups do not take (shrinking below half, or backwards) or a row too long.
+template <typename Take>
+ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64_t step,
+                                       int64_t first, int32_t count, ColumnPlan* plan, Take take) {
+    constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
+    if (step < 0 || step > 2 * kOneTexel || count > kLongestMagnifiedRow) return false;
+    ColumnPlan local;
+    if (plan == nullptr) plan = &local;
+    if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
+        plan->group != kGroup) {
+        BuildColumnPlan16(s, step, first, count, plan);
+    }
+    const int32_t* groupColumn = plan->groupColumn.data();
+    const uint32_t* groupLanes = plan->groupLanes.data();
+    for (int32_t k = 0, g = 0; k < count; k += kGroup, ++g) {
+        const int32_t pixels = count - k < kGroup ? count - k : kGroup;
+        const uint32_t* at = columns + groupColumn[g];
+        const uint32_t* lanes = groupLanes + size_t(g) * 3 * kGroup;
+        const __m512i pick = Load(lanes);
+        // Exactly the columns the group's pixels read as their left ones (and the next for
+        // their right ones), no more: a short row's columns may end right after them. Past the
+        // first sixteen only a shrunk row reaches.
+        const auto reach = static_cast<int32_t>(lanes[pixels - 1]) + 1;
+        __m512i left, right;
+        if (reach <= kGroup) {
+            const __mmask16 near = FirstPixels(reach);
+            left = _mm512_permutexvar_epi32(pick, LoadFirst(at, near));
+            right = _mm512_permutexvar_epi32(pick, LoadFirst(at + 1, near));
+        } else {
+            const __mmask16 far = FirstPixels(reach - kGroup);
+            left = _mm512_permutex2var_epi32(Load(at), pick, LoadFirst(at + kGroup, far));
+            right = _mm512_permutex2var_epi32(Load(at + 1), pick, LoadFirst(at + kGroup + 1, far));
+        }
+        take(k, FirstPixels(pixels),
+             LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup)));
+    }
+    return true;
+}
+
+// ApplyTexelCombine on sixteen samples.
+ENGINE_AVX512 inline __m512i CombineSixteen(__m512i texel, const TexelCombine& combine) {
+    texel = _mm512_ternarylogic_epi32(Splat(combine.add), texel, Splat(combine.keep), 0xF8);
+    if (combine.alphaScale == 255) return texel;
+    // round(a * scale / 255) as Div255Round works it out.
+    __m512i a = _mm512_mullo_epi32(_mm512_srli_epi32(texel, 24), Splat(combine.alphaScale));
+    a = _mm512_add_epi32(a, Splat(128));
+    a = _mm512_srli_epi32(_mm512_add_epi32(a, _mm512_srli_epi32(a, 8)), 8);
+    return _mm512_or_si512(_mm512_and_si512(texel, Splat(0x00FFFFFFu)), _mm512_slli_epi32(a, 24));
+}
+
 ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
                                      int64_t first, uint32_t* out, int32_t count, uint32_t keep,
                                      uint32_t add, ColumnPlan* plan) {
-    int32_t k = 0;
-    if (step >= 0 && step <= (int64_t{1} << kTexelFracBits) && count <= kLongestMagnifiedRow) {
-        ColumnPlan local;
-        if (plan == nullptr) plan = &local;
-        if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
-            plan->group != kGroup) {
-            BuildColumnPlan16(s, step, first, count, plan);
-        }
-        const int32_t* groupColumn = plan->groupColumn.data();
-        const uint32_t* groupLanes = plan->groupLanes.data();
-        auto sample = [&](int32_t group) ENGINE_AVX512 {
-            const uint32_t* at = columns + groupColumn[group];
-            const uint32_t* lanes = groupLanes + size_t(group) * 3 * kGroup;
-            __m512i pick = Load(lanes);
-            __m512i left = _mm512_permutexvar_epi32(pick, Load(at));
-            __m512i right = _mm512_permutexvar_epi32(pick, Load(at + 1));
-            return LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup));
-        };
-        const int32_t groups = count / kGroup;
-        if ((keep | add) == 0xFFFFFFFFu && (keep & add) == 0) {
-            // The bits keep clears are all set by add (an opaque diffuse alpha): one OR.
-            const __m512i addBits = Splat(add);
-            for (int32_t g = 0; g < groups; ++g) {
-                Store(out + kGroup * g, _mm512_or_si512(sample(g), addBits));
-            }
+    const __m512i keepBits = Splat(keep), addBits = Splat(add);
+    // The bits keep clears are all set by add (an opaque diffuse alpha): one OR.
+    const bool orOnly = (keep | add) == 0xFFFFFFFFu && (keep & add) == 0;
+    auto store = [&](int32_t k, __mmask16 m, __m512i v) ENGINE_AVX512 {
+        const __m512i combined = orOnly ? _mm512_or_si512(v, addBits)
+                                        : _mm512_ternarylogic_epi32(addBits, v, keepBits, 0xF8);
+        if (m == 0xFFFF) {
+            Store(out + k, combined);
         } else {
-            const __m512i keepBits = Splat(keep), addBits = Splat(add);
-            for (int32_t g = 0; g < groups; ++g) {
-                Store(out + kGroup * g,
-                      _mm512_ternarylogic_epi32(addBits, sample(g), keepBits, 0xF8));
-            }
+            StoreFirst(out + k, m, combined);
         }
-        k = groups * kGroup;
+    };
+    if (!ColumnGroups(columns, s, step, first, count, plan, store)) {
+        LerpColumnsSse2(columns, s, step, first, out, count, keep, add);
     }
-    LerpColumnsSse2(columns, s + k * step, step, first, out + k, count - k, keep, add);
+}
+
+// The samples go straight into the blend, sixteen at a time, without a row of sources between.
+ENGINE_AVX512 void BlendOverColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
+                                          int64_t first, const TexelCombine& combine, uint32_t* dst,
+                                          int32_t count, ColumnPlan* plan) {
+    auto blend = [&](int32_t k, __mmask16 m, __m512i v)
+                     ENGINE_AVX512 { BlendOverSixteen(CombineSixteen(v, combine), dst + k, m); };
+    if (!ColumnGroups(columns, s, step, first, count, plan, blend)) {
+        BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsSse2,
+                               BlendOverAvx512);
+    }
 }
 
 // Whether the four texels that linear sampling at (s, t) reads all lie inside the texture.
@@ -286,63 +332,158 @@ ENGINE_AVX512 inline void SplitWeights(__m512i position, __m512i* w, __m512i* in
     *inverse = _mm512_sub_epi16(Splat(0x01000100u), *w);
 }
 
-// Groups of sixteen pixels whose texels all lie inside the texture are sampled with four
-// gathers; the others, near an edge, by the plain loop.
+// Whether the positions LinearPosition(s + k * ds) of pixels k < n all fit the 32-bit lanes of
+// Positions with room to spare: lying on a straight line, they do when the first and the last do.
+inline bool PositionsFitLanes(int64_t s, int64_t ds, int32_t n) {
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    const int64_t first = LinearPosition(s), last = LinearPosition(s + (n - 1) * ds);
+    return first > -kLimit && first < kLimit && last > -kLimit && last < kLimit;
+}
+
+// Where the sixteen pixels of a group read: the texture index of each pixel's pair of
+// neighbouring texels (left, right) in its upper and its lower texel row, and, for a clamped
+// edge, the lanes whose two texels are both the pair's left one (left of the texture) or both
+// its right one (right of it).
+struct Footprints {
+    __m512i upper, lower;
+    __mmask16 bothLeft = 0, bothRight = 0;
+};
+
+// The texel columns and rows of the positions, clamped to the texture as AddressTexel clamps
+// them: a pixel left of the texture reads its first column twice, one right of it its last.
+// The pair read starts at most one column before the last, so that both of its texels lie in
+// the row (the texture is at least two texels wide).
+ENGINE_AVX512 inline Footprints ClampedFootprints(const TextureView& tex, __m512i ps, __m512i pt) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i ix = _mm512_srai_epi32(ps, 8), iy = _mm512_srai_epi32(pt, 8);
+    const __m512i lastColumn = _mm512_set1_epi32(tex.width - 1);
+    const __m512i lastRow = _mm512_set1_epi32(tex.height - 1);
+    const __m512i pitch = _mm512_set1_epi32(tex.pitch);
+    Footprints f;
+    f.bothLeft = _mm512_cmplt_epi32_mask(ix, zero);
+    f.bothRight = _mm512_cmpge_epi32_mask(ix, lastColumn);
+    const __m512i x = _mm512_max_epi32(
+        _mm512_min_epi32(ix, _mm512_sub_epi32(lastColumn, _mm512_set1_epi32(1))), zero);
+    const __m512i y0 = _mm512_max_epi32(_mm512_min_epi32(iy, lastRow), zero);
+    const __m512i y1 = _mm512_max_epi32(
+        _mm512_min_epi32(_mm512_add_epi32(iy, _mm512_set1_epi32(1)), lastRow), zero);
+    f.upper = _mm512_add_epi32(_mm512_mullo_epi32(y0, pitch), x);
+    f.lower = _mm512_add_epi32(_mm512_mullo_epi32(y1, pitch), x);
+    return f;
+}
+
+// The same for positions whose four texels all lie inside the texture.
+ENGINE_AVX512 inline Footprints InsideFootprints(const TextureView& tex, __m512i ps, __m512i pt) {
+    Footprints f;
+    const __m512i pitch = _mm512_set1_epi32(tex.pitch);
+    f.upper = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(pt, 8), pitch),
+                               _mm512_srai_epi32(ps, 8));
+    f.lower = _mm512_add_epi32(f.upper, pitch);
+    return f;
+}
+
+// The bilinear samples of sixteen pixels (the lanes of m) from their footprints: each pair of
+// neighbouring texels comes in one 64-bit gather, so that a group reads thirty-two pairs rather
+// than sixty-four single texels. Each column's two texels are blended first, then the two
+// columns, as Bilinear does.
+ENGINE_AVX512 inline __m512i SampleSixteen(const TextureView& tex, const Footprints& f, __m512i ps,
+                                           __m512i pt, __mmask16 m) {
+    const __m512i fill = Splat(tex.opaque ? 0xFF000000u : 0);
+    const __m512i none = _mm512_setzero_si512();
+    const auto mLow = static_cast<__mmask8>(m), mHigh = static_cast<__mmask8>(m >> 8);
+    auto pairs = [&](__m512i at, bool high, __mmask8 lanes) ENGINE_AVX512 {
+        const __m256i index = high ? _mm512_extracti64x4_epi64(at, 1) : _mm512_castsi512_si256(at);
+        return _mm512_or_si512(_mm512_mask_i32gather_epi64(none, lanes, index, tex.pixels, 4),
+                               fill);
+    };
+    const __m512i upperLow = pairs(f.upper, false, mLow), upperHigh = pairs(f.upper, true, mHigh);
+    const __m512i lowerLow = pairs(f.lower, false, mLow), lowerHigh = pairs(f.lower, true, mHigh);
+    __m512i wx, ix, wy, iy;
+    SplitWeights(ps, &wx, &ix);
+    SplitWeights(pt, &wy, &iy);
+    // Each pixel's row weight over both texels of its pair: pixels 0..7, then 8..15.
+    const __m512i spreadLow = _mm512_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    const __m512i spreadHigh =
+        _mm512_setr_epi32(8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
+    const __m512i columnsLow =
+        LerpPairs(upperLow, lowerLow, _mm512_permutexvar_epi32(spreadLow, wy),
+                  _mm512_permutexvar_epi32(spreadLow, iy));
+    const __m512i columnsHigh =
+        LerpPairs(upperHigh, lowerHigh, _mm512_permutexvar_epi32(spreadHigh, wy),
+                  _mm512_permutexvar_epi32(spreadHigh, iy));
+    const __m512i evens =
+        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i odds = _mm512_add_epi32(evens, _mm512_set1_epi32(1));
+    __m512i left = _mm512_permutex2var_epi32(columnsLow, evens, columnsHigh);
+    __m512i right = _mm512_permutex2var_epi32(columnsLow, odds, columnsHigh);
+    left = _mm512_mask_mov_epi32(left, f.bothRight, right);
+    right = _mm512_mask_mov_epi32(right, f.bothLeft, left);
+    return LerpPairs(left, right, wx, ix);
+}
+
+// The groups of sixteen pixels of a row sampled linearly in any direction and combined: each
+// group goes to take(k, m, samples) (k its first pixel, m its lanes). Groups are sampled with
+// pair gathers when their texels all lie inside the texture, or anywhere when both axes clamp
+// (and the positions fit the lanes); the others, as a wrapped edge, go to plain(k, n).
+template <typename Take, typename Plain>
+ENGINE_AVX512 inline void SampleGroups(const TextureView& tex, TextureAddress au, TextureAddress av,
+                                       int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                       const TexelCombine& combine, int32_t count, Take take,
+                                       Plain plain) {
+    // The gathers index the texture in 32 bits.
+    const bool indexable = int64_t{tex.pitch} * tex.height < (int64_t{1} << 30);
+    const bool clamped =
+        au == TextureAddress::Clamp && av == TextureAddress::Clamp && tex.width >= 2;
+    for (int32_t k = 0; k < count; k += 16) {
+        const int32_t n = count - k < 16 ? count - k : 16;
+        const __mmask16 m = FirstPixels(n);
+        const int64_t s0 = s + k * ds, t0 = t + k * dt;
+        // Sampled positions move in a straight line, so when the first and the last pixel read
+        // inside the texture, every one between does.
+        const bool inside = indexable && FootprintInside(tex, s0, t0) &&
+                            FootprintInside(tex, s0 + (n - 1) * ds, t0 + (n - 1) * dt);
+        if (!inside && (!indexable || !clamped || !PositionsFitLanes(s0, ds, n) ||
+                        !PositionsFitLanes(t0, dt, n))) {
+            plain(k, n);
+            continue;
+        }
+        const __m512i ps = Positions(s0, ds), pt = Positions(t0, dt);
+        const Footprints f =
+            inside ? InsideFootprints(tex, ps, pt) : ClampedFootprints(tex, ps, pt);
+        take(k, m, CombineSixteen(SampleSixteen(tex, f, ps, pt, m), combine));
+    }
+}
+
 ENGINE_AVX512 void SampleLinearSpanAvx512(const TextureView& tex, TextureAddress au,
                                           TextureAddress av, int64_t s, int64_t t, int64_t ds,
                                           int64_t dt, const TexelCombine& combine, uint32_t* out,
                                           int32_t count) {
-    int32_t k = 0;
-    // The gathers index the texture in 32 bits.
-    const bool indexable = int64_t{tex.pitch} * tex.height < (int64_t{1} << 30);
-    const __m512i fill = Splat(tex.opaque ? 0xFF000000u : 0);
-    const __m512i keep = Splat(combine.keep), add = Splat(combine.add);
-    const __m512i scale = Splat(combine.alphaScale);
-    const __m512i pitch = _mm512_set1_epi32(tex.pitch);
-    const __m512i one = _mm512_set1_epi32(1);
-    for (; indexable && k < count; k += 16) {
-        const int32_t n = count - k < 16 ? count - k : 16;
-        const __mmask16 m = FirstPixels(n);
-        const int64_t s0 = s + k * ds, t0 = t + k * dt;
-        if (!FootprintInside(tex, s0, t0) ||
-            !FootprintInside(tex, s0 + (n - 1) * ds, t0 + (n - 1) * dt)) {
-            // Sampled positions move in a straight line, so when the first and the last
-            // pixel read inside the texture, every one between does.
-            SampleLinearSpanPlainLoop(tex, au, av, s0, t0, ds, dt, combine, out + k, n);
-            continue;
-        }
-        const __m512i ps = Positions(s0, ds), pt = Positions(t0, dt);
-        const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srai_epi32(pt, 8), pitch),
-                                            _mm512_srai_epi32(ps, 8));
-        const __m512i below = _mm512_add_epi32(at, pitch);
-        // Pixels past the end of the span read nothing.
-        const __m512i none = _mm512_setzero_si512();
-        auto gather = [&](__m512i index) ENGINE_AVX512 {
-            return _mm512_or_si512(_mm512_mask_i32gather_epi32(none, m, index, tex.pixels, 4),
-                                   fill);
-        };
-        const __m512i c00 = gather(at), c10 = gather(_mm512_add_epi32(at, one));
-        const __m512i c01 = gather(below), c11 = gather(_mm512_add_epi32(below, one));
-        __m512i wx, ix, wy, iy;
-        SplitWeights(ps, &wx, &ix);
-        SplitWeights(pt, &wy, &iy);
-        // Each column's two texels first, then the two columns, as Bilinear does.
-        __m512i texel = LerpPairs(LerpPairs(c00, c01, wy, iy), LerpPairs(c10, c11, wy, iy), wx, ix);
-        texel = _mm512_ternarylogic_epi32(add, texel, keep, 0xF8);
-        if (combine.alphaScale != 255) {
-            // round(a * scale / 255) as Div255Round works it out.
-            __m512i a = _mm512_mullo_epi32(_mm512_srli_epi32(texel, 24), scale);
-            a = _mm512_add_epi32(a, Splat(128));
-            a = _mm512_srli_epi32(_mm512_add_epi32(a, _mm512_srli_epi32(a, 8)), 8);
-            texel = _mm512_or_si512(_mm512_and_si512(texel, Splat(0x00FFFFFFu)),
-                                    _mm512_slli_epi32(a, 24));
-        }
-        StoreFirst(out + k, m, texel);
-    }
-    if (k < count) {
-        SampleLinearSpanPlainLoop(tex, au, av, s + k * ds, t + k * dt, ds, dt, combine, out + k,
-                                  count - k);
-    }
+    SampleGroups(
+        tex, au, av, s, t, ds, dt, combine, count,
+        [out](int32_t k, __mmask16 m, __m512i samples)
+            ENGINE_AVX512 { StoreFirst(out + k, m, samples); },
+        [&](int32_t k, int32_t n) {
+            SampleLinearSpanPlainLoop(tex, au, av, s + k * ds, t + k * dt, ds, dt, combine, out + k,
+                                      n);
+        });
+}
+
+// The samples go straight into the blend, sixteen at a time, without a row of sources between.
+ENGINE_AVX512 void BlendOverLinearSamplesAvx512(const TextureView& tex, TextureAddress au,
+                                                TextureAddress av, int64_t s, int64_t t, int64_t ds,
+                                                int64_t dt, const TexelCombine& combine,
+                                                uint32_t* dst, int32_t count) {
+    SampleGroups(
+        tex, au, av, s, t, ds, dt, combine, count,
+        [dst](int32_t k, __mmask16 m, __m512i samples)
+            ENGINE_AVX512 { BlendOverSixteen(samples, dst + k, m); },
+        [&](int32_t k, int32_t n) ENGINE_AVX512 {
+            uint32_t samples[16];
+            SampleLinearSpanPlainLoop(tex, au, av, s + k * ds, t + k * dt, ds, dt, combine, samples,
+                                      n);
+            const __mmask16 m = FirstPixels(n);
+            BlendOverSixteen(LoadFirst(samples, m), dst + k, m);
+        });
 }
 
 // Sixteen scattered pixels at a time: gathered, added onto as AddGreyOnto does (two channels to
@@ -490,8 +631,14 @@ ENGINE_AVX512 void AddGreyAlongLinesAvx512(uint32_t* pixels, const GreyLine* lin
 
 }  // namespace
 
-const KernelSet kAvx512{BlendOverAvx512,        BlendOverTexelsAvx512,  LerpSpanConstantAvx512,
-                        LerpColumnsAvx512,      SampleLinearSpanAvx512, AddGreyOntoPixelsAvx512,
+const KernelSet kAvx512{BlendOverAvx512,
+                        BlendOverTexelsAvx512,
+                        LerpSpanConstantAvx512,
+                        LerpColumnsAvx512,
+                        BlendOverColumnsAvx512,
+                        SampleLinearSpanAvx512,
+                        BlendOverLinearSamplesAvx512,
+                        AddGreyOntoPixelsAvx512,
                         AddGreyAlongLinesAvx512};
 
 }  // namespace platform::d3d::span_levels

@@ -16,9 +16,15 @@ struct KernelSet {
     void (*lerpColumns)(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
                         uint32_t* out, int32_t count, uint32_t keep, uint32_t add,
                         ColumnPlan* plan);
+    void (*blendOverColumns)(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                             const TexelCombine& combine, uint32_t* dst, int32_t count,
+                             ColumnPlan* plan);
     void (*sampleLinearSpan)(const TextureView& texture, TextureAddress au, TextureAddress av,
                              int64_t s, int64_t t, int64_t ds, int64_t dt,
                              const TexelCombine& combine, uint32_t* out, int32_t count);
+    void (*blendOverLinearSamples)(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                   int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                   const TexelCombine& combine, uint32_t* dst, int32_t count);
     void (*addGreyOntoPixels)(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                               int32_t count);
     void (*addGreyAlongLines)(uint32_t* pixels, const GreyLine* lines, int32_t count);
@@ -39,6 +45,23 @@ void AddGreyAlongLinesPlainLoop(uint32_t* pixels, const GreyLine* lines, int32_t
 void SampleLinearSpanPlainLoop(const TextureView& texture, TextureAddress au, TextureAddress av,
                                int64_t s, int64_t t, int64_t ds, int64_t dt,
                                const TexelCombine& combine, uint32_t* out, int32_t count);
+
+// Linear samples blended over the target a run at a time: the plain loop samples a run into
+// a short row and blendOver blends it, as the levels without a sampling loop of their own do.
+void BlendOverLinearSamplesInRuns(const TextureView& texture, TextureAddress au, TextureAddress av,
+                                  int64_t s, int64_t t, int64_t ds, int64_t dt,
+                                  const TexelCombine& combine, uint32_t* dst, int32_t count,
+                                  void (*blendOver)(const uint32_t* src, uint32_t* dst,
+                                                    int32_t count));
+
+// Column samples blended over the target a run at a time: lerpColumns samples a run into a short
+// row, whose alpha the plain loop then scales as the combination asks, and blendOver blends it.
+void BlendOverColumnsInRuns(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
+                            const TexelCombine& combine, uint32_t* dst, int32_t count,
+                            void (*lerpColumns)(const uint32_t* columns, int64_t s, int64_t step,
+                                                int64_t first, uint32_t* out, int32_t count,
+                                                uint32_t keep, uint32_t add, ColumnPlan* plan),
+                            void (*blendOver)(const uint32_t* src, uint32_t* dst, int32_t count));
 
 extern const KernelSet kPlain;
 #if defined(__x86_64__)
