@@ -9,6 +9,13 @@
 
 #include <immintrin.h>
 
+// GCC 12's own AVX-512 header builds masked and gathering intrinsics on a deliberately undefined
+// vector and then warns, once per inlined call, that it may be used uninitialised. The warning
+// is about the header, not this code; it is silenced here so that real warnings stay visible.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #define ENGINE_AVX512 __attribute__((target("avx512f,avx512bw")))
 
 namespace platform::d3d::span_levels {
