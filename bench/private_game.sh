@@ -11,7 +11,9 @@ engine=$(realpath "$build/movra")
 maker=$(realpath "$build/tools/make_sample_game")
 
 private=$(mktemp -d)
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$private/display" 2>/dev/null &
+# -noreset: the engine is started many times over; the server must not start itself over (and
+# refuse connections for that moment) each time the last one has quit.
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$private/display" 2>/dev/null &
 xvfb=$!
 engine_pid=
 cleanup() {

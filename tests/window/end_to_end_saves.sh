@@ -77,6 +77,15 @@ e2e_focus "$window"
 scene_picture "$out/started.rgb" "the scene of the start, with Save and Load"
 e2e_click_at "$load_button_x" "$buttons_y"
 line_picture "$out/loaded.rgb" "the loaded line"
+# The loaded scene remakes the sprite whose animation starts when it is made: its picture can
+# hold still for a while mid-way on a busy machine. The saved line must come back; it is waited
+# for (the last look is kept either way, and the test compares it with the saved one).
+e2e_square_x=$mark_x e2e_square_y=$mark_y e2e_square_size=$mark_size
+loaded_as_saved() {
+  e2e_look && [ "$(stat -c %s "$e2e_shot")" -eq $((800 * 600 * 3)) ] &&
+    ! e2e_differs_outside_square "$out/saved.rgb"
+}
+e2e_poll_quietly 60 loaded_as_saved && cp "$e2e_shot" "$out/loaded.rgb"
 story_next_line "$e2e_shot" "the loaded line"
 line_picture "$out/third_line.rgb" "the third line"
 e2e_click_at 700 300  # the story's end: the window fades out

@@ -62,7 +62,11 @@ e2e_start_x() {
 e2e_try_x() {
   [ -n "$e2e_xvfb" ] && { kill "$e2e_xvfb" 2>/dev/null; wait "$e2e_xvfb" 2>/dev/null; }
   : >"$e2e_private/display"
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$e2e_private/display" 2>/dev/null &
+  # -noreset: by default the server starts itself over when its last client leaves, and for that
+  # moment refuses new ones; a script that quits the engine and starts it again (or a tool that
+  # connects in between) would then meet a display that cannot be opened, and the engine's
+  # window system finds no display to draw on.
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$e2e_private/display" 2>/dev/null &
   e2e_xvfb=$!
   e2e_poll_quietly 30 e2e_x_answers
 }
