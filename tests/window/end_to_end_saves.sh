@@ -85,7 +85,11 @@ loaded_as_saved() {
   e2e_look && [ "$(stat -c %s "$e2e_shot")" -eq $((800 * 600 * 3)) ] &&
     ! e2e_differs_outside_square "$out/saved.rgb"
 }
-e2e_poll_quietly 60 loaded_as_saved && cp "$e2e_shot" "$out/loaded.rgb"
+if e2e_poll_quietly 60 loaded_as_saved; then
+  cp "$e2e_shot" "$out/loaded.rgb"
+else
+  echo "the loaded line did not come back as saved within 60 s"
+fi
 story_next_line "$e2e_shot" "the loaded line"
 line_picture "$out/third_line.rgb" "the third line"
 e2e_click_at 700 300  # the story's end: the window fades out
