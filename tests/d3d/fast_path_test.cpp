@@ -36,6 +36,21 @@ uint32_t RandomPixel(std::mt19937& rng) {
     }
 }
 
+// A texture of the given size with random texels, its pitch up to two texels wider, opaque one
+// time in five; the texels are kept in *texels.
+TextureView RandomTexture(std::mt19937& rng, int32_t width, int32_t height,
+                          std::vector<uint32_t>* texels) {
+    TextureView tex;
+    tex.width = width;
+    tex.height = height;
+    tex.pitch = width + static_cast<int32_t>(rng() % 3);
+    tex.opaque = rng() % 5 == 0;
+    texels->resize(size_t(tex.pitch) * height);
+    for (uint32_t& t : *texels) t = RandomPixel(rng);
+    tex.pixels = texels->data();
+    return tex;
+}
+
 // Plain, SSE2, AVX2 and AVX-512, as far as this processor goes.
 std::vector<SimdLevel> LevelsToTest() {
     std::vector<SimdLevel> levels{SimdLevel::Plain};
@@ -501,14 +516,10 @@ TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
     std::mt19937 rng(13);
     constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
     for (int run = 0; run < 1500; ++run) {
-        TextureView tex;
-        tex.width = 2 + static_cast<int32_t>(rng() % 40);
-        tex.height = 2 + static_cast<int32_t>(rng() % 40);
-        tex.pitch = tex.width + static_cast<int32_t>(rng() % 3);
-        tex.opaque = rng() % 5 == 0;
-        std::vector<uint32_t> texels(size_t(tex.pitch) * tex.height);
-        for (uint32_t& t : texels) t = RandomPixel(rng);
-        tex.pixels = texels.data();
+        const auto width = 2 + static_cast<int32_t>(rng() % 40);
+        const auto height = 2 + static_cast<int32_t>(rng() % 40);
+        std::vector<uint32_t> texels;
+        const TextureView tex = RandomTexture(rng, width, height, &texels);
         const auto au = rng() % 2 ? TextureAddress::Clamp : TextureAddress::Wrap;
         const auto av = rng() % 2 ? TextureAddress::Clamp : TextureAddress::Wrap;
         // Rows that start inside or just outside the texture and cross it turned, shrunk or
@@ -604,14 +615,11 @@ TEST(FastPath, VectorLinearSamplesBlendedOverMatchThePlainOnes) {
     std::mt19937 rng(23);
     constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
     for (int run = 0; run < 1500; ++run) {
-        TextureView tex;
-        tex.width = 1 + static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 3 : 70));
-        tex.height = 1 + static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 3 : 70));
-        tex.pitch = tex.width + static_cast<int32_t>(rng() % 3);
-        tex.opaque = rng() % 5 == 0;
-        std::vector<uint32_t> texels(size_t(tex.pitch) * tex.height);
-        for (uint32_t& t : texels) t = RandomPixel(rng);
-        tex.pixels = texels.data();
+        // Down to one texel wide or high, one time in four.
+        const auto width = 1 + static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 3 : 70));
+        const auto height = 1 + static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 3 : 70));
+        std::vector<uint32_t> texels;
+        const TextureView tex = RandomTexture(rng, width, height, &texels);
         const auto au = rng() % 3 ? TextureAddress::Clamp : TextureAddress::Wrap;
         const auto av = rng() % 3 ? TextureAddress::Clamp : TextureAddress::Wrap;
         const int64_t reach = rng() % 3 == 0 ? 100 : 2;  // texels past the edges

@@ -27,6 +27,9 @@ source "$(dirname "$0")/sample_story.sh"
 
 save_button_x=56 load_button_x=144 buttons_y=22
 mark_x=744 mark_y=560 mark_size=24
+# What the test leaves out of its comparisons (left top right bottom): the blinking click mark
+# and the settings slider, which no save keeps.
+not_compared=("$mark_x" "$mark_y" $((mark_x + mark_size)) $((mark_y + mark_size)) 250 194 550 222)
 saved=$folder/save/save000.sav
 recording=$out/recording.raw
 
@@ -79,25 +82,15 @@ e2e_click_at "$load_button_x" "$buttons_y"
 line_picture "$out/loaded.rgb" "the loaded line"
 # The loaded scene remakes the sprite whose animation starts when it is made: its picture can
 # hold still for a while mid-way on a busy machine. The saved line must come back; it is waited
-# for (the last look is kept either way, and the test compares it with the saved one). Left out
-# of the comparison, as the test leaves them out: the blinking click mark and the settings
-# slider, which no save keeps.
-first_difference() {
-  cmp -l "$1" "$e2e_shot" 2>/dev/null |
-    awk -v mx="$mark_x" -v my="$mark_y" -v ms="$mark_size" \
-      '{ p = int(($1 - 1) / 3); x = p % 800; y = int(p / 800)
-         if (x >= mx && x < mx + ms && y >= my && y < my + ms) next
-         if (x >= 250 && x < 550 && y >= 194 && y < 222) next
-         print x "," y; exit }'
-}
+# for (the last look is kept either way, and the test compares it with the saved one).
 loaded_as_saved() {
   e2e_look && [ "$(stat -c %s "$e2e_shot")" -eq $((800 * 600 * 3)) ] &&
-    [ -z "$(first_difference "$out/saved.rgb")" ]
+    [ -z "$(e2e_first_difference "$out/saved.rgb" "${not_compared[@]}")" ]
 }
 if e2e_poll_quietly 60 loaded_as_saved; then
   cp "$e2e_shot" "$out/loaded.rgb"
 else
-  echo "the loaded line did not come back as saved within 60 s: first at $(first_difference "$out/saved.rgb")"
+  echo "the loaded line did not come back as saved within 60 s: first at $(e2e_first_difference "$out/saved.rgb" "${not_compared[@]}")"
 fi
 story_next_line "$e2e_shot" "the loaded line"
 line_picture "$out/third_line.rgb" "the third line"

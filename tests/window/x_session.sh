@@ -329,11 +329,24 @@ e2e_still_but_square() {
 
 # True when a byte of the last look outside the square differs from the given picture.
 e2e_differs_outside_square() {
-  cmp -l "$1" "$e2e_shot" 2>/dev/null |
-    awk -v x0="$e2e_square_x" -v y0="$e2e_square_y" -v size="$e2e_square_size" \
-      '{ p = int(($1 - 1) / 3); x = p % 800; y = int(p / 800)
-         if (x < x0 || x >= x0 + size || y < y0 || y >= y0 + size) { found = 1; exit } }
-       END { exit !found }'
+  [ -n "$(e2e_first_difference "$1" "$e2e_square_x" "$e2e_square_y" \
+    $((e2e_square_x + e2e_square_size)) $((e2e_square_y + e2e_square_size)))" ]
+}
+
+# Prints "x,y" of the first pixel of the last look (800 wide) that differs from the given
+# picture outside the given areas (each left top right bottom, right and bottom excluded);
+# prints nothing when there is none.
+# Usage: e2e_first_difference <picture> [left top right bottom]...
+e2e_first_difference() {
+  local picture=$1
+  shift
+  cmp -l "$picture" "$e2e_shot" 2>/dev/null |
+    awk -v areas="$*" \
+      'BEGIN { n = split(areas, a, " ") }
+       { p = int(($1 - 1) / 3); x = p % 800; y = int(p / 800)
+         for (i = 1; i + 3 <= n; i += 4)
+           if (x >= a[i] && x < a[i + 2] && y >= a[i + 1] && y < a[i + 3]) next
+         print x "," y; exit }'
 }
 
 # --- Input. Each step returns once the X server has the input; what the engine makes of it is
