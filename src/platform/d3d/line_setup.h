@@ -26,7 +26,8 @@ SetupResult SetUpGreyLine(const RenderTarget& target, const Rect& clip, const TL
 // The lines of a line list, line k running from vertices[indices[2k]] to
 // vertices[indices[2k + 1]], every one of them grey, as SetUpGreyLine sets them up one by one:
 // results[k] is line k's answer, and the records of the lines to draw are written to lines one
-// after another, in order (room for count records). Returns the number of records.
+// after another, in order. lines has room for count records; those past the returned number
+// may be written over. Returns the number of records.
 int32_t SetUpGreyLines(const RenderTarget& target, const Rect& clip, const TLVertex* vertices,
                        const uint16_t* indices, int32_t count, GreyLine* lines,
                        SetupResult* results);

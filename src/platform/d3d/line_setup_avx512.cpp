@@ -14,9 +14,9 @@
 
 #include <immintrin.h>
 
-// GCC 12's own AVX-512 header builds masked and gathering intrinsics on a deliberately undefined
-// vector and then warns, once per inlined call, that it is (or may be) used uninitialised. The
-// warning is about the header, not this code; it is silenced in this file only.
+// GCC 12's own AVX-512 header builds masked intrinsics on a deliberately undefined vector and
+// then warns, once per inlined call, that it is (or may be) used uninitialised. The warning is
+// about the header, not this code; it is silenced in this file only.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -97,29 +97,53 @@ struct Ends {
     __mmask8 usable;  // lanes whose positions and texture coordinates the plain set-up takes
 };
 
+// The 8-byte quarters of one end of eight lines that the set-up reads, a line to a lane: the
+// position (x, y), the colours (diffuse, specular) and the texture coordinates (u, v). The
+// vertices are loaded whole and sorted in registers, which is quicker than gathering them.
+struct Quarters {
+    __m512i position, colours, texture;
+};
+
+static_assert(sizeof(TLVertex) == 32 && offsetof(TLVertex, x) == 0 &&
+              offsetof(TLVertex, diffuse) == 16 && offsetof(TLVertex, u) == 24);
+
+ENGINE_AVX512 inline __m512i TwoVertices(const TLVertex& a, const TLVertex& b) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&a));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+}
+
+ENGINE_AVX512 inline Quarters QuartersOfEnd(const TLVertex* vertices, const uint16_t* indices,
+                                            int end) {
+    __m512i pairs[4];  // the vertices of lines 2j and 2j + 1
+    for (int j = 0; j < 4; ++j) {
+        pairs[j] = TwoVertices(vertices[indices[4 * j + end]], vertices[indices[4 * j + 2 + end]]);
+    }
+    const __m512i firstAndThird = _mm512_setr_epi64(0, 4, 8, 12, 2, 6, 10, 14);
+    const __m512i fourth = _mm512_setr_epi64(3, 7, 11, 15, 3, 7, 11, 15);
+    const __m512i low = _mm512_permutex2var_epi64(pairs[0], firstAndThird, pairs[1]);
+    const __m512i high = _mm512_permutex2var_epi64(pairs[2], firstAndThird, pairs[3]);
+    const __m512i lowTexture = _mm512_permutex2var_epi64(pairs[0], fourth, pairs[1]);
+    const __m512i highTexture = _mm512_permutex2var_epi64(pairs[2], fourth, pairs[3]);
+    Quarters q;
+    q.position = _mm512_shuffle_i64x2(low, high, _MM_SHUFFLE(1, 0, 1, 0));
+    q.colours = _mm512_shuffle_i64x2(low, high, _MM_SHUFFLE(3, 2, 3, 2));
+    q.texture = _mm512_shuffle_i64x2(lowTexture, highTexture, _MM_SHUFFLE(1, 0, 1, 0));
+    return q;
+}
+
 ENGINE_AVX512 inline Ends LoadEnds(const TLVertex* vertices, const uint16_t* indices) {
-    // Sixteen indices, two to a line: the byte offsets of the first and second ends.
-    const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
-    const __m256i at0 = _mm256_slli_epi32(_mm256_and_si256(pairs, _mm256_set1_epi32(0xFFFF)), 5);
-    const __m256i at1 = _mm256_slli_epi32(_mm256_srli_epi32(pairs, 16), 5);
-    static_assert(sizeof(TLVertex) == 32);
-    const char* base = reinterpret_cast<const char*>(vertices);
-    const char* position = base + offsetof(TLVertex, x);
-    const char* colour = base + offsetof(TLVertex, diffuse);
-    const char* texture = base + offsetof(TLVertex, u);
-    const __m512i xy0 = _mm512_i32gather_epi64(at0, position, 1);
-    const __m512i xy1 = _mm512_i32gather_epi64(at1, position, 1);
-    const __m512i uv0 = _mm512_i32gather_epi64(at0, texture, 1);
-    const __m512i uv1 = _mm512_i32gather_epi64(at1, texture, 1);
+    const Quarters start = QuartersOfEnd(vertices, indices, 0);
+    const Quarters end = QuartersOfEnd(vertices, indices, 1);
     const __m512i low32 = Splat(int64_t{0xFFFFFFFF});
     Ends e;
-    e.diffuse0 = _mm512_and_si512(_mm512_i32gather_epi64(at0, colour, 1), low32);
-    e.diffuse1 = _mm512_and_si512(_mm512_i32gather_epi64(at1, colour, 1), low32);
-    e.usable = BothFinite(uv0) & BothFinite(uv1);
-    e.X0 = Snap(LowFloat(xy0), &e.usable);
-    e.Y0 = Snap(LowFloat(_mm512_srli_epi64(xy0, 32)), &e.usable);
-    e.X1 = Snap(LowFloat(xy1), &e.usable);
-    e.Y1 = Snap(LowFloat(_mm512_srli_epi64(xy1, 32)), &e.usable);
+    e.diffuse0 = _mm512_and_si512(start.colours, low32);
+    e.diffuse1 = _mm512_and_si512(end.colours, low32);
+    e.usable = BothFinite(start.texture) & BothFinite(end.texture);
+    e.X0 = Snap(LowFloat(start.position), &e.usable);
+    e.Y0 = Snap(LowFloat(_mm512_srli_epi64(start.position, 32)), &e.usable);
+    e.X1 = Snap(LowFloat(end.position), &e.usable);
+    e.Y1 = Snap(LowFloat(_mm512_srli_epi64(end.position, 32)), &e.usable);
     return e;
 }
 
@@ -226,53 +250,77 @@ ENGINE_AVX512 inline MinorStart StartOfMinor(const Extent& x) {
     return s;
 }
 
-// The record fields of eight lines, a row of lanes per field.
-struct alignas(64) LaneRecords {
-    int64_t count[kLanes], atFirst[kLanes], majorStride[kLanes], minorStride[kLanes];
-    int64_t q[kLanes], r[kLanes], numeratorStep[kLanes], denominator[kLanes];
-    int64_t minorLo[kLanes], minorHi[kLanes], c[kLanes], cStep[kLanes];
-
-    GreyLine Lane(int i) const {
-        GreyLine line;
-        line.count = count[i];
-        line.atFirst = atFirst[i];
-        line.majorStride = majorStride[i];
-        line.minorStride = minorStride[i];
-        line.q = q[i];
-        line.r = r[i];
-        line.numeratorStep = numeratorStep[i];
-        line.denominator = denominator[i];
-        line.minorLo = minorLo[i];
-        line.minorHi = minorHi[i];
-        line.c = c[i];
-        line.cStep = cStep[i];
-        return line;
+// Eight rows of eight 64-bit lanes turned about: row i of the result holds lane i of every row.
+ENGINE_AVX512 inline void Transpose8(__m512i r[8]) {
+    constexpr int kEven = _MM_SHUFFLE(2, 0, 2, 0), kOdd = _MM_SHUFFLE(3, 1, 3, 1);
+    __m512i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm512_unpacklo_epi64(r[i], r[i + 1]);      // lanes 0, 2, 4, 6 of rows i, i + 1
+        t[i + 1] = _mm512_unpackhi_epi64(r[i], r[i + 1]);  // lanes 1, 3, 5, 7
     }
-};
-
-ENGINE_AVX512 inline void StoreRecords(const RenderTarget& target, const Rect& clip,
-                                       const Extent& x, const GreyPlane& p, const MinorStart& s,
-                                       LaneRecords* out) {
-    const __m512i one = Splat(int64_t{1}), pitch = Splat(int64_t{target.pitch});
-    const __m512i majorStride = _mm512_mask_blend_epi64(x.xMajor, pitch, one);
-    _mm512_store_si512(out->count, _mm512_add_epi64(_mm512_sub_epi64(x.last, x.first), one));
-    _mm512_store_si512(out->atFirst, _mm512_mullo_epi64(x.first, majorStride));
-    _mm512_store_si512(out->majorStride, majorStride);
-    _mm512_store_si512(out->minorStride, _mm512_mask_blend_epi64(x.xMajor, one, pitch));
-    _mm512_store_si512(out->q, s.q);
-    _mm512_store_si512(out->r, s.r);
-    _mm512_store_si512(out->numeratorStep, s.numeratorStep);
-    _mm512_store_si512(out->denominator, s.denominator);
-    _mm512_store_si512(out->minorLo, _mm512_mask_blend_epi64(x.xMajor, Splat(int64_t{clip.left}),
-                                                             Splat(int64_t{clip.top})));
-    _mm512_store_si512(out->minorHi,
-                       _mm512_mask_blend_epi64(x.xMajor, Splat(int64_t{clip.right} - 1),
-                                               Splat(int64_t{clip.bottom} - 1)));
-    _mm512_store_si512(out->c, p.c);
-    _mm512_store_si512(out->cStep, p.cStep);
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm512_shuffle_i64x2(t[i], t[i + 2], kEven);     // lanes 0, 4 of rows i .. i + 3
+        u[i + 1] = _mm512_shuffle_i64x2(t[i], t[i + 2], kOdd);  // lanes 2, 6
+        u[i + 2] = _mm512_shuffle_i64x2(t[i + 1], t[i + 3], kEven);  // lanes 1, 5
+        u[i + 3] = _mm512_shuffle_i64x2(t[i + 1], t[i + 3], kOdd);   // lanes 3, 7
+    }
+    r[0] = _mm512_shuffle_i64x2(u[0], u[4], kEven);
+    r[4] = _mm512_shuffle_i64x2(u[0], u[4], kOdd);
+    r[2] = _mm512_shuffle_i64x2(u[1], u[5], kEven);
+    r[6] = _mm512_shuffle_i64x2(u[1], u[5], kOdd);
+    r[1] = _mm512_shuffle_i64x2(u[2], u[6], kEven);
+    r[5] = _mm512_shuffle_i64x2(u[2], u[6], kOdd);
+    r[3] = _mm512_shuffle_i64x2(u[3], u[7], kEven);
+    r[7] = _mm512_shuffle_i64x2(u[3], u[7], kOdd);
 }
 
-// Eight lines; returns the number of records written.
+// The records of eight lines, a line to a row: the first eight fields of each in head, the last
+// four in the low half of tail (the order of the fields in GreyLine).
+struct Records {
+    __m512i head[kLanes], tail[kLanes];
+};
+
+static_assert(sizeof(GreyLine) == 12 * sizeof(int64_t));
+static_assert(offsetof(GreyLine, count) == 0 && offsetof(GreyLine, atFirst) == 8 &&
+              offsetof(GreyLine, majorStride) == 16 && offsetof(GreyLine, minorStride) == 24 &&
+              offsetof(GreyLine, q) == 32 && offsetof(GreyLine, r) == 40 &&
+              offsetof(GreyLine, numeratorStep) == 48 && offsetof(GreyLine, denominator) == 56 &&
+              offsetof(GreyLine, minorLo) == 64 && offsetof(GreyLine, minorHi) == 72 &&
+              offsetof(GreyLine, c) == 80 && offsetof(GreyLine, cStep) == 88);
+
+ENGINE_AVX512 inline Records MakeRecords(const RenderTarget& target, const Rect& clip,
+                                         const Extent& x, const GreyPlane& p, const MinorStart& s) {
+    const __m512i one = Splat(int64_t{1}), pitch = Splat(int64_t{target.pitch});
+    const __m512i majorStride = _mm512_mask_blend_epi64(x.xMajor, pitch, one);
+    Records out;
+    out.head[0] = _mm512_add_epi64(_mm512_sub_epi64(x.last, x.first), one);  // count
+    out.head[1] = _mm512_mullo_epi64(x.first, majorStride);                  // atFirst
+    out.head[2] = majorStride;
+    out.head[3] = _mm512_mask_blend_epi64(x.xMajor, one, pitch);  // minorStride
+    out.head[4] = s.q;
+    out.head[5] = s.r;
+    out.head[6] = s.numeratorStep;
+    out.head[7] = s.denominator;
+    out.tail[0] = _mm512_mask_blend_epi64(x.xMajor, Splat(int64_t{clip.left}),
+                                          Splat(int64_t{clip.top}));  // minorLo
+    out.tail[1] = _mm512_mask_blend_epi64(x.xMajor, Splat(int64_t{clip.right} - 1),
+                                          Splat(int64_t{clip.bottom} - 1));  // minorHi
+    out.tail[2] = p.c;
+    out.tail[3] = p.cStep;
+    for (int i = 4; i < kLanes; ++i) out.tail[i] = _mm512_setzero_si512();
+    Transpose8(out.head);
+    Transpose8(out.tail);
+    return out;
+}
+
+ENGINE_AVX512 inline void StoreRecord(const Records& records, int lane, GreyLine* line) {
+    char* at = reinterpret_cast<char*>(line);
+    _mm512_storeu_si512(at, records.head[lane]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 64),
+                        _mm512_castsi512_si256(records.tail[lane]));
+}
+
+// Eight lines; returns the number of records written. The room after them may be written too.
 ENGINE_AVX512 int32_t SetUpEight(const RenderTarget& target, const Rect& clip,
                                  const TLVertex* vertices, const uint16_t* indices, GreyLine* lines,
                                  SetupResult* results) {
@@ -283,12 +331,21 @@ ENGINE_AVX512 int32_t SetUpEight(const RenderTarget& target, const Rect& clip,
     const __mmask8 draw = e.usable & ~x.nothing;
     const __mmask8 vectorDraw = draw & p.inBounds & s.exact;
     const __mmask8 plain = static_cast<__mmask8>(~e.usable | (draw & ~vectorDraw));
-    LaneRecords records;
-    StoreRecords(target, clip, x, p, s, &records);
+    const Records records = MakeRecords(target, clip, x, p, s);
     int32_t drawn = 0;
+    if (plain == 0) {
+        // Every record is stored, and the next one goes over it unless it was drawn.
+        for (int i = 0; i < kLanes; ++i) {
+            const int drawsLane = vectorDraw >> i & 1;
+            StoreRecord(records, i, &lines[drawn]);
+            results[i] = drawsLane ? SetupResult::Draw : SetupResult::Nothing;
+            drawn += drawsLane;
+        }
+        return drawn;
+    }
     for (int i = 0; i < kLanes; ++i) {
         if (vectorDraw >> i & 1) {
-            lines[drawn++] = records.Lane(i);
+            StoreRecord(records, i, &lines[drawn++]);
             results[i] = SetupResult::Draw;
         } else if (plain >> i & 1) {
             results[i] = SetUpGreyLine(target, clip, vertices[indices[2 * i]],
