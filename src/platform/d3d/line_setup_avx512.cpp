@@ -216,7 +216,9 @@ ENGINE_AVX512 inline GreyPlane PlaneOfGrey(const Ends& e, const Extent& x) {
 }
 
 // The minor coordinate at the first centre, floor(numerator / denominator), and the remainder:
-// the quotient of the two as doubles, floored, then put right by the remainder's sign.
+// the quotient of the two as doubles, floored, then put right by the remainder's sign (a
+// rounded quotient that lands on the integer above leaves a negative remainder), so that
+// 0 <= r < denominator holds without resting on the bound above alone.
 struct MinorStart {
     __m512i q, r, numeratorStep, denominator;
     __mmask8 exact;  // lanes whose numerator is exact in a double
