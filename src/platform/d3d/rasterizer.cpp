@@ -277,8 +277,6 @@ struct Triangle {
     bool Empty() const { return x0 > x1 || y0 > y1; }
 };
 
-enum class SetupResult : uint8_t { Draw, Nothing, Refused };
-
 SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
                           const Rect& clip, const DrawState& st, Triangle* tri) {
     const TLVertex* v[3] = {&v0, &v1, &v2};
@@ -1015,6 +1013,8 @@ bool AddsLineColourOnto(const DrawState& st, const RenderTarget& target) {
            int64_t{target.pitch} * target.height <= INT32_MAX;
 }
 
+}  // namespace
+
 // A grey line added onto the picture: one colour plane stands for all four channels, and the
 // span loops step along it. The same pixels and values as the general path works out.
 SetupResult SetUpGreyLine(const RenderTarget& target, const Rect& clip, const TLVertex& v0,
@@ -1050,34 +1050,40 @@ SetupResult SetUpGreyLine(const RenderTarget& target, const Rect& clip, const TL
     return SetupResult::Draw;
 }
 
-}  // namespace
-
 bool Rasterizer::DrawLineList(const RenderTarget& target, const Rect& clip, const DrawState& st,
                               const TLVertex* vertices, const uint16_t* indices,
                               uint32_t indexCount, RasterPath path) {
     // The state is looked at once for the whole list: a shower of streaks is hundreds of lines.
-    // Grey lines are set up in runs and go to the span loops together; a line of another kind
-    // draws after the run before it.
+    // Grey lines are set up in runs, several at a time, and go to the span loops together; a
+    // line of another kind draws after the run before it.
     const bool addsGrey = path == RasterPath::Fast && AddsLineColourOnto(st, target);
     bool allDrawn = true;
-    greyLines_.clear();
+    size_t greyCount = 0;  // records of the run waiting in greyLines_
     auto drawGreyRun = [&] {
-        AddGreyAlongLines(target.pixels, greyLines_.data(),
-                          static_cast<int32_t>(greyLines_.size()));
-        greyLines_.clear();
+        AddGreyAlongLines(target.pixels, greyLines_.data(), static_cast<int32_t>(greyCount));
+        greyCount = 0;
     };
-    for (uint32_t k = 0; k + 1 < indexCount; k += 2) {
-        const TLVertex& v0 = vertices[indices[k]];
-        const TLVertex& v1 = vertices[indices[k + 1]];
-        if (addsGrey && IsGrey(v0.diffuse) && IsGrey(v1.diffuse)) {
-            GreyLine line;
-            const SetupResult r = SetUpGreyLine(target, clip, v0, v1, &line);
-            if (r == SetupResult::Draw) greyLines_.push_back(line);
-            allDrawn &= r != SetupResult::Refused;
-        } else {
-            drawGreyRun();
-            allDrawn &= DrawLine(target, clip, st, v0, v1, path);
+    auto isGreyLine = [&](uint32_t k) {
+        return IsGrey(vertices[indices[k]].diffuse) && IsGrey(vertices[indices[k + 1]].diffuse);
+    };
+    uint32_t k = 0;
+    while (k + 1 < indexCount) {
+        uint32_t end = k;
+        while (addsGrey && end + 1 < indexCount && isGreyLine(end)) end += 2;
+        if (end > k) {
+            const auto count = static_cast<int32_t>((end - k) / 2);
+            if (greyLines_.size() < greyCount + count) greyLines_.resize(greyCount + count);
+            if (greyResults_.size() < size_t(count)) greyResults_.resize(count);
+            greyCount += SetUpGreyLines(target, clip, vertices, indices + k, count,
+                                        greyLines_.data() + greyCount, greyResults_.data());
+            for (int32_t i = 0; i < count; ++i) allDrawn &= greyResults_[i] != SetupResult::Refused;
+            k = end;
+            continue;
         }
+        drawGreyRun();
+        allDrawn &=
+            DrawLine(target, clip, st, vertices[indices[k]], vertices[indices[k + 1]], path);
+        k += 2;
     }
     drawGreyRun();
     return allDrawn;

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d/line_setup.h"
 #include "platform/d3d/pixel_ops.h"
 #include "platform/d3d/span_kernels.h"
 #include "platform/d3d/types.h"
@@ -99,7 +100,10 @@ private:
     struct Queue;
     SpanBuffers scratch_;
     std::unique_ptr<Queue> queue_;
-    std::vector<GreyLine> greyLines_;  // a run of grey lines of a line list
+    // A run of grey lines of a line list, and the set-up's answer for each of them; both only
+    // grow, so that a frame of rain sets them up without allocating.
+    std::vector<GreyLine> greyLines_;
+    std::vector<SetupResult> greyResults_;
 };
 
 }  // namespace platform::d3d
