@@ -16,7 +16,9 @@
 namespace {
 
 using namespace platform::d3d;
+using testsupport::AtLevel;
 using testsupport::D3DHarness;
+using testsupport::LevelsToTest;
 using testsupport::StageGroup;
 using testsupport::Vertex;
 
@@ -50,22 +52,6 @@ TextureView RandomTexture(std::mt19937& rng, int32_t width, int32_t height,
     tex.pixels = texels->data();
     return tex;
 }
-
-// Plain, SSE2, AVX2 and AVX-512, as far as this processor goes.
-std::vector<SimdLevel> LevelsToTest() {
-    std::vector<SimdLevel> levels{SimdLevel::Plain};
-    if (SupportedSimdLevel() >= SimdLevel::Sse2) levels.push_back(SimdLevel::Sse2);
-    if (SupportedSimdLevel() >= SimdLevel::Avx2) levels.push_back(SimdLevel::Avx2);
-    if (SupportedSimdLevel() >= SimdLevel::Avx512) levels.push_back(SimdLevel::Avx512);
-    return levels;
-}
-
-// Runs the span loops at one level while it lives.
-class AtLevel {
-public:
-    explicit AtLevel(SimdLevel level) { SetSimdLevelForTesting(level); }
-    ~AtLevel() { SetSimdLevelForTesting(SupportedSimdLevel()); }
-};
 
 struct Scene {
     uint32_t texW, texH;

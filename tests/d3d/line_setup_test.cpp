@@ -17,19 +17,9 @@
 namespace {
 
 using namespace platform::d3d;
+using testsupport::AtLevel;
+using testsupport::LevelsToTest;
 using testsupport::Vertex;
-
-std::vector<SimdLevel> LevelsToTest() {
-    std::vector<SimdLevel> levels{SimdLevel::Plain};
-    if (SupportedSimdLevel() >= SimdLevel::Avx512) levels.push_back(SimdLevel::Avx512);
-    return levels;
-}
-
-class AtLevel {
-public:
-    explicit AtLevel(SimdLevel level) { SetSimdLevelForTesting(level); }
-    ~AtLevel() { SetSimdLevelForTesting(SupportedSimdLevel()); }
-};
 
 std::array<int64_t, 12> Fields(const GreyLine& l) {
     return {l.count,         l.atFirst,     l.majorStride, l.minorStride, l.q, l.r,

@@ -6,6 +6,15 @@
 
 namespace testsupport {
 
+std::vector<d3d::SimdLevel> LevelsToTest() {
+    using d3d::SimdLevel;
+    std::vector<SimdLevel> levels{SimdLevel::Plain};
+    for (SimdLevel level : {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
+        if (d3d::SupportedSimdLevel() >= level) levels.push_back(level);
+    }
+    return levels;
+}
+
 using namespace platform::d3d;
 
 TLVertex Vertex(float x, float y, uint32_t diffuse, float u, float v) {

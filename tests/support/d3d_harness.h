@@ -9,11 +9,24 @@
 #include "platform/d3d/device.h"
 #include "platform/d3d/device_host.h"
 #include "platform/d3d/direct_draw.h"
+#include "platform/d3d/span_kernels.h"
 #include "platform/window/capture_presenter.h"
 
 namespace testsupport {
 
 namespace d3d = platform::d3d;
+
+// Plain, SSE2, AVX2 and AVX-512, as far as this processor goes.
+std::vector<d3d::SimdLevel> LevelsToTest();
+
+// Runs the span loops at one level while it lives.
+class AtLevel {
+public:
+    explicit AtLevel(d3d::SimdLevel level) { d3d::SetSimdLevelForTesting(level); }
+    ~AtLevel() { d3d::SetSimdLevelForTesting(d3d::SupportedSimdLevel()); }
+    AtLevel(const AtLevel&) = delete;
+    AtLevel& operator=(const AtLevel&) = delete;
+};
 
 d3d::TLVertex Vertex(float x, float y, uint32_t diffuse = 0xFFFFFFFFu, float u = 0.0f,
                      float v = 0.0f);
