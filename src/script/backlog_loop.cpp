@@ -408,9 +408,13 @@ Leave RunTurns(BacklogRun& run) {
             platform::SleepMs(kFrameMs);
             continue;
         }
+        // A block that loops without a wait gives way once its time is used up, as the story
+        // does: the frame is shown and the queue read, where a handler may end the loop.
+        CommandTurnTime time;
         while (run.turn.dwGameMode == WAIT_NONE) {
             run.turn.dwEffectMode = 0;
             if (!ExecNextCommand(run.turn)) return Fail(run, kBacklogScriptFailed);
+            if (time.UsedUp()) break;
         }
         leave = RunWaitMode(run);
         if (leave != Leave::kNo) return leave;

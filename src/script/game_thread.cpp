@@ -95,27 +95,13 @@ void UpdateIndicators(GameServices& services, GameTurn& turn) {
     if (auto_mode && services.HasWaitGauge()) services.UpdateWaitGauge();
 }
 
-// Runs commands until one sets a wait, or until the turn's time for commands is used up: a
-// script that loops without a wait must not keep the thread from its queue (the quit
-// question's ping and pause, the close request, the focus). Reading the clock costs as much
-// as a quick command, so it is read after a run of commands whose length adapts: doubled
-// while the clock stands still between reads, halved when it has moved, so that quick commands
-// (arithmetic, jumps) keep their speed and slow ones (a picture loaded) are timed one by one.
+// Runs commands until one sets a wait, or until the turn's time for commands is used up.
 void RunCommands(GameServices& services, GameTurn& turn) {
-    const uint32_t start = platform::TimeMs();
-    uint32_t last_read = start;
-    uint32_t per_read = 1;
-    uint32_t until_read = per_read;
+    CommandTurnTime time;
     while (turn.dwGameMode == WAIT_NONE) {
         turn.ran_command = true;
         if (!services.ExecScriptCommand(turn)) EndGameThread();
-        if (--until_read != 0) continue;
-        const uint32_t now = platform::TimeMs();
-        if (now - start >= kCommandTurnMs) return;
-        per_read = now == last_read ? std::min(per_read * 2, kMostCommandsPerClockRead)
-                                    : std::max(per_read / 2, 1u);
-        last_read = now;
-        until_read = per_read;
+        if (time.UsedUp()) return;
     }
 }
 
@@ -139,6 +125,19 @@ void PaceAndPresent(GameServices& services, GameTurn& turn) {
 }
 
 }  // namespace
+
+CommandTurnTime::CommandTurnTime() : start_(platform::TimeMs()), last_read_(start_) {}
+
+bool CommandTurnTime::UsedUp() {
+    if (--until_read_ != 0) return false;
+    const uint32_t now = platform::TimeMs();
+    if (now - start_ >= kCommandTurnMs) return true;
+    per_read_ = now == last_read_ ? std::min(per_read_ * 2, kMostCommandsPerClockRead)
+                                  : std::max(per_read_ / 2, 1u);
+    last_read_ = now;
+    until_read_ = per_read_;
+    return false;
+}
 
 void ApplySettingVolumes(GameServices& services) {
     services.SetBGMVolume(g_dwBgmVolume);

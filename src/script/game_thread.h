@@ -24,6 +24,25 @@ constexpr uint32_t kFrameMs = 33;
 constexpr uint32_t kCommandTurnMs = 4;
 constexpr uint32_t kMostCommandsPerClockRead = 4096;
 
+// A turn's time for commands, from its making: a script that loops without a wait must not
+// keep the thread from its queue (the quit question's ping and pause, the close request, the
+// focus, the input handlers). Reading the clock costs as much as a quick command, so it is read
+// after a run of commands whose length adapts: doubled while the clock stands still between
+// reads, halved when it has moved, so that quick commands (arithmetic, jumps) keep their speed
+// and slow ones (a picture loaded) are timed one by one.
+class CommandTurnTime {
+public:
+    CommandTurnTime();
+    // Called after each command: true once the turn's time for commands is used up.
+    bool UsedUp();
+
+private:
+    uint32_t start_;
+    uint32_t last_read_;
+    uint32_t per_read_ = 1;
+    uint32_t until_read_ = 1;
+};
+
 // Renderers asked of the graphics start-up; bit 31 asks for full screen.
 constexpr uint32_t kRendererDirect3D = 1;
 constexpr uint32_t kRendererSoftware = 4;

@@ -4,6 +4,10 @@
 // shown. No sprite command waits: the change shows in the next drawn frame. Operand kinds are
 // not tested here: an operand that cannot be read makes the command do nothing.
 #include "script/sprite_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+
 #include "effects/effect_math.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
@@ -146,7 +150,9 @@ const uint32_t* FlattenLevel(CommandCursor& c) {
     int32_t layer = c.Value();
     if (!c.Ok()) return c.Next();
     if (layer == 0) layer = kWindowLayer;
-    const int32_t lo = LevelBand(), hi = lo + layer;
+    // A layer from a variable may be any number: the range then ends at the top priority.
+    const int32_t lo = LevelBand();
+    const auto hi = static_cast<int32_t>(std::min<int64_t>(int64_t(lo) + layer, INT32_MAX));
     DrawPriorityRange(lo, hi);
     DeleteObjectsInRange(lo, hi);
     g_iResult = int32_t(AddScreenCaptureObject(id, lo));

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/main_window_link.h"
 #include "common/named_settings.h"
@@ -71,13 +72,21 @@ public:
         Note("DrawFrame");
         if (frame_ms) clock->Advance(frame_ms);
     }
+    // The voice stop stands for a command that takes its time, during which input may come.
+    void StopLV(uint32_t fade, int32_t id) override {
+        RecordingGameServices::StopLV(fade, id);
+        if (stop_voice_ms) clock->Advance(stop_voice_ms);
+        if (on_stop_voice) std::exchange(on_stop_voice, nullptr)();
+    }
     // Scaled full screen: window points are this many times the 800 x 600 space's.
     LogicalPoint ScreenToLogicalPoint(intptr_t lParam) override {
         const LogicalPoint point = WindowClientPoint(lParam);
         return {point.x / screen_scale, point.y / screen_scale};
     }
     platform::FakeClock* clock = nullptr;
-    uint32_t frame_ms = 0;  // how long drawing a frame takes
+    uint32_t frame_ms = 0;                // how long drawing a frame takes
+    uint32_t stop_voice_ms = 0;           // how long stopping the voices takes
+    std::function<void()> on_stop_voice;  // what happens meanwhile, once
     int32_t screen_scale = 1;
 };
 
@@ -531,6 +540,38 @@ TEST_F(BacklogLoop, SystemMessagesInsideTheLoop) {
     EXPECT_FALSE(Called("PauseAnimations 1"));
     EXPECT_FALSE(Called("PauseAnimations 0"));
     g_dwSystemFlags = 0;
+}
+
+// A block that polls a variable without waiting, as a menu does until its handler answers:
+// each turn stops running it once its time for commands is used up, so that the queue is read
+// and the handler can run. Bounded here, so that a loop that never gives way ends the test.
+TEST_F(BacklogLoop, ABlockThatNeverWaitsLeavesEachTurnInTimeForItsQueue) {
+    constexpr uint32_t kStopVoices = 0x05020101, kAdd = 0x02000203, kLess = 0x02010103;
+    Lines(1);
+    g_aiGameVar[0] = 0;
+    g_aiGameVar[1] = 0;
+    services_.stop_voice_ms = 1;
+    services_.on_stop_voice = [] { Post(GM_RBUTTONUP); };  // the player clicks in the loop
+    Run(
+        [this](ScenarioAssembler& c) {
+            Label(c, "poll");
+            c.Emit(kStopVoices).Emit(kAdd, {testsupport::GameVar(1), Imm(1)});
+            c.IfNot(testsupport::GameVar(0), "count").Jump("done");
+            Label(c, "count");
+            c.Emit(kMove, {ResultReg(), testsupport::GameVar(1)})
+                .Emit(kLess, {ResultReg(), Imm(1000)})
+                .IfNot(ResultReg(), "done")
+                .Jump("poll");
+            Label(c, "done");
+            c.Emit(kClose).Halt();
+            Label(c, "answer");
+            c.Emit(kMove, {testsupport::GameVar(0), Imm(1)}).Return();
+        },
+        {{kHandlerRightClick, "answer"}});
+    EXPECT_EQ(g_aiGameVar[0], 1);
+    EXPECT_LT(g_aiGameVar[1], 1000);
+    EXPECT_FALSE(IsBacklogRunning());
+    services_.stop_voice_ms = 0;
 }
 
 TEST_F(BacklogLoop, EveryTurnIsShownEvenWhenDrawingTakesLongerThanAFrame) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -219,6 +220,26 @@ TEST_F(SpriteCommands, FlatteningALevelKeepsOnlyItsObjectsBelowTheLayer) {
     const uint32_t background = 0xFF000000u | (((0x20 * 254) >> 8) << 16) |
                                 (((0x30 * 254) >> 8) << 8) | ((0x40 * 254) >> 8);
     EXPECT_EQ(pixels[590 * 800 + 10], background);
+}
+
+// A layer from a variable may be any number: the range then runs to the top of the priorities.
+TEST_F(SpriteCommands, FlatteningUpToTheLargestLayerTakesEveryObjectOfTheLevel) {
+    Load(kBackground, 1, 3, 4);
+    Load(kWindow, 3, 3, 4);
+    Run(
+        [&](ScenarioAssembler& c) {
+            // The largest number, made as a scenario makes it: ~(65536 * 32768).
+            c.Emit(0x02000103, {testsupport::GameVar(0), Imm(65536)})
+                .Emit(0x02000403, {testsupport::GameVar(0), Imm(32768)})
+                .Emit(0x02000B02, {testsupport::GameVar(0)})
+                .Emit(0x04000B03, {Imm(50), testsupport::GameVar(0)});
+        },
+        4);
+    ASSERT_EQ(g_aiGameVar[0], INT32_MAX);
+    ASSERT_EQ(g_iResult, 50);
+    EXPECT_EQ(Object(50)->priority, 121);
+    EXPECT_EQ(FindGraphicObject(1), nullptr);
+    EXPECT_EQ(FindGraphicObject(3), nullptr);
 }
 
 TEST_F(SpriteCommands, CopiesShareTheImageAndTakeTheBand) {
