@@ -78,11 +78,6 @@ void CopyWords(int32_t (&to)[N], const int32_t (&from)[N]) {
     std::memcpy(to, from, sizeof(to));
 }
 
-// A file number a saved game may name: none (0) or one of the scenario's table.
-bool IsFileNumber(uint32_t n) {
-    return n <= FileNameCount();
-}
-
 // A script offset a saved game may hold: a command position of the running scenario.
 bool IsCodeOffset(uint32_t offset) {
     return ScriptAt(offset) != nullptr;
@@ -332,20 +327,11 @@ bool CheckSavedGame(const SavedGame& game) {
     for (const SavedFrame& frame : game.call_stack) {
         if (!IsCodeOffset(frame.offset)) return false;
     }
-    if (!IsFileNumber(f.current_bgm & kCurrentBgmFileMask)) return false;
-    // The looping effects, the choice list's graphics and sounds: none (0) or a file of the
-    // table; the history view's background: none (-1) or a file of the table.
-    for (int32_t file : f.loop_se_files) {
-        if (file < 0 || !IsFileNumber(uint32_t(file))) return false;
-    }
-    for (int word : {0, 1, 5, 6, 7}) {
-        const int32_t file = f.choice_params[word];
-        if (file < 0 || !IsFileNumber(uint32_t(file))) return false;
-    }
-    const int32_t background = f.backlog_param[4];
-    if (background != -1 && (background < 0 || !IsFileNumber(uint32_t(background)))) {
-        return false;
-    }
+    // The music, the looping effects, the choice list's graphics and sounds and the history
+    // view's background are not checked against the scenario's table: the script may name any
+    // number (from a variable, or -1 for none), the running game keeps it as it was given, and
+    // every use looks it up by GetFileName, which finds no file for it, as it did when it was
+    // played. Refusing them would refuse saves the game wrote itself.
     // Control slots: the window's group lies in slots 1 to 31 (0 none); the backlog's control
     // in a slot of its own table, never 0.
     const int32_t window_slot = f.window_button_slot;

@@ -565,6 +565,28 @@ TEST_F(SavedGames, ALoadRebuildsEveryKindOfStateAndPlaysTheSoundAgain) {
               "LoadSE rain 11 3, PlaySE 11 1, ClearHistory, InBacklog 0");
 }
 
+// A script may name any number as a file (from a variable, or -1 for none): the game plays no
+// file for it, and its save loads and plays none again.
+TEST_F(SavedGames, ASaveNamingFilesTheTableDoesNotHoldLoadsAndPlaysNothingForThem) {
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    g_dwCurrentBgm = 3 | kCurrentBgmLoops;  // the table holds two files
+    g_aiLoopSeFile[0] = -1;
+    g_aiLoopSeChannel[0] = 6;
+    g_aiChoiceParams[1] = 3;
+    g_aiChoiceParams[7] = -1;
+    g_aiBacklogParam[4] = 3;
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    ASSERT_EQ(SaveGame(4), 1u);
+    g_dwCurrentBgm = 0;
+    g_aiChoiceParams[7] = 0;
+
+    ASSERT_EQ(LoadGame(4), LoadResult::kLoaded);
+    EXPECT_EQ(g_dwCurrentBgm, 3 | kCurrentBgmLoops);
+    EXPECT_EQ(g_aiChoiceParams[7], -1);
+    EXPECT_EQ(g_aiBacklogParam[4], 3);
+    EXPECT_EQ(services_.Joined(), "");
+}
+
 TEST_F(SavedGames, LoadAndCallPushesTheSavePointAndRunsTheRoutine) {
     SaveFileParts parts = testsupport::SampleSaveParts(kSecondId, second_);
     WriteSlot(4, testsupport::BuildSaveFile(parts));
@@ -656,12 +678,6 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
         {"a call frame inside a word", word(o.call_stack + 4, second_ + 2)},
         {"a call frame in the header", word(o.call_stack + 4, 8)},
         {"an input handler outside the code", fixed(at::kInputHandlers + 4 * 20, 0xFFFFFF00u)},
-        {"music past the file table", fixed(at::kCurrentBgm, 3 | kCurrentBgmLoops)},
-        {"a looping effect past the file table", fixed(at::kLoopSeFiles + 8, 3)},
-        {"a looping effect of a negative file", fixed(at::kLoopSeFiles + 8, uint32_t(-1))},
-        {"a choice graphic past the file table", fixed(at::kChoiceParams + 4, 3)},
-        {"a choice sound of a negative file", fixed(at::kChoiceParams + 28, uint32_t(-1))},
-        {"a history background past the file table", fixed(at::kBacklogParam + 16, 3)},
         {"a window group slot past the table", fixed(at::kWindowButtonSlot, 32)},
         {"a negative window group slot", fixed(at::kWindowButtonSlot, uint32_t(-1))},
         {"a window group without a slot", fixed(at::kWindowButtonSlot, 0)},
