@@ -132,9 +132,16 @@ void DrawVertexList(GraphicObject* object, const GraphicObjectState& s) {
     DrawPrimitive(g_adwPrimitiveTypes[object->primitive], n, g_awVertexIndices, n);
 }
 
+// A position in whole pixels, towards zero. Positions come from the script and the animations
+// unchecked and may lie past the 32-bit integers.
+int64_t WholePixels(float v) {
+    if (!(v == v)) return 0;
+    return int64_t(std::clamp(v, -1.0e18f, 1.0e18f));
+}
+
 // The first repeat of a chained axis and how many repeats reach into the screen.
-void ChainAxis(int32_t start, int32_t size, int32_t screen, int32_t* first, int32_t* count) {
-    int32_t r = start % size;
+void ChainAxis(int64_t start, int32_t size, int32_t screen, int64_t* first, int32_t* count) {
+    int64_t r = start % size;
     if (r > 0) r -= size;
     *first = r;
     *count = 0;
@@ -203,7 +210,8 @@ void DrawChainedTile(GraphicObject* object, const float quad[8], const float uv[
         ((object->chain & kChainY) && object->height <= 0)) {
         return;
     }
-    int32_t x0 = int32_t(s.x), y0 = int32_t(s.y), columns = 1, rows = 1;
+    int64_t x0 = WholePixels(s.x), y0 = WholePixels(s.y);
+    int32_t columns = 1, rows = 1;
     if (object->chain & kChainX)
         ChainAxis(x0, object->width, int32_t(kD3DScreenWidth), &x0, &columns);
     if (object->chain & kChainY)

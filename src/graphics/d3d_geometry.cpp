@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/shared_helpers.h"
 #include "graphics/image_cache.h"
@@ -101,14 +102,21 @@ void SetCorners(float quad[8], float left, float top, float right, float bottom)
     quad[6] = quad[7] = bottom;
 }
 
+// A coordinate of the source rectangle moved to the shown part. The rectangle comes from the
+// script unchecked and may reach to the ends of the integers; beyond them it cuts nothing more.
+int32_t FromShownPart(int32_t shown, int32_t coordinate) {
+    return int32_t(std::clamp<int64_t>(int64_t(shown) + coordinate, INT32_MIN, INT32_MAX));
+}
+
 // The source step of an image object: which part of the image shows, cut into the tiles.
 // False when the rebuild must end here (nothing shows, or the image is unknown).
 bool CutTilesToSource(GraphicObject* object) {
     GraphicObjectState& s = object->live;
     const int32_t sx = s.source_x, sy = s.source_y;
     const RECT window{sx, sy, sx + object->width, sy + object->height};
-    const RECT clip{sx + s.source_rect.left, sy + s.source_rect.top, sx + s.source_rect.right,
-                    sy + s.source_rect.bottom};
+    const RECT clip{FromShownPart(sx, s.source_rect.left), FromShownPart(sy, s.source_rect.top),
+                    FromShownPart(sx, s.source_rect.right),
+                    FromShownPart(sy, s.source_rect.bottom)};
     RECT base;
     s.visible = GetRectIntersection(window, clip, &base);
     if (!s.visible) return false;

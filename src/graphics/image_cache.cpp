@@ -410,11 +410,12 @@ ImageCacheEntry* FindCacheEntryByPointer(const void* pointer) {
 
 void InvalidateCachedImage(const char* name) {
     if (!g_bImageStoreUp || !name) return;
+    // Every slot of the name: a private copy or another texturing of the file has one of its
+    // own, and one left would serve, or be copied into, the next load.
     for (ImageCacheEntry& e : g_aImageCache) {
         if (e.used && std::strcmp(e.name, name) == 0) {
             std::memset(e.name, 0, sizeof(e.name));
             std::strcpy(e.name, kRetiredImageName);
-            return;
         }
     }
 }

@@ -93,15 +93,14 @@ void UpdatePackedTint(GraphicObject* object) {
 }
 
 // Copies the w x h block at (sx, sy) of one cache image to (x, y) of another, clipped to
-// both, and fills the textures the block touches again.
-void CopyRectBetweenImages(ImageCacheEntry* target, int32_t x, int32_t y, int32_t w, int32_t h,
+// both, and fills the textures the block touches again. The corner is wide: it is an
+// animation's operand added to the object's shown part.
+void CopyRectBetweenImages(ImageCacheEntry* target, int64_t x, int64_t y, int32_t w, int32_t h,
                            const ImageCacheEntry* source, int32_t sx, int32_t sy) {
-    int64_t left = std::max<int64_t>({0, x, int64_t(x) - sx});
-    int64_t top = std::max<int64_t>({0, y, int64_t(y) - sy});
-    int64_t right =
-        std::min<int64_t>({int64_t(x) + w, target->width, int64_t(x) + source->width - sx});
-    int64_t bottom =
-        std::min<int64_t>({int64_t(y) + h, target->height, int64_t(y) + source->height - sy});
+    int64_t left = std::max<int64_t>({0, x, x - sx});
+    int64_t top = std::max<int64_t>({0, y, y - sy});
+    int64_t right = std::min<int64_t>({x + w, target->width, x + source->width - sx});
+    int64_t bottom = std::min<int64_t>({y + h, target->height, y + source->height - sy});
     if (left >= right || top >= bottom) return;
     auto* dst = static_cast<uint32_t*>(target->pixels);
     const auto* src = static_cast<const uint32_t*>(source->pixels);
@@ -513,8 +512,8 @@ void CopyRectIntoObjectImage(GraphicObject* object, int32_t cell, int32_t x, int
         source->bits_per_pixel != 32) {
         return;
     }
-    CopyRectBetweenImages(target, object->live.source_x + x, object->live.source_y + y, w, h,
-                          source, sx, sy);
+    CopyRectBetweenImages(target, int64_t(object->live.source_x) + x,
+                          int64_t(object->live.source_y) + y, w, h, source, sx, sy);
 }
 
 // Quake.

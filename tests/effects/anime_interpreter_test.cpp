@@ -118,6 +118,26 @@ TEST_F(AnimeInterpreter, CellCopiesAndTheWaitStartInOneFrame) {
     EXPECT_EQ(pixels[8 * 2], 0xFF000000u);
 }
 
+// A cell copy counts from the corner of the shown part; one placed at the far end of the
+// integers from there lands nowhere.
+TEST_F(AnimeInterpreter, CellCopiesCountFromTheShownPart) {
+    scene_.WriteImage("cell.epa", 4, 4, 0xFF00FF00);
+    AnmFile file = Number4(AnmProgram({AnmOp(kAnmCellCopyChain, {0, 0, 0, 1, 1, 0, 0}),
+                                       AnmOp(kAnmCellCopyChain, {0, 0x7FFFFFFF, 0, 2, 2, 0, 0}),
+                                       AnmOp(kAnmCellCopyChain, {0, 0, 0x7FFFFFFF, 2, 2, 0, 0}),
+                                       AnmOp(kAnmWait, {100})}));
+    file.entries = {{0, 0, "cell.epa"}};
+    scene_.Define("part", file, 16, 16, 0xFF000000, {"filepos = 4, 4, 8, 8"});
+    ASSERT_TRUE(scene_.Start());
+    GraphicObject* o = Started("part", 4);
+    ASSERT_EQ(o->live.source_x, 4);
+    scene_.Frame();
+    const auto* pixels = static_cast<const uint32_t*>(o->image);
+    for (int i = 0; i < 16 * 16; ++i) {
+        EXPECT_EQ(pixels[i], i == 4 * 16 + 4 ? 0xFF00FF00u : 0xFF000000u) << "pixel " << i;
+    }
+}
+
 TEST_F(AnimeInterpreter, UnknownOpcodeStallsOnlyItsSlot) {
     scene_.Define("stuck", Number4(AnmProgram({AnmOp(50), AnmOp(kAnmEnd)})));
     scene_.Define("fine", Number4(AnmProgram({AnmOp(kAnmNop11), AnmOp(kAnmEnd)})));

@@ -111,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(BothRenderers, Transitions, ::testing::Bool(),
 // The golden digests, keyed "renderer type ms".
 std::map<std::string, std::string> GoldenDigests() {
     const std::filesystem::path golden =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "golden" /
-        "transition_frames.md5";
+        std::filesystem::path(TESTS_SOURCE_DIR) / "golden" / "transition_frames.md5";
     std::map<std::string, std::string> digests;
     std::ifstream in(golden);
     std::string line;

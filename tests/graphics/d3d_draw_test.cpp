@@ -103,6 +103,9 @@ TEST_F(D3DDraw, ARepeatedImageFillsTheScreenFromItsPosition) {
         {30, {30, 130, 230, 330, 430, 530, 630, 730}, 70},  // the first repeat starts at -70
         {-30, {70, 170, 270, 370, 470, 570, 670, 770}, 30},
         {0, {0, 100, 200, 300, 400, 500, 600, 700}, 0},
+        // Positions past the 32-bit integers (a script's largest, moved on) repeat from there.
+        {2147483648.0f, {48, 148, 248, 348, 448, 548, 648, 748}, 52},
+        {-3.0e9f, {0, 100, 200, 300, 400, 500, 600, 700}, 0},
     };
     for (const Case& c : cases) {
         ClearObjectList();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "graphics/image_cache.h"
@@ -89,6 +91,35 @@ TEST_F(D3DGeometry, TilesAreCutToTheSourceRectangle) {
     Rebuild();
     EXPECT_EQ(s.visible, 0u);
     EXPECT_EQ(object_->dirty, kDirtySource);
+}
+
+// A script may give a source rectangle out to the ends of the integers; measured from a shown
+// part away from the image's corner, it still takes the whole part.
+TEST_F(D3DGeometry, SourceRectanglesToTheEndsOfTheIntegersTakeTheShownPart) {
+    MakeImageObject();
+    GraphicObjectState& s = object_->live;
+    s.source_x = 100;
+    s.source_rect = RECT{0, 0, 200, 200};
+    Rebuild();
+    float whole[kObjectQuads][8];
+    std::copy_n(&s.transformed_quads[0][0], kObjectQuads * 8, &whole[0][0]);
+    const RECT huge[] = {
+        {0, 0, INT32_MAX, INT32_MAX},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        {-5, 0, INT32_MAX - 50, 200},
+    };
+    for (const RECT& r : huge) {
+        s.source_rect = r;
+        std::memset(s.transformed_quads, 0, sizeof(s.transformed_quads));
+        object_->dirty = kDirtyAll;
+        Rebuild();
+        EXPECT_EQ(s.visible, 1u) << r.left << " " << r.right;
+        for (int t = 0; t < 6; ++t) {
+            for (int k = 0; k < 8; ++k) {
+                EXPECT_FLOAT_EQ(s.transformed_quads[t][k], whole[t][k]) << t << " " << k;
+            }
+        }
+    }
 }
 
 TEST_F(D3DGeometry, ZoomAndRotationTurnAboutTheCentre) {

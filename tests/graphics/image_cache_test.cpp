@@ -139,6 +139,39 @@ TEST_F(ImageCache, ThumbnailsComeFromTheSaveFolderAndCanBeRetired) {
     EXPECT_EQ(UsedSlots(), 0);
 }
 
+// A name may have several slots: a private copy, another texturing. Retiring the name retires
+// them all, or a rewritten thumbnail would still be served from the one left.
+TEST_F(ImageCache, RetiringANameRetiresEverySlotOfIt) {
+    std::vector<uint8_t> green(2 * 2 * 4), blue(2 * 2 * 4);
+    for (int i = 0; i < 4; ++i) {
+        uint32_t g = 0xFF00FF00, b = 0xFF0000FF;
+        std::memcpy(&green[i * 4], &g, 4);
+        std::memcpy(&blue[i * 4], &b, 4);
+    }
+    testsupport::FakeTextureDevice device;
+    const struct {
+        const char* what;
+        uint32_t first_flags;
+    } cases[] = {
+        {"a private copy loaded before the shared slot", 0},
+        {"a textured slot loaded before the untextured one", kShared | IMAGE_TEXTURED},
+    };
+    for (const auto& c : cases) {
+        folder_.WriteProgramFile("save/thumb001.gra", testsupport::WriteThum(2, 2, green));
+        void* first = Load(c.first_flags, "thumb001.gra");
+        void* shared = Load(kShared, "thumb001.gra");
+        ASSERT_NE(first, nullptr) << c.what;
+        ASSERT_NE(shared, nullptr) << c.what;
+        folder_.WriteProgramFile("save/thumb001.gra", testsupport::WriteThum(2, 2, blue));
+        InvalidateCachedImage("thumb001.gra");
+        void* fresh = Load(kShared, "thumb001.gra");
+        ASSERT_NE(fresh, nullptr) << c.what;
+        EXPECT_EQ(FirstPixel(fresh), 0xFF0000FFu) << c.what;
+        for (void* p : {first, shared, fresh}) ReleaseImage(p);
+        EXPECT_EQ(UsedSlots(), 0) << c.what;
+    }
+}
+
 TEST_F(ImageCache, MasksAreBlankOrReadAndNeverShared) {
     int32_t w = 0, h = 0;
     uint8_t* blank = LoadMaskImage(800u * 65536u + 600u, "CBUTTON_SELECT", &w, &h);

@@ -215,6 +215,31 @@ TEST_F(ObjectCreation, ACloneKeepsItsImageAfterItsSourceIsFreed) {
     InstallGraphicsHooks({});  // the log goes before graphics shut down
 }
 
+// A definition's layer and a copy's base come unchecked from the game's files and the script;
+// the priority they add up to wraps around, as the properties' sums do.
+TEST_F(ObjectCreation, PrioritiesAddedBeyondTheIntegersWrapAround) {
+    graphics_.WriteImage("s.epa", 4, 4, 0xFF123456);
+    ASSERT_TRUE(Start({{"top", {"src = s.epa", "type = 2147483647"}}}));
+    auto wrapped = [](int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); };
+    GraphicObject* top = AddObjectRelPtr("top", 0, 0, kLevelPriorityBand);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->priority, wrapped(INT32_MAX, kLevelPriorityBand));
+    GraphicObject* source = Object(AddObject("s", 0, 5, 0));
+    const struct {
+        int32_t base;
+        int32_t priority;
+    } cases[] = {
+        {INT32_MAX, wrapped(5, INT32_MAX)},
+        {INT32_MIN, INT32_MIN + 5},
+        {60, 65},
+    };
+    for (const auto& c : cases) {
+        GraphicObject* copy = Object(AddClonedObject(source, 0, 0, c.base));
+        ASSERT_NE(copy, nullptr) << c.base;
+        EXPECT_EQ(copy->priority, c.priority) << c.base;
+    }
+}
+
 TEST_F(ObjectCreation, APartCutFromAnObjectMustLieInsideItsImage) {
     graphics_.WriteGraph("quad.epa", testsupport::EpOfPixels(4, 4, [](uint32_t x, uint32_t y) {
                              return 0xFF000000u | (y * 4 + x);
