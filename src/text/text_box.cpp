@@ -97,12 +97,21 @@ GlyphHandle MakeGlyph(TextBox* box, uint16_t code) {
     return glyph;
 }
 
+// Puts a glyph on the place of its cell: the box's corner plus the cell's offset in the grid,
+// summed in 32 bits that wrap as a move of the box wraps them (MoveTextBoxTo), so that a box
+// near the end of the coordinates puts its text off the screen instead of overflowing.
+void PutGlyphInCell(const TextBox* box, GlyphHandle glyph, int32_t position) {
+    const int64_t down = int64_t(CursorRow(box, position)) * box->line_height;
+    const uint32_t x = uint32_t(box->x) + uint32_t(CellLeft(box, CursorColumn(box, position)));
+    const uint32_t y = uint32_t(box->y) + uint32_t(down);
+    SetGlyphPos(glyph, static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
 // Stores a character's glyph at a position: placed in its cell and queued for the reveal.
 void PlaceGlyphAt(TextBox* box, GlyphHandle glyph, int32_t position) {
     box->glyphs[position] = glyph;
     if (!glyph) return;
-    SetGlyphPos(glyph, box->x + CellLeft(box, CursorColumn(box, position)),
-                box->y + CursorRow(box, position) * box->line_height);
+    PutGlyphInCell(box, glyph, position);
     if (box->reveal) AddRevealGlyph(box->reveal, glyph);
 }
 
@@ -202,10 +211,7 @@ int32_t CarryRowEndDown(TextBox* box, int32_t row_start, int32_t cursor, uint16_
         }
         box->glyphs[target] = box->glyphs[source];
         box->glyphs[source] = nullptr;
-        if (box->glyphs[target]) {
-            SetGlyphPos(box->glyphs[target], box->x + CellLeft(box, CursorColumn(box, target)),
-                        box->y + CursorRow(box, target) * box->line_height);
-        }
+        if (box->glyphs[target]) PutGlyphInCell(box, box->glyphs[target], target);
     }
     // The ruby standing over what moved goes with it.
     if (lead) {

@@ -754,6 +754,53 @@ void SetWriteTime(const fs::path& path, int64_t unix_seconds) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// A text box the script placed at the far end of the coordinates comes back there: its
+// characters' places wrap around as a move of the box would wrap them.
+TEST_F(SavedGames, ATextBoxAtTheEndOfTheCoordinatesComesBackWithItsText) {
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        size_t cell;  // of a grid of 8 columns, 12 pixels each, rows 24 pixels apart
+    };
+    const Case cases[] = {
+        {"the last column", INT32_MAX, 0, 2},
+        {"the last row", 0, INT32_MAX - 10, 10},
+        {"both", INT32_MAX - 5, INT32_MAX, 13},
+    };
+    for (const Case& c : cases) {
+        TextBoxSaveRecord box;
+        box.visible = 1;
+        box.id = 300;
+        box.font_type = 1;
+        box.columns = 8;
+        box.rows = 2;
+        box.width = 96;
+        box.height = 48;
+        box.half_cell = 12;
+        box.line_height = 24;
+        box.font_size = 24;
+        box.x = c.x;
+        box.y = c.y;
+        box.codes.assign(16, 0);
+        box.codes[c.cell] = 'a';
+        box.cells.resize(16);
+        box.cells[c.cell].present = 1;
+        SaveFileParts parts = testsupport::SampleSaveParts(kSecondId, second_);
+        parts.text_boxes = testsupport::TextBoxBlock({box});
+        WriteSlot(4, testsupport::BuildSaveFile(parts));
+
+        ASSERT_EQ(LoadGame(4), LoadResult::kLoaded) << c.what;
+        TextBox* loaded = FindTextBox(300);
+        ASSERT_NE(loaded, nullptr) << c.what;
+        ASSERT_NE(loaded->glyphs[c.cell], nullptr) << c.what;
+        int32_t x = 0, y = 0;
+        GetGlyphPos(loaded->glyphs[c.cell], &x, &y);
+        const uint32_t column = uint32_t(c.cell % 8), row = uint32_t(c.cell / 8);
+        EXPECT_EQ(x, int32_t(uint32_t(c.x) + 12 * column)) << c.what;
+        EXPECT_EQ(y, int32_t(uint32_t(c.y) + 24 * row)) << c.what;
+    }
+}
+
 TEST_F(SavedGames, TheNewestSaveIsFoundAmongTheFilesThatCanBeRead) {
     EXPECT_EQ(FindNewestSave(), -1);
     WriteSlot(3, {1});
