@@ -270,7 +270,9 @@ TextBox* BuildTextBox(const TInfo* info, uint32_t level) {
     if (info->iCellWidth <= 0 || info->iLineHeight <= 0) return nullptr;
     const int64_t columns = ((int64_t(info->iWidth) - info->iFontSize) / info->iCellWidth + 1) * 2;
     const int64_t rows = (int64_t(info->iHeight) - info->iFontSize) / info->iLineHeight + 1;
-    if (columns * rows > kMaxCells) return nullptr;
+    // Each side is held to the limit first: a box as wide and as tall as an int allows, with a
+    // font size as negative, has sides whose product no 64-bit number holds.
+    if (columns > kMaxCells || rows > kMaxCells || columns * rows > kMaxCells) return nullptr;
     TextBox* box = new TextBox;
     box->columns = static_cast<int32_t>(columns);
     box->rows = static_cast<int32_t>(rows);

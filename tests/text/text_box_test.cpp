@@ -262,6 +262,8 @@ TEST(TextBoxes, BadGeometryMakesNoBox) {
         {100, 72, 0, 24, 24},           // no cell width
         {100, 72, 24, -1, 24},          // no line height
         {2000000000, 72, 1, 1, -2000},  // a grid no screen needs
+        // sides whose product is past 64 bits
+        {INT32_MAX, INT32_MAX, 1, 1, INT32_MIN},
     };
     for (const Case& c : cases) {
         TInfo info = BoxInfo(1, 0, c.width);
