@@ -225,6 +225,12 @@ uint32_t OpenPlainFile(StreamSource& s, const char* name, bool isBGM, bool loop)
     return OpenWavSource(s, std::move(file), nullptr, loop);
 }
 
+// The data from the data offset on: an entry's start moves the offset into the chunk, and what
+// lies past the chunk's end is no sound.
+uint32_t DataFromOffset(const StreamSource& s) {
+    return s.data_end > s.data_offset ? std::min(s.data_size, s.data_end - s.data_offset) : 0;
+}
+
 void FillSilence(StreamSource& s, uint8_t* dst, uint32_t n) {
     std::memset(dst, s.mu_law ? 0xFF : 0x00, n);
 }
@@ -256,7 +262,7 @@ void ReadWavData(StreamSource& s, uint8_t* dst, uint32_t want) {
             return;
         }
         if (s.loop_start == 0) {
-            SeekWav(s, s.data_offset, s.data_size);
+            SeekWav(s, s.data_offset, DataFromOffset(s));
         } else {
             const uint32_t end = s.loop_end > s.loop_start ? s.loop_end : s.data_end;
             SeekWav(s, s.loop_start, end > s.loop_start ? end - s.loop_start : 0);
@@ -378,7 +384,7 @@ void CloseStreamSource(StreamSource& s) {
 
 void RewindStreamSource(StreamSource& s) {
     if (!s.open || !s.wav_file) return;
-    uint32_t remaining = s.data_size;
+    uint32_t remaining = DataFromOffset(s);
     if (s.loop_end != 0) {
         const uint32_t end = s.loop_end > s.data_offset ? s.loop_end : s.data_end;
         remaining = end > s.data_offset ? end - s.data_offset : 0;

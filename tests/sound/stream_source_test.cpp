@@ -338,6 +338,37 @@ TEST(StreamSource, WavEntryPlaysFromStartToEndThenLoopsFromItsLoopPoint) {
     EXPECT_EQ(plain.length, 1361u);  // 60000 frames, rounded to the nearest ms
 }
 
+// An entry with a start but no loop point wraps to its start; what it then plays ends with
+// the data chunk, not as many bytes later as the start lies into it (the chunk after it is
+// no sound).
+TEST(StreamSource, WavEntryWithoutALoopPointWrapsToItsStartWithinTheData) {
+    Files f;
+    std::vector<int16_t> ramp(2 * 60000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i / 2);
+    std::vector<uint8_t> file = testsupport::PcmWav(2, 44100, 16, testsupport::SampleBytes(ramp));
+    const std::vector<uint8_t> trailer = {'L', 'I', 'S', 'T', 0x00, 0x40, 0x00, 0x00};
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    file.resize(file.size() + 0x4000, 0x7E);
+    f.Add("bgm\\wave.wav", std::move(file));
+    const uint32_t header = 44;
+    BgmIniEntry e;
+    e.name = "w";
+    e.src = "wave";
+    e.start = int(header + 1000 * 4);
+    e.end = int(header + 50000 * 4);
+    SetBgmIniText(std::make_shared<const std::string>(testsupport::BgmIniText({e})));
+    StreamSource s;
+    ASSERT_NE(OpenStreamSource(s, "w", true, true), 0u);
+    const auto got = Segments(s, 2);
+    std::vector<int> frames;
+    for (int fr = 1000; fr < 50000; ++fr) frames.push_back(fr);
+    while (frames.size() < got.size() / 2) {
+        for (int fr = 1000; fr < 60000; ++fr) frames.push_back(fr);
+    }
+    for (size_t i = 0; i < got.size() / 2; ++i)
+        ASSERT_EQ(got[2 * i], static_cast<int16_t>(frames[i])) << i;
+}
+
 TEST(StreamSource, VoiceListsAreOggFilesBackToBack) {
     Files f;
     const auto a = EncodeOggVorbis(Tone(11025, 1, 22050, 300, 8000), 1, 22050);
