@@ -462,15 +462,17 @@ uint32_t TextNewLine(TextBox* box) {
 void TextBackspace(TextBox* box) {
     if (!Usable(box) || box->cursor <= 0) return;
     const int32_t position = --box->cursor;
-    // Past the grid (a cursor SetTextCursor put there) every position is empty.
-    if (position >= box->cells || box->codes[position] == 0) return;
+    // Past the grid (a cursor SetTextCursor put there) every position is empty. Special glyph
+    // 0 is stored with a code byte of 0: its glyph tells it from an empty position.
+    auto empty = [box](int32_t p) { return box->codes[p] == 0 && !box->glyphs[p]; };
+    if (position >= box->cells || empty(position)) return;
     if (box->glyphs[position]) {
         RemoveGlyphAt(box, position);
         box->codes[position] = 0;
         return;
     }
     // The second half of a full-width character, or a code stored without a glyph.
-    if (position == 0 || box->codes[position - 1] == 0) return;
+    if (position == 0 || empty(position - 1)) return;
     box->cursor = position - 1;
     RemoveGlyphAt(box, box->cursor);
     box->codes[box->cursor] = 0;

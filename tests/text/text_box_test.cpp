@@ -292,6 +292,11 @@ TEST(TextBoxes, BackspaceNewLineAndCursor) {
     EXPECT_EQ(box->codes[1], uint8_t(Sjis("あ")[1]));  // only the first byte is cleared
     TextBackspace(box);
     EXPECT_EQ(box->cursor, 0);
+    // Special glyph 0 is stored with a code byte of 0: its glyph goes all the same.
+    ASSERT_EQ(PutDoubleByteChar(box, 0xFF00), 1u);
+    TextBackspace(box);
+    EXPECT_EQ(box->cursor, 0);
+    EXPECT_EQ(text.glyphs().Live().size(), 0u);
 
     EXPECT_EQ(SetTextCursor(box, 8, 0), 1u);  // column = columns: the next row's start
     EXPECT_EQ(box->cursor, 8);
