@@ -105,6 +105,12 @@ uint32_t OpenOggParts(StreamSource& s, const SoundDef& def, bool loop) {
     return FinishOggOpen(s, count);
 }
 
+// The data from the data offset on: an entry's start moves the offset into the chunk, and what
+// lies past the chunk's end is no sound.
+uint32_t DataFromOffset(const StreamSource& s) {
+    return s.data_end > s.data_offset ? std::min(s.data_size, s.data_end - s.data_offset) : 0;
+}
+
 // The format and data of a WAV file as the header walk finds them in its first bytes.
 struct WavHeader {
     bool has_format = false;
@@ -174,8 +180,9 @@ uint32_t OpenWavSource(StreamSource& s, std::unique_ptr<SoundFile> file, const S
         if (start != 0) s.data_offset = start;
         s.loop_start = static_cast<uint32_t>(entry->loop);
         s.loop_end = end;
-        // An entry without an end after its start plays to the end of the data.
-        remaining = end > start ? end - start : s.data_end - std::min(s.data_offset, s.data_end);
+        // An entry without an end after its start plays to the end of the data, and none plays
+        // past it.
+        remaining = std::min(end > start ? end - start : UINT32_MAX, DataFromOffset(s));
     }
     s.mono = h.mono;
     s.rate = h.rate;
@@ -256,9 +263,10 @@ void ReadWavData(StreamSource& s, uint8_t* dst, uint32_t want) {
             return;
         }
         if (s.loop_start == 0) {
-            SeekWav(s, s.data_offset, s.data_size);
+            SeekWav(s, s.data_offset, DataFromOffset(s));
         } else {
-            const uint32_t end = s.loop_end > s.loop_start ? s.loop_end : s.data_end;
+            const uint32_t end =
+                s.loop_end > s.loop_start ? std::min(s.loop_end, s.data_end) : s.data_end;
             SeekWav(s, s.loop_start, end > s.loop_start ? end - s.loop_start : 0);
         }
         wrapped_without_data = true;
@@ -378,9 +386,10 @@ void CloseStreamSource(StreamSource& s) {
 
 void RewindStreamSource(StreamSource& s) {
     if (!s.open || !s.wav_file) return;
-    uint32_t remaining = s.data_size;
+    uint32_t remaining = DataFromOffset(s);
     if (s.loop_end != 0) {
-        const uint32_t end = s.loop_end > s.data_offset ? s.loop_end : s.data_end;
+        const uint32_t end =
+            s.loop_end > s.data_offset ? std::min(s.loop_end, s.data_end) : s.data_end;
         remaining = end > s.data_offset ? end - s.data_offset : 0;
     }
     SeekWav(s, s.data_offset, remaining);

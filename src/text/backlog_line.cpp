@@ -314,10 +314,14 @@ void LayoutRuby(TextLine* line, const TextCopy* ruby, LayoutSink& sink) {
     if (font) platform::DeleteFont(font);
 }
 
-// Full-width cells of a part in the rectangle, as the slot count reckons them.
+// Full-width cells of a part in the rectangle, as the slot count reckons them. Each side is
+// held at the slot limit, past which the line is refused anyway, so that the product of two
+// sides as large as the script's layout can make them still fits 64 bits.
 int64_t Cells(int64_t width, int64_t height, int32_t size, int32_t cell, int32_t pitch) {
-    const int64_t across = cell > 0 ? std::max<int64_t>(0, (width - size) / cell) : 0;
-    const int64_t down = pitch > 0 ? std::max<int64_t>(0, (height - size) / pitch) : 0;
+    const int64_t across =
+        cell > 0 ? std::clamp<int64_t>((width - size) / cell, 0, kMaxLineSlots) : 0;
+    const int64_t down =
+        pitch > 0 ? std::clamp<int64_t>((height - size) / pitch, 0, kMaxLineSlots) : 0;
     return (across + 1) * 2 * (down + 1);
 }
 

@@ -276,7 +276,9 @@ TextBox* BuildTextBox(const TInfo* info, uint32_t level) {
     if (info->iCellWidth <= 0 || info->iLineHeight <= 0) return nullptr;
     const int64_t columns = ((int64_t(info->iWidth) - info->iFontSize) / info->iCellWidth + 1) * 2;
     const int64_t rows = (int64_t(info->iHeight) - info->iFontSize) / info->iLineHeight + 1;
-    if (columns * rows > kMaxCells) return nullptr;
+    // Each side is held to the limit first: a box as wide and as tall as an int allows, with a
+    // font size as negative, has sides whose product no 64-bit number holds.
+    if (columns > kMaxCells || rows > kMaxCells || columns * rows > kMaxCells) return nullptr;
     TextBox* box = new TextBox;
     box->columns = static_cast<int32_t>(columns);
     box->rows = static_cast<int32_t>(rows);
@@ -466,15 +468,17 @@ uint32_t TextNewLine(TextBox* box) {
 void TextBackspace(TextBox* box) {
     if (!Usable(box) || box->cursor <= 0) return;
     const int32_t position = --box->cursor;
-    // Past the grid (a cursor SetTextCursor put there) every position is empty.
-    if (position >= box->cells || box->codes[position] == 0) return;
+    // Past the grid (a cursor SetTextCursor put there) every position is empty. Special glyph
+    // 0 is stored with a code byte of 0: its glyph tells it from an empty position.
+    auto empty = [box](int32_t p) { return box->codes[p] == 0 && !box->glyphs[p]; };
+    if (position >= box->cells || empty(position)) return;
     if (box->glyphs[position]) {
         RemoveGlyphAt(box, position);
         box->codes[position] = 0;
         return;
     }
     // The second half of a full-width character, or a code stored without a glyph.
-    if (position == 0 || box->codes[position - 1] == 0) return;
+    if (position == 0 || empty(position - 1)) return;
     box->cursor = position - 1;
     RemoveGlyphAt(box, box->cursor);
     box->codes[box->cursor] = 0;

@@ -98,23 +98,27 @@ const uint8_t* ReadGroupHalf(const uint8_t* p, std::vector<uint16_t>* codes) {
     return p;
 }
 
-// The codes as the bytes they stand for in text, zero-terminated.
-std::string CodesAsText(const std::vector<uint16_t>& codes) {
-    std::string text;
+// Puts a group's base, every code a double-byte character or a special glyph, as the markup
+// puts them. The codes are put one by one, not as text: special glyph 0 stands as the bytes 0
+// and 0xFF, whose 0 would end a text there.
+uint32_t PutGroupBase(TextBox* box, const std::vector<uint16_t>& codes) {
+    uint32_t count = 0;
     for (uint16_t code : codes) {
-        text.push_back(static_cast<char>(code & 0xFF));
-        text.push_back(static_cast<char>(code >> 8));
+        if (!PutDoubleByteChar(box, code)) return 0;
+        ++count;
     }
-    return text;
+    if (box->flags & TEXT_CENTER_ROWS) CenterTextRows(box);
+    return count;
 }
 
 // Sets the ruby codes over the base that starts at start_cursor.
 void PlaceRuby(TextBox* box, int32_t start_cursor, size_t base_count,
                const std::vector<uint16_t>& ruby, int32_t first_start) {
-    // The first base character; none when nothing of the base was placed.
+    // The first base character; none when nothing of the base was placed. Special glyph 0 is
+    // stored with a code byte of 0: its glyph tells it from an empty position.
     const int32_t end = std::min(box->cursor, box->cells);
     int32_t c = std::max(start_cursor, 0);
-    while (c < end && box->codes[c] == 0) ++c;
+    while (c < end && box->codes[c] == 0 && !box->glyphs[c]) ++c;
     if (c >= end || !box->glyphs[c]) return;
     int32_t x0 = 0, y0 = 0;
     GetGlyphPos(box->glyphs[c], &x0, &y0);
@@ -246,7 +250,7 @@ const char* PutRubyGroup(TextBox* box, const char* after_brace, uint32_t* writte
     ++p;
 
     const int32_t first_start = GetRevealNextStart(box->reveal);
-    const uint32_t placed = PutTextMarkup(box, CodesAsText(base).c_str());
+    const uint32_t placed = PutGroupBase(box, base);
     if (written) *written = placed;
     // Without ruby characters, or without a base to set them over, only the base is put.
     if (box->ruby_on && !(box->flags & TEXT_CODES_ONLY) && !ruby.empty() && !base.empty()) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gamefiles/program_folder.h"
@@ -336,6 +337,49 @@ TEST(StreamSource, WavEntryPlaysFromStartToEndThenLoopsFromItsLoopPoint) {
     ASSERT_NE(OpenStreamSource(plain, "wave", true, false), 0u);
     EXPECT_EQ(plain.loop_end, 0u);
     EXPECT_EQ(plain.length, 1361u);  // 60000 frames, rounded to the nearest ms
+}
+
+// An entry plays only the data chunk: points past its end stop at it (the chunk after it is
+// no sound), and an entry with a start but no loop point wraps to its start and plays to the
+// chunk's end, not as many bytes further as the start lies into the chunk.
+TEST(StreamSource, WavEntryPointsKeepToTheDataChunk) {
+    struct Case {
+        int start, loop, end;  // frames; the points are their byte offsets in the file
+        std::vector<std::pair<int, int>> runs;  // the frames played, the last run repeated
+    };
+    const Case cases[] = {
+        {1000, 0, 50000, {{1000, 50000}, {1000, 60000}}},
+        {1000, 20000, 70000, {{1000, 60000}, {20000, 60000}}},
+        {0, 0, 60000, {{0, 60000}}},  // the end counted from the data's start, as a start of 0
+    };
+    for (const Case& c : cases) {
+        Files f;
+        std::vector<int16_t> ramp(2 * 60000);
+        for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i / 2);
+        std::vector<uint8_t> file =
+            testsupport::PcmWav(2, 44100, 16, testsupport::SampleBytes(ramp));
+        const std::vector<uint8_t> trailer = {'L', 'I', 'S', 'T', 0x00, 0x40, 0x00, 0x00};
+        file.insert(file.end(), trailer.begin(), trailer.end());
+        file.resize(file.size() + 0x4000, 0x7E);
+        f.Add("bgm\\wave.wav", std::move(file));
+        const int header = 44;
+        BgmIniEntry e;
+        e.name = "w";
+        e.src = "wave";
+        e.start = c.start != 0 ? header + c.start * 4 : 0;
+        e.loop = c.loop != 0 ? header + c.loop * 4 : 0;
+        e.end = header + c.end * 4;
+        SetBgmIniText(std::make_shared<const std::string>(testsupport::BgmIniText({e})));
+        StreamSource s;
+        ASSERT_NE(OpenStreamSource(s, "w", true, true), 0u);
+        const auto got = Segments(s, 2);
+        std::vector<int> frames;
+        for (size_t r = 0; frames.size() < got.size() / 2; r = std::min(r + 1, c.runs.size() - 1)) {
+            for (int fr = c.runs[r].first; fr < c.runs[r].second; ++fr) frames.push_back(fr);
+        }
+        for (size_t i = 0; i < got.size() / 2; ++i)
+            ASSERT_EQ(got[2 * i], static_cast<int16_t>(frames[i])) << c.start << " " << i;
+    }
 }
 
 TEST(StreamSource, VoiceListsAreOggFilesBackToBack) {

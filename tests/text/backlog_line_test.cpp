@@ -323,6 +323,12 @@ TEST(BacklogLine, TextThatDoesNotFitTheSlotsIsCutWithinThem) {
     huge.iWidth = 1 << 30;
     huge.iMessageCellWidth = 1;
     EXPECT_EQ(CreateTextLine(&huge, 1), nullptr);
+    // So is one as wide and tall as an int allows, with a font size as negative: its cells
+    // are counted past what 64 bits hold.
+    huge.iWidth = huge.iHeight = INT32_MAX;
+    huge.iMessageFontSize = INT32_MIN;
+    huge.iMessagePitch = 1;
+    EXPECT_EQ(CreateTextLine(&huge, 1), nullptr);
 }
 
 TEST(BacklogLine, NothingIsMadeWhileTheTextEngineIsStopped) {

@@ -262,6 +262,8 @@ TEST(TextBoxes, BadGeometryMakesNoBox) {
         {100, 72, 0, 24, 24},           // no cell width
         {100, 72, 24, -1, 24},          // no line height
         {2000000000, 72, 1, 1, -2000},  // a grid no screen needs
+        // sides whose product is past 64 bits
+        {INT32_MAX, INT32_MAX, 1, 1, INT32_MIN},
     };
     for (const Case& c : cases) {
         TInfo info = BoxInfo(1, 0, c.width);
@@ -290,6 +292,11 @@ TEST(TextBoxes, BackspaceNewLineAndCursor) {
     EXPECT_EQ(box->codes[1], uint8_t(Sjis("あ")[1]));  // only the first byte is cleared
     TextBackspace(box);
     EXPECT_EQ(box->cursor, 0);
+    // Special glyph 0 is stored with a code byte of 0: its glyph goes all the same.
+    ASSERT_EQ(PutDoubleByteChar(box, 0xFF00), 1u);
+    TextBackspace(box);
+    EXPECT_EQ(box->cursor, 0);
+    EXPECT_EQ(text.glyphs().Live().size(), 0u);
 
     EXPECT_EQ(SetTextCursor(box, 8, 0), 1u);  // column = columns: the next row's start
     EXPECT_EQ(box->cursor, 8);

@@ -238,6 +238,17 @@ TEST(Markup, RubyWithoutRubyOnOrWithoutPartsPutsOnlyTheBase) {
     }
 }
 
+// Special glyph 0 in a base is a character like any other: it and what follows it are put.
+TEST(Markup, RubyBaseKeepsSpecialGlyphZero) {
+    ScopedTextEngine text;
+    TextBox* box = MakeBox(0, 200, true);
+    EXPECT_EQ(PutTextMarkup(box, Sjis("\\{\\g0漢\\g1|かん}").c_str()), 3u);
+    const std::vector<uint16_t> expected = {0xFF00, SjisCode("漢"), 0xFF01, SjisCode("か"),
+                                            SjisCode("ん")};
+    EXPECT_EQ(Codes(text.glyphs().Live()), expected);
+    EXPECT_EQ(box->cursor, 6);
+}
+
 TEST(Markup, RubyGroupLongerThanItsBufferIsRefused) {
     ScopedTextEngine text;
     TextBox* box = MakeBox(0, 800, true);
