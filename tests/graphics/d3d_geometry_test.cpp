@@ -40,6 +40,15 @@ protected:
         object_->width = 200;
         object_->height = 200;
     }
+    // The image object showing the 200 x 200 pixels from column 100 on, rebuilt.
+    GraphicObjectState& ShowPartFromColumn100() {
+        MakeImageObject();
+        GraphicObjectState& s = object_->live;
+        s.source_x = 100;
+        s.source_rect = RECT{0, 0, 200, 200};
+        Rebuild();
+        return s;
+    }
     // As the drawing does: the untransformed quads copied over the transformed ones first.
     void Rebuild() {
         GraphicObjectState& s = object_->live;
@@ -54,11 +63,7 @@ protected:
 };
 
 TEST_F(D3DGeometry, TilesAreCutToTheSourceRectangle) {
-    MakeImageObject();
-    GraphicObjectState& s = object_->live;
-    s.source_x = 100;
-    s.source_rect = RECT{0, 0, 200, 200};
-    Rebuild();
+    GraphicObjectState& s = ShowPartFromColumn100();
     EXPECT_EQ(object_->dirty, 0u);
     EXPECT_EQ(s.visible, 1u);
     struct Tile {
@@ -96,11 +101,7 @@ TEST_F(D3DGeometry, TilesAreCutToTheSourceRectangle) {
 // A script may give a source rectangle out to the ends of the integers; measured from a shown
 // part away from the image's corner, it still takes the whole part.
 TEST_F(D3DGeometry, SourceRectanglesToTheEndsOfTheIntegersTakeTheShownPart) {
-    MakeImageObject();
-    GraphicObjectState& s = object_->live;
-    s.source_x = 100;
-    s.source_rect = RECT{0, 0, 200, 200};
-    Rebuild();
+    GraphicObjectState& s = ShowPartFromColumn100();
     float whole[kObjectQuads][8];
     std::copy_n(&s.transformed_quads[0][0], kObjectQuads * 8, &whole[0][0]);
     const RECT huge[] = {

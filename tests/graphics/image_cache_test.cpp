@@ -108,13 +108,15 @@ TEST_F(ImageCache, ColourModesAndPrivateRequestsMakeTheirOwnSlots) {
     EXPECT_EQ(device.Live(), 0);
 }
 
+// The 2 x 2 pixels of a thumbnail in one colour.
+std::vector<uint8_t> SolidPixels(uint32_t colour) {
+    std::vector<uint8_t> pixels(2 * 2 * 4);
+    for (int i = 0; i < 4; ++i) std::memcpy(&pixels[i * 4], &colour, 4);
+    return pixels;
+}
+
 TEST_F(ImageCache, ThumbnailsComeFromTheSaveFolderAndCanBeRetired) {
-    std::vector<uint8_t> green(2 * 2 * 4), blue(2 * 2 * 4);
-    for (int i = 0; i < 4; ++i) {
-        uint32_t g = 0xFF00FF00, b = 0xFF0000FF;
-        std::memcpy(&green[i * 4], &g, 4);
-        std::memcpy(&blue[i * 4], &b, 4);
-    }
+    const std::vector<uint8_t> green = SolidPixels(0xFF00FF00u), blue = SolidPixels(0xFF0000FFu);
     folder_.WriteProgramFile("save/thumb003.gra", testsupport::WriteThum(2, 2, green));
     folder_.WriteGraph("THUMB003.GRA", testsupport::WriteThum(2, 2, blue));
     void* save = Load(kShared, "thumb003.gra");
@@ -142,12 +144,7 @@ TEST_F(ImageCache, ThumbnailsComeFromTheSaveFolderAndCanBeRetired) {
 // A name may have several slots: a private copy, another texturing. Retiring the name retires
 // them all, or a rewritten thumbnail would still be served from the one left.
 TEST_F(ImageCache, RetiringANameRetiresEverySlotOfIt) {
-    std::vector<uint8_t> green(2 * 2 * 4), blue(2 * 2 * 4);
-    for (int i = 0; i < 4; ++i) {
-        uint32_t g = 0xFF00FF00, b = 0xFF0000FF;
-        std::memcpy(&green[i * 4], &g, 4);
-        std::memcpy(&blue[i * 4], &b, 4);
-    }
+    const std::vector<uint8_t> green = SolidPixels(0xFF00FF00u), blue = SolidPixels(0xFF0000FFu);
     testsupport::FakeTextureDevice device;
     const struct {
         const char* what;

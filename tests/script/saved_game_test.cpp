@@ -768,22 +768,10 @@ TEST_F(SavedGames, ATextBoxAtTheEndOfTheCoordinatesComesBackWithItsText) {
         {"both", INT32_MAX - 5, INT32_MAX, 13},
     };
     for (const Case& c : cases) {
-        TextBoxSaveRecord box;
-        box.visible = 1;
-        box.id = 300;
-        box.font_type = 1;
-        box.columns = 8;
-        box.rows = 2;
-        box.width = 96;
-        box.height = 48;
-        box.half_cell = 12;
-        box.line_height = 24;
-        box.font_size = 24;
+        TextBoxSaveRecord box = testsupport::SampleTextBoxRecord();
         box.x = c.x;
         box.y = c.y;
-        box.codes.assign(16, 0);
         box.codes[c.cell] = 'a';
-        box.cells.resize(16);
         box.cells[c.cell].present = 1;
         SaveFileParts parts = testsupport::SampleSaveParts(kSecondId, second_);
         parts.text_boxes = testsupport::TextBoxBlock({box});

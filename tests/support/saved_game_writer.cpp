@@ -263,16 +263,7 @@ SaveFuzzScenario MakeSaveFuzzScenario() {
     return out;
 }
 
-SaveFileParts SampleSaveParts(uint32_t resume_id, uint32_t code_offset) {
-    SaveFileParts p;
-    engine::ObjectSaveRecord colour;
-    colour.id = 42;
-    colour.blend = 11;
-    colour.show_bits = 7;
-    colour.priority = 1;
-    std::strcpy(colour.name, "$CLR$ff336699");
-    p.objects = ObjectBlock({colour});
-
+engine::TextBoxSaveRecord SampleTextBoxRecord() {
     engine::TextBoxSaveRecord box;
     box.visible = 1;
     box.id = 300;
@@ -284,12 +275,27 @@ SaveFileParts SampleSaveParts(uint32_t resume_id, uint32_t code_offset) {
     box.half_cell = 12;
     box.line_height = 24;
     box.font_size = 24;
+    box.codes.assign(16, 0);
+    box.cells.resize(16);
+    return box;
+}
+
+SaveFileParts SampleSaveParts(uint32_t resume_id, uint32_t code_offset) {
+    SaveFileParts p;
+    engine::ObjectSaveRecord colour;
+    colour.id = 42;
+    colour.blend = 11;
+    colour.show_bits = 7;
+    colour.priority = 1;
+    std::strcpy(colour.name, "$CLR$ff336699");
+    p.objects = ObjectBlock({colour});
+
+    engine::TextBoxSaveRecord box = SampleTextBoxRecord();
     box.cursor = 3;
-    box.codes.assign(16, 0);  // "あ" then "a"
+    // "あ" then "a"
     box.codes[0] = 0x82;
     box.codes[1] = 0xA0;
     box.codes[2] = 'a';
-    box.cells.resize(16);
     box.cells[0] = {1, {0x112233, 0x112233, 0x112233, 0x112233}};
     box.cells[2] = {1, {0x445566, 0x445566, 0x445566, 0x445566}};
     p.text_boxes = TextBoxBlock({box});

@@ -75,6 +75,10 @@ struct SaveFuzzScenario {
 };
 SaveFuzzScenario MakeSaveFuzzScenario();
 
+// A visible text box record, id 300, of a grid of 8 columns 12 pixels apart and 2 rows 24
+// pixels apart, at (0, 0), with every code empty and no cell present.
+engine::TextBoxSaveRecord SampleTextBoxRecord();
+
 // A small but whole saved game for a scenario whose resume id is `resume_id`: one colour
 // object, one text box with two characters, two frames, one snapshot, an emitter and a camera,
 // a window button group in slot 2 and a backlog slider in slot 3.
