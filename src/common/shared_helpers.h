@@ -13,6 +13,15 @@ constexpr int32_t SaturateToInt32(int64_t v) {
     return static_cast<int32_t>(v);
 }
 
+// Integer values from files and the script add and subtract with wrap-around: they must not
+// overflow into undefined behaviour.
+constexpr int32_t WrapAdd(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+constexpr int32_t WrapSub(int32_t a, int32_t b) {
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+
 // right and bottom are exclusive: left == right is empty, and rectangles that only touch do
 // not overlap.
 struct RECT {

@@ -5,20 +5,13 @@
 
 #include <cstdint>
 
+#include "common/shared_helpers.h"
+
 namespace engine {
 
 // Operands that carry a divisor: 0 means no division.
 inline float Divided(int32_t value, int32_t divisor) {
     return divisor == 0 ? float(value) : float(value) / float(divisor);
-}
-
-// Integer properties add and subtract with wrap-around: values from a file must not overflow
-// into undefined behaviour.
-inline int32_t WrapAdd(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
-inline int32_t WrapSub(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) - uint32_t(b));
 }
 
 // delta x e / d rounded half away from zero, for the whole range of unsigned times (the

@@ -105,7 +105,7 @@ void SetCorners(float quad[8], float left, float top, float right, float bottom)
 // A coordinate of the source rectangle moved to the shown part. The rectangle comes from the
 // script unchecked and may reach to the ends of the integers; beyond them it cuts nothing more.
 int32_t FromShownPart(int32_t shown, int32_t coordinate) {
-    return int32_t(std::clamp<int64_t>(int64_t(shown) + coordinate, INT32_MIN, INT32_MAX));
+    return SaturateToInt32(int64_t(shown) + coordinate);
 }
 
 // The source step of an image object: which part of the image shows, cut into the tiles.

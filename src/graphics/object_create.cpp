@@ -1,4 +1,5 @@
 #include "graphics/object_create.h"
+#include "common/shared_helpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -433,12 +434,6 @@ GraphicObject* CreateObjectFromPixels(const uint32_t* pixels, int32_t width, int
 
 namespace {
 
-// Priorities from definitions and the script are added unchecked: the sum wraps around, as the
-// properties' sums do, rather than overflow.
-int32_t WrappingSum(int32_t a, int32_t b) {
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
-
 GraphicObject* CopyForClone(GraphicObject* source) {
     if (!g_bGraphicsUp || !source) return nullptr;
     GraphicObject* clone = AllocateObject();
@@ -511,7 +506,7 @@ GraphicObject* AddObjectRelPtr(const char* name, int32_t slot, uint32_t id,
     if (g_nObjects >= kMaxObjects) return nullptr;
     GraphicObject* object = CreateGraphicObject(name, slot, nullptr, 0);
     if (!object) return nullptr;
-    object->priority = WrappingSum(object->priority, relative_priority);
+    object->priority = WrapAdd(object->priority, relative_priority);
     return RegisterObject(object, id) ? object : nullptr;
 }
 
@@ -571,7 +566,8 @@ uint32_t AddClonedObject(GraphicObject* source, int32_t /*slot*/, uint32_t id,
     if (!source || g_nObjects >= kMaxObjects) return 0;
     GraphicObject* clone = CloneGraphicObject(source);
     if (!clone) return 0;
-    clone->priority = WrappingSum(source->priority % kLevelPriorityBand, priority_base);
+    // Priorities from definitions and the script wrap around rather than overflow.
+    clone->priority = WrapAdd(source->priority % kLevelPriorityBand, priority_base);
     return RegisterObject(clone, id) ? clone->id : 0;
 }
 

@@ -4,10 +4,6 @@
 // shown. No sprite command waits: the change shows in the next drawn frame. Operand kinds are
 // not tested here: an operand that cannot be read makes the command do nothing.
 #include "script/sprite_commands.h"
-
-#include <algorithm>
-#include <cstdint>
-
 #include "effects/effect_math.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
@@ -152,7 +148,7 @@ const uint32_t* FlattenLevel(CommandCursor& c) {
     if (layer == 0) layer = kWindowLayer;
     // A layer from a variable may be any number: the range then ends at the top priority.
     const int32_t lo = LevelBand();
-    const auto hi = static_cast<int32_t>(std::min<int64_t>(int64_t(lo) + layer, INT32_MAX));
+    const int32_t hi = SaturateToInt32(int64_t(lo) + layer);
     DrawPriorityRange(lo, hi);
     DeleteObjectsInRange(lo, hi);
     g_iResult = int32_t(AddScreenCaptureObject(id, lo));

@@ -1,4 +1,5 @@
 #include "text/text_box.h"
+#include "common/shared_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,9 +103,8 @@ GlyphHandle MakeGlyph(TextBox* box, uint16_t code) {
 // near the end of the coordinates puts its text off the screen instead of overflowing.
 void PutGlyphInCell(const TextBox* box, GlyphHandle glyph, int32_t position) {
     const int64_t down = int64_t(CursorRow(box, position)) * box->line_height;
-    const uint32_t x = uint32_t(box->x) + uint32_t(CellLeft(box, CursorColumn(box, position)));
-    const uint32_t y = uint32_t(box->y) + uint32_t(down);
-    SetGlyphPos(glyph, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    SetGlyphPos(glyph, WrapAdd(box->x, CellLeft(box, CursorColumn(box, position))),
+                WrapAdd(box->y, int32_t(uint32_t(down))));
 }
 
 // Stores a character's glyph at a position: placed in its cell and queued for the reveal.

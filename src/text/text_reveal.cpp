@@ -4,6 +4,7 @@
 
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
+#include "common/shared_helpers.h"
 #include "graphics/graphic_object.h"
 #include "platform/os/arith.h"
 #include "text/text_box.h"
@@ -11,12 +12,6 @@
 namespace engine {
 
 namespace {
-
-// Starts and the clock grow without bound while text is added without a clear; they wrap
-// rather than overflow.
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 int32_t BoxAlpha(const TextReveal* reveal) {
     return reveal->box ? reveal->box->alpha : 255;
@@ -139,6 +134,8 @@ void ApplyRevealPreset(TextReveal* reveal) {
 uint32_t AddRevealGlyph(TextReveal* reveal, GlyphHandle glyph) {
     if (!reveal || reveal->glyph_count >= reveal->capacity) return 0;
     reveal->glyph_queue[reveal->glyph_count++] = RevealEntry{glyph, reveal->next_start, 0};
+    // Starts and the clock grow without bound while text is added without a clear; they wrap
+    // rather than overflow.
     reveal->next_start = WrapAdd(reveal->next_start, reveal->delay);
     return 1;
 }
