@@ -20,7 +20,7 @@ if(MOVRA_GAME_DIR)
       COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/cmake/digest_tool -B ${digest_build}
               -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=Release
               -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-              -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+              "-DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}"
       RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0)
       file(REMOVE ${digest_build}/CMakeCache.txt)

@@ -21,8 +21,10 @@ parallel=${FUZZ_PARALLEL:-1}
 runs=()
 if [ -n "${FUZZ_RUNS:-}" ]; then runs=(-runs="$FUZZ_RUNS"); fi
 bash scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF >/dev/null
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF \
+  -DENGINE_BENCH=OFF >/dev/null
 # Only the fuzz programs and the seed writer, not the rest of the tree.
 cmake --build build/fuzz -j "${JOBS:-$(nproc)}" --target fuzz_targets
 targets=()

@@ -23,7 +23,6 @@ namespace {
 constexpr int32_t kPitch = kScreenWidth * 4;
 constexpr int32_t kFadeColourPriority = 24;
 constexpr int32_t kCaptureRelativePriority = 29;
-constexpr RECT kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
 
 // The running transition. The transition object (a fade's colour, a zoom's capture of the new
 // screen) is registered, so the script may delete it meanwhile: it is kept by its id.

@@ -9,8 +9,6 @@ namespace engine {
 
 namespace {
 
-constexpr int32_t kBandsBehindFront = kTransitionBandDepth - 1;
-
 bool IsEmpty(const RECT& r) {
     return r.right <= r.left || r.bottom <= r.top;
 }

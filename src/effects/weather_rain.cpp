@@ -75,7 +75,7 @@ void MoveUntilted(RainDrop& d) {
     const WeatherPoint head{s, d.x * s * 1.5f + 400.0f, d.y * s + 300.0f};
     const WeatherPoint tail{s, d.previous_x * s * 1.5f + 400.0f, d.previous_y * s + 300.0f};
     SetStreak(d, head, tail);
-    d.visible = InsideScreen(d.head_x, d.head_y) | InsideScreen(d.tail_x, d.tail_y);
+    d.visible = InsideScreen(d.head_x, d.head_y) || InsideScreen(d.tail_x, d.tail_y);
 }
 
 void MoveTilted(RainDrop& d, float theta) {
@@ -86,7 +86,7 @@ void MoveTilted(RainDrop& d, float theta) {
         return;
     }
     SetStreak(d, head, tail);
-    d.visible = InsideScreen(d.head_x, d.head_y) | InsideScreen(d.tail_x, d.tail_y);
+    d.visible = InsideScreen(d.head_x, d.head_y) || InsideScreen(d.tail_x, d.tail_y);
 }
 
 // Runs n frames at once: every drop jumps n steps along its way; the warm-up of a start.

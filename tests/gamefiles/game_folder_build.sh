@@ -3,13 +3,14 @@
 # on a copy of the sample game whose GAME.ini has another title, the engine starts on that
 # folder and refuses the unchanged sample; a folder without SE.dat stops the configure with an
 # error that names the file. Only the engine is built, in a build folder of this test's own,
-# unoptimised and without debug information: what is tested is which data it accepts, and a
-# first build (a fresh clone, a new build folder) stays short. ccache is used when present.
+# with the compilers and flags of the tree that runs the test (a CMake settings file): what is
+# tested is which data it accepts, and through the compiler cache only the digests' object is
+# compiled anew.
 # Usage: game_folder_build.sh <source> <test build folder> <make_sample_game> <generator>
-#        <C++ compiler>
+#        <settings file>
 # Environment: JOBS  the build's parallel jobs (default: every core)
 set -uo pipefail
-source_dir=$1 build=$2 make_sample_game=$3 generator=$4 cxx=$5
+source_dir=$1 build=$2 make_sample_game=$3 generator=$4 settings=$5
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -21,12 +22,9 @@ LC_ALL=C sed -i '1s/.*/My own game\r/' "$work/own/GAME.ini"
 cp -r "$work/sample" "$work/missing"
 rm "$work/missing/SE.dat"
 
-launcher=()
-command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 configure() {
-  cmake -S "$source_dir" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DENGINE_SANITIZE=OFF \
-    -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF "${launcher[@]}" -DMOVRA_GAME_DIR="$1"
+  cmake -S "$source_dir" -B "$build" -G "$generator" -C "$settings" -DENGINE_TESTS=OFF \
+    -DENGINE_BENCH=OFF -DMOVRA_GAME_DIR="$1"
 }
 
 # A missing data file: the configure ends with an error that names it.

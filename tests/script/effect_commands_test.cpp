@@ -45,8 +45,9 @@ constexpr uint32_t kSequence = 0x04020005, kStop = 0x04020101, kLayer = 0x040202
 constexpr uint32_t kDefault = 0x40000001;
 constexpr uint32_t kSetVar = 0x02000103, kHalt = 0x01000101;
 
-// The objects of the scene: a background, a character, a window and a picture of level 1.
-constexpr uint32_t kBackground = 1, kCharacter = 2, kWindow = 3, kLevelOne = 4;
+// The objects of the scene: a background, a window and a picture of level 1 (2 is the
+// character the scene places and no test looks at).
+constexpr uint32_t kBackground = 1, kWindow = 3, kLevelOne = 4;
 
 struct Outcome {
     uint32_t mode = 0;

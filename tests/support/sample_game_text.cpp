@@ -59,10 +59,10 @@ FontDataRecord SpecialGlyph(uint16_t number, Inside inside) {
 void WriteSampleText(const std::filesystem::path& program_folder) {
     FontDataFixture file;
     file.glyph_size = kSampleGlyphSize;
-    const int32_t r = kSampleGlyphSize - 4;  // in half pixels
+    constexpr int32_t r = kSampleGlyphSize - 4;  // in half pixels
     file.records = {
-        SpecialGlyph(1, [r](int32_t x, int32_t y) { return x * x + y * y <= r * r; }),
-        SpecialGlyph(2, [r](int32_t x, int32_t y) { return std::abs(x) + std::abs(y) <= r; }),
+        SpecialGlyph(1, [](int32_t x, int32_t y) { return x * x + y * y <= r * r; }),
+        SpecialGlyph(2, [](int32_t x, int32_t y) { return std::abs(x) + std::abs(y) <= r; }),
     };
     WriteBytes(program_folder / "fontdata.000", BuildFontDataFile(file));
 }

@@ -20,7 +20,7 @@ source "$(dirname "$0")/sample_story.sh"
 recording=$out/output.raw
 bytes_a_second=$((44100 * 4))
 
-e2e_require_tools import
+e2e_require_tools
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$recording
 e2e_start_x
 rm -f "$recording"

@@ -33,7 +33,7 @@ wait_for_other_picture() {
 
 look_is_other() {
   local size
-  timeout 10 import -window "$3" -depth 8 "rgb:$2" 2>/dev/null || return 1
+  e2e_look_into "$3" "$2" || return 1
   size=$(stat -c %s "$2" 2>/dev/null || echo 0)
   [ "$size" -gt 0 ] && ! cmp -s "$1" "$2" && ! cmp -s -n "$size" "$2" /dev/zero
 }
@@ -69,7 +69,7 @@ wait_for_game_picture() {
   e2e_snapshot "$1" "the game's picture"
 }
 
-e2e_require_tools import
+e2e_require_tools
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$recording
 e2e_start_x
 rm -f "$recording"
@@ -86,7 +86,7 @@ timeout 10 xdotool key --window "$window" alt+Return
 await_geometry "0 0 1024 768" "full screen"
 # While the movie is held the game's last picture shows: two changes of the picture in a row
 # end on a picture of the movie.
-timeout 10 import -window root -depth 8 "rgb:$out/screen.rgb" 2>/dev/null ||
+e2e_look_into root "$out/screen.rgb" ||
   fail "no picture of the screen in full screen"
 wait_for_other_picture "$out/screen.rgb" "$out/full_0.rgb" "a change of the screen" root
 wait_for_other_picture "$out/full_0.rgb" "$out/full.rgb" "the movie to go on in full screen" root

@@ -22,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testsupport;
 
-constexpr int kRate = kRecordingRate;
 constexpr size_t kWindowFrames = kToneWindowFrames;
 
 // How many different colours a part of a picture of the given width shows, counted on a

@@ -50,7 +50,7 @@ bottom_moved_or_settled() {
   ! e2e_before "$(awk -v t="$still_since" 'BEGIN { printf "%.6f", t + 2 }')"
 }
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 e2e_start_engine "$@"
 e2e_focus "$window"

@@ -24,8 +24,9 @@ inline std::string ShellQuoted(const std::string& text) {
 inline int RunEndToEndScript(const char* script, const std::vector<std::string>& arguments,
                              const std::string& environment = "") {
     const std::filesystem::path path = std::filesystem::path(TESTS_SOURCE_DIR) / "window" / script;
-    std::string command = "KEEP_LIBRARIES_LOADED=" + ShellQuoted(KEEP_LIBRARIES_LOADED) + " " +
-                          environment + " bash " + ShellQuoted(path.string());
+    std::string command = "KEEP_LIBRARIES_LOADED=" + ShellQuoted(KEEP_LIBRARIES_LOADED) +
+                          " E2E_X_LOOK=" + ShellQuoted(X_LOOK) + " " + environment + " bash " +
+                          ShellQuoted(path.string());
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -58,7 +58,7 @@ end_run() {
   cp "$folder/save/syssave.dat" "$out/syssave_$1.dat"
 }
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 
 e2e_start_engine "$@"

@@ -94,7 +94,7 @@ play() {
   e2e_wait_for_clean_end
 }
 
-e2e_require_tools import compare
+e2e_require_tools compare
 e2e_start_x
 play "" /B
 play d3d_

@@ -47,7 +47,7 @@ take_frames() {
 }
 frame_is_new() { ! cmp -s "$e2e_shot" "$1"; }
 
-e2e_require_tools import
+e2e_require_tools
 e2e_start_x
 e2e_start_engine
 e2e_focus "$window"

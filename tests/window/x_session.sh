@@ -16,7 +16,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 # Exit status 77 (the test skips itself) when the X server or the X tools are missing.
 e2e_require_tools() {
   local tool
-  for tool in Xvfb xdotool xwininfo xdpyinfo import "$@"; do
+  local look=import
+  [ -n "${E2E_X_LOOK:-}" ] && look=$E2E_X_LOOK
+  for tool in Xvfb xdotool xwininfo xdpyinfo "$look" "$@"; do
     command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is missing"; exit 77; }
   done
   # The system's message boxes draw with the core X fonts.
@@ -198,7 +200,18 @@ e2e_focus() {
 # answering must fail the test, not hang it.
 
 e2e_look() {
-  timeout 10 import -window "${1:-$window}" -depth 8 "rgb:$e2e_shot" 2>/dev/null
+  e2e_look_into "${1:-$window}" "$e2e_shot"
+}
+
+# One picture of a window (an id, or root for the whole screen) into the given file. The tests
+# hand the scripts a small look program (E2E_X_LOOK): ImageMagick's import costs ten times as
+# much, and the scripts look many times a second while they wait.
+e2e_look_into() {
+  if [ -n "${E2E_X_LOOK:-}" ]; then
+    timeout 10 "$E2E_X_LOOK" "$1" "$2"
+  else
+    timeout 10 import -window "$1" -depth 8 "rgb:$2" 2>/dev/null
+  fi
 }
 
 # The colour (rrggbb) of a pixel of the last look of a picture of the given width (default
