@@ -18,11 +18,13 @@ struct SampleScenario;
 // The scenes' pictures: the first scene, the second one, and the black one the way back goes
 // through.
 inline constexpr const char* kSampleSceneBlack = "scn_black";
-// How long each change takes.
-inline constexpr int32_t kSampleSpiralMs = 3000;
-inline constexpr int32_t kSampleRuleWipeMs = 3000;
-inline constexpr int32_t kSampleToBlackMs = 800;
-inline constexpr int32_t kSampleFromBlackMs = 800;
+// How long each change takes: long enough that a test looking at the window on a busy machine
+// (a look can take a second there) sees each one's middle; a click cuts the spiral and the
+// wipe short.
+inline constexpr int32_t kSampleSpiralMs = 6000;
+inline constexpr int32_t kSampleRuleWipeMs = 6000;
+inline constexpr int32_t kSampleToBlackMs = 2000;
+inline constexpr int32_t kSampleFromBlackMs = 2000;
 
 // Appends the routine the click loop calls after each click, behind the others; it plays at
 // the seventh click of a run.

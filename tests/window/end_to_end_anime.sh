@@ -29,8 +29,7 @@ star_place() {
 # True once the star has been seen away from its square and is back in it alone, in a picture
 # that has stayed the same for half a second.
 star_back_at_rest() {
-  [ -n "$left" ] && [ "$place" = rest ] &&
-    ! e2e_before "$(awk -v t="$since" 'BEGIN { printf "%.6f", t + 0.5 }')"
+  [ -n "$left" ] && [ "$place" = rest ] && e2e_held_since "$since" 0.5
 }
 
 e2e_require_tools
@@ -48,7 +47,7 @@ cp "$e2e_shot" "$e2e_private/before_star.rgb"
 timeout 10 xdotool click 1
 e2e_wait_changed "the star of the second click" "$e2e_private/before_star.rgb"
 cp "$e2e_shot" "$out/early_0.rgb"
-n=0 since=$(e2e_now) end=$(e2e_deadline 60) place=$(star_place) left=
+n=0 since=$(e2e_still_mark) end=$(e2e_deadline 60) place=$(star_place) left=
 [ "$place" = away ] && left=yes
 until star_back_at_rest; do
   e2e_before "$end" ||
@@ -57,7 +56,7 @@ until star_back_at_rest; do
   if ! cmp -s "$e2e_shot" "$out/early_$n.rgb"; then
     n=$((n + 1))
     cp "$e2e_shot" "$out/early_$n.rgb"
-    since=$(e2e_now) place=$(star_place)
+    since=$(e2e_still_mark) place=$(star_place)
     [ "$place" = away ] && left=yes
   fi
 done

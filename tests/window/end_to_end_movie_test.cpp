@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/movie_writer.h"
 #include "support/sample_game_movie.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
@@ -23,6 +24,23 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 constexpr size_t kWindowFrames = kToneWindowFrames;
+
+// The script's steps while the movie plays (two switches of the screen, with looks at each)
+// can take longer than the sample's movie lasts on a busy machine: the test plays a movie of
+// its own in its place, as long as the script may need, at a frame rate that keeps it as cheap
+// to write.
+constexpr double kMovieSeconds = 40.0;
+constexpr int kMovieFramesPerSecond = 5;
+
+bool WriteLongMovie(const fs::path& program_folder) {
+    MovieSpec spec;
+    spec.seconds = kMovieSeconds;
+    spec.width = kSampleMovieWidth;
+    spec.height = kSampleMovieHeight;
+    spec.frames_per_second = kMovieFramesPerSecond;
+    spec.tone_hz = kSampleMovieHz;
+    return WriteTestMovie(program_folder / kSampleMovieHostPath, spec);
+}
 
 // How many different colours a part of a picture of the given width shows, counted on a
 // coarse grid.
@@ -44,8 +62,7 @@ size_t Colours(const std::vector<uint8_t>& shot) {
 TEST(EndToEndMovie, TheMoviePlaysOverTheGameAndAClickEndsIt) {
     TempFolders folders;
     WriteSampleGame(folders.ProgramFolder());
-    ASSERT_TRUE(fs::exists(folders.ProgramFolder() / kSampleMovieHostPath))
-        << "the movie was not written";
+    ASSERT_TRUE(WriteLongMovie(folders.ProgramFolder())) << "the movie was not written";
     const fs::path recording = folders.Root() / "output.raw";
     const fs::path out = MakePicturesFolder(folders);
     const int status =
@@ -110,7 +127,7 @@ TEST(EndToEndMovie, TheMoviePlaysOverTheGameAndAClickEndsIt) {
     // The movie is held while the screen switches: what is heard is what it played.
     const double heard_seconds = double(std::count_if(first, last + 1, movie_heard)) / 20.0;
     EXPECT_GT(heard_seconds, 1.0);
-    EXPECT_LT(heard_seconds, kSampleMovieSeconds - 1.0) << "the click did not end the movie";
+    EXPECT_LT(heard_seconds, kMovieSeconds - 1.0) << "the click did not end the movie";
     const size_t music_before =
         std::count_if(windows.begin(), first, [](const Window& w) { return w.music > 1000; });
     EXPECT_GE(music_before, 20u) << "the music is not heard before the movie";

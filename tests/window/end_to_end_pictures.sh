@@ -44,10 +44,10 @@ bottom_moved_or_settled() {
   now=$(md5sum <"$e2e_shot")
   if [ "$now" != "$last_look" ]; then
     last_look=$now
-    still_since=$(e2e_now)
+    still_since=$(e2e_still_mark)
     return 1
   fi
-  ! e2e_before "$(awk -v t="$still_since" 'BEGIN { printf "%.6f", t + 2 }')"
+  e2e_held_since "$still_since" 2
 }
 
 e2e_require_tools

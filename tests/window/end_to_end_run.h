@@ -25,7 +25,8 @@ inline int RunEndToEndScript(const char* script, const std::vector<std::string>&
                              const std::string& environment = "") {
     const std::filesystem::path path = std::filesystem::path(TESTS_SOURCE_DIR) / "window" / script;
     std::string command = "KEEP_LIBRARIES_LOADED=" + ShellQuoted(KEEP_LIBRARIES_LOADED) +
-                          " E2E_X_LOOK=" + ShellQuoted(X_LOOK) + " " + environment + " bash " +
+                          " E2E_X_LOOK=" + ShellQuoted(X_LOOK) +
+                          " E2E_RGB_NEAR=" + ShellQuoted(RGB_NEAR) + " " + environment + " bash " +
                           ShellQuoted(path.string());
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
     const int status = std::system(command.c_str());

@@ -16,7 +16,8 @@
 # Direct3D attempt; none: the Direct3D renderer the program takes by itself).
 # Writes <out folder>/before_save.rgb, saved.rgb, started.rgb and loaded.rgb (and the pictures
 # between, each 800 x 600 pixels of 3 bytes: R, G, B), recording.raw (the second run's sound,
-# 44,100 Hz 16-bit stereo, at least three seconds of it) and syssave_1.dat and syssave_2.dat,
+# 44,100 Hz 16-bit stereo, at least three seconds of it), recorded_before_quit (its size in bytes
+# when the second run was asked to quit) and syssave_1.dat and syssave_2.dat,
 # the save folder's syssave.dat after each run.
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
@@ -97,8 +98,11 @@ line_picture "$out/third_line.rgb" "the third line"
 e2e_click_at 700 300  # the story's end: the window fades out
 e2e_wait_pixel_not "the story's window fading out" "${story_window_edge[@]}"
 scene_picture "$out/ended.rgb" "the scene after the story"
-# The music after the load is looked for in the recording's last second.
+# The music after the load is looked for in the second before the quit question, which holds
+# the game's sound while it is up (on a busy machine it may stay up for seconds): how much was
+# recorded by then is written down.
 e2e_wait_for "three seconds of the second run's sound" 60 recording_holds $((3 * 44100 * 4))
+stat -c %s "$recording" >"$out/recorded_before_quit"
 end_run 2
 [ -s "$recording" ] || fail "nothing was recorded"
 echo "ok"

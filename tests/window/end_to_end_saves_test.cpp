@@ -56,10 +56,11 @@ size_t DifferingOutside(const std::vector<uint8_t>& a, const std::vector<uint8_t
     return differing;
 }
 
-// The amplitude of the music's tone over the last `seconds` of a recording's left channel.
-double MusicAtTheEnd(const std::vector<uint8_t>& bytes, double seconds) {
+// The amplitude of the music's tone over the `seconds` of a recording's left channel that end
+// with its first `bytes_before_end` bytes.
+double MusicBefore(const std::vector<uint8_t>& bytes, size_t bytes_before_end, double seconds) {
     const std::vector<int16_t> samples = RecordedSamples(bytes);
-    const size_t frames = samples.size() / 2;
+    const size_t frames = std::min(samples.size() / 2, bytes_before_end / 4);
     const size_t count = std::min(frames, size_t(seconds * kRecordingRate));
     return ToneAmplitude(samples, frames - count, kSampleMusicHz, count);
 }
@@ -106,10 +107,12 @@ TEST(EndToEndSaves, ALoadInANewRunShowsTheSavedLineAndTheStoryGoesOn) {
         EXPECT_EQ(SystemVariable(UnscrambledSystemData(out / "syssave_2.dat"), kSampleVarStoryEnds),
                   1);
 
-        // The music plays after the load.
+        // The music plays after the load, up to the quit question (which holds it).
         const std::vector<uint8_t> recording = ReadHostFile(out / "recording.raw");
         ASSERT_GT(recording.size(), 4u * 44100u * 2u) << "the recording is too short";
-        EXPECT_GT(MusicAtTheEnd(recording, 1.0), 1000.0);
+        const std::vector<uint8_t> mark = ReadHostFile(out / "recorded_before_quit");
+        const size_t recorded_before_quit = std::stoul(std::string(mark.begin(), mark.end()));
+        EXPECT_GT(MusicBefore(recording, recorded_before_quit, 1.0), 1000.0);
     }
 }
 

@@ -19,9 +19,15 @@ engine=$1 folder=$2 caption=$3 out=$4
 source "$(dirname "$0")/x_session.sh"
 source "$(dirname "$0")/sample_story.sh"
 
-# How many pixels of one picture lie within a few levels of another's.
+# How many pixels of one picture lie within a few levels of another's (the tests hand the
+# script a measure that takes milliseconds, E2E_RGB_NEAR; ImageMagick's takes a large part of a
+# second, and the looks at a change must come often).
 near() {
   local differing
+  if [ -n "${E2E_RGB_NEAR:-}" ]; then
+    "$E2E_RGB_NEAR" "$1" "$2" || echo 0
+    return
+  fi
   differing=$(compare -metric AE -fuzz 3% -size 800x600 -depth 8 "rgb:$1" "rgb:$2" null: 2>&1 \
               >/dev/null | awk '{ printf "%d", $1 }')
   echo $((800 * 600 - ${differing:-480000}))
@@ -33,6 +39,7 @@ near() {
 # takes seconds; the looks come as fast as the X server gives them.
 wait_between() {
   local before=$1 after=$2 how=$3 n=$4 to=$5
+  : >"$e2e_private/looks"
   e2e_wait_for "a picture between $(basename "$before") and $(basename "$after") ($how $n)" 60 \
     look_between "$(md5sum <"$before")" "$(md5sum <"$after")" "$@"
   cp "$e2e_shot" "$to"
@@ -42,14 +49,22 @@ look_between() {
   local a=$1 b=$2 before=$3 after=$4 how=$5 n=$6 now to_before to_after
   e2e_look && [ -s "$e2e_shot" ] || return 1
   now=$(md5sum <"$e2e_shot")
-  [ "$now" != "$a" ] && [ "$now" != "$b" ] || return 1
+  [ "$now" = "$a" ] && { echo "$(e2e_now) the picture before" >>"$e2e_private/looks"; return 1; }
+  [ "$now" = "$b" ] && { echo "$(e2e_now) the picture after" >>"$e2e_private/looks"; return 1; }
   to_before=$(near "$e2e_shot" "$before")
   to_after=$(near "$e2e_shot" "$after")
+  echo "$(e2e_now) near before $to_before, near after $to_after" >>"$e2e_private/looks"
   if [ "$how" = both ]; then
     [ "$to_before" -ge "$n" ] && [ "$to_after" -ge "$n" ]
   else
     [ "$to_before" -le "$n" ] && [ "$to_after" -le "$n" ]
   fi
+}
+
+# What the looks of the last wait saw, when it timed out.
+e2e_tell_wait() {
+  echo "the looks of the wait (time, what):"
+  uniq -c -f 1 "$e2e_private/looks" 2>/dev/null | head -40
 }
 
 # Waits until the picture has settled and writes it to the given file.
@@ -94,7 +109,7 @@ play() {
   e2e_wait_for_clean_end
 }
 
-e2e_require_tools compare
+if [ -n "${E2E_RGB_NEAR:-}" ]; then e2e_require_tools "$E2E_RGB_NEAR"; else e2e_require_tools compare; fi
 e2e_start_x
 play "" /B
 play d3d_

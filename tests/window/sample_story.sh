@@ -43,10 +43,10 @@ story_line_still() {
   now=$(md5sum <"$e2e_shot")
   if [ "$now" != "$story_still_look" ]; then
     story_still_look=$now
-    story_still_since=$(e2e_now)
+    story_still_since=$(e2e_still_mark)
     return 1
   fi
-  ! e2e_before "$(awk -v t="$story_still_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
+  e2e_held_since "$story_still_since" 0.5
 }
 
 # Clicks away from every button and waits until the line on screen has gone: its text rows
@@ -140,9 +140,9 @@ story_weather_seen() {
   now=$(md5sum <"$e2e_shot")
   if [ -z "$story_pixel_look" ]; then
     story_pixel_look=$now
-    story_pixel_since=$(e2e_now)
+    story_pixel_since=$(e2e_still_mark)
     return 1
   fi
   [ "$now" != "$story_pixel_look" ] && return 0
-  ! e2e_before "$(awk -v t="$story_pixel_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
+  e2e_held_since "$story_pixel_since" 0.5
 }

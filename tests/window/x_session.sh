@@ -88,8 +88,56 @@ e2e_cleanup() {
 
 # Seconds since the epoch, with microseconds.
 e2e_now() { echo "${EPOCHREALTIME/,/.}"; }
-e2e_before() { awk -v now="$(e2e_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
-e2e_deadline() { awk -v now="$(e2e_now)" -v s="$1" 'BEGIN { printf "%.6f", now + s }'; }
+
+# --- Holding still. A picture that has not changed for a while shows a game at rest only if
+# the game could have drawn in that while: on a busy machine the engine can go without the
+# processor for longer than any wait here, in the middle of a fade or a sprite's program. So a
+# still picture counts as at rest once both the given seconds have passed and the engine's
+# threads have been given the processor a number of times since (the kernel counts each
+# thread's turns on the processor: an engine at rest takes about a hundred a second, one that
+# draws more). A script without an engine counts the seconds only.
+e2e_rest_turns=${E2E_REST_TURNS:-50}
+
+# The engine's turns on the processor so far (all its threads), or 0 without an engine.
+e2e_engine_turns() {
+  local total=0 file ran waited turns
+  if [ -n "${engine_pid:-}" ]; then
+    for file in /proc/"$engine_pid"/task/*/schedstat; do
+      read -r ran waited turns <"$file" 2>/dev/null && total=$((total + turns))
+    done
+  fi
+  echo "$total"
+}
+
+# A mark of the moment a picture was first seen as it is now: "<time> <engine turns>".
+e2e_still_mark() { echo "$(e2e_now) $(e2e_engine_turns)"; }
+
+# True once the given seconds have passed since the mark and the engine (if any) has had its
+# turns since.
+e2e_held_since() {
+  local mark=$1 seconds=$2 turns
+  read -r -a mark <<<"$mark"
+  [ "$(e2e_micros "$(e2e_now)")" -lt $(($(e2e_micros "${mark[0]}") + $(e2e_micros "$seconds"))) ] &&
+    return 1
+  [ -z "${engine_pid:-}" ] && return 0
+  turns=$(e2e_engine_turns)
+  # An engine that has ended takes no more turns: its last picture stands.
+  kill -0 "$engine_pid" 2>/dev/null || return 0
+  [ $((turns - ${mark[1]:-0})) -ge "$e2e_rest_turns" ]
+}
+# Times are "<seconds>.<six digits>"; they are compared and added in microseconds by the shell
+# itself, as the waits do it many times a second.
+e2e_micros() {
+  local whole=${1%%.*} fraction=
+  [[ $1 == *.* ]] && fraction=${1#*.}
+  fraction=${fraction}000000
+  echo $((10#${whole:-0} * 1000000 + 10#${fraction:0:6}))
+}
+e2e_before() { [ "$(e2e_micros "$(e2e_now)")" -lt "$(e2e_micros "$1")" ]; }
+e2e_deadline() {
+  local end=$(($(e2e_micros "$(e2e_now)") + $(e2e_micros "$1")))
+  printf '%d.%06d' $((end / 1000000)) $((end % 1000000))
+}
 
 # Runs the command until it succeeds, at most the given seconds; false when time ran out or
 # the command returned 2 (it will never succeed).
@@ -121,6 +169,8 @@ e2e_wait_for() {
     fi
     if ! e2e_before "$end"; then
       [ -n "${engine_pid:-}" ] && e2e_dump_stacks
+      # A script may say more of what it saw while it waited.
+      declare -F e2e_tell_wait >/dev/null && e2e_tell_wait
       fail "waited ${limit} s for $what"
     fi
     sleep 0.05
@@ -230,8 +280,9 @@ e2e_look_shows_something() {
 }
 
 # Waits until the window's picture shows something and has stayed the same over three looks
-# in a row and at least the given time (default half a second); fails after the given seconds
-# (default 60), saying what it waited for. The settled picture is in $e2e_shot.
+# in a row and at least the given time (default half a second), the engine having had its turns
+# meanwhile (see e2e_held_since); fails after the given seconds (default 60), saying what it
+# waited for. The settled picture is in $e2e_shot.
 # Usage: e2e_wait_settled "<what>" [seconds] [window] [seconds to stay the same]
 e2e_wait_settled() {
   local what=$1 limit=${2:-60} target=${3:-$window} still=${4:-0.5} end last= now= same=0 since=
@@ -244,11 +295,10 @@ e2e_wait_settled() {
     fi
     if [ -n "$now" ] && [ "$now" = "$last" ]; then
       same=$((same + 1))
-      [ "$same" -ge 2 ] && ! e2e_before "$(awk -v t="$since" -v s="$still" 'BEGIN { printf "%.6f", t + s }')" &&
-        return 0
+      [ "$same" -ge 2 ] && e2e_held_since "$since" "$still" && return 0
     else
       same=0
-      since=$(e2e_now)
+      since=$(e2e_still_mark)
     fi
     last=$now
     if [ -n "${engine_pid:-}" ] && ! kill -0 "$engine_pid" 2>/dev/null; then
@@ -334,10 +384,10 @@ e2e_still_but_square() {
     return 1
   if [ ! -s "$e2e_still_look" ] || e2e_differs_outside_square "$e2e_still_look"; then
     cp "$e2e_shot" "$e2e_still_look"
-    e2e_still_since=$(e2e_now)
+    e2e_still_since=$(e2e_still_mark)
     return 1
   fi
-  ! e2e_before "$(awk -v t="$e2e_still_since" 'BEGIN { printf "%.6f", t + 0.5 }')"
+  e2e_held_since "$e2e_still_since" 0.5
 }
 
 # True when a byte of the last look outside the square differs from the given picture.
