@@ -62,7 +62,7 @@ const uint32_t* Open(CommandCursor& c) {
     if (g_bInBacklog || IsBacklogRunning() || g_iLevel + 1 >= kScriptLevels) return c.Next();
     g_bInBacklog = 1;
     uint32_t error = 0;
-    const uint32_t* next = RunBacklog(g_aiBacklogParam[0], c.Next(), &error);
+    const uint32_t* next = RunBacklog(g_aiBacklogParam[0], c.Next(), &error, &c.EffectMode());
     g_bInBacklog = 0;
     if (error == kBacklogCloseRequest) return EnterCloseHandlerAfterBacklog(c);
     return next;

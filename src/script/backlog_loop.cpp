@@ -48,7 +48,7 @@ constexpr SystemHandlingRules kBacklogRules{false, false, false, false};
 uint32_t g_nRunningBacklogs = 0;
 
 // How a step of the loop asks it to end.
-enum class Leave { kNo, kNormal, kAbnormal };
+enum class Leave { kNo, kNormal, kAbnormal, kLoaded };
 
 struct BacklogRun {
     int32_t kind = 0;
@@ -63,9 +63,13 @@ struct BacklogRun {
     std::unique_ptr<CGraphicBrunch> icons;
     uint32_t previous_turn = 0;
     uint32_t error = 0;
+    bool ended_by_load = false;  // its views are gone; the loaded game goes on
 
     bool Scrolling() const { return kind != BACKLOG_PAGES; }
 };
+
+// The backlog that runs (one at a time), for the load that ends it.
+BacklogRun* g_pRunningBacklog = nullptr;
 
 uint32_t ControlSlot() {
     return static_cast<uint32_t>(g_aiBacklogParam[kParamSlot]);
@@ -389,13 +393,18 @@ void CloseViews(BacklogRun& run) {
 }
 
 const uint32_t* LeaveBacklog(BacklogRun& run, Leave how, uint32_t* error_code) {
-    // The level the backlog was opened at, even when the block moved the level itself.
-    g_iLevel = run.opener_level;
-    CloseViews(run);
-    if (how == Leave::kAbnormal && error_code) *error_code = run.error;
-    Services().ShowMessageWindow(1, 1);
+    g_pRunningBacklog = nullptr;
     --g_nRunningBacklogs;
-    return how == Leave::kNormal ? ScriptAt(run.turn.ip) : nullptr;
+    if (how == Leave::kAbnormal && error_code) *error_code = run.error;
+    // After a load the level and the window are the loaded game's, and the views went before
+    // it.
+    if (!run.ended_by_load) {
+        // The level the backlog was opened at, even when the block moved the level itself.
+        g_iLevel = run.opener_level;
+        CloseViews(run);
+        Services().ShowMessageWindow(1, 1);
+    }
+    return how == Leave::kNormal || how == Leave::kLoaded ? ScriptAt(run.turn.ip) : nullptr;
 }
 
 Leave RunTurns(BacklogRun& run) {
@@ -414,6 +423,7 @@ Leave RunTurns(BacklogRun& run) {
         while (run.turn.dwGameMode == WAIT_NONE) {
             run.turn.dwEffectMode = 0;
             if (!ExecNextCommand(run.turn)) return Fail(run, kBacklogScriptFailed);
+            if (run.ended_by_load) return Leave::kLoaded;
             if (time.UsedUp()) break;
         }
         leave = RunWaitMode(run);
@@ -424,13 +434,15 @@ Leave RunTurns(BacklogRun& run) {
 
 }  // namespace
 
-const uint32_t* RunBacklog(int32_t kind, const uint32_t* ip, uint32_t* error_code) {
+const uint32_t* RunBacklog(int32_t kind, const uint32_t* ip, uint32_t* error_code,
+                           uint32_t* effect_mode) {
     BacklogRun run;
     run.kind = kind;
     run.turn.ip = ScriptOffsetOf(ip);
     run.previous_turn = platform::TimeMs();
     run.opener_level = g_iLevel;
     ++g_nRunningBacklogs;
+    g_pRunningBacklog = &run;
     ++g_iLevel;
     Services().ShowMessageWindow(0, 1);
 
@@ -446,7 +458,17 @@ const uint32_t* RunBacklog(int32_t kind, const uint32_t* ip, uint32_t* error_cod
         return ip;
     }
     if (leave == Leave::kNo) leave = RunTurns(run);
+    if (leave == Leave::kLoaded && effect_mode) *effect_mode = run.turn.dwEffectMode;
     return LeaveBacklog(run, leave, error_code);
+}
+
+void EndBacklogForLoad() {
+    BacklogRun* run = g_pRunningBacklog;
+    if (!run || run->ended_by_load) return;
+    g_iLevel = run->opener_level;
+    CloseViews(*run);
+    run->ended_by_load = true;
+    g_bInBacklog = 0;
 }
 
 bool IsBacklogRunning() {

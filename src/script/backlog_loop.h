@@ -34,8 +34,16 @@ inline constexpr int32_t BACKLOG_SCROLL = 1;  // and any other value but 0
 
 // Runs the backlog for the block at ip. The position the script goes on at, or null when the
 // game ends (or, with *error_code kBacklogCloseRequest, when a close request came); *error_code
-// is written only when the run ends abnormally.
-const uint32_t* RunBacklog(int32_t kind, const uint32_t* ip, uint32_t* error_code);
+// is written only when the run ends abnormally. When a load in the block ended the run, the
+// loaded game goes on at the position returned with the effects the load left in *effect_mode.
+const uint32_t* RunBacklog(int32_t kind, const uint32_t* ip, uint32_t* error_code,
+                           uint32_t* effect_mode);
+
+// A load is about to replace the running game: the backlog that runs ends first, its views
+// closed while what they show is still theirs, and its loop leaves as soon as the command that
+// loads returns, so that the loaded game goes on in the story's own loop. Nothing while no
+// backlog runs.
+void EndBacklogForLoad();
 
 // True while a backlog loop runs (also after the block let go of the backlog commands).
 bool IsBacklogRunning();

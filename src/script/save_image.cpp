@@ -14,6 +14,7 @@
 #include "graphics/graphics_system.h"
 #include "graphics/object_list.h"
 #include "graphics/soft_renderer.h"
+#include "script/backlog_loop.h"
 #include "script/control_tables.h"
 #include "script/effect_commands.h"
 #include "script/flow_control.h"
@@ -147,6 +148,8 @@ bool ReadSlotFile(int32_t slot, std::vector<uint8_t>* bytes) {
 
 // The current game goes, all of it but the sound (the load command sees to that).
 void TearDownGame() {
+    // A backlog's views show the running game: they go while it is still there.
+    EndBacklogForLoad();
     DeleteAllTimelines();
     DeleteAllControls();
     if (g_pWaitGauge != nullptr) DeleteWaitGaugeLayers(g_pWaitGauge);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/shared_helpers.h"
+#include "text/line_breaking.h"
 
 namespace engine {
 namespace {
@@ -64,12 +66,57 @@ int64_t HalfAdvance(const BacklogTextPart& part) {
     return static_cast<int64_t>(std::trunc(part.half_cell));
 }
 
+int64_t Advance(LineCode code, const BacklogTextPart& part) {
+    return code.double_byte ? FullAdvance(part) : HalfAdvance(part);
+}
+
+// Which of a message's characters (in the order NextCode gives them) have ruby over them:
+// each ruby is set over the character its position counts to, as the layout sets it (RubyBase),
+// and stands over every character it overlaps there. Empty without ruby.
+std::vector<bool> RubyOverCharacters(int32_t count, const uint8_t* bytes,
+                                     const BacklogTextPart& part, const TextCopy* ruby) {
+    if (!ruby || !ruby->has_ruby || !bytes) return {};
+    std::vector<int64_t> lefts;  // along the message as one row
+    std::vector<LineCode> codes;
+    int64_t along = 0;
+    LineCode code{};
+    for (int32_t at = 0; NextCode(bytes, count, &at, &code);) {
+        lefts.push_back(along);
+        codes.push_back(code);
+        along += Advance(code, part);
+    }
+    std::vector<bool> over(codes.size(), false);
+    for (const TextCopyRuby& entry : ruby->ruby) {
+        int64_t position = entry.position;
+        size_t base = 0;
+        while (base < codes.size() && position > 200) {
+            position -= codes[base].double_byte ? 200 : 100;
+            ++base;
+        }
+        if (base >= codes.size()) continue;
+        const int64_t left =
+            lefts[base] +
+            static_cast<int64_t>(std::trunc(double(position) * part.half_cell / 100)) -
+            ruby->ruby_size / 2;
+        const int64_t right = left + ruby->ruby_size;
+        for (size_t k = base + 1; k-- > 0 && lefts[k] + Advance(codes[k], part) > left;) {
+            if (lefts[k] < right) over[k] = true;
+        }
+        for (size_t k = base + 1; k < codes.size() && lefts[k] < right; ++k) {
+            if (lefts[k] + Advance(codes[k], part) > left) over[k] = true;
+        }
+    }
+    return over;
+}
+
 enum class Placed { kPlaced, kFailed, kFull };
 enum class Step { kGoOn, kCut, kFull, kFailed };
 
 // The walk both the layout and the measurement make: each character is handed to the sink at
-// its place, the name first, then the message, wrapping at the rectangle's right edge and
-// stopping at its bottom.
+// its place, the name first, then the message, wrapping at the rectangle's right edge under the
+// line-break rules the text boxes follow, and stopping at its bottom. A row's places are
+// counted in full-width advances from its left; its last place is the last a full-width
+// character still fits in whole.
 template <typename Sink>
 class LineWalker {
 public:
@@ -77,8 +124,9 @@ public:
         : g_(geometry), sink_(sink), x_(geometry.x), y_(geometry.y), left_(geometry.x) {}
 
     // The bottom of the text; false when a centred name has no field or a glyph failed.
+    // message_ruby: which message characters have ruby over them (may be empty).
     bool Run(int32_t name_bytes, const uint8_t* name, int32_t message_bytes, const uint8_t* message,
-             int64_t* bottom) {
+             const std::vector<bool>& message_ruby, int64_t* bottom) {
         const bool has_name = name != nullptr;
         if (has_name) {
             const Step step = WalkName(name_bytes, name);
@@ -92,6 +140,7 @@ public:
         }
         sink_.NameEnded();
         if (message != nullptr) {
+            ruby_over_ = &message_ruby;
             const Step step = WalkMessage(has_name, message_bytes, message);
             if (step == Step::kFailed) return false;
             if (step != Step::kGoOn) {
@@ -108,6 +157,15 @@ public:
     }
 
 private:
+    // A character of the row being filled, or of the row above it.
+    struct RowEntry {
+        uint16_t code;
+        int64_t x;
+        int64_t advance;
+        size_t mark;  // the sink's handle of its glyph
+        bool ruby_over;
+    };
+
     // Where the text ends when it stopped early: cut at the bottom (the row that no longer
     // fits is not counted), or out of slots.
     int64_t Bottom(const BacklogTextPart& part, Step step) const {
@@ -129,7 +187,7 @@ private:
             track_name_width_ = true;
         }
         x_ = left_;
-        Limits(part);
+        StartPart(part);
         Step step = Step::kGoOn;
         if (brackets) step = Put({kOpeningBracket, true}, part, true);
         LineCode code{};
@@ -153,7 +211,7 @@ private:
             x_ = left_ + name_width_;
         }
         track_name_width_ = false;
-        Limits(part);
+        StartPart(part);
         Step step = Step::kGoOn;
         if (!has_name && (g_.message_flags & kMessageIndentWithoutName)) {
             x_ += FullAdvance(part);
@@ -166,12 +224,35 @@ private:
         return step;
     }
 
-    void Limits(const BacklogTextPart& part) {
+    // The limits of a part, and a row of its own to start with: a name's characters never come
+    // down with a message's.
+    void StartPart(const BacklogTextPart& part) {
         right_ = int64_t(g_.x) + g_.width - part.size;
         bottom_ = int64_t(g_.y) + g_.height - part.size;
+        const int64_t full = FullAdvance(part);
+        last_place_ = full > 0 && right_ >= left_ ? left_ + (right_ - left_) / full * full
+                                                  : std::numeric_limits<int64_t>::max();
+        row_.clear();
+        above_.clear();
+        ran_into_ = false;
+        previous_ = 0;
+        ordinal_ = 0;
     }
 
     Step Put(LineCode code, const BacklogTextPart& part, bool is_name) {
+        const int64_t advance = Advance(code, part);
+        const size_t ordinal = ordinal_++;
+        const bool ruby_over =
+            !is_name && ruby_over_ && ordinal < ruby_over_->size() && (*ruby_over_)[ordinal];
+        const RowPlace place{x_ == left_, x_ >= last_place_, x_ + advance >= last_place_};
+        bool moved = false;
+        if (GoesToNextRow(code.code, previous_, place)) {
+            const Step step = NextRow(part);
+            if (step != Step::kGoOn) return step;
+            moved = true;
+        }
+        if ((moved || ran_into_) && x_ == left_) CarryRowEndDown(code.code, advance, moved);
+        const size_t mark = sink_.Mark();
         switch (sink_.Put(code, SaturateToInt32(x_), SaturateToInt32(y_), part, is_name)) {
             case Placed::kFailed:
                 return Step::kFailed;
@@ -180,32 +261,77 @@ private:
             case Placed::kPlaced:
                 break;
         }
-        const int64_t advance = code.double_byte ? FullAdvance(part) : HalfAdvance(part);
+        row_.push_back({code.code, x_, advance, mark, ruby_over});
+        previous_ = code.code;
+        ran_into_ = false;
         x_ += advance;
         if (track_name_width_) name_width_ += advance;
         return Wrap(part);
     }
 
+    // The row is full once nothing more fits in it: the next character begins the next row,
+    // which the row ran into.
     Step Wrap(const BacklogTextPart& part) {
         if (x_ <= right_) return Step::kGoOn;
+        const Step step = NextRow(part);
+        ran_into_ = step == Step::kGoOn;
+        return step;
+    }
+
+    Step NextRow(const BacklogTextPart& part) {
         y_ += part.pitch;
         if (y_ > bottom_) return Step::kCut;
         x_ = left_;
         if (track_name_width_) name_width_ = 0;
+        above_.swap(row_);
+        row_.clear();
+        ran_into_ = false;
         return Step::kGoOn;
+    }
+
+    // Brings the end of the row above down to begin this row with the character about to be
+    // placed, as the line-break rules ask, when it leaves the character room before the row's
+    // last place.
+    void CarryRowEndDown(uint16_t code, int64_t advance, bool moved) {
+        std::vector<uint16_t> codes;
+        for (const RowEntry& entry : above_) codes.push_back(entry.code);
+        const size_t first =
+            FirstCarriedDown(code, moved, codes, [this](size_t i) { return above_[i].ruby_over; });
+        if (first == above_.size()) return;
+        const int64_t from = above_[first].x;
+        const int64_t length = above_.back().x + above_.back().advance - from;
+        if (left_ + length + advance > last_place_) return;
+        for (size_t i = first; i < above_.size(); ++i) {
+            RowEntry entry = above_[i];
+            entry.x = left_ + (entry.x - from);
+            sink_.Move(entry.mark, SaturateToInt32(entry.x), SaturateToInt32(y_));
+            row_.push_back(entry);
+        }
+        above_.resize(first);
+        x_ = left_ + length;
+        if (track_name_width_) name_width_ = length;
     }
 
     const BacklogTextGeometry& g_;
     Sink& sink_;
     int64_t x_, y_, left_;
     int64_t right_ = 0, bottom_ = 0;
+    int64_t last_place_ = 0;
     int64_t name_width_ = 0;
     bool track_name_width_ = false;
+    std::vector<RowEntry> row_;
+    std::vector<RowEntry> above_;
+    bool ran_into_ = false;
+    uint16_t previous_ = 0;
+    size_t ordinal_ = 0;
+    const std::vector<bool>* ruby_over_ = nullptr;
 };
 
 // Measuring only.
 struct MeasureSink {
+    size_t Mark() const { return 0; }
     Placed Put(LineCode, int32_t, int32_t, const BacklogTextPart&, bool) { return Placed::kPlaced; }
+    void Move(size_t, int32_t, int32_t) {}
     void NameEnded() {}
     void TextEnded() {}
 };
@@ -227,6 +353,7 @@ public:
           name_style_(LineStyle(line->name_color)),
           message_style_(LineStyle(line->message_color)) {}
 
+    size_t Mark() const { return next_; }
     Placed Put(LineCode code, int32_t x, int32_t y, const BacklogTextPart& part, bool is_name) {
         const size_t taken = code.double_byte ? 2 : 1;
         if (next_ + taken > line_->slots.size()) return Placed::kFull;
@@ -239,6 +366,7 @@ public:
         next_ += taken;
         return Placed::kPlaced;
     }
+    void Move(size_t mark, int32_t x, int32_t y) { SetGlyphPos(line_->slots[mark], x, y); }
     void NameEnded() {
         line_->name_end = static_cast<int32_t>(next_);
         platform::SelectFont(line_->dc, line_->message_font);
@@ -329,11 +457,13 @@ int64_t Cells(int64_t width, int64_t height, int32_t size, int32_t cell, int32_t
 
 bool MeasureBacklogText(const BacklogTextGeometry& geometry, int32_t name_bytes,
                         const uint8_t* name, int32_t message_bytes, const uint8_t* message,
-                        int32_t* bottom) {
+                        const TextCopy* ruby, int32_t* bottom) {
     MeasureSink sink;
     int64_t end = 0;
+    const std::vector<bool> ruby_over =
+        RubyOverCharacters(message_bytes, message, geometry.message, ruby);
     if (!LineWalker<MeasureSink>(geometry, sink)
-             .Run(name_bytes, name, message_bytes, message, &end)) {
+             .Run(name_bytes, name, message_bytes, message, ruby_over, &end)) {
         return false;
     }
     *bottom = SaturateToInt32(end);
@@ -383,8 +513,10 @@ int32_t LayoutTextLine(TextLine* line, int32_t name_bytes, const uint8_t* name,
     const BacklogTextGeometry geometry = GeometryOf(line);
     LayoutSink sink(line);
     int64_t bottom = 0;
+    const std::vector<bool> ruby_over =
+        RubyOverCharacters(message_bytes, message, geometry.message, ruby);
     if (!LineWalker<LayoutSink>(geometry, sink)
-             .Run(name_bytes, name, message_bytes, message, &bottom)) {
+             .Run(name_bytes, name, message_bytes, message, ruby_over, &bottom)) {
         return 0;
     }
     if (ruby && ruby->has_ruby && message) LayoutRuby(line, ruby, sink);

@@ -1,7 +1,8 @@
 // Backlog lines: one entry of the scrolling backlog, a speaker's name and a message with their
 // ruby, set as glyphs in the backlog's own fonts, sizes and colours inside a rectangle of the
-// view, with wrapping; moved while the view scrolls and recoloured while the player points at
-// it. The same rules measure an entry's height for the history without making glyphs.
+// view, wrapped under the line-break rules the text boxes follow; moved while the view scrolls
+// and recoloured while the player points at it. The same walk measures an entry's height for
+// the history without making glyphs.
 // Game thread only.
 #pragma once
 
@@ -106,9 +107,11 @@ struct BacklogTextGeometry {
     BacklogTextPart name;
     BacklogTextPart message;
 };
-// The bottom of the text as LayoutTextLine gives it; false when a centred name has no field.
+// The bottom of the text as LayoutTextLine gives it, with the ruby of the message's copy (null
+// for none), which keeps a word under ruby whole where a row breaks; false when a centred name
+// has no field.
 bool MeasureBacklogText(const BacklogTextGeometry& geometry, int32_t name_bytes,
                         const uint8_t* name, int32_t message_bytes, const uint8_t* message,
-                        int32_t* bottom);
+                        const TextCopy* ruby, int32_t* bottom);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "text/history.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "common/shared_helpers.h"
 #include "text/backlog_line.h"
@@ -279,9 +280,12 @@ int32_t ComputeHistoryHeight(TextBox* name_box, TextBox* message_box) {
     };
     auto grid = [](TextBox* box) { return box ? box->codes.data() : nullptr; };
     auto cells = [](TextBox* box) { return box ? box->cells : 0; };
+    // The message's ruby keeps the words under it whole where the rows break.
+    const std::unique_ptr<TextCopy> ruby =
+        message_box && message_box->ruby_on ? CopyTextBoxText(message_box->id, 0) : nullptr;
     int32_t bottom = 0;
     if (!MeasureBacklogText(geometry, cells(name_box), grid(name_box), cells(message_box),
-                            grid(message_box), &bottom)) {
+                            grid(message_box), ruby.get(), &bottom)) {
         return 0;
     }
     return EntryHeight(bottom);

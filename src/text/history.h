@@ -102,7 +102,8 @@ const char* GetMessageVoiceAt(int32_t i);
 void SetHistoryUserWord(uint32_t value);
 uint32_t GetHistoryUserWord();
 
-// The height an entry of these boxes needs in the view, from their whole grids.
+// The height an entry of these boxes needs in the view, from their whole grids and the message
+// box's ruby.
 int32_t ComputeHistoryHeight(TextBox* name_box, TextBox* message_box);
 
 }  // namespace engine

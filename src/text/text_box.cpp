@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/line_breaking.h"
 #include "text/text_reveal.h"
 
 namespace engine {
@@ -19,39 +20,6 @@ namespace {
 // script, and a full screen of 8-pixel characters needs about 15,000.
 constexpr int64_t kMaxCells = 1 << 16;
 
-// Full-width characters (engine codes, lead byte low) that may stand in a row's last
-// full-width place, and those that may stand there only after the same character.
-constexpr uint16_t kClosingDoubleByte[] = {0x4181, 0x4281, 0x4581, 0x4881, 0x4981,
-                                           0x6A81, 0x7681, 0x7881, 0x7A81};
-constexpr uint16_t kRepeatingDoubleByte[] = {0x5C81, 0x6381, 0xAA84};
-constexpr uint8_t kClosingSingleByte[] = {'!', ')', ',', '.', '>', '?', ']', '}'};
-
-// Characters that never begin a row that the row above ran into: closing brackets and
-// quotes, the punctuation that may hang in a row's last place, and small kana; and the opening
-// brackets and quotes that never end a row. Engine codes: a double-byte character's lead byte
-// low, a single byte as itself.
-constexpr uint16_t kNoRowStart[] = {
-    0x4181, 0x4281, 0x4381, 0x4481, 0x4581, 0x4881, 0x4981,  // 、。，．・？！
-    0x6A81, 0x6C81, 0x6E81, 0x7081, 0x7281, 0x7481,          // ）〕］｝〉》
-    0x7681, 0x7881, 0x7A81, 0x6681, 0x6881,                  // 」』】’”
-    0x9F82, 0xA182, 0xA382, 0xA582, 0xA782, 0xC182, 0xE182, 0xE382, 0xE582, 0xEC82,  // ぁ..ゎ
-    0x4083, 0x4283, 0x4483, 0x4683, 0x4883, 0x6283, 0x8383, 0x8583, 0x8783, 0x8E83,  // ァ..ヮ
-    0x9583, 0x9683,                                                                  // ヵヶ
-    '!',    ')',    ',',    '.',    '>',    '?',    ']',    '}',    0xA1,   0xA3,
-    0xA4,   0xA5,  // and half-width ｡｣､･
-    0xA7,   0xA8,   0xA9,   0xAA,   0xAB,   0xAC,   0xAD,   0xAE,   0xAF,  // ｧ..ｯ
-};
-constexpr uint16_t kOpening[] = {
-    0x6981, 0x6B81, 0x6D81, 0x6F81, 0x7181, 0x7381,  // （〔［｛〈《
-    0x7581, 0x7781, 0x7981, 0x6581, 0x6781,          // 「『【‘“
-    '(',    '[',    '{',    0xA2,                    // and half-width ｢
-};
-
-template <typename T, size_t N>
-bool Contains(const T (&list)[N], T value) {
-    return std::find(std::begin(list), std::end(list), value) != std::end(list);
-}
-
 uint16_t StoredCode(const TextBox* box, int32_t position) {
     return static_cast<uint16_t>(box->codes[position] | (box->codes[position + 1] << 8));
 }
@@ -61,23 +29,15 @@ int32_t NextRowStart(const TextBox* box, int32_t cursor) {
     return (cursor / box->columns + 1) * box->columns;
 }
 
-// Whether a character at the cursor must go to the next row: it would take a row's last
-// full-width place (or what lies right of it) without being allowed to.
-bool MustWrapDoubleByte(const TextBox* box, int32_t cursor, uint16_t code) {
+// Whether a character of the given width at the cursor goes to the next row under the
+// line-break rules: the grid's last full-width place is its last two columns.
+bool GoesToNextRow(const TextBox* box, int32_t cursor, uint16_t code, int32_t width) {
     if (box->flags & TEXT_NO_KINSOKU) return false;
-    if (CursorColumn(box, cursor) < box->columns - 2) return false;
-    if (Contains(kClosingDoubleByte, code)) return false;
-    if (Contains(kRepeatingDoubleByte, code) && cursor >= 2 &&
-        StoredCode(box, cursor - 2) == code) {
-        return false;
-    }
-    return true;
-}
-
-bool MustWrapSingleByte(const TextBox* box, int32_t cursor, uint8_t code) {
-    if (box->flags & TEXT_NO_KINSOKU) return false;
-    if (CursorColumn(box, cursor) < box->columns - 2) return false;
-    return !Contains(kClosingSingleByte, code);
+    const int32_t column = CursorColumn(box, cursor);
+    const int32_t last_place = box->columns - 2;
+    const uint16_t previous = cursor >= 2 ? StoredCode(box, cursor - 2) : 0;
+    return GoesToNextRow(code, previous,
+                         RowPlace{column == 0, column >= last_place, column + width >= last_place});
 }
 
 // Takes the glyph at a position out of the box: out of the reveal queue, then deleted.
@@ -113,14 +73,6 @@ void PlaceGlyphAt(TextBox* box, GlyphHandle glyph, int32_t position) {
     if (!glyph) return;
     PutGlyphInCell(box, glyph, position);
     if (box->reveal) AddRevealGlyph(box->reveal, glyph);
-}
-
-// An opening bracket in the place it would take ends its row: no character but a closing one
-// could follow it there. At a row's start it stays, or it would never be placed.
-bool OpeningBracketEndsRow(const TextBox* box, int32_t cursor, uint16_t code, int32_t width) {
-    if ((box->flags & TEXT_NO_KINSOKU) || !Contains(kOpening, code)) return false;
-    const int32_t column = CursorColumn(box, cursor);
-    return column > 0 && column + width >= box->columns - 2;
 }
 
 // A character as the grid stores it: its first position, the positions it takes and its code.
@@ -167,31 +119,22 @@ bool RubyOver(const TextBox* box, int32_t row, const GridChar& c) {
     return false;
 }
 
-// Moves the end of the row above `row_start` down to begin that row, so that the character
-// about to be placed there (one that may not begin a row, or an opening bracket moved off the
-// end of the row above) does not stand alone: the closing characters at the end of the row go
-// down with the character before them, and opening brackets before that with them; a ruby
-// group goes whole, with its ruby. Only characters before `cursor` are taken. Returns where
-// the character goes: after what was carried, or row_start when nothing could be carried
-// (the row above would be left empty, or what is carried would not leave the character room).
+// Moves the end of the row above `row_start` down to begin that row, as the line-break rules
+// ask for the character about to be placed there (FirstCarriedDown), a word under ruby with
+// its ruby. Only characters before `cursor` are taken. Returns where the character goes: after
+// what was carried, or row_start when nothing is carried or what would be carried would not
+// leave the character room.
 int32_t CarryRowEndDown(TextBox* box, int32_t row_start, int32_t cursor, uint16_t code,
-                        int32_t width) {
+                        int32_t width, bool moved) {
     const int32_t row = row_start / box->columns - 1;
     if (row < 0) return row_start;
     std::vector<GridChar> chars = RowChars(box, row, cursor);
     while (!chars.empty() && chars.back().code == 0) chars.pop_back();
-    size_t first = chars.size();
-    if (Contains(kNoRowStart, code)) {
-        while (first > 0 && Contains(kNoRowStart, chars[first - 1].code)) --first;
-        if (first == 0 || chars[first - 1].code == 0) return row_start;
-        --first;
-        while (first > 0 && chars[first - 1].code != 0 && RubyOver(box, row, chars[first - 1]) &&
-               RubyOver(box, row, chars[first])) {
-            --first;
-        }
-    }
-    while (first > 0 && Contains(kOpening, chars[first - 1].code)) --first;
-    if (first == chars.size() || first == 0) return row_start;
+    std::vector<uint16_t> codes;
+    for (const GridChar& c : chars) codes.push_back(c.code);
+    const size_t first = FirstCarriedDown(code, moved, codes,
+                                          [&](size_t i) { return RubyOver(box, row, chars[i]); });
+    if (first == chars.size()) return row_start;
     const int32_t from = chars[first].position;
     const int32_t length = chars.back().position + chars.back().width - from;
     if (length + width > box->columns - 2 || row_start + length + width > box->cells) {
@@ -239,8 +182,7 @@ int32_t RowStartPlace(TextBox* box, int32_t target, bool moved, uint16_t code, i
     // the start of a row leaves the row as the script began it.
     const bool ran_into = moved || box->codes[target - 1] != 0;
     if (!ran_into) return target;
-    if (!Contains(kNoRowStart, code) && !(moved && Contains(kOpening, code))) return target;
-    return CarryRowEndDown(box, target, box->cursor, code, width);
+    return CarryRowEndDown(box, target, box->cursor, code, width, moved);
 }
 
 void DestroyTextBox(TextBox* box) {
@@ -494,7 +436,7 @@ uint32_t PutDoubleByteChar(TextBox* box, uint16_t code) {
         return 1;
     }
     bool moved = false;
-    if (MustWrapDoubleByte(box, cursor, code) || OpeningBracketEndsRow(box, cursor, code, 2)) {
+    if (GoesToNextRow(box, cursor, code, 2)) {
         cursor = NextRowStart(box, cursor);
         if (cursor >= box->cells - 1) return 0;
         moved = true;
@@ -525,7 +467,7 @@ uint32_t PutSingleByteChar(TextBox* box, uint8_t code) {
         return 1;
     }
     bool moved = false;
-    if (MustWrapSingleByte(box, cursor, code) || OpeningBracketEndsRow(box, cursor, code, 1)) {
+    if (GoesToNextRow(box, cursor, code, 1)) {
         cursor = NextRowStart(box, cursor);
         if (cursor >= box->cells - 1) return 0;
         moved = true;

@@ -195,6 +195,9 @@ uint32_t RestoreTextBoxes(const std::vector<TextBoxSaveRecord>& records) {
         for (size_t cell = 0; cell < r.cells.size(); ++cell) {
             if (r.cells[cell].present) PutCellBack(box, r, cell);
         }
+        // Put back cell by cell, the rows of a centring box stand at its left: they are centred
+        // again, as they stood when the game was saved.
+        CenterTextRows(box);
         // Where the engine's own cursor moves can reach: the grid and one row past it.
         box->cursor = std::clamp(r.cursor, 0, box->cells + box->columns);
         SetTextBoxVisible(box, r.visible);

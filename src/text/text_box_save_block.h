@@ -52,8 +52,8 @@ uint32_t SaveTextBoxes(uint8_t* buffer);
 // whose size is negative or runs past the block, or bytes left over.
 bool ParseTextBoxBlock(const uint8_t* block, size_t size, std::vector<TextBoxSaveRecord>* records);
 
-// Makes the boxes of parsed records again at level 0. A box that cannot be made is skipped; a
-// character whose glyph cannot be made is left out. 1.
+// Makes the boxes of parsed records again at level 0, the rows of a centring box centred again.
+// A box that cannot be made is skipped; a character whose glyph cannot be made is left out. 1.
 uint32_t RestoreTextBoxes(const std::vector<TextBoxSaveRecord>& records);
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "common/main_window_link.h"
 #include "common/named_settings.h"
 #include "common/player_settings.h"
+#include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "platform/os/fake_clock.h"
@@ -24,7 +25,9 @@
 #include "script/backlog_loop.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
+#include "script/effect_commands.h"
 #include "script/game_messages.h"
+#include "script/save_image.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/system_data.h"
@@ -667,6 +670,89 @@ TEST_F(BacklogLoop, ThePageViewPagesThroughTheEntriesWithItsGroup) {
     EXPECT_TRUE(Called("ShowGroup 3 1"));
     EXPECT_TRUE(Called("Hide 3"));
     EXPECT_EQ(HistoryPageMessageBox(), -1);
+}
+
+// A load run from the block ends the backlog before the loaded game replaces what its view
+// shows: the view's lines, choices, pictures and page boxes go while they are still its own, and
+// the story goes on at the loaded save point in its own loop, at level 0, with the loaded shake
+// running and every object and box of the loaded game left as it was loaded (here an object
+// whose id the scrolling view's background had, and a box whose id a page box had).
+TEST_F(BacklogLoop, ALoadInTheBlockEndsTheBacklogAndTheLoadedStoryGoesOn) {
+    constexpr uint32_t kLoadSlot = 0x01030102, kSavePointId = 5, kPageBoxId = 0x80000000u;
+    constexpr int32_t kSlot = 3;
+    SystemDataSizes sizes;
+    sizes.messages = 8;
+    sizes.files = 8;
+    ASSERT_TRUE(CreateSystemDataImage(sizes));
+    Lines(25, "v_a");  // taller than the screen, every entry with a voice choice
+    for (const int32_t kind : {BACKLOG_SCROLL, BACKLOG_PAGES}) {
+        g_aiBacklogParam[0] = kind;
+        Slider(false);
+        g_iResult = 0;
+        uint32_t kept_id = 0;
+        after_load_ = [&] {
+            kept_id = kAutoIdBit | g_dwNextAutoId;
+            ASSERT_EQ(AddColorObject(0, 0xFF102030, 5, kept_id), kept_id);
+            TInfo box = testsupport::Box24Info(kPageBoxId, 0, 0, 200, 24);
+            ASSERT_EQ(CreateTextBox(&box, 0), int32_t(kPageBoxId));
+            g_dwSystemFlags = kSystemFlagEffects;
+            g_aiShakeParams[0] = 1;  // an endless shake
+            ASSERT_EQ(BuildSaveImage(kSavePointId), 1u);
+            ASSERT_EQ(SaveGame(kSlot), 1u);
+            ResetEffectCommandState();
+            DeleteTextBox(FindTextBox(kPageBoxId));
+            DeleteObject(FindGraphicObject(kept_id));
+            SnapshotObjects();
+            PurgeDeletedObjects();
+            Post(GM_MOUSEMOVE, 0, Point(400, 570));  // onto a voiced entry
+            Post(GM_RBUTTONUP);                      // loads
+            Post(GM_MOUSEMOVE, 0, Point(400, 560));
+            Post(GM_CLOSE);  // would end a backlog that did not end
+        };
+        const testsupport::RunResult r = Run(
+            [&](ScenarioAssembler& c) {
+                c.Halt();
+                Label(c, "load");
+                c.Emit(kLoadSlot, {Imm(kSlot)}).Halt();
+                c.SavePoint(kSavePointId).Emit(kSetResult, {Imm(7)}).Halt();
+            },
+            {{kHandlerRightClick, "load"}});
+        ASSERT_NE(r.ip, nullptr) << kind;
+        EXPECT_EQ(r.mode, WAIT_HALT) << kind;
+        EXPECT_EQ(g_iResult, 7) << kind;
+        EXPECT_NE(r.effects & EFFECT_SHAKE, 0u) << kind;
+        EXPECT_FALSE(IsBacklogRunning()) << kind;
+        EXPECT_FALSE(IsHistoryViewOpen()) << kind;
+        EXPECT_EQ(HistoryPageMessageBox(), -1) << kind;
+        EXPECT_EQ(g_iLevel, 0u) << kind;
+        EXPECT_EQ(g_bInBacklog, 0u) << kind;
+        GraphicObject* kept = FindGraphicObject(kept_id);
+        ASSERT_NE(kept, nullptr) << kind;
+        EXPECT_EQ(kept->priority, 5) << kind;
+        EXPECT_NE(FindTextBox(kPageBoxId), nullptr) << kind;
+        // Nothing of the view is left: no glyph of its level, no sprite or background.
+        for (const testsupport::RecordedGlyph* glyph : text_->glyphs().Live()) {
+            EXPECT_NE(glyph->level, 1u) << kind;
+        }
+        EXPECT_EQ(FindObjectByPriority(30 + 15, nullptr), nullptr) << kind;
+        EXPECT_EQ(FindObjectByPriority(30 + 16, nullptr), nullptr) << kind;
+        // The window stays as the loaded game has it; the backlog does not show it again.
+        EXPECT_FALSE(Called("ShowMessageWindow 1 1")) << kind;
+        platform::ThreadMessage left;
+        while (platform::CurrentThreadQueue().TryTake(&left)) {
+        }
+        // The next run opens the backlog over the story's boxes again.
+        ResetEffectCommandState();
+        DeleteAllTextBoxes();
+        const TInfo name = testsupport::Box24Info(kNameBox, 64, 448, 480, 24);
+        const TInfo message = testsupport::Box24Info(kMessageBox, 64, 480, 672, 96);
+        ASSERT_EQ(CreateTextBox(&name, 0), int32_t(kNameBox));
+        ASSERT_EQ(CreateTextBox(&message, 0), int32_t(kMessageBox));
+        ClearHistory();
+        Lines(25, "v_a");
+    }
+    g_dwSystemFlags = 0;
+    FreeSystemData();
 }
 
 // The commands outside the loop.

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/text_recording_glyphs.h"
+#include "text/text_box.h"
+#include "text/text_markup.h"
 
 namespace engine {
 namespace {
@@ -77,6 +80,9 @@ std::string Repeat(const std::string& s, int n) {
     return out;
 }
 
+// A row of the rectangle filled exactly: only a closing character may take its last place.
+const std::string kNineAndAStop = Repeat("あ", 9) + "。";
+
 struct Laid {
     TextLine* line = nullptr;
     int32_t bottom = 0;
@@ -95,7 +101,7 @@ Laid Lay(const ttInfo& info, const TextCopy* name, const TextCopy* message) {
     laid.bottom = LayoutTextLine(laid.line, count(name), codes(name), count(message),
                                  codes(message), message);
     laid.measured_ok = MeasureBacklogText(GeometryOf(info), count(name), codes(name),
-                                          count(message), codes(message), &laid.measured);
+                                          count(message), codes(message), message, &laid.measured);
     return laid;
 }
 
@@ -161,17 +167,17 @@ TEST(BacklogLine, MessagesWrapAtTheRightEdgeAndAreCutAtTheBottom) {
     };
     const Case cases[] = {
         {"one row", Repeat("あ", 3), 3, 148, kY, kY + 24},
-        // The tenth character ends at the right edge: the wrap after it leaves an empty row
-        // that is not counted.
-        {"exactly full", Repeat("あ", 10), 10, 316, kY, kY + 24},
-        {"one more", Repeat("あ", 11), 11, kX, kY + 30, kY + 30 + 24},
+        // The tenth character (a full stop, which may take a row's last place) ends at the
+        // right edge: the wrap after it leaves an empty row that is not counted.
+        {"exactly full", kNineAndAStop, 10, 316, kY, kY + 24},
+        {"one more", kNineAndAStop + "あ", 11, kX, kY + 30, kY + 30 + 24},
         {"half-width", "ABC", 3, 124, kY, kY + 24},
         // A half-width glyph advances half a cell but is as large as a full-width one: the
         // nineteenth stands at the right limit.
-        {"half-width wrap", Repeat("A", 20), 20, kX, kY + 30, kY + 54},
+        {"half-width wrap", Repeat("A", 18) + ".A", 20, kX, kY + 30, kY + 54},
         // Six rows fit; the seventh would pass the bottom: 60 glyphs, and the text reaches the
         // sixth row's bottom.
-        {"cut", Repeat("あ", 70), 60, 316, kY + 150, kY + 150 + 24},
+        {"cut", Repeat(kNineAndAStop, 7), 60, 316, kY + 150, kY + 150 + 24},
     };
     for (const Case& c : cases) {
         ScopedTextEngine text;
@@ -189,6 +195,90 @@ TEST(BacklogLine, MessagesWrapAtTheRightEdgeAndAreCutAtTheBottom) {
     }
 }
 
+// The backlog breaks its rows as a text box of as many places breaks them: every character of
+// a message, copied from its box as the history copies it, stands in the same row and as far
+// from the left in both, and so does each ruby's row. Ten full-width places a row in both; the
+// texts' ends meet a row's last places, where a character may only hang when it closes, an
+// opening bracket may not end the row, and a closing character or small kana that the row ran
+// into brings the end of the row above down with it, a word under ruby whole. (A box's last
+// half-width column, whose glyph would stand past its width, is no place of a backlog row,
+// which keeps its glyphs inside the rectangle: no text here ends there.)
+TEST(BacklogLine, RowsBreakAsATextBoxOfTheSameWidthBreaksThem) {
+    const std::string six = Repeat("あ", 6);
+    const std::string texts[] = {
+        Repeat("あ", 8) + "ます。",  // す may not take the last place: す。 begin the next row
+        six + "あいうえ",
+        six + "あいう。",
+        six + "あいう」",
+        six + "あい――",
+        six + "あいう―",
+        six + "あい……",
+        six + "abcdefg",
+        six + "あいう。」",
+        six + "あいう！？",
+        six + "あいうっ",
+        six + "あいう〕",
+        six + "あい「う",
+        six + "あ「いうえ",
+        six + "あ「「う",
+        six + "。。。。」",
+        six + "abcdef!))",
+        six + "あいうｯ",
+        six + "abcde(f",
+        Repeat("あ", 7) + "漢字。」",
+        Repeat("あ", 7) + "\\{漢字|かんじ}。」",  // the word under ruby comes down whole
+    };
+    struct Place {
+        uint16_t code;
+        int32_t x, row;
+        bool operator==(const Place&) const = default;
+    };
+    for (const std::string& utf8 : texts) {
+        ScopedTextEngine text;
+        TInfo info = testsupport::Box24Info(1, kX, kY, 240, 24 + 24 * 3);
+        info.bRuby = 1;
+        info.iRubySize = 12;
+        info.iRubyOffset = 13;
+        ASSERT_EQ(CreateTextBox(&info, 0), 1);
+        TextBox* box = FindTextBox(1);
+        ASSERT_EQ(box->columns, 20);
+        PutTextMarkup(box, Sjis(utf8).c_str());
+        std::vector<Place> in_box;
+        for (int32_t p = 0; p < box->cells; ++p) {
+            if (const RecordedGlyph* g = text.glyphs().Get(box->glyphs[size_t(p)])) {
+                in_box.push_back({g->code, g->x - kX, p / box->columns});
+            }
+        }
+        std::vector<int32_t> box_ruby_rows;
+        for (GlyphHandle ruby : box->ruby_glyphs) {
+            if (const RecordedGlyph* g = text.glyphs().Get(ruby)) {
+                box_ruby_rows.push_back(RubyGlyphRow(box, g->y));
+            }
+        }
+
+        const std::unique_ptr<TextCopy> copy = CopyTextBoxText(1, 0);
+        const Laid laid = Lay(Info(), nullptr, copy.get());
+        ASSERT_NE(laid.line, nullptr) << utf8;
+        const TextLine& line = *laid.line;
+        std::vector<Place> in_line;
+        for (int32_t slot = line.name_end; slot < line.slot_end; ++slot) {
+            if (const RecordedGlyph* g = GlyphAt(text, laid.line, slot)) {
+                in_line.push_back({g->code, g->x - kX, (g->y - kY) / 30});
+            }
+        }
+        std::vector<int32_t> line_ruby_rows;
+        for (size_t slot = size_t(line.slot_end); slot < line.slots.size(); ++slot) {
+            if (const RecordedGlyph* g = GlyphAt(text, laid.line, int32_t(slot))) {
+                line_ruby_rows.push_back((g->y + 13 - kY) / 30);
+            }
+        }
+        EXPECT_EQ(in_line, in_box) << utf8;
+        EXPECT_EQ(line_ruby_rows, box_ruby_rows) << utf8;
+        EXPECT_EQ(laid.measured, laid.bottom) << utf8;
+        DeleteTextLine(laid.line);
+    }
+}
+
 TEST(BacklogLine, RubyStandsOverTheCharacterItsPositionCountsTo) {
     struct Case {
         const char* what;
@@ -203,7 +293,7 @@ TEST(BacklogLine, RubyStandsOverTheCharacterItsPositionCountsTo) {
         {"second full-width glyph", "漢字", 350, kX + 24 + 18 - 6, kY - 13},
         {"after a half-width glyph", "A字", 250, kX + 12 + 18 - 6, kY - 13},
         // Ten full-width characters fill the first row: 2000 hundredths along the text.
-        {"on the second row", Repeat("あ", 12), 2150, kX + 18 - 6, kY + 30 - 13},
+        {"on the second row", kNineAndAStop + "ああ", 2150, kX + 18 - 6, kY + 30 - 13},
         {"beyond the message", "漢字", 650, -1, -1},
     };
     for (const Case& c : cases) {
@@ -235,7 +325,7 @@ TEST(BacklogLine, RubyStandsOverTheCharacterItsPositionCountsTo) {
 
 TEST(BacklogLine, RubyStillRunsAfterACutAndStopsAtTheFirstThatFindsNoGlyph) {
     ScopedTextEngine text;
-    TextCopy message = CopyOf(Repeat("あ", 70));
+    TextCopy message = CopyOf(Repeat(kNineAndAStop, 7));
     AddRuby(message, "か", 150);
     AddRuby(message, "な", 99999);  // beyond the 60 glyphs placed
     AddRuby(message, "た", 350);    // not placed after the one that found nothing
@@ -293,7 +383,7 @@ TEST(BacklogLine, TextThatDoesNotFitTheSlotsIsCutWithinThem) {
     ScopedTextEngine text;
     text.glyphs().capacity = 100000;
     // Any number of ruby entries: the slots hold one for each message character and no more.
-    TextCopy message = CopyOf(Repeat("あ", 70));
+    TextCopy message = CopyOf(Repeat(kNineAndAStop, 7));
     for (int i = 0; i < 1000; ++i) AddRuby(message, "か", 150);
     Laid laid = Lay(Info(), nullptr, &message);
     ASSERT_NE(laid.line, nullptr);

@@ -188,16 +188,18 @@ TEST_F(History, HeightsFollowTheLayoutOfTheBacklogLines) {
         int32_t height;
     };
     // The defaults: glyphs and advances of 32, message rows of 36, name rows of 32, a text
-    // width of 780 (limit 748: 24 full-width characters a row), margins of 10.
+    // width of 780 (limit 748: 24 full-width places a row, the last for closing characters
+    // only), margins of 10.
     const Case cases[] = {
         {"one row", "", Repeat("あ", 10), 0, 0, 32 + 20},
         {"name on the same row", "ミナ", Repeat("あ", 10), 0, 0, 32 + 20},
         {"message below the name", "ミナミナ", Repeat("あ", 10), kNameFieldBelow, 0, 84},
-        {"exactly full", "", Repeat("あ", 24), 0, 0, 52},
+        {"exactly full", "", Repeat("あ", 23) + "。", 0, 0, 52},
         {"one more row", "", Repeat("あ", 25), 0, 0, 36 + 32 + 20},
         // One full-width character in: the 24th goes to the next row.
         {"indented without a name", "", Repeat("あ", 24), 0, kMessageIndentWithoutName, 88},
-        {"not indented with a name", "ミナ", Repeat("あ", 22), 0, kMessageIndentWithoutName, 52},
+        {"not indented with a name", "ミナ", Repeat("あ", 21) + "。", 0, kMessageIndentWithoutName,
+         52},
         // Rows at 0, 36, 72, 108, 144; the sixth (180) passes 200 - 32.
         {"cut at 200", "", Repeat("あ", 200), 0, 0, 180 + 32 - 36 + 20},
         {"centred without a field", "ミナ", "あ", kNameCentred, 0, 0},

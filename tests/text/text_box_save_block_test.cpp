@@ -119,6 +119,45 @@ TEST_F(TextBoxSaveBlock, MakesTheBoxesAgainWithTheirCharactersInTheirCells) {
     EXPECT_EQ(half->x, 10 + 24);
 }
 
+// A box that centres its rows brings every glyph back where it stood, not at the left of its
+// cells: rows of different lengths, each centred on its own.
+TEST_F(TextBoxSaveBlock, ACentredBoxsGlyphsComeBackWhereTheyStood) {
+    const TInfo info = Box24Info(kBox, 10, 20, 240, 48, TEXT_CENTER_ROWS);
+    ASSERT_EQ(CreateTextBox(&info, 0), int32_t(kBox));
+    TextBox* box = FindTextBox(kBox);
+    PutText(box, testsupport::Sjis("あい").c_str(), 64);
+    TextNewLine(box);
+    PutText(box, testsupport::Sjis("うえおa").c_str(), 64);
+    struct Place {
+        uint16_t code;
+        int32_t x, y;
+    };
+    auto places = [this] {
+        std::vector<Place> out;
+        for (GlyphHandle glyph : FindTextBox(kBox)->glyphs) {
+            if (const auto* g = text_.glyphs().Get(glyph)) out.push_back({g->code, g->x, g->y});
+        }
+        return out;
+    };
+    const std::vector<Place> before = places();
+    ASSERT_EQ(before.size(), 6u);
+    ASSERT_GT(before[0].x, 10);  // centred, not at the box's left
+
+    const std::vector<uint8_t> block = Saved();
+    std::vector<TextBoxSaveRecord> records;
+    ASSERT_TRUE(ParseTextBoxBlock(block.data(), block.size(), &records));
+    DeleteAllTextBoxes();
+    SweepGlyphObjects();
+    RestoreTextBoxes(records);
+    const std::vector<Place> after = places();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].code, before[i].code) << i;
+        EXPECT_EQ(after[i].x, before[i].x) << i;
+        EXPECT_EQ(after[i].y, before[i].y) << i;
+    }
+}
+
 TEST_F(TextBoxSaveBlock, ABoxOfCodesOnlyComesBackEmpty) {
     const TInfo info = Box24Info(kBox, 0, 0, 96, 48, TEXT_CODES_ONLY);
     CreateTextBox(&info, 0);

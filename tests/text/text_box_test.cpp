@@ -110,6 +110,17 @@ TEST(TextBoxes, RowsStartWithNoClosingCharacterAndEndWithNoOpeningBracket) {
     }
 }
 
+// In a box one full-width place wide, that place is every row's first and its last: a
+// character there stays, so that no row is left empty for the next.
+TEST(TextBoxes, ABoxOnePlaceWideFillsEveryRow) {
+    ScopedTextEngine text;
+    TextBox* box = MakeBox(0, 24);
+    ASSERT_EQ(box->columns, 2);
+    PutText(box, Sjis("あいう").c_str(), 1000);
+    EXPECT_EQ(GlyphPositions(box), (std::vector<int32_t>{0, 2, 4}));
+    EXPECT_EQ(box->cursor, 6);
+}
+
 // A carried character takes its code, glyph and place along; a row started by a new line is
 // the script's own, whatever comes first in it.
 TEST(TextBoxes, CarriedCharactersMoveWholeAndANewLineIsLeftAlone) {
