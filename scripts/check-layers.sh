@@ -16,33 +16,43 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A layer=([platform]=0 [common]=1 [gamefiles]=2 [graphics]=3 [sound]=3 [effects]=4
-                  [text]=5 [script]=6 [app]=7)
-host_headers='SDL|ft2build|freetype/|fontconfig/|gst/|sndfile|vorbis/|ogg/|iconv\.h|unistd\.h|fcntl\.h|sys/|dlfcn\.h|pthread\.h|dirent\.h|spawn\.h|signal\.h'
-
-status=0
-complain() { echo "$1"; status=1; }
-
-while IFS= read -r file; do
-  rel=${file#src/}
-  if [ "$rel" = main.cpp ]; then from=main own=8; else from=${rel%%/*} own=${layer[$from]:-}; fi
-  if [ -z "$own" ]; then complain "$file: folder '$from' has no layer in scripts/check-layers.sh"; continue; fi
-  while IFS=: read -r line include; do
-    to=${include%%/*}
-    [ "$to" = "$from" ] && continue
-    other=${layer[$to]:-}
-    if [ -z "$other" ]; then complain "$file:$line: includes '$include' from no known layer"; continue; fi
-    if [ "$other" -ge "$own" ]; then
-      complain "$file:$line: $from (layer $own) includes $include (layer $other)"
-    fi
-  done < <(grep -n -oE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$file" |
-           sed -E 's/^([0-9]+):.*"([^"]+)"/\1:\2/')
-  if [ "$from" != platform ]; then
-    while IFS= read -r hit; do
-      complain "$file:${hit%%:*}: host library outside src/platform: ${hit#*:}"
-    done < <(grep -n -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($host_headers)" "$file" || true)
-  fi
-done < <(find src -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
-
-[ "$status" -eq 0 ] && echo "layers: every include runs down"
-exit "$status"
+# One pass of awk over every file: a process per file made this check take a minute on a busy
+# machine.
+find src -type f \( -name '*.cpp' -o -name '*.h' \) | sort | xargs awk '
+  BEGIN {
+    split("platform 0 common 1 gamefiles 2 graphics 3 sound 3 effects 4 text 5 script 6 app 7",
+          pairs, " ")
+    for (i = 1; i in pairs; i += 2) layer[pairs[i]] = pairs[i + 1]
+    host = "^[[:space:]]*#[[:space:]]*include[[:space:]]*<(SDL|ft2build|freetype/|fontconfig/|gst/|" \
+           "sndfile|vorbis/|ogg/|iconv\\.h|unistd\\.h|fcntl\\.h|sys/|dlfcn\\.h|pthread\\.h|" \
+           "dirent\\.h|spawn\\.h|signal\\.h)"
+    status = 0
+  }
+  function complain(text) { print text; status = 1 }
+  FNR == 1 {
+    rel = substr(FILENAME, 5)
+    if (rel == "main.cpp") { from = "main"; own = 8 }
+    else { from = rel; sub(/\/.*/, "", from); own = (from in layer) ? layer[from] : "" }
+    known = own != ""
+    if (!known) complain(FILENAME ": folder '\''" from "'\'' has no layer in scripts/check-layers.sh")
+  }
+  !known { next }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"/ {
+    include = $0
+    sub(/^[^"]*"/, "", include)
+    sub(/".*/, "", include)
+    to = include
+    sub(/\/.*/, "", to)
+    if (to != from) {
+      if (!(to in layer)) complain(FILENAME ":" FNR ": includes '\''" include "'\'' from no known layer")
+      else if (layer[to] + 0 >= own + 0)
+        complain(FILENAME ":" FNR ": " from " (layer " own ") includes " include " (layer " layer[to] ")")
+    }
+  }
+  from != "platform" && $0 ~ host {
+    complain(FILENAME ":" FNR ": host library outside src/platform: " $0)
+  }
+  END {
+    if (status == 0) print "layers: every include runs down"
+    exit status
+  }' || exit 1
