@@ -18,6 +18,12 @@ e2e_start_x
 e2e_start_engine "$@"
 e2e_focus "$window"
 e2e_snapshot "$out/before.rgb" "the scene before the click"
+# The look program reads the window's picture the quick way; once, it also reads it pixel by
+# pixel and the two must agree (the test compares the pictures with the composed frames).
+if [ -n "${E2E_X_LOOK:-}" ]; then
+  X_LOOK_COMPARE=1 "$E2E_X_LOOK" "$window" "$e2e_private/compared.rgb"
+  [ $? -ne 3 ] || fail "the look program's quick reading of the window differs from the plain one"
+fi
 e2e_click_at 400 300 "the changed sprite and the figure the click shows"
 cp "$e2e_shot" "$out/after.rgb"
 e2e_quit_through_box "$caption"

@@ -4,7 +4,9 @@
  * looks must not be what keeps the engine from drawing).
  * Usage: x_look <window id | root> <file>
  * Exit status 0 when the picture was written, 1 when the window or the display could not be
- * read (the file is then left as it was). */
+ * read (the file is then left as it was). With X_LOOK_COMPARE set in the environment, a picture
+ * read the quick way is also read pixel by pixel, and the look fails with status 3 when the two
+ * differ (a test of the window's frames sets it). */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
@@ -48,11 +50,25 @@ static unsigned char Channel(unsigned long pixel, const ChannelShape* shape) {
     return (unsigned char)(value * 255 / ((1ul << shape->bits) - 1));
 }
 
-static int WritePicture(XImage* image, const char* path) {
-    const size_t size = (size_t)image->width * (size_t)image->height * 3;
-    unsigned char* bytes = malloc(size);
-    if (bytes == NULL) return 0;
-    unsigned char* out = bytes;
+/* The X server's usual picture: 32 bits a pixel in the machine's byte order, eight bits a
+ * colour. Read straight from the rows; any other form goes pixel by pixel through Xlib. */
+static int IsPlain32(const XImage* image) {
+    return image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+           image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+}
+
+static void ConvertPlain32(const XImage* image, unsigned char* out) {
+    for (int y = 0; y < image->height; ++y) {
+        const unsigned char* row = (const unsigned char*)image->data + (size_t)y * image->bytes_per_line;
+        for (int x = 0; x < image->width; ++x, row += 4) {
+            *out++ = row[2];
+            *out++ = row[1];
+            *out++ = row[0];
+        }
+    }
+}
+
+static void ConvertAny(XImage* image, unsigned char* out) {
     const ChannelShape red = ShapeOf(image->red_mask), green = ShapeOf(image->green_mask),
                        blue = ShapeOf(image->blue_mask);
     for (int y = 0; y < image->height; ++y) {
@@ -62,6 +78,34 @@ static int WritePicture(XImage* image, const char* path) {
             *out++ = Channel(pixel, &green);
             *out++ = Channel(pixel, &blue);
         }
+    }
+}
+
+/* 1 when the quick reading and the pixel by pixel one agree (or no comparison was asked). */
+static int QuickReadingAgrees(XImage* image, const unsigned char* quick, size_t size) {
+    if (getenv("X_LOOK_COMPARE") == NULL) return 1;
+    unsigned char* plain = malloc(size);
+    if (plain == NULL) return 0;
+    ConvertAny(image, plain);
+    const int same = memcmp(plain, quick, size) == 0;
+    free(plain);
+    if (!same) fprintf(stderr, "x_look: the quick reading differs from the plain one\n");
+    return same;
+}
+
+/* 1 written, 0 not written, -1 the readings disagree. */
+static int WritePicture(XImage* image, const char* path) {
+    const size_t size = (size_t)image->width * (size_t)image->height * 3;
+    unsigned char* bytes = malloc(size);
+    if (bytes == NULL) return 0;
+    if (IsPlain32(image)) {
+        ConvertPlain32(image, bytes);
+        if (!QuickReadingAgrees(image, bytes, size)) {
+            free(bytes);
+            return -1;
+        }
+    } else {
+        ConvertAny(image, bytes);
     }
     /* Written beside the file and renamed over it, so that a reader never sees half a look. */
     char temporary[4096];
@@ -105,8 +149,9 @@ int main(int argc, char** argv) {
         XSync(display, False);
         ok = image != NULL && !failed;
     }
-    if (ok) ok = WritePicture(image, argv[2]);
+    int written = 0;
+    if (ok) written = WritePicture(image, argv[2]);
     if (image != NULL) XDestroyImage(image);
     XCloseDisplay(display);
-    return ok ? 0 : 1;
+    return written == 1 ? 0 : written < 0 ? 3 : 1;
 }
