@@ -246,6 +246,7 @@ uint32_t RecreateDirectDraw() {
 
 void ToggleFullscreen() {
     if (D3DUp()) Direct3D().ToggleFullscreen();
+    if (SoftUp()) ToggleSoftFullscreen();
 }
 
 uint32_t IsGraphicsLost() {
