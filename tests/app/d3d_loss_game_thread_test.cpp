@@ -66,25 +66,40 @@ public:
     bool minimised = false;
 };
 
-TEST(D3DLossOnTheGameThread, AfterTheRestoreTheSameFrameComesBack) {
+// The game thread started on the Direct3D renderer with the services and the window above.
+class D3DLossOnTheGameThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetGameServices(&services);
+        SetMainWindowTarget(&window);
+        g_bAppActive = 1;
+    }
+    void TearDown() override {
+        ExitGame();
+        ClearMainWindowTarget(&window);
+        SetGameServices(nullptr);
+    }
+    // Start-up takes the Direct3D renderer.
+    void Start() {
+        ASSERT_TRUE(InitGameThread());
+        ASSERT_NE(g_pD3DDevice, nullptr);
+    }
+
     testsupport::D3DGraphics graphics;
+    DrawingServices services;
+    PaintedWindow window;
+    GameTurn turn;
+};
+
+TEST_F(D3DLossOnTheGameThread, AfterTheRestoreTheSameFrameComesBack) {
     graphics.WriteGraph("bg.epa", testsupport::EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
                             return 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | (x ^ y);
                         }));
     graphics.WriteImage("sprite.epa", 40, 30, 0xC0336699u);
-    DrawingServices services;
-    SetGameServices(&services);
-    PaintedWindow window;
-    SetMainWindowTarget(&window);
-    g_bAppActive = 1;
-
-    // Start-up takes the Direct3D renderer.
-    ASSERT_TRUE(InitGameThread());
-    ASSERT_NE(g_pD3DDevice, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Start());
     AddObject("bg", 3, 1, 0);
     SetObjectPosition(FindGraphicObject(AddObject("sprite", 0, 5, 0)), 300, 200, 0);
     SetObjectAlpha(FindGraphicObject(AddColorObject(0, 0x80FF0000u, 7, 0)), 64, 0);
-    GameTurn turn;
     BeginTurns(turn);
     RunTurn(turn);
     RunTurn(turn);
@@ -118,25 +133,14 @@ TEST(D3DLossOnTheGameThread, AfterTheRestoreTheSameFrameComesBack) {
         if (e.used && e.textures && e.textures[0]) ++renewed;
     }
     EXPECT_EQ(renewed, 2u);
-
-    ExitGame();
-    ClearMainWindowTarget(&window);
-    SetGameServices(nullptr);
 }
 
 // A repaint that neither the blit nor the drawing contexts can copy to the window, turn after
 // turn: the device is not lost, so it is not released and made again each time; the window
 // gets the whole frame with the turn's present instead, and the game goes on.
-TEST(D3DLossOnTheGameThread, ARepaintNoCopyCanShowIsShownByTheNextPresent) {
-    testsupport::D3DGraphics graphics;
-    DrawingServices services;
-    SetGameServices(&services);
-    PaintedWindow window;
-    SetMainWindowTarget(&window);
-    g_bAppActive = 1;
-    ASSERT_TRUE(InitGameThread());
+TEST_F(D3DLossOnTheGameThread, ARepaintNoCopyCanShowIsShownByTheNextPresent) {
+    ASSERT_NO_FATAL_FAILURE(Start());
     AddColorObject(0, 0xFF336699u, 1, 0);
-    GameTurn turn;
     BeginTurns(turn);
     RunTurn(turn);
     RunTurn(turn);
@@ -162,10 +166,6 @@ TEST(D3DLossOnTheGameThread, ARepaintNoCopyCanShowIsShownByTheNextPresent) {
     RunTurn(turn);
     EXPECT_EQ(graphics.host.presenter.FrameCount(), handed) << "the window shows the frame again";
     EXPECT_FALSE(window.minimised);
-
-    ExitGame();
-    ClearMainWindowTarget(&window);
-    SetGameServices(nullptr);
 }
 
 }  // namespace
