@@ -319,4 +319,8 @@ void MainWindow::Minimize() {
     if (window_) window_->Minimize();
 }
 
+void MainWindow::Restore() {
+    if (window_) window_->Restore();
+}
+
 }  // namespace engine

@@ -78,6 +78,7 @@ public:
     void AddDirtyRect(const RECT& rect);
     bool TakeDirtyRect(RECT* out) override;  // game thread
     void Minimize() override;
+    void Restore() override;
 
 private:
     intptr_t OnCreate();

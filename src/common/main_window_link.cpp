@@ -82,6 +82,12 @@ bool MinimizeMainWindow() {
     });
 }
 
+bool RestoreMainWindow() {
+    return CallOnUiThread("restore", [] {
+        if (MainWindowTarget* window = g_main_window.load()) window->Restore();
+    });
+}
+
 bool CallOnUiThread(const char* what, const std::function<void()>& task) {
     UiBridge* bridge = CurrentUiBridge();
     if (!bridge) {

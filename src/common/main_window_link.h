@@ -52,6 +52,8 @@ public:
     virtual ~MainWindowTarget() = default;
     virtual intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
     virtual void Minimize() = 0;
+    // Brings the window back from the task bar; a window that is not minimised stays as it is.
+    virtual void Restore() = 0;
     // Game thread: takes the area to repaint, when there is one.
     virtual bool TakeDirtyRect(RECT* out) = 0;
 };
@@ -68,6 +70,8 @@ bool SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 bool PostMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Game thread: minimises the main window.
 bool MinimizeMainWindow();
+// Game thread: brings the main window back from the task bar, and returns once it has.
+bool RestoreMainWindow();
 // Runs task on the UI thread through the bridge and waits for it; without a bridge (no UI loop
 // in this process) it runs at once on the calling thread. False when it did not run.
 bool CallOnUiThread(const char* what, const std::function<void()>& task);

@@ -303,7 +303,14 @@ bool PresentRectD3D(uint32_t full_screen, const RECT* rect) {
     if (g_pPrimarySurface->Blt(&r, g_pBackBuffer, &r, d3d::kWait) == Result::Ok) return true;
     // The blit may be refused while the primary is not ours to write; the window's drawing
     // context still takes the copy.
-    return CopyRectByContexts(*rect);
+    if (CopyRectByContexts(*rect)) return true;
+    // Neither copy reached the window, but the device is not lost (that fails above), so
+    // making it anew would mend nothing and would cost a restore on every repaint. The repaint
+    // is not dropped: the window counts as not showing the frame, and the next present hands
+    // the whole frame over.
+    g_primary_holds_presented = false;
+    g_kept.presented = g_kept.version - 1;
+    return true;
 }
 
 }  // namespace engine

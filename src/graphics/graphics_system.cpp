@@ -47,11 +47,7 @@ bool AskStopDirect3D(const char* caption) {
     return answer == platform::MessageBoxResult::kYes;
 }
 
-GraphicsStartupUi g_ui{AskStopDirect3D, nullptr};
-
-void RestoreMainWindow() {
-    if (g_ui.restore_main_window) g_ui.restore_main_window();
-}
+GraphicsStartupUi g_ui{AskStopDirect3D};
 
 uint32_t RendererNumber() {
     return g_dwRenderer & ~RENDERER_FULL_SCREEN;
@@ -137,6 +133,7 @@ bool StartDirect3D(const char* caption, uint32_t* renderer) {
     if (result == kD3DColoursWrong) {
         const bool stop = g_ui.ask_stop_direct3d && g_ui.ask_stop_direct3d(caption);
         Direct3D().ReleaseD3D();
+        // The question may have sent a full-screen window to the task bar.
         RestoreMainWindow();
         if (stop) {
             *renderer = (*renderer & RENDERER_FULL_SCREEN) | RENDERER_SOFT;
@@ -246,6 +243,7 @@ uint32_t RecreateDirectDraw() {
 
 void ToggleFullscreen() {
     if (D3DUp()) Direct3D().ToggleFullscreen();
+    if (SoftUp()) ToggleSoftFullscreen();
 }
 
 uint32_t IsGraphicsLost() {

@@ -46,11 +46,10 @@ void GetScreenRect(RECT* out);
 // lies: the display's size in Direct3D full screen, else 800 x 600.
 void GetScreenFrameSize(int32_t* width, int32_t* height);
 
-// Asks the player whether to stop using Direct3D after the start-up colour test (Yes: true),
-// and brings the main window back from the task bar. Tests install their own.
+// Asks the player whether to stop using Direct3D after the start-up colour test (Yes: true).
+// Tests install their own.
 struct GraphicsStartupUi {
     bool (*ask_stop_direct3d)(const char* caption) = nullptr;
-    void (*restore_main_window)() = nullptr;
 };
 void SetGraphicsStartupUi(const GraphicsStartupUi& ui);
 

@@ -269,6 +269,14 @@ void RestoreSoftDisplay(uint32_t /*ignored*/, uint32_t flag) {
     g_pDisplayMode->SetDisplayMode(kScreenWidth, kScreenHeight, 0);
 }
 
+void ToggleSoftFullscreen() {
+    // The window is restyled by the caller; the saved setting and the display must say the
+    // same, or the game and the next start would take the window for what it no longer is.
+    ReleaseSoftDisplay(1);
+    g_dwSystemFlags.fetch_xor(kSystemFlagFullScreen);
+    RestoreSoftDisplay(0, 1);
+}
+
 uint32_t ComposeSoftScene(bool update, bool use_live_list) {
     GraphicObject* const* list = use_live_list ? g_apObjects : g_apSnapshotObjects;
     const uint32_t count = use_live_list ? g_nObjects : g_nSnapshotObjects;

@@ -27,6 +27,9 @@ uint32_t InitSoftRenderer(uint32_t full_screen);
 void TermSoftRenderer();
 void ReleaseSoftDisplay(uint32_t flag);
 void RestoreSoftDisplay(uint32_t ignored, uint32_t flag);
+// The full-screen switch made while a movie plays: the full-screen bit of the system flags
+// flips and the display follows it, 800 x 600 in full screen, the desktop's mode in a window.
+void ToggleSoftFullscreen();
 uint32_t ComposeSoftScene(bool update, bool use_live_list);
 uint32_t DrawPriorityRangeSoft(int32_t from, int32_t to);
 uint32_t ComposeSoftThumbnailScene();

@@ -37,7 +37,10 @@ public:
         const RECT rect{left, top, right, bottom};
         return PresentRectToWindow(&rect);
     }
-    void ReleaseGraphicsDevice(bool full) override { ::engine::ReleaseGraphicsDevice(full); }
+    void ReleaseGraphicsDevice(bool full) override {
+        ++releases;
+        ::engine::ReleaseGraphicsDevice(full);
+    }
     bool RestoreGraphicsDevice() override { return ::engine::RestoreGraphicsDevice() != 0; }
     bool ExecScriptCommand(GameTurn& turn) override {
         turn.dwGameMode = WAIT_HALT;
@@ -47,6 +50,7 @@ public:
         DrawFrame();
         turn.drawn = true;
     }
+    int releases = 0;
 };
 
 // The window as the game thread sees it: every repaint covers the whole client area.
@@ -54,6 +58,7 @@ class PaintedWindow : public MainWindowTarget {
 public:
     intptr_t WndProc(uint32_t, uintptr_t, intptr_t) override { return 0; }
     void Minimize() override { minimised = true; }
+    void Restore() override { minimised = false; }
     bool TakeDirtyRect(RECT* out) override {
         *out = RECT{0, 0, 800, 600};
         return true;
@@ -61,25 +66,40 @@ public:
     bool minimised = false;
 };
 
-TEST(D3DLossOnTheGameThread, AfterTheRestoreTheSameFrameComesBack) {
+// The game thread started on the Direct3D renderer with the services and the window above.
+class D3DLossOnTheGameThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetGameServices(&services);
+        SetMainWindowTarget(&window);
+        g_bAppActive = 1;
+    }
+    void TearDown() override {
+        ExitGame();
+        ClearMainWindowTarget(&window);
+        SetGameServices(nullptr);
+    }
+    // Start-up takes the Direct3D renderer.
+    void Start() {
+        ASSERT_TRUE(InitGameThread());
+        ASSERT_NE(g_pD3DDevice, nullptr);
+    }
+
     testsupport::D3DGraphics graphics;
+    DrawingServices services;
+    PaintedWindow window;
+    GameTurn turn;
+};
+
+TEST_F(D3DLossOnTheGameThread, AfterTheRestoreTheSameFrameComesBack) {
     graphics.WriteGraph("bg.epa", testsupport::EpOfPixels(800, 600, [](uint32_t x, uint32_t y) {
                             return 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | (x ^ y);
                         }));
     graphics.WriteImage("sprite.epa", 40, 30, 0xC0336699u);
-    DrawingServices services;
-    SetGameServices(&services);
-    PaintedWindow window;
-    SetMainWindowTarget(&window);
-    g_bAppActive = 1;
-
-    // Start-up takes the Direct3D renderer.
-    ASSERT_TRUE(InitGameThread());
-    ASSERT_NE(g_pD3DDevice, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Start());
     AddObject("bg", 3, 1, 0);
     SetObjectPosition(FindGraphicObject(AddObject("sprite", 0, 5, 0)), 300, 200, 0);
     SetObjectAlpha(FindGraphicObject(AddColorObject(0, 0x80FF0000u, 7, 0)), 64, 0);
-    GameTurn turn;
     BeginTurns(turn);
     RunTurn(turn);
     RunTurn(turn);
@@ -113,10 +133,39 @@ TEST(D3DLossOnTheGameThread, AfterTheRestoreTheSameFrameComesBack) {
         if (e.used && e.textures && e.textures[0]) ++renewed;
     }
     EXPECT_EQ(renewed, 2u);
+}
 
-    ExitGame();
-    ClearMainWindowTarget(&window);
-    SetGameServices(nullptr);
+// A repaint that neither the blit nor the drawing contexts can copy to the window, turn after
+// turn: the device is not lost, so it is not released and made again each time; the window
+// gets the whole frame with the turn's present instead, and the game goes on.
+TEST_F(D3DLossOnTheGameThread, ARepaintNoCopyCanShowIsShownByTheNextPresent) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AddColorObject(0, 0xFF336699u, 1, 0);
+    BeginTurns(turn);
+    RunTurn(turn);
+    RunTurn(turn);
+    const std::vector<uint32_t> shown = graphics.host.presenter.LastFrame();
+    const uint32_t frames = graphics.host.presenter.FrameCount();
+    RunTurn(turn);
+    ASSERT_EQ(graphics.host.presenter.FrameCount(), frames) << "a still frame is shown once";
+
+    // Each failed repaint shows the window's context as it stands when it is given back, and
+    // the turn's present then hands the whole frame over.
+    uint32_t handed = frames;
+    for (int paint = 1; paint <= 3; ++paint) {
+        graphics.host.Faults().failBltCount = 1;   // the blit is refused,
+        graphics.host.Faults().lockBusyCount = 1;  // and the back buffer's context with it
+        ASSERT_TRUE(platform::CurrentThreadQueue().Post(platform::kWmPaint, 0, 0));
+        RunTurn(turn);
+        EXPECT_EQ(graphics.host.Faults().lockBusyCount, 0u) << "the repaint was not tried";
+        EXPECT_EQ(services.releases, 0) << paint;
+        EXPECT_EQ(graphics.host.presenter.FrameCount(), handed + 2) << paint;
+        EXPECT_EQ(graphics.host.presenter.LastFrame(), shown);
+        handed = graphics.host.presenter.FrameCount();
+    }
+    RunTurn(turn);
+    EXPECT_EQ(graphics.host.presenter.FrameCount(), handed) << "the window shows the frame again";
+    EXPECT_FALSE(window.minimised);
 }
 
 }  // namespace

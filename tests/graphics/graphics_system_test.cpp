@@ -63,28 +63,43 @@ public:
     void Present(bool) override { log.push_back("present"); }
 };
 
+// The main window, which notes in the back end's log when it is brought back from the task bar.
+class TaskBarWindow : public MainWindowTarget {
+public:
+    explicit TaskBarWindow(std::vector<std::string>* log) : log_(log) {}
+    intptr_t WndProc(uint32_t, uintptr_t, intptr_t) override { return 0; }
+    void Minimize() override { log_->push_back("minimise window"); }
+    void Restore() override { log_->push_back("restore window"); }
+    bool TakeDirtyRect(RECT*) override { return false; }
+
+private:
+    std::vector<std::string>* log_;
+};
+
 class GraphicsStartUp : public ::testing::Test {
 protected:
     void SetUp() override {
         SetDirect3DBackEnd(&d3d_);
+        SetMainWindowTarget(&window_);
         questions_ = 0;
         answer_yes_ = false;
         SetGraphicsStartupUi({[](const char*) {
-                                  ++questions_;
-                                  return answer_yes_;
-                              },
-                              [] {}});
+            ++questions_;
+            return answer_yes_;
+        }});
         g_dwDisplayOption.store(2);
     }
     void TearDown() override {
         ShutdownGraphics();
         SetDirect3DBackEnd(nullptr);
+        ClearMainWindowTarget(&window_);
         SetGraphicsStartupUi({});
         g_dwDisplayOption.store(0);
     }
     static int questions_;
     static bool answer_yes_;
     FakeDirect3D d3d_;
+    TaskBarWindow window_{&d3d_.log};
     testsupport::ImageStoreFolder folder_;
 };
 int GraphicsStartUp::questions_;
@@ -110,7 +125,7 @@ TEST_F(GraphicsStartUp, AnsweringYesToTheColourQuestionStartsTheSoftwareRenderer
     EXPECT_EQ(InitGraphics("t", RENDERER_D3D | RENDERER_FULL_SCREEN), 1u);
     EXPECT_EQ(g_dwRenderer, RENDERER_SOFT | RENDERER_FULL_SCREEN);
     EXPECT_EQ(questions_, 1);
-    EXPECT_EQ(d3d_.log, (std::vector<std::string>{"init full", "release"}));
+    EXPECT_EQ(d3d_.log, (std::vector<std::string>{"init full", "release", "restore window"}));
     EXPECT_EQ(g_dwDisplayOption.load(), 0u);  // the software full screen is 800 x 600
 }
 
@@ -119,7 +134,8 @@ TEST_F(GraphicsStartUp, AnsweringNoKeepsDirect3DUnlessItCannotBeSetUpAtAll) {
     EXPECT_EQ(InitGraphics("t", RENDERER_D3D), 1u);
     EXPECT_EQ(g_dwRenderer, RENDERER_D3D);
     EXPECT_EQ(questions_, 1);
-    EXPECT_EQ(d3d_.log, (std::vector<std::string>{"init", "release", "init", "render", "present"}));
+    EXPECT_EQ(d3d_.log, (std::vector<std::string>{"init", "release", "restore window", "init",
+                                                  "render", "present"}));
     ShutdownGraphics();
 
     d3d_.log.clear();

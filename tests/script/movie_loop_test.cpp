@@ -8,14 +8,18 @@
 
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
+#include "graphics/graphics_system.h"
 #include "platform/media/movie_graph_fake.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
 #include "platform/window/capture_presenter.h"
+#include "platform/window/display_modes.h"
 #include "platform/window/events.h"
+#include "platform/window/ui_bridge.h"
 #include "script/engine_services.h"
 #include "script/game_messages.h"
 #include "sound/movie_player.h"
+#include "support/graphics_scene.h"
 #include "support/recording_game_services.h"
 #include "support/temp_folders.h"
 
@@ -168,6 +172,70 @@ TEST(MovieLoopOnThePlayerTest, EveryExitLeavesNoMovie) {
     SetGameServices(nullptr);
     SetMovieOwner({});
     platform::SetMovieGraphFactoryForTesting(nullptr);
+}
+
+// The window as the movie loop sees it: it keeps the style it was last given.
+class StyledWindow : public MainWindowTarget {
+public:
+    intptr_t WndProc(uint32_t message, uintptr_t wParam, intptr_t) override {
+        if (message == UM_SET_FULLSCREEN) full_screen_style = wParam != 0;
+        return 0;
+    }
+    void Minimize() override {}
+    void Restore() override {}
+    bool TakeDirtyRect(RECT*) override { return false; }
+    bool full_screen_style = false;
+};
+
+// With the software renderer, Alt+Enter during a movie switches the saved setting and the
+// display together with the window's style, as the switch outside a movie does: after the
+// movie the game, the window and the next start agree on the screen mode.
+TEST(MovieLoopOnThePlayerTest, WithTheSoftwareRendererTheSettingFollowsTheWindow) {
+    platform::FakeDisplayModes modes;
+    platform::SetDisplayModesForTesting(&modes);
+    platform::RecordingUiBridge bridge;
+    platform::SetCurrentUiBridge(&bridge);
+    StyledWindow window;
+    SetMainWindowTarget(&window);
+    g_dwSystemFlags = 0;
+    g_dwGraphicsOptions = 0;
+    g_bAppActive = 1;
+    {
+        testsupport::SoftGraphics graphics;
+        ASSERT_TRUE(graphics.Start({}, RENDERER_SOFT));
+        graphics.WriteProgramFile("m.ogv", "movie");
+        platform::FakeMovieLibrary library;
+        library.movies[(graphics.ProgramFolder() / "m.ogv").string()] = platform::FakeMovie{};
+        platform::SetMovieGraphFactoryForTesting(library.Factory());
+        platform::CapturePresenter presenter;
+        MovieOwner owner;
+        owner.window = &presenter;
+        SetMovieOwner(owner);
+        EngineServices services;
+        SetGameServices(&services);
+
+        const struct {
+            bool full_screen;
+            const char* display;
+        } switches[] = {{true, "apply 800x600"}, {false, "restore"}};
+        for (const auto& s : switches) {
+            platform::CurrentThreadQueue().Post(GM_TOGGLE_FULLSCREEN, 0, 0);
+            platform::CurrentThreadQueue().Post(GM_MBUTTONUP, 0, 0);
+            ASSERT_EQ(PlayMovieModal("m.ogv"), 0u);
+            EXPECT_EQ(window.full_screen_style, s.full_screen);
+            EXPECT_EQ((g_dwSystemFlags.load() & kSystemFlagFullScreen) != 0, s.full_screen);
+            ASSERT_FALSE(modes.log.empty());
+            EXPECT_EQ(modes.log.back(), s.display);
+        }
+
+        SetGameServices(nullptr);
+        SetMovieOwner({});
+        platform::SetMovieGraphFactoryForTesting(nullptr);
+    }
+    g_dwSystemFlags = 0;
+    ClearMainWindowTarget(&window);
+    platform::SetCurrentUiBridge(nullptr);
+    platform::SetDisplayModesForTesting(nullptr);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ constexpr uint32_t kAutoOff = 0x00300301;
 constexpr uint32_t kAdd = 0x02000203;
 constexpr uint32_t kMove = 0x02000103;
 constexpr uint32_t kCompareEqual = 0x02010003;
+constexpr uint32_t kSetInputHandler = 0x01000F03;
 constexpr uint32_t kTypeThenClick = 0x30000;
 constexpr uint32_t kHandlerUp = 5;
 constexpr uint32_t kHandlerDown = 6;
@@ -176,6 +177,10 @@ void AppendMessageSection(SampleScenario& s) {
         .Emit(kMove, {third, clicks})
         .Emit(kCompareEqual, {third, Imm(3)})
         .IfNot(third, "msg_not_yet")
+        // An input handler runs during any wait, the lines' and the window's fade included:
+        // while the story plays, Down has none, so that no second story starts over this
+        // one's window (a save keeps the handlers, so a load in the story keeps it away too).
+        .Emit(kSetInputHandler, {Imm(kHandlerDown), Imm(0)})
         // The click mark is the story's own: the other click waits of the game show none.
         .Emit(kClickMarkFile, {Imm(int32_t(mark))})
         // The window's picture is made hidden; its program makes it clear while it waits to
@@ -191,6 +196,7 @@ void AppendMessageSection(SampleScenario& s) {
         .Emit(kWindowGraphicsDelete)
         .Emit(kClickMarkFile, {Imm(-1)})
         .Emit(kAdd, {SystemVar(kSampleVarStoryEnds), Imm(1)})
+        .SetInputHandler(kHandlerDown, "msg_replay")
         .Label("msg_not_yet")
         .Return();
     s.after_click.push_back("msg_story");
