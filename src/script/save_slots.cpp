@@ -98,9 +98,10 @@ std::string GetSaveFileName(int32_t slot) {
 }
 
 std::string GetThumbnailFileName(int32_t slot) {
+    // The quick save has no thumbnail: a numbered slot's must not stand in for it.
+    if (!IsNumberedSlot(slot)) return {};
     char name[16];
-    const int32_t number = slot % kNumberedSlots;
-    std::snprintf(name, sizeof(name), "thumb%03d.gra", int(number < 0 ? -number : number));
+    std::snprintf(name, sizeof(name), "thumb%03d.gra", int(slot));
     return name;
 }
 

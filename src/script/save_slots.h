@@ -19,8 +19,7 @@ inline bool IsNumberedSlot(int32_t slot) {
 
 // "save007.sav" for slot 7, "qsave.sav" for any slot outside 0 to 999.
 std::string GetSaveFileName(int32_t slot);
-// "thumb007.gra" for slot 7 (numbered slots; others are given the same form of their number
-// modulo 1000 and are never written).
+// "thumb007.gra" for slot 7; empty for the quick-save slot, which has no thumbnail.
 std::string GetThumbnailFileName(int32_t slot);
 
 // 1 when the slot's file opens, else 0.

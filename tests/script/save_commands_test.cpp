@@ -274,6 +274,22 @@ TEST_F(SaveCommands, TheThumbnailObjectStandsAboveTheLevelsLayers) {
     EXPECT_EQ(thumb->width, 4);
 }
 
+// Slots outside 0 to 999 are the quick save, which has no thumbnail: the numbered slots'
+// thumbnails beside it are not shown in its place.
+TEST_F(SaveCommands, TheQuickSaveSlotShowsNoThumbnail) {
+    const std::vector<uint8_t> white(4 * 3 * 4, 0xFF);
+    for (const char* name : {"thumb000.gra", "thumb001.gra", "thumb999.gra"}) {
+        testsupport::WriteBytes(graphics_.SaveFolder() / name, testsupport::WriteThum(4, 3, white));
+    }
+    for (int32_t slot : {-1, 1000, -1001, 1999}) {
+        Run(0x01030405, {Imm(500), Imm(slot), Imm(10), Imm(20)});
+        EXPECT_EQ(g_iResult, 0) << slot;
+        EXPECT_EQ(FindGraphicObject(500), nullptr) << slot;
+    }
+    Run(0x01030405, {Imm(500), Imm(1), Imm(10), Imm(20)});
+    EXPECT_EQ(g_iResult, 500);
+}
+
 TEST_F(SaveCommands, SlotQueriesAndTheThumbnailSize) {
     const int32_t calendar[8] = {};
     WriteSlot(calendar);
