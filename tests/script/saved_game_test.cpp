@@ -89,6 +89,7 @@ protected:
         ResetMessageWindowState();
         ResetSoundCommandState();
         ResetEffectCommandState();  // other tests in this program leave weather words set
+        ClearAllParticles();        // and emitters
         ResetTextBoxCommandState();
         ResetSavedGameState();
         ResetScriptLevels();
@@ -669,6 +670,16 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
         {"a call frame past the file", word(o.call_stack, 3)},
         {"256 snapshots", word(o.snapshots, 256)},
         {"an emitter count past the file", word(o.particles + 40, 1000)},
+        {"more emitters than the system holds", parts([](SaveFileParts& p) {
+             ParticleSaveState particles;
+             particles.emitters.resize(kMaxParticleEmitters + 1);
+             p.particles = testsupport::ParticleBlock(particles);
+         })},
+        {"more cameras than the system holds", parts([](SaveFileParts& p) {
+             ParticleSaveState particles;
+             particles.cameras.resize(kMaxParticleCameras + 1);
+             p.particles = testsupport::ParticleBlock(particles);
+         })},
         {"a window group of another size", word(o.window_buttons, 100)},
         {"a window group of 254 buttons", word(o.window_buttons + 4, 254)},
         {"a backlog slider past its buttons", word(o.backlog_control + 4, 5)},
@@ -728,6 +739,22 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
     // And the good file loads.
     WriteSlot(4, good_file);
     EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
+}
+
+// The most emitters and cameras the commands can make are saved and load back: the bound a
+// load holds a file to is the one the running game is held to.
+TEST_F(SavedGames, TheFullestParticleSystemLoadsBack) {
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    const stFPOP emitter{};
+    const stCP camera{};
+    for (int32_t id = 0; id < kMaxParticleEmitters + 1; ++id) SetEmitter(id, &emitter);
+    for (int32_t id = 0; id < kMaxParticleCameras + 1; ++id) SetCamera(id, &camera);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    ASSERT_EQ(SaveGame(4), 1u);
+    ClearAllParticles();
+    ASSERT_EQ(LoadGame(4), LoadResult::kLoaded);
+    EXPECT_EQ(GetEmitterCount(), kMaxParticleEmitters);
+    EXPECT_EQ(GetCameraCount(), kMaxParticleCameras);
 }
 
 TEST_F(SavedGames, AHiddenWindowStaysHiddenAfterALoad) {
