@@ -46,6 +46,7 @@
 #include "support/saved_game_writer.h"
 #include "support/script_harness.h"
 #include "support/text_recording_glyphs.h"
+#include "support/thum_writer.h"
 #include "text/backlog_view.h"
 #include "text/choice_list.h"
 #include "text/history.h"
@@ -108,13 +109,19 @@ protected:
         FreeSystemData();
     }
 
-    // Two messages, a save point, the load command, the load-and-call command and a routine.
-    void LoadScenario() {
+    // Two messages, a save point, the load command, the load-and-call command and a routine;
+    // a last file name of up to 32 bytes (filling its entry) when one is given.
+    void LoadScenario(const std::string& more_file = "") {
         testsupport::ScenarioAssembler code;
         testsupport::FileNameTableWriter files;
         testsupport::TextDataWriter texts;
         files.Add("music");
         files.Add("rain");
+        // The pictures the tests' objects and controls are made of.
+        for (const char* picture : {"bg", "btn", "bar", "knob", "up", "spark"}) {
+            files.Add(picture);
+        }
+        if (!more_file.empty()) files.Add("more");
         const uint32_t name = texts.Add("Mina");
         first_ = code.Offset();
         code.Message(0, name, texts.Add(testsupport::Sjis("はじめ")), kFirstId, kShowClick, Imm(0));
@@ -131,7 +138,9 @@ protected:
         code.Halt();
         routine_ = code.Offset();
         code.Label("routine").Return();
-        testsupport::LoadScript(code.Build(), files.Build(), texts.BuildPlain());
+        Bytes names = files.Build();
+        std::copy(more_file.begin(), more_file.end(), names.end() - 32);
+        testsupport::LoadScript(code.Build(), names, texts.BuildPlain());
     }
 
     // The message window's two boxes in slot 0.
@@ -570,21 +579,21 @@ TEST_F(SavedGames, ALoadRebuildsEveryKindOfStateAndPlaysTheSoundAgain) {
 // file for it, and its save loads and plays none again.
 TEST_F(SavedGames, ASaveNamingFilesTheTableDoesNotHoldLoadsAndPlaysNothingForThem) {
     AddColorObject(0, 0xFF000000u, 0, 0);
-    g_dwCurrentBgm = 3 | kCurrentBgmLoops;  // the table holds two files
+    g_dwCurrentBgm = 30 | kCurrentBgmLoops;  // the table holds eight files
     g_aiLoopSeFile[0] = -1;
     g_aiLoopSeChannel[0] = 6;
-    g_aiChoiceParams[1] = 3;
+    g_aiChoiceParams[1] = 30;
     g_aiChoiceParams[7] = -1;
-    g_aiBacklogParam[4] = 3;
+    g_aiBacklogParam[4] = 30;
     ASSERT_EQ(BuildSaveImage(kPointId), 1u);
     ASSERT_EQ(SaveGame(4), 1u);
     g_dwCurrentBgm = 0;
     g_aiChoiceParams[7] = 0;
 
     ASSERT_EQ(LoadGame(4), LoadResult::kLoaded);
-    EXPECT_EQ(g_dwCurrentBgm, 3 | kCurrentBgmLoops);
+    EXPECT_EQ(g_dwCurrentBgm, 30 | kCurrentBgmLoops);
     EXPECT_EQ(g_aiChoiceParams[7], -1);
-    EXPECT_EQ(g_aiBacklogParam[4], 3);
+    EXPECT_EQ(g_aiBacklogParam[4], 30);
     EXPECT_EQ(services_.Joined(), "");
 }
 
@@ -694,6 +703,28 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
         {"a window group without a slot", fixed(at::kWindowButtonSlot, 0)},
         {"a backlog slider slot past the table", fixed(at::kBacklogParam + 12, 10)},
         {"a backlog slider without a slot", fixed(at::kBacklogParam + 12, 0)},
+        {"a window group's mask name that is no name",
+         file([&](Bytes& b) { std::memset(&b[o.window_buttons + 4 + 4], 0xFF, 4); })},
+        {"a window group's mask the table does not hold", parts([](SaveFileParts& p) {
+             p.window_buttons = testsupport::ButtonGroupBlock({.mask_name = "gone"});
+         })},
+        {"a button picture the table does not hold", parts([](SaveFileParts& p) {
+             ButtonGroupSaveBlock group;
+             group.buttons.push_back({4, 0, "gone", {10, 20, 110, 60}, 1, 0});
+             p.window_buttons = testsupport::ButtonGroupBlock(group);
+         })},
+        {"a slider knob the table does not hold", file([&](Bytes& b) {
+             // Behind the block's size, the button count, the flags, the direction, the bar's
+             // name and its rectangle.
+             std::memcpy(&b[o.backlog_control + 4 + 4 + 8 + 32 + 16], "gone", 5);
+         })},
+        {"an emitter sprite the table does not hold",
+         file([&](Bytes& b) { std::memcpy(&b[o.particles + 44 + 4], "gone", 5); })},
+        {"an object picture the table does not hold", parts([](SaveFileParts& p) {
+             ObjectSaveRecord record;
+             std::strcpy(record.name, "gone");
+             p.objects = testsupport::ObjectBlock({record});
+         })},
         {"a backlog group slot past the table", parts([](SaveFileParts& p) {
              p.SetFixed(at::kBacklogParam, kBacklogPages);
              p.SetFixed(at::kBacklogParam + 12, 32);
@@ -738,6 +769,45 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
 
     // And the good file loads.
     WriteSlot(4, good_file);
+    EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
+}
+
+// Names the engine gives objects itself (a colour fill, a captured screen, a thumbnail
+// moved down among the saved layers), and names cut to their fields as the commands copy them,
+// load: only names nothing could have given are refused.
+TEST_F(SavedGames, NamesTheGameGaveItselfLoad) {
+    testsupport::WriteBytes(graphics_.SaveFolder() / "thumb003.gra",
+                            testsupport::WriteThum(4, 3, Bytes(4 * 3 * 4, 0xFF)));
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    ASSERT_NE(AddScreenCaptureObject(0, 0), 0u);
+    const uint32_t thumbnail = AddObject("thumb003.gra", -1, 21, 0);
+    ASSERT_NE(thumbnail, 0u);
+    SetObjectPriority(FindGraphicObject(thumbnail), 5);
+    g_apButton[2] = std::make_unique<CButton>(0, nullptr);  // the blank mask
+    g_iWindowButtonSlot = 2;
+    stFPOP emitter{};  // no sprite: its file number was none of the table's
+    SetEmitter(1, &emitter);
+    std::strcpy(emitter.name, "spark");
+    SetEmitter(2, &emitter);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    ASSERT_EQ(SaveGame(4), 1u);
+    ASSERT_EQ(LoadGame(4), LoadResult::kLoaded);
+    // The captured screen has no file to be made again from, and is left out.
+    EXPECT_NE(FindGraphicObject(thumbnail), nullptr);
+    EXPECT_EQ(GetEmitterCount(), 2);
+
+    // A table entry of all 32 bytes: the 32-byte fields keep 31 of them, a sprite all 32.
+    SaveFileParts parts = testsupport::SampleSaveParts(kSecondId, second_);
+    const std::string long_name(32, 'w');
+    LoadScenario(long_name);
+    ObjectSaveRecord record;
+    std::memcpy(record.name, long_name.data(), 31);
+    parts.objects = testsupport::ObjectBlock({record});
+    ParticleSaveState particles;
+    particles.emitters.resize(1);
+    std::memcpy(particles.emitters[0].sprite, long_name.data(), 32);
+    parts.particles = testsupport::ParticleBlock(particles);
+    WriteSlot(4, testsupport::BuildSaveFile(parts));
     EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
 }
 
