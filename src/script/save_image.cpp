@@ -24,6 +24,7 @@
 #include "script/script_levels.h"
 #include "script/script_timelines.h"
 #include "script/sound_commands.h"
+#include "script/system_data.h"
 #include "script/text_box_commands.h"
 #include "script/variables.h"
 #include "text/backlog_view.h"
@@ -292,7 +293,10 @@ uint32_t SaveGame(int32_t slot) {
     // give way to an empty file.
     if (g_imageUsed == 0) return 0;
     const std::string path = SlotPath(slot);
-    if (!WriteWholeFile(path.c_str(), g_image.data(), uint32_t(g_imageUsed))) return 0;
+    if (!WriteWholeFile(path.c_str(), g_image.data(), uint32_t(g_imageUsed))) {
+        NoteUnwrittenPlayerFile(path);
+        return 0;
+    }
     // The thumbnail goes with the save it shows: a save that failed keeps its old one.
     if (IsNumberedSlot(slot)) SaveThumbnail(GetThumbnailFileName(slot).c_str());
     return 1;

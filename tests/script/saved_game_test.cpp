@@ -27,6 +27,7 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
+#include "platform/os/notice.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
 #include "script/effect_commands.h"
@@ -502,6 +503,38 @@ TEST_F(SavedGames, AReadOnlySaveFolderKeepsTheOldSave) {
     chmod(graphics_.SaveFolder().c_str(), 0755);
     EXPECT_EQ(saved, 0u);
     EXPECT_EQ(testsupport::ReadHostFile(SlotFile(2)), good);
+}
+
+// A save or the system data that cannot be written is said once a run on standard error,
+// naming the first file; the old files stay as they were. A file's name taken by a folder
+// makes the write fail as a full disk or a read-only folder would.
+TEST_F(SavedGames, AFileThatCannotBeWrittenIsSaidOnceARun) {
+    const fs::path blocked_save = SlotFile(2),
+                   blocked_data = graphics_.SaveFolder() / "syssave.dat";
+    for (const fs::path& blocked : {blocked_save, blocked_data}) {
+        fs::create_directories(blocked);
+        testsupport::WriteBytes(blocked / "inside", Bytes{1});
+    }
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    platform::ScopedNoticeCapture notices;
+    EXPECT_EQ(SaveGame(2), 0u);
+    EXPECT_EQ(SaveGame(2), 0u);
+    EXPECT_EQ(SaveSystemData(), 0u);
+    ASSERT_EQ(notices.Lines().size(), 1u);
+    EXPECT_NE(notices.Lines()[0].find(blocked_save.string()), std::string::npos)
+        << notices.Lines()[0];
+    EXPECT_NE(notices.Lines()[0].find("could not be written"), std::string::npos);
+    EXPECT_EQ(SaveGame(3), 1u) << "a slot that can be written still is";
+    EXPECT_TRUE(fs::is_directory(blocked_save));
+
+    // The next run says it again, of the system data written at its end.
+    SystemDataSizes sizes;
+    ASSERT_TRUE(CreateSystemDataImage(sizes));
+    EXPECT_EQ(SaveSystemData(), 0u);
+    ASSERT_EQ(notices.Lines().size(), 2u);
+    EXPECT_NE(notices.Lines()[1].find(blocked_data.string()), std::string::npos)
+        << notices.Lines()[1];
 }
 
 // ---- loading --------------------------------------------------------------------------
