@@ -12,9 +12,9 @@
 namespace engine {
 namespace {
 
-// An entry of the file-name table: 32 bytes, its terminator optional.
-constexpr size_t kTableNameBytes = 32;
-// The fields of 32 bytes keep 31 of them: an entry that fills its 32 is kept cut.
+// An entry of the file-name table holds its terminator only when it is shorter than its 32
+// bytes; the fields of 32 bytes keep 31 of them, so an entry that fills its 32 is kept cut.
+constexpr size_t kTableNameBytes = kFileNameEntryBytes;
 constexpr size_t kShortField = 32;
 
 // The names the table gives, whole (for the wider sprite field) and as a field of 32 bytes
