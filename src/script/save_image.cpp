@@ -10,7 +10,6 @@
 #include "common/player_settings.h"
 #include "effects/weather.h"
 #include "gamefiles/game_file.h"
-#include "gamefiles/startup_config.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_list.h"
 #include "graphics/soft_renderer.h"
@@ -132,19 +131,6 @@ bool WriteBlocks(uint8_t* out, const BlockSizes& sizes, uint32_t resume_id) {
     at += 4;
     if (!block(sizes.backlog_control, BacklogControlBlock(out + at))) return false;
     return at == sizes.Total();
-}
-
-std::string SlotPath(int32_t slot) {
-    return std::string(g_szSaveDir) + GetSaveFileName(slot);
-}
-
-bool ReadSlotFile(int32_t slot, std::vector<uint8_t>* bytes) {
-    const std::string path = SlotPath(slot);
-    GameFileHandle* file = OpenGameFile(path.c_str(), nullptr);
-    if (file == nullptr) return false;
-    const bool read = GetGameFileSize(file) <= kMaxSaveFileBytes && ReadWholeGameFile(file, bytes);
-    CloseGameFile(file);
-    return read;
 }
 
 // The current game goes, all of it but the sound (the load command sees to that).

@@ -799,6 +799,14 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
     // No file at all is refused the same way.
     fs::remove(SlotFile(4));
     EXPECT_EQ(LoadGame(4), LoadResult::kRefused);
+    // Nor is a good save that goes on past 4 GB (sparse: nothing is written past it), though
+    // the low 32 bits of its length are the good file's; the slot queries do not read it either.
+    WriteSlot(4, good_file);
+    fs::resize_file(SlotFile(4), (uint64_t(1) << 32) + good_file.size());
+    EXPECT_EQ(LoadGame(4), LoadResult::kRefused);
+    uint32_t resume_id = 0;
+    EXPECT_EQ(ReadSaveField(4, &resume_id, kSaveFieldResumeId), 0u);
+    EXPECT_TRUE(Fingerprint::Take() == before);
 
     // And the good file loads.
     WriteSlot(4, good_file);
