@@ -739,7 +739,9 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
         {"a window group's mask name that is no name",
          file([&](Bytes& b) { std::memset(&b[o.window_buttons + 4 + 4], 0xFF, 4); })},
         {"a window group's mask the table does not hold", parts([](SaveFileParts& p) {
-             p.window_buttons = testsupport::ButtonGroupBlock({.mask_name = "gone"});
+             ButtonGroupSaveBlock group;
+             std::strcpy(group.mask_name, "gone");
+             p.window_buttons = testsupport::ButtonGroupBlock(group);
          })},
         {"a button picture the table does not hold", parts([](SaveFileParts& p) {
              ButtonGroupSaveBlock group;
