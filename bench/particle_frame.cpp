@@ -7,8 +7,8 @@
 //
 // The reference scene is that of weather_frame.cpp: an opaque 800 x 600 background, three
 // 400 x 600 alpha-blended figures, an 800 x 150 translucent window and 60 glyph-sized pictures.
-// An emitter holds at most 1024 particles and a frame draws at most 1024 sprites; no limit is
-// set on the number of emitters, which only adds to the ticking. So the heaviest frame here is
+// An emitter holds at most 1024 particles and a frame draws at most 1024 sprites; each further
+// emitter (up to kMaxParticleEmitters) only adds to the ticking. So the heaviest frame here is
 // one emitter at the largest maximum, every particle alive and in view through one camera
 // (1024 sprites of the 64-pixel sprite, about their own size, half in each layer); the same
 // with eight such emitters shows what each further emitter costs (8192 particles ticked and

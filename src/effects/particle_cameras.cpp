@@ -74,6 +74,7 @@ bool SetCamera(int32_t id, const stCP* d) {
     if (!d) return false;
     ParticleCamera* camera = FindCamera(id);
     if (!camera) {
+        if (g_nCameras >= kMaxParticleCameras) return false;
         camera = new (std::nothrow) ParticleCamera{};
         if (!camera) return false;
         camera->id = id;

@@ -183,6 +183,7 @@ bool SetEmitter(int32_t id, const stFPOP* definition) {
         }
         last = e;
     }
+    if (g_nEmitters >= kMaxParticleEmitters) return false;
     ParticleEmitter* e = new (std::nothrow) ParticleEmitter{};
     if (!e) return false;
     e->id = id;

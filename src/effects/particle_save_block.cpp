@@ -77,12 +77,19 @@ bool ParseParticleBlock(const uint8_t* bytes, size_t size, ParticleSaveState* pa
     // The running flag is the flag byte widened: its first byte says.
     out.running = in.U32() & 0xFF;
     for (float& f : out.globals) f = in.F32();
+    // No more than the system can hold: a load makes every one of them and runs it ahead.
     const uint32_t emitters = in.U32();
-    if (!in.Ok() || emitters > in.Remaining() / kParticleEmitterEntryBytes) return false;
+    if (!in.Ok() || emitters > uint32_t(kMaxParticleEmitters) ||
+        emitters > in.Remaining() / kParticleEmitterEntryBytes) {
+        return false;
+    }
     out.emitters.reserve(emitters);
     for (uint32_t i = 0; i < emitters; ++i) out.emitters.push_back(ReadEmitter(in));
     const uint32_t cameras = in.U32();
-    if (!in.Ok() || cameras > in.Remaining() / kParticleCameraEntryBytes) return false;
+    if (!in.Ok() || cameras > uint32_t(kMaxParticleCameras) ||
+        cameras > in.Remaining() / kParticleCameraEntryBytes) {
+        return false;
+    }
     out.cameras.reserve(cameras);
     for (uint32_t i = 0; i < cameras; ++i) out.cameras.push_back(ReadCamera(in));
     if (!in.Ok()) return false;

@@ -56,8 +56,9 @@ struct ParticleSaveState {
 uint32_t SaveParticles(uint8_t* buffer);
 
 // Parses the block at the start of `size` bytes (the block carries no length of its own: it
-// ends after its last camera). False when its counts run past the bytes or a sprite name has
-// no terminator; *used is the block's length.
+// ends after its last camera). False when its counts run past the bytes or past what the
+// system holds (kMaxParticleEmitters, kMaxParticleCameras), or a sprite name has no
+// terminator; *used is the block's length.
 bool ParseParticleBlock(const uint8_t* bytes, size_t size, ParticleSaveState* parsed, size_t* used);
 
 // The system's definitions as they stand now (running flag, parameters, emitters and cameras

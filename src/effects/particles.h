@@ -26,6 +26,13 @@ namespace engine {
 struct GraphicObject;
 
 constexpr int32_t kParticlesPerEmitter = 1024;
+// The most emitters and cameras the system holds at once; a definition of a new one beyond
+// them is refused as one that cannot be allocated. Every emitter carries its 1024 particles
+// and every frame projects every particle through every camera, and a saved game that listed
+// more than the commands can make would have its load allocate and run ahead without bound
+// (a few megabytes of file could cost gigabytes and minutes).
+constexpr int32_t kMaxParticleEmitters = 64;
+constexpr int32_t kMaxParticleCameras = 16;
 constexpr int32_t kParticleSpriteSlots = 1024;
 constexpr size_t kParticleSpriteNameSize = 128;
 
@@ -145,8 +152,8 @@ ParticleGlobals* GetParticleGlobals();
 // Creates the emitter with this id behind the others, or updates it: the old sprite goes,
 // the definition is copied, the sprite is made from its name, every particle is dead and the
 // emitter waits for StartParticles again. A new emitter whose sprite cannot be made stays
-// without one and gives false (as does one that cannot be allocated, which is not added); an
-// existing one gives true.
+// without one and gives false (as does one that cannot be allocated, or one past
+// kMaxParticleEmitters, which is not added); an existing one gives true.
 bool SetEmitter(int32_t id, const stFPOP* definition);
 // Every emitter not yet started spawns its particles; the wind is drawn afresh on the next
 // frame; the system runs.
@@ -168,7 +175,7 @@ void UpdateParticleWind();
 // --- Cameras.
 
 // Creates the camera with this id behind the others, or updates it; false only when a new
-// camera cannot be allocated.
+// camera cannot be allocated or would be one past kMaxParticleCameras (it is not added).
 bool SetCamera(int32_t id, const stCP* definition);
 ParticleCamera* FindCamera(int32_t id);
 // Sets (absolute) or adds to the position, rotation or scalar.

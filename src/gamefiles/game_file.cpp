@@ -118,6 +118,12 @@ uint32_t GetGameFileSize(const GameFileHandle* h) {
     return h->dwSize;
 }
 
+uint64_t GetGameFileLength(const GameFileHandle* h) {
+    if (h->dwKind != kGameFilePlain || !h->hFile) return h->dwSize;
+    const int64_t size = h->hFile->OpenedStamp().size;
+    return size < 0 ? 0 : uint64_t(size);
+}
+
 uint32_t GetGameFileReadCount(const GameFileHandle* h) {
     return h->dwRead;
 }

@@ -59,7 +59,10 @@ int ReadGameFilePart(GameFileHandle* h, void* buffer, uint32_t position, uint32_
 // taken, so the failure value 0xFFFFFFFF comes back only as the position that it also is.
 uint32_t SeekGameFile(GameFileHandle* h, uint32_t position);
 
-uint32_t GetGameFileSize(const GameFileHandle* h);       // h must not be null
+uint32_t GetGameFileSize(const GameFileHandle* h);  // h must not be null
+// The whole length, past 4 GB too (GetGameFileSize keeps a plain file's low 32 bits only);
+// h must not be null.
+uint64_t GetGameFileLength(const GameFileHandle* h);
 uint32_t GetGameFileReadCount(const GameFileHandle* h);  // dwRead; h must not be null
 
 // 1 once the last read has delivered everything it asked for; 0 for a null or closed handle

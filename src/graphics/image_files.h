@@ -3,6 +3,7 @@
 // game-file layer (plain file, archive.dat or the loose-file index).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,11 +20,16 @@ bool IsPlainImageName(std::string_view name);
 bool ReadGraphFile(std::string_view name, std::vector<uint8_t>* bytes);
 
 // Reads an image by the image store's rule: names ending in ".gra" (compared case-sensitively)
-// from the save folder, every other name from the graph folder.
+// from the save folder, every other name from the graph folder. A ".gra" file is a save-game
+// thumbnail: only its header and pixels are read, and only when the file is exactly as long as
+// a thumbnail of its header's size (ThumbnailFileBytes).
 bool ReadImageFile(std::string_view name, std::vector<uint8_t>* bytes);
 
 // True when a thumbnail of width x height fits the 800 x 600 screen it is made from.
 bool ThumbnailSizeFits(int32_t width, int32_t height);
+// The length of a thumbnail file of width x height: the header, the pixels, and as many zero
+// bytes again.
+size_t ThumbnailFileBytes(int32_t width, int32_t height);
 
 // Writes a save-game thumbnail into the save folder as file_name: a 16-byte header ("THUM",
 // the width at byte 8, the height at byte 12), then the 800 x 600 frame (pitch in bytes)

@@ -2,6 +2,8 @@
 // record a save point, write the last save point to a slot, load a slot and resume there,
 // ask which slots exist and which is the newest, and show a slot's thumbnail, comment, story
 // date and time, file date and time and last message in text boxes.
+#include <string>
+
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
@@ -173,8 +175,9 @@ const uint32_t* Thumbnail(CommandCursor& c) {
     const int32_t x = c.Value();
     const int32_t y = c.Value();
     if (!c.Ok()) return c.Reject();
+    const std::string name = GetThumbnailFileName(slot);
     const int32_t priority = kLevelPriorityBand * int32_t(g_iLevel) + kThumbnailLayer;
-    const uint32_t made = AddObject(GetThumbnailFileName(slot).c_str(), -1, priority, uint32_t(id));
+    const uint32_t made = name.empty() ? 0 : AddObject(name.c_str(), -1, priority, uint32_t(id));
     g_iResult = int32_t(made);
     if (made != 0) SetObjectPosition(FindGraphicObject(made), float(x), float(y), 0);
     return c.Next();

@@ -10,7 +10,6 @@
 #include "common/player_settings.h"
 #include "effects/weather.h"
 #include "gamefiles/game_file.h"
-#include "gamefiles/startup_config.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_list.h"
 #include "graphics/soft_renderer.h"
@@ -24,6 +23,7 @@
 #include "script/script_levels.h"
 #include "script/script_timelines.h"
 #include "script/sound_commands.h"
+#include "script/system_data.h"
 #include "script/text_box_commands.h"
 #include "script/variables.h"
 #include "text/backlog_view.h"
@@ -131,19 +131,6 @@ bool WriteBlocks(uint8_t* out, const BlockSizes& sizes, uint32_t resume_id) {
     at += 4;
     if (!block(sizes.backlog_control, BacklogControlBlock(out + at))) return false;
     return at == sizes.Total();
-}
-
-std::string SlotPath(int32_t slot) {
-    return std::string(g_szSaveDir) + GetSaveFileName(slot);
-}
-
-bool ReadSlotFile(int32_t slot, std::vector<uint8_t>* bytes) {
-    const std::string path = SlotPath(slot);
-    GameFileHandle* file = OpenGameFile(path.c_str(), nullptr);
-    if (file == nullptr) return false;
-    const bool read = GetGameFileSize(file) <= kMaxSaveFileBytes && ReadWholeGameFile(file, bytes);
-    CloseGameFile(file);
-    return read;
 }
 
 // The current game goes, all of it but the sound (the load command sees to that).
@@ -292,7 +279,10 @@ uint32_t SaveGame(int32_t slot) {
     // give way to an empty file.
     if (g_imageUsed == 0) return 0;
     const std::string path = SlotPath(slot);
-    if (!WriteWholeFile(path.c_str(), g_image.data(), uint32_t(g_imageUsed))) return 0;
+    if (!WriteWholeFile(path.c_str(), g_image.data(), uint32_t(g_imageUsed))) {
+        NoteUnwrittenPlayerFile(path);
+        return 0;
+    }
     // The thumbnail goes with the save it shows: a save that failed keeps its old one.
     if (IsNumberedSlot(slot)) SaveThumbnail(GetThumbnailFileName(slot).c_str());
     return 1;

@@ -31,7 +31,8 @@ std::span<const uint8_t> SaveImageBytes();
 // Writes the image of the last save point to the slot's file, through a temporary file renamed
 // over the old one, then the slot's thumbnail of the picture now shown (numbered slots only).
 // 1 when the file was written; 0, with the slot's file and thumbnail untouched, when it could
-// not be or when no save point has been recorded yet.
+// not be (the player is told once per run, NoteUnwrittenPlayerFile) or when no save point has
+// been recorded yet.
 uint32_t SaveGame(int32_t slot);
 
 enum class LoadResult {

@@ -39,10 +39,6 @@ int32_t SlotOfName(const std::string& name) {
     return slot;
 }
 
-std::string SlotPath(int32_t slot) {
-    return std::string(g_szSaveDir) + GetSaveFileName(slot);
-}
-
 struct FileTime {
     int64_t seconds = 0;
     int32_t nanoseconds = 0;
@@ -79,13 +75,8 @@ int32_t NewestIn(int32_t lo, int32_t hi) {
 }
 
 bool ReadSavedGame(int32_t slot, SavedGame* game) {
-    const std::string path = SlotPath(slot);
-    GameFileHandle* file = OpenGameFile(path.c_str(), nullptr);
-    if (file == nullptr) return false;
     std::vector<uint8_t> bytes;
-    const bool read = GetGameFileSize(file) <= kMaxSaveFileBytes && ReadWholeGameFile(file, &bytes);
-    CloseGameFile(file);
-    return read && ParseSavedGame(bytes.data(), bytes.size(), game);
+    return ReadSlotFile(slot, &bytes) && ParseSavedGame(bytes.data(), bytes.size(), game);
 }
 
 }  // namespace
@@ -98,10 +89,25 @@ std::string GetSaveFileName(int32_t slot) {
 }
 
 std::string GetThumbnailFileName(int32_t slot) {
+    // The quick save has no thumbnail: a numbered slot's must not stand in for it.
+    if (!IsNumberedSlot(slot)) return {};
     char name[16];
-    const int32_t number = slot % kNumberedSlots;
-    std::snprintf(name, sizeof(name), "thumb%03d.gra", int(number < 0 ? -number : number));
+    std::snprintf(name, sizeof(name), "thumb%03d.gra", int(slot));
     return name;
+}
+
+std::string SlotPath(int32_t slot) {
+    return std::string(g_szSaveDir) + GetSaveFileName(slot);
+}
+
+bool ReadSlotFile(int32_t slot, std::vector<uint8_t>* bytes) {
+    const std::string path = SlotPath(slot);
+    GameFileHandle* file = OpenGameFile(path.c_str(), nullptr);
+    if (file == nullptr) return false;
+    const bool read =
+        GetGameFileLength(file) <= kMaxSaveFileBytes && ReadWholeGameFile(file, bytes);
+    CloseGameFile(file);
+    return read;
 }
 
 uint32_t SaveFileExists(int32_t slot) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/os/local_time.h"
 
@@ -19,9 +20,14 @@ inline bool IsNumberedSlot(int32_t slot) {
 
 // "save007.sav" for slot 7, "qsave.sav" for any slot outside 0 to 999.
 std::string GetSaveFileName(int32_t slot);
-// "thumb007.gra" for slot 7 (numbered slots; others are given the same form of their number
-// modulo 1000 and are never written).
+// "thumb007.gra" for slot 7; empty for the quick-save slot, which has no thumbnail.
 std::string GetThumbnailFileName(int32_t slot);
+// The slot's file in the save folder.
+std::string SlotPath(int32_t slot);
+// The whole of the slot's file; false when it cannot be opened or read, or is longer than any
+// saved game (a file past 4 GB too, whatever the low 32 bits of its length say), in which case
+// nothing of it is read.
+bool ReadSlotFile(int32_t slot, std::vector<uint8_t>* bytes);
 
 // 1 when the slot's file opens, else 0.
 uint32_t SaveFileExists(int32_t slot);

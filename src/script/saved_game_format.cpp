@@ -9,6 +9,7 @@
 #include "script/effect_commands.h"
 #include "script/flow_control.h"
 #include "script/message_window.h"
+#include "script/saved_game_names.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/sound_commands.h"
@@ -345,7 +346,7 @@ bool CheckSavedGame(const SavedGame& game) {
     if (game.backlog_slider && (backlog_slot <= 0 || uint32_t(backlog_slot) > kMaxSliderSlot)) {
         return false;
     }
-    return true;
+    return SavedNamesAreTheGames(game);
 }
 
 }  // namespace engine

@@ -31,6 +31,8 @@ struct SystemData {
     // syssave.dat was there but did not read: it is set aside before anything is written
     // over it, so that the player's marks and settings are not lost for good.
     bool damaged_file = false;
+    // A file of the player's could not be written in this run, and the player was told.
+    bool told_of_unwritten_file = false;
 };
 
 SystemData g_data;
@@ -129,6 +131,16 @@ void KeepDamagedFileAside() {
 }
 
 }  // namespace
+
+void NoteUnwrittenPlayerFile(const std::string& engine_path) {
+    if (g_data.told_of_unwritten_file) return;
+    g_data.told_of_unwritten_file = true;
+    std::string host;
+    if (!platform::ResolveHostPath(engine_path, &host)) host = engine_path;
+    platform::WriteNotice("movra: " + host +
+                          " could not be written (is the disk full, or the folder read-only?), "
+                          "so this run's saved games and settings may not be kept");
+}
 
 uint32_t SystemDataSectionBytes(uint32_t count_of_bits) {
     // One bit each, padded up to whole 32-bit words.
@@ -254,10 +266,12 @@ uint32_t SaveSystemData() {
     ScrambleSysData(g_data.image.data(), scrambled.data(), plain_size, tick);
     platform::CreateFolders(g_szSaveDir);
     if (g_data.damaged_file) KeepDamagedFileAside();
-    return platform::WriteFileAtomic(SaveFolderPath(kSystemDataFileName), scrambled.data(),
-                                     scrambled.size())
-               ? 1
-               : 0;
+    const std::string path = SaveFolderPath(kSystemDataFileName);
+    if (!platform::WriteFileAtomic(path, scrambled.data(), scrambled.size())) {
+        NoteUnwrittenPlayerFile(path);
+        return 0;
+    }
+    return 1;
 }
 
 void FreeSystemData() {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "script/script_data.h"
@@ -42,6 +43,11 @@ uint32_t LoadSystemData(const SystemDataSizes& counts, int desktop_right = 0,
 uint32_t SaveSystemData();
 void FreeSystemData();
 bool HasSystemData();
+
+// A file of the player's (syssave.dat, a saved game) that could not be written: the first of
+// a run (from LoadSystemData on) is named in one line on standard error, as the player would
+// otherwise lose the run's saves and settings without a word; later ones add nothing.
+void NoteUnwrittenPlayerFile(const std::string& engine_path);
 
 // Read marks by message id (0-based) and file marks by file number (1-based). An id or number
 // outside the scenario's counts, or no image, gives 0 and changes nothing.

@@ -2,7 +2,7 @@
 // sprite; they move all the same): one more particle a frame up to the maximum (never more than
 // the 1024 that exist), a redefinition that stops the emitter, scatter 0 that leaves the
 // particles falling straight, the wind drawn every 10 to 99 frames within its range, the
-// pre-run, and one emitter per id.
+// pre-run, one emitter per id, and no more emitters and cameras than the system holds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -223,6 +223,33 @@ TEST_F(ParticleEmitters, EmittersAreKeptInTheOrderMadeOnePerIdUntilEverythingIsC
     EXPECT_EQ(GetEmitterCount(), 0);
     EXPECT_EQ(g_pEmitterList, nullptr);
     EXPECT_EQ(g_dwParticleRunning, 0u);
+}
+
+// The system holds a bounded number of emitters and cameras, so that neither a script nor a
+// saved game can make it allocate and run without end: one more is refused as an allocation
+// that failed, and those there can still be defined again.
+TEST_F(ParticleEmitters, TheSystemHoldsAtMostItsNumberOfEmittersAndCameras) {
+    const stCP camera{};
+    for (int32_t id = 0; id < kMaxParticleEmitters; ++id) {
+        const stFPOP d = Definition(10);
+        SetEmitter(id, &d);
+    }
+    for (int32_t id = 0; id < kMaxParticleCameras; ++id) EXPECT_TRUE(SetCamera(id, &camera));
+    ASSERT_EQ(GetEmitterCount(), kMaxParticleEmitters);
+    ASSERT_EQ(GetCameraCount(), kMaxParticleCameras);
+
+    const stFPOP more = Definition(20);
+    EXPECT_FALSE(SetEmitter(kMaxParticleEmitters, &more));
+    EXPECT_FALSE(SetCamera(kMaxParticleCameras, &camera));
+    EXPECT_EQ(GetEmitterCount(), kMaxParticleEmitters);
+    EXPECT_EQ(GetCameraCount(), kMaxParticleCameras);
+    EXPECT_EQ(FindCamera(kMaxParticleCameras), nullptr);
+
+    EXPECT_TRUE(SetEmitter(0, &more)) << "an emitter that is there is defined again";
+    stFPOP first;
+    GetEmitterDef(g_pEmitterList, nullptr, &first);
+    EXPECT_EQ(first.maximum, 20);
+    EXPECT_TRUE(SetCamera(0, &camera));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(ParticleSaveBlock, EmittersAndCamerasAreReadFieldByField) {
     EXPECT_EQ(parsed.cameras[0].scalar, 3.0f);
 }
 
-TEST(ParticleSaveBlock, RefusesCountsPastTheBytesAndUnendedNames) {
+TEST(ParticleSaveBlock, RefusesCountsPastTheBytesOrTheSystemAndUnendedNames) {
     ParticleSaveState state;
     state.emitters.resize(1);
     const std::vector<uint8_t> good = testsupport::ParticleBlock(state);
@@ -77,7 +77,16 @@ TEST(ParticleSaveBlock, RefusesCountsPastTheBytesAndUnendedNames) {
     std::memset(&unended[44 + 4], 's', 128);
     std::vector<uint8_t> cut = good;
     cut.pop_back();
+    // One emitter or camera more than the system holds, every byte of them there.
+    ParticleSaveState fullest;
+    fullest.emitters.resize(kMaxParticleEmitters);
+    fullest.cameras.resize(kMaxParticleCameras);
+    ParticleSaveState too_many_emitters = fullest, too_many_cameras = fullest;
+    too_many_emitters.emitters.emplace_back();
+    too_many_cameras.cameras.emplace_back();
     const std::vector<std::vector<uint8_t>> bad = {
+        testsupport::ParticleBlock(too_many_emitters),
+        testsupport::ParticleBlock(too_many_cameras),
         changed(40, 2),            // a second emitter that is not there
         changed(40, 0xFFFFFFFFu),  // more emitters than any block holds
         changed(44 + 176, 1),      // a camera that is not there
@@ -87,6 +96,8 @@ TEST(ParticleSaveBlock, RefusesCountsPastTheBytesAndUnendedNames) {
     ParticleSaveState parsed;
     size_t used = 0;
     EXPECT_TRUE(ParseParticleBlock(good.data(), good.size(), &parsed, &used));
+    const std::vector<uint8_t> full = testsupport::ParticleBlock(fullest);
+    EXPECT_TRUE(ParseParticleBlock(full.data(), full.size(), &parsed, &used));
     for (size_t i = 0; i < bad.size(); ++i) {
         EXPECT_FALSE(ParseParticleBlock(bad[i].data(), bad[i].size(), &parsed, &used)) << i;
     }

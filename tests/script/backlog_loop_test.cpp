@@ -684,6 +684,9 @@ TEST_F(BacklogLoop, ALoadInTheBlockEndsTheBacklogAndTheLoadedStoryGoesOn) {
     sizes.messages = 8;
     sizes.files = 8;
     ASSERT_TRUE(CreateSystemDataImage(sizes));
+    // The slider's pictures are files of the scenario: a save naming others is refused.
+    files_.Add("bar");
+    files_.Add("knob");
     Lines(25, "v_a");  // taller than the screen, every entry with a voice choice
     for (const int32_t kind : {BACKLOG_SCROLL, BACKLOG_PAGES}) {
         g_aiBacklogParam[0] = kind;

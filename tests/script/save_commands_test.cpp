@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "graphics/image_cache.h"
 #include "graphics/object_list.h"
 #include "graphics/soft_renderer.h"
 #include "script/save_slots.h"
@@ -272,6 +275,57 @@ TEST_F(SaveCommands, TheThumbnailObjectStandsAboveTheLevelsLayers) {
     EXPECT_EQ(thumb->live.x, 10);
     EXPECT_EQ(thumb->live.y, 20);
     EXPECT_EQ(thumb->width, 4);
+}
+
+// Slots outside 0 to 999 are the quick save, which has no thumbnail: the numbered slots'
+// thumbnails beside it are not shown in its place.
+TEST_F(SaveCommands, TheQuickSaveSlotShowsNoThumbnail) {
+    const std::vector<uint8_t> white(4 * 3 * 4, 0xFF);
+    for (const char* name : {"thumb000.gra", "thumb001.gra", "thumb999.gra"}) {
+        testsupport::WriteBytes(graphics_.SaveFolder() / name, testsupport::WriteThum(4, 3, white));
+    }
+    for (int32_t slot : {-1, 1000, -1001, 1999}) {
+        Run(0x01030405, {Imm(500), Imm(slot), Imm(10), Imm(20)});
+        EXPECT_EQ(g_iResult, 0) << slot;
+        EXPECT_EQ(FindGraphicObject(500), nullptr) << slot;
+    }
+    Run(0x01030405, {Imm(500), Imm(1), Imm(10), Imm(20)});
+    EXPECT_EQ(g_iResult, 500);
+}
+
+// A thumbnail's header gives its size: only a file of exactly that size is shown, and a
+// file of any other size is refused without being read whole (one past 4 GB included, whose
+// low 32 bits give the right size).
+TEST_F(SaveCommands, AThumbnailIsShownOnlyAtTheSizeItsHeaderGives) {
+    const std::vector<uint8_t> valid =
+        testsupport::WriteThum(4, 3, std::vector<uint8_t>(4 * 3 * 4, 0xFF));
+    struct Case {
+        const char* what;
+        uint64_t size;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"exact", valid.size(), true},
+        {"one byte more", valid.size() + 1, false},
+        {"one byte short", valid.size() - 1, false},
+        {"the pixels without their zero half", 16 + 4 * 3 * 4, false},
+        {"the header alone", 16, false},
+        {"two gigabytes", uint64_t(2) << 30, false},
+        {"four gigabytes more", (uint64_t(1) << 32) + valid.size(), false},
+    };
+    const auto path = graphics_.SaveFolder() / GetThumbnailFileName(kSlot);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> head(valid.begin(),
+                                  valid.begin() + std::min<size_t>(valid.size(), c.size));
+        testsupport::WriteBytes(path, head);
+        std::filesystem::resize_file(path, c.size);  // sparse: nothing is written past the head
+        Run(0x01030405, {Imm(500), Imm(kSlot), Imm(10), Imm(20)});
+        EXPECT_EQ(g_iResult, c.shown ? 500 : 0) << c.what;
+        EXPECT_EQ(FindGraphicObject(500) != nullptr, c.shown) << c.what;
+        if (GraphicObject* shown = FindGraphicObject(500)) DeleteObject(shown);
+        InvalidateCachedImage(GetThumbnailFileName(kSlot).c_str());
+    }
+    std::filesystem::remove(path);
 }
 
 TEST_F(SaveCommands, SlotQueriesAndTheThumbnailSize) {

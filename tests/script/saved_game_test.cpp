@@ -27,6 +27,7 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
+#include "platform/os/notice.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
 #include "script/effect_commands.h"
@@ -46,6 +47,7 @@
 #include "support/saved_game_writer.h"
 #include "support/script_harness.h"
 #include "support/text_recording_glyphs.h"
+#include "support/thum_writer.h"
 #include "text/backlog_view.h"
 #include "text/choice_list.h"
 #include "text/history.h"
@@ -89,6 +91,7 @@ protected:
         ResetMessageWindowState();
         ResetSoundCommandState();
         ResetEffectCommandState();  // other tests in this program leave weather words set
+        ClearAllParticles();        // and emitters
         ResetTextBoxCommandState();
         ResetSavedGameState();
         ResetScriptLevels();
@@ -107,13 +110,19 @@ protected:
         FreeSystemData();
     }
 
-    // Two messages, a save point, the load command, the load-and-call command and a routine.
-    void LoadScenario() {
+    // Two messages, a save point, the load command, the load-and-call command and a routine;
+    // a last file name of up to 32 bytes (filling its entry) when one is given.
+    void LoadScenario(const std::string& more_file = "") {
         testsupport::ScenarioAssembler code;
         testsupport::FileNameTableWriter files;
         testsupport::TextDataWriter texts;
         files.Add("music");
         files.Add("rain");
+        // The pictures the tests' objects and controls are made of.
+        for (const char* picture : {"bg", "btn", "bar", "knob", "up", "spark"}) {
+            files.Add(picture);
+        }
+        if (!more_file.empty()) files.Add("more");
         const uint32_t name = texts.Add("Mina");
         first_ = code.Offset();
         code.Message(0, name, texts.Add(testsupport::Sjis("はじめ")), kFirstId, kShowClick, Imm(0));
@@ -130,7 +139,9 @@ protected:
         code.Halt();
         routine_ = code.Offset();
         code.Label("routine").Return();
-        testsupport::LoadScript(code.Build(), files.Build(), texts.BuildPlain());
+        Bytes names = files.Build();
+        std::copy(more_file.begin(), more_file.end(), names.end() - 32);
+        testsupport::LoadScript(code.Build(), names, texts.BuildPlain());
     }
 
     // The message window's two boxes in slot 0.
@@ -494,6 +505,38 @@ TEST_F(SavedGames, AReadOnlySaveFolderKeepsTheOldSave) {
     EXPECT_EQ(testsupport::ReadHostFile(SlotFile(2)), good);
 }
 
+// A save or the system data that cannot be written is said once a run on standard error,
+// naming the first file; the old files stay as they were. A file's name taken by a folder
+// makes the write fail as a full disk or a read-only folder would.
+TEST_F(SavedGames, AFileThatCannotBeWrittenIsSaidOnceARun) {
+    const fs::path blocked_save = SlotFile(2),
+                   blocked_data = graphics_.SaveFolder() / "syssave.dat";
+    for (const fs::path& blocked : {blocked_save, blocked_data}) {
+        fs::create_directories(blocked);
+        testsupport::WriteBytes(blocked / "inside", Bytes{1});
+    }
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    platform::ScopedNoticeCapture notices;
+    EXPECT_EQ(SaveGame(2), 0u);
+    EXPECT_EQ(SaveGame(2), 0u);
+    EXPECT_EQ(SaveSystemData(), 0u);
+    ASSERT_EQ(notices.Lines().size(), 1u);
+    EXPECT_NE(notices.Lines()[0].find(blocked_save.string()), std::string::npos)
+        << notices.Lines()[0];
+    EXPECT_NE(notices.Lines()[0].find("could not be written"), std::string::npos);
+    EXPECT_EQ(SaveGame(3), 1u) << "a slot that can be written still is";
+    EXPECT_TRUE(fs::is_directory(blocked_save));
+
+    // The next run says it again, of the system data written at its end.
+    SystemDataSizes sizes;
+    ASSERT_TRUE(CreateSystemDataImage(sizes));
+    EXPECT_EQ(SaveSystemData(), 0u);
+    ASSERT_EQ(notices.Lines().size(), 2u);
+    EXPECT_NE(notices.Lines()[1].find(blocked_data.string()), std::string::npos)
+        << notices.Lines()[1];
+}
+
 // ---- loading --------------------------------------------------------------------------
 
 TEST_F(SavedGames, TwoMessagesThenASaveResumeAtTheSecond) {
@@ -569,21 +612,21 @@ TEST_F(SavedGames, ALoadRebuildsEveryKindOfStateAndPlaysTheSoundAgain) {
 // file for it, and its save loads and plays none again.
 TEST_F(SavedGames, ASaveNamingFilesTheTableDoesNotHoldLoadsAndPlaysNothingForThem) {
     AddColorObject(0, 0xFF000000u, 0, 0);
-    g_dwCurrentBgm = 3 | kCurrentBgmLoops;  // the table holds two files
+    g_dwCurrentBgm = 30 | kCurrentBgmLoops;  // the table holds eight files
     g_aiLoopSeFile[0] = -1;
     g_aiLoopSeChannel[0] = 6;
-    g_aiChoiceParams[1] = 3;
+    g_aiChoiceParams[1] = 30;
     g_aiChoiceParams[7] = -1;
-    g_aiBacklogParam[4] = 3;
+    g_aiBacklogParam[4] = 30;
     ASSERT_EQ(BuildSaveImage(kPointId), 1u);
     ASSERT_EQ(SaveGame(4), 1u);
     g_dwCurrentBgm = 0;
     g_aiChoiceParams[7] = 0;
 
     ASSERT_EQ(LoadGame(4), LoadResult::kLoaded);
-    EXPECT_EQ(g_dwCurrentBgm, 3 | kCurrentBgmLoops);
+    EXPECT_EQ(g_dwCurrentBgm, 30 | kCurrentBgmLoops);
     EXPECT_EQ(g_aiChoiceParams[7], -1);
-    EXPECT_EQ(g_aiBacklogParam[4], 3);
+    EXPECT_EQ(g_aiBacklogParam[4], 30);
     EXPECT_EQ(services_.Joined(), "");
 }
 
@@ -669,6 +712,16 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
         {"a call frame past the file", word(o.call_stack, 3)},
         {"256 snapshots", word(o.snapshots, 256)},
         {"an emitter count past the file", word(o.particles + 40, 1000)},
+        {"more emitters than the system holds", parts([](SaveFileParts& p) {
+             ParticleSaveState particles;
+             particles.emitters.resize(kMaxParticleEmitters + 1);
+             p.particles = testsupport::ParticleBlock(particles);
+         })},
+        {"more cameras than the system holds", parts([](SaveFileParts& p) {
+             ParticleSaveState particles;
+             particles.cameras.resize(kMaxParticleCameras + 1);
+             p.particles = testsupport::ParticleBlock(particles);
+         })},
         {"a window group of another size", word(o.window_buttons, 100)},
         {"a window group of 254 buttons", word(o.window_buttons + 4, 254)},
         {"a backlog slider past its buttons", word(o.backlog_control + 4, 5)},
@@ -683,6 +736,30 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
         {"a window group without a slot", fixed(at::kWindowButtonSlot, 0)},
         {"a backlog slider slot past the table", fixed(at::kBacklogParam + 12, 10)},
         {"a backlog slider without a slot", fixed(at::kBacklogParam + 12, 0)},
+        {"a window group's mask name that is no name",
+         file([&](Bytes& b) { std::memset(&b[o.window_buttons + 4 + 4], 0xFF, 4); })},
+        {"a window group's mask the table does not hold", parts([](SaveFileParts& p) {
+             ButtonGroupSaveBlock group;
+             std::strcpy(group.mask_name, "gone");
+             p.window_buttons = testsupport::ButtonGroupBlock(group);
+         })},
+        {"a button picture the table does not hold", parts([](SaveFileParts& p) {
+             ButtonGroupSaveBlock group;
+             group.buttons.push_back({4, 0, "gone", {10, 20, 110, 60}, 1, 0});
+             p.window_buttons = testsupport::ButtonGroupBlock(group);
+         })},
+        {"a slider knob the table does not hold", file([&](Bytes& b) {
+             // Behind the block's size, the button count, the flags, the direction, the bar's
+             // name and its rectangle.
+             std::memcpy(&b[o.backlog_control + 4 + 4 + 8 + 32 + 16], "gone", 5);
+         })},
+        {"an emitter sprite the table does not hold",
+         file([&](Bytes& b) { std::memcpy(&b[o.particles + 44 + 4], "gone", 5); })},
+        {"an object picture the table does not hold", parts([](SaveFileParts& p) {
+             ObjectSaveRecord record;
+             std::strcpy(record.name, "gone");
+             p.objects = testsupport::ObjectBlock({record});
+         })},
         {"a backlog group slot past the table", parts([](SaveFileParts& p) {
              p.SetFixed(at::kBacklogParam, kBacklogPages);
              p.SetFixed(at::kBacklogParam + 12, 32);
@@ -724,10 +801,73 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
     // No file at all is refused the same way.
     fs::remove(SlotFile(4));
     EXPECT_EQ(LoadGame(4), LoadResult::kRefused);
+    // Nor is a good save that goes on past 4 GB (sparse: nothing is written past it), though
+    // the low 32 bits of its length are the good file's; the slot queries do not read it either.
+    WriteSlot(4, good_file);
+    fs::resize_file(SlotFile(4), (uint64_t(1) << 32) + good_file.size());
+    EXPECT_EQ(LoadGame(4), LoadResult::kRefused);
+    uint32_t resume_id = 0;
+    EXPECT_EQ(ReadSaveField(4, &resume_id, kSaveFieldResumeId), 0u);
+    EXPECT_TRUE(Fingerprint::Take() == before);
 
     // And the good file loads.
     WriteSlot(4, good_file);
     EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
+}
+
+// Names the engine gives objects itself (a colour fill, a captured screen, a thumbnail
+// moved down among the saved layers), and names cut to their fields as the commands copy them,
+// load: only names nothing could have given are refused.
+TEST_F(SavedGames, NamesTheGameGaveItselfLoad) {
+    testsupport::WriteBytes(graphics_.SaveFolder() / "thumb003.gra",
+                            testsupport::WriteThum(4, 3, Bytes(4 * 3 * 4, 0xFF)));
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    ASSERT_NE(AddScreenCaptureObject(0, 0), 0u);
+    const uint32_t thumbnail = AddObject("thumb003.gra", -1, 21, 0);
+    ASSERT_NE(thumbnail, 0u);
+    SetObjectPriority(FindGraphicObject(thumbnail), 5);
+    g_apButton[2] = std::make_unique<CButton>(0, nullptr);  // the blank mask
+    g_iWindowButtonSlot = 2;
+    stFPOP emitter{};  // no sprite: its file number was none of the table's
+    SetEmitter(1, &emitter);
+    std::strcpy(emitter.name, "spark");
+    SetEmitter(2, &emitter);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    ASSERT_EQ(SaveGame(4), 1u);
+    ASSERT_EQ(LoadGame(4), LoadResult::kLoaded);
+    // The captured screen has no file to be made again from, and is left out.
+    EXPECT_NE(FindGraphicObject(thumbnail), nullptr);
+    EXPECT_EQ(GetEmitterCount(), 2);
+
+    // A table entry of all 32 bytes: the 32-byte fields keep 31 of them, a sprite all 32.
+    SaveFileParts parts = testsupport::SampleSaveParts(kSecondId, second_);
+    const std::string long_name(32, 'w');
+    LoadScenario(long_name);
+    ObjectSaveRecord record;
+    std::memcpy(record.name, long_name.data(), 31);
+    parts.objects = testsupport::ObjectBlock({record});
+    ParticleSaveState particles;
+    particles.emitters.resize(1);
+    std::memcpy(particles.emitters[0].sprite, long_name.data(), 32);
+    parts.particles = testsupport::ParticleBlock(particles);
+    WriteSlot(4, testsupport::BuildSaveFile(parts));
+    EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
+}
+
+// The most emitters and cameras the commands can make are saved and load back: the bound a
+// load holds a file to is the one the running game is held to.
+TEST_F(SavedGames, TheFullestParticleSystemLoadsBack) {
+    AddColorObject(0, 0xFF000000u, 0, 0);
+    const stFPOP emitter{};
+    const stCP camera{};
+    for (int32_t id = 0; id < kMaxParticleEmitters + 1; ++id) SetEmitter(id, &emitter);
+    for (int32_t id = 0; id < kMaxParticleCameras + 1; ++id) SetCamera(id, &camera);
+    ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+    ASSERT_EQ(SaveGame(4), 1u);
+    ClearAllParticles();
+    ASSERT_EQ(LoadGame(4), LoadResult::kLoaded);
+    EXPECT_EQ(GetEmitterCount(), kMaxParticleEmitters);
+    EXPECT_EQ(GetCameraCount(), kMaxParticleCameras);
 }
 
 TEST_F(SavedGames, AHiddenWindowStaysHiddenAfterALoad) {

@@ -252,6 +252,8 @@ SaveFuzzScenario MakeSaveFuzzScenario() {
     TextDataWriter texts;
     files.Add("music");
     files.Add("effect");
+    // The pictures, mask and sprite names of SampleSaveParts.
+    for (const char* name : {"btn", "bar", "knob", "up", "spark"}) files.Add(name);
     SaveFuzzScenario out;
     out.code_offset = code.Offset();
     code.SavePoint(kSaveFuzzResumeId)

@@ -66,7 +66,8 @@ Bytes SliderBlock(const engine::SliderSaveBlock& slider);
 Bytes ParticleBlock(const engine::ParticleSaveState& particles);
 
 // A scenario for saved games to resume in: a save point of id kSaveFuzzResumeId at
-// code_offset, a MESSAGE of id kSaveFuzzMessageId, and two file names.
+// code_offset, a MESSAGE of id kSaveFuzzMessageId, and a file-name table of two sounds and
+// the names SampleSaveParts uses.
 inline constexpr uint32_t kSaveFuzzResumeId = 7;
 inline constexpr uint32_t kSaveFuzzMessageId = 3;
 struct SaveFuzzScenario {
@@ -81,7 +82,8 @@ engine::TextBoxSaveRecord SampleTextBoxRecord();
 
 // A small but whole saved game for a scenario whose resume id is `resume_id`: one colour
 // object, one text box with two characters, two frames, one snapshot, an emitter and a camera,
-// a window button group in slot 2 and a backlog slider in slot 3.
+// a window button group in slot 2 and a backlog slider in slot 3. The names it uses ("btn",
+// "bar", "knob", "up", "spark") must be in the scenario's file-name table.
 SaveFileParts SampleSaveParts(uint32_t resume_id, uint32_t code_offset);
 
 }  // namespace testsupport
