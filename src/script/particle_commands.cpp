@@ -6,7 +6,8 @@
 // The commands neither wait nor look at the effects switch. Integer operands become the
 // floats of the definitions: the wind and the emitters' fall values in thousandths, angles in
 // tenths of a degree, the cameras' scales in hundredths and their opacity in 255ths. A camera
-// command on an id that names no camera does nothing.
+// command on an id that names no camera does nothing, and a command with an operand that cannot
+// be read (of an invalid kind, or outside its bank) does nothing: none ends the game.
 #include <cstring>
 
 #include "effects/particles.h"
@@ -35,7 +36,7 @@ float Opacity(int32_t v) {
 const uint32_t* ParticleParameters(CommandCursor& c) {
     int32_t v[9];
     for (int32_t& value : v) value = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     // A new parameter block starts a new system.
     ClearAllParticles();
     ParticleGlobals& g = *GetParticleGlobals();
@@ -65,7 +66,7 @@ const uint32_t* DefineEmitter(CommandCursor& c) {
     d.fall_speed = Thousandths(c.Value());
     d.drift_weight = Thousandths(c.Value());
     d.scatter = Thousandths(c.Value());
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     CopySpriteName(file, d.name);
     g_iResult = SetEmitter(id, &d) ? id : 0;
     return c.Next();
@@ -87,14 +88,14 @@ const uint32_t* DefineCamera(CommandCursor& c) {
     d.near_scale = float(double(c.Value()) / 100.0);
     d.far_scale = float(double(c.Value()) / 100.0);
     d.scalar = Opacity(c.Value());
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     g_iResult = SetCamera(id, &d) ? id : 0;
     return c.Next();
 }
 
 const uint32_t* Start(CommandCursor& c) {
     const int32_t ticks = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     StartParticles();
     if (ticks != 0) AdvanceParticles(ticks);
     return c.Next();
@@ -107,7 +108,7 @@ const uint32_t* Clear(CommandCursor& c) {
 
 const uint32_t* Advance(CommandCursor& c) {
     const int32_t ticks = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     AdvanceParticles(ticks);
     return c.Next();
 }
@@ -119,7 +120,7 @@ const uint32_t* CameraTriple(CommandCursor& c) {
     const int32_t id = c.Value();
     int32_t v[3];
     for (int32_t& value : v) value = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     Apply(id, kAbsolute, Convert(v[0]), Convert(v[1]), Convert(v[2]));
     return c.Next();
 }
@@ -131,7 +132,7 @@ float AsFloat(int32_t v) {
 const uint32_t* SetScalar(CommandCursor& c) {
     const int32_t id = c.Value();
     const int32_t value = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     SetCameraScalarById(id, true, Opacity(value));
     return c.Next();
 }
@@ -142,7 +143,7 @@ const uint32_t* AddScalar(CommandCursor& c) {
     const int32_t value = c.Value();
     c.Value();
     c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     SetCameraScalarById(id, false, Opacity(value));
     return c.Next();
 }
