@@ -3,12 +3,16 @@
 // cameras (placement, turn, projection and opacity), starts the system with an optional
 // pre-run, advances it, clears it, and moves, turns and fades the cameras.
 //
-// The commands neither wait nor look at the effects switch. Integer operands become the
-// floats of the definitions: the wind and the emitters' fall values in thousandths, angles in
-// tenths of a degree, the cameras' scales in hundredths and their opacity in 255ths. A camera
-// command on an id that names no camera does nothing, and a command with an operand that cannot
-// be read (of an invalid kind, or outside its bank) does nothing: none ends the game.
+// The commands neither wait nor look at the effects switch; a run-ahead too long for one turn
+// goes on in the next turns before the next command (particle_commands.h). Integer operands
+// become the floats of the definitions: the wind and the emitters' fall values in thousandths,
+// angles in tenths of a degree, the cameras' scales in hundredths and their opacity in 255ths.
+// A camera command on an id that names no camera does nothing, and a command with an operand
+// that cannot be read (of an invalid kind, or outside its bank) does nothing: none ends the
+// game.
 #include <cstring>
+
+#include "script/particle_commands.h"
 
 #include "effects/particles.h"
 #include "script/interpreter.h"
@@ -93,11 +97,17 @@ const uint32_t* DefineCamera(CommandCursor& c) {
     return c.Next();
 }
 
+// The first share of a run-ahead; the game thread runs the rest before the next command.
+void RunAhead(int32_t ticks) {
+    BeginParticleRunAhead(ticks);
+    ContinueParticleRunAheadShare();
+}
+
 const uint32_t* Start(CommandCursor& c) {
     const int32_t ticks = c.Value();
     if (!c.Ok()) return c.Next();
     StartParticles();
-    if (ticks != 0) AdvanceParticles(ticks);
+    if (ticks != 0) RunAhead(ticks);
     return c.Next();
 }
 
@@ -109,7 +119,7 @@ const uint32_t* Clear(CommandCursor& c) {
 const uint32_t* Advance(CommandCursor& c) {
     const int32_t ticks = c.Value();
     if (!c.Ok()) return c.Next();
-    AdvanceParticles(ticks);
+    RunAhead(ticks);
     return c.Next();
 }
 
@@ -164,6 +174,10 @@ constexpr CommandRegistration kParticleCommands[] = {
 };
 
 }  // namespace
+
+bool ContinueParticleRunAheadShare() {
+    return ContinueParticleRunAhead(kParticleRunAheadFramesPerTurn);
+}
 
 std::span<const CommandRegistration> ParticleCommands() {
     return kParticleCommands;

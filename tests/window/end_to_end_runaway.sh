@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A game whose scenario loops without ever waiting, in the real program under a private X
-# server: the game must still answer the window. Esc brings the quit question, whose Cancel lets
-# the loop run on; Alt+F4 brings it again, and OK ends the program with status 0.
+# A game whose scenario keeps the game thread busy without ever waiting (a loop without end, a
+# particle run-ahead of minutes), in the real program under a private X server: the game must
+# still answer the window. Esc brings the quit question, whose Cancel lets the work run on;
+# Alt+F4 brings it again, and OK ends the program with status 0.
 # Usage: end_to_end_runaway.sh <engine executable> <program folder> <box caption>
 # Exit status 77: the X server or the X tools are missing (the test skips itself).
 set -u
@@ -9,7 +10,7 @@ engine=$1 folder=$2 caption=$3
 source "$(dirname "$0")/x_session.sh"
 
 # True while the engine takes a fifth of a core or more, which a game waiting for input does
-# not: the scenario is looping.
+# not: the scenario is at work.
 game_thread_busy() {
   local before after
   before=$(awk '{ print $14 + $15 }' "/proc/$engine_pid/stat")
@@ -23,7 +24,7 @@ box_gone() { ! e2e_box_is_up "$caption"; }
 e2e_require_tools
 e2e_start_x
 e2e_start_engine /B  # the software renderer, without the Direct3D attempt
-e2e_wait_for "the scenario's endless loop" 30 game_thread_busy
+e2e_wait_for "the scenario's endless work" 30 game_thread_busy
 
 e2e_focus "$window"
 timeout 10 xdotool key Escape
@@ -32,7 +33,7 @@ e2e_focus "$e2e_box"
 timeout 10 xdotool key Escape  # Cancel
 e2e_wait_for "the quit question to go after Cancel" 30 box_gone
 kill -0 "$engine_pid" 2>/dev/null || fail "the engine ended after Cancel"
-e2e_wait_for "the loop running on after Cancel" 30 game_thread_busy
+e2e_wait_for "the work running on after Cancel" 30 game_thread_busy
 
 e2e_focus "$window"
 timeout 10 xdotool key alt+F4
