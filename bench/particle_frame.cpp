@@ -16,9 +16,14 @@
 // (DrawFrame: the updates, the clear, the objects, the particle passes, the end-of-frame sweep),
 // drawn afresh; presenting it is not counted. Measure the release build on a quiet machine and
 // give the processor and the load (`lscpu`, `uptime`) with the figures.
+//
+// RunAheadShare is the most work a game-thread turn does for a particle run-ahead: one share
+// of a run-ahead without end, on a full emitter whose particles stay in the box (held) or
+// fall out of it and start again every other frame (falling).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +40,7 @@
 #include "graphics/object_properties.h"
 #include "graphics/still_frame.h"
 #include "object_reference_scene.h"
+#include "script/particle_commands.h"
 #include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/scenario_assembler.h"
@@ -57,7 +63,8 @@ void WritePictures(const testsupport::TempFolders& folders) {
 
 // Emitters of 1024 particles held in a box in view of the camera: no fall and no wind, so that
 // none ever leaves the view, but scatter and drift computed for every particle in every frame.
-void StartHeaviestParticles(int emitters) {
+// Falling ones pass the bottom in one frame at full speed and start again in the next.
+void StartHeaviestParticles(int emitters, bool falling = false) {
     using namespace engine;
     *GetParticleGlobals() = ParticleGlobals{};
     for (int id = 0; id < emitters; ++id) {
@@ -68,6 +75,7 @@ void StartHeaviestParticles(int emitters) {
         d.spread[0] = 600.0f, d.spread[1] = 400.0f, d.spread[2] = 600.0f;
         d.drift_weight = 1.0f;
         d.scatter = 0.01f;
+        if (falling) d.fall_rate = 1.0f, d.fall_speed = 10000.0f;
         SetEmitter(id, &d);
     }
     // Looking at the box from 1000 before it; the layer point in its middle splits the layers.
@@ -114,6 +122,28 @@ void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
     engine::SetDirect3DBackEnd(nullptr);
     engine::InstallGraphicsHooks({});
 }
+
+void RunAheadShare(benchmark::State& state, bool falling) {
+    testsupport::TempFolders folders;
+    WritePictures(folders);
+    testsupport::MapDrivesTo(folders);
+    engine::InstallParticleHooks();
+    if (engine::InitGraphics("bench", engine::RENDERER_SOFT) != 1) {
+        state.SkipWithError("graphics did not start");
+        return;
+    }
+    StartHeaviestParticles(1, falling);
+    engine::BeginParticleRunAhead(INT32_MAX);
+    for (auto _ : state) engine::ContinueParticleRunAheadShare();
+    state.counters["emitter_frames"] = double(engine::kParticleRunAheadFramesPerTurn);
+
+    engine::ClearAllParticles();
+    engine::ShutdownGraphics();
+    engine::InstallGraphicsHooks({});
+}
+
+BENCHMARK_CAPTURE(RunAheadShare, held, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RunAheadShare, falling, true)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_one_full_emitter, true, 1)->Unit(benchmark::kMicrosecond);

@@ -25,6 +25,15 @@ namespace {
 
 int32_t g_nEmitters = 0;
 
+// The run-ahead left to do: the emitter it stands at (null: none), the frames that one still
+// runs, and the frames each later emitter runs.
+struct RunAhead {
+    ParticleEmitter* emitter = nullptr;
+    int32_t left = 0;
+    int32_t frames = 0;
+};
+RunAhead g_runAhead;
+
 // A number in [0, 1) of the generator.
 float Random01() {
     return WeatherRandom();
@@ -156,6 +165,7 @@ bool SetEmitterDef(ParticleEmitter& e, const stFPOP& definition) {
 }
 
 void DeleteAllEmitters() {
+    g_runAhead = {};
     ParticleEmitter* e = g_pEmitterList;
     g_pEmitterList = nullptr;
     g_nEmitters = 0;
@@ -203,6 +213,37 @@ void StartParticles() {
 void AdvanceParticles(int32_t n) {
     for (ParticleEmitter* e = g_pEmitterList; e; e = e->next) AdvanceEmitter(*e, n);
     NoteParticlesChanged();
+}
+
+void BeginParticleRunAhead(int32_t n) {
+    g_runAhead = n > 0 && g_pEmitterList ? RunAhead{g_pEmitterList, n, n} : RunAhead{};
+}
+
+bool ContinueParticleRunAhead(int64_t emitter_frames) {
+    RunAhead& r = g_runAhead;
+    if (!r.emitter) return false;
+    while (r.emitter && emitter_frames > 0) {
+        ParticleEmitter& e = *r.emitter;
+        // An emitter not started does not run, and costs nothing.
+        const int32_t k = e.started ? int32_t(std::min<int64_t>(r.left, emitter_frames)) : 0;
+        AdvanceEmitter(e, k);
+        emitter_frames -= k;
+        r.left -= k;
+        if (r.left == 0 || !e.started) {
+            r.emitter = e.next;
+            r.left = r.frames;
+        }
+    }
+    NoteParticlesChanged();
+    return r.emitter != nullptr;
+}
+
+bool IsParticleRunAheadPending() {
+    return g_runAhead.emitter != nullptr;
+}
+
+void EndParticleRunAhead() {
+    g_runAhead = {};
 }
 
 void ClearAllParticles() {

@@ -160,6 +160,14 @@ bool SetEmitter(int32_t id, const stFPOP* definition);
 void StartParticles();
 // Runs every started emitter n frames at once, without wind, scatter or fading.
 void AdvanceParticles(int32_t n);
+// The same run-ahead in parts, for counts too large to run at once: Begin notes n frames for
+// every emitter, in place of any run-ahead still going; each Continue runs at most
+// emitter_frames of them, emitter after emitter as AdvanceParticles does, so that the end is
+// the same, and says whether some is left. A clear drops what is left, as does End.
+void BeginParticleRunAhead(int32_t n);
+bool ContinueParticleRunAhead(int64_t emitter_frames);
+bool IsParticleRunAheadPending();
+void EndParticleRunAhead();
 // Deletes every emitter and camera and empties the draw queue; the system stops.
 void ClearAllParticles();
 // The same, for the script and a saved game's load.

@@ -424,7 +424,7 @@ Leave RunTurns(BacklogRun& run) {
             run.turn.dwEffectMode = 0;
             if (!ExecNextCommand(run.turn)) return Fail(run, kBacklogScriptFailed);
             if (run.ended_by_load) return Leave::kLoaded;
-            if (time.UsedUp()) break;
+            if (run.turn.command_work_left || time.UsedUp()) break;
         }
         leave = RunWaitMode(run);
         if (leave != Leave::kNo) return leave;

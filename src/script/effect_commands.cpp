@@ -6,7 +6,8 @@
 //
 // The weather and the endless shake run until the stop command; the timed quakes and the
 // flash run on the script's timeline while the game waits. Operand kinds are not tested: an
-// operand outside its bank makes the command do nothing, one of an invalid kind ends the game.
+// operand that cannot be read (of an invalid kind, or outside its bank) makes the command do
+// nothing, and no effect command ends the game.
 #include "script/effect_commands.h"
 
 #include <new>
@@ -222,26 +223,23 @@ void ScreenFlash(CommandCursor& c, const EffectOperands& e) {
 }
 
 // Reads one of a, b, c: the default word gives the kind's default, any other word is resolved.
-// False when the word could not be resolved; *invalid_kind then says whether the game ends.
-bool EffectOperand(CommandCursor& c, int32_t kind, int index, int32_t* out, bool* invalid_kind) {
+// False when the word could not be resolved.
+bool EffectOperand(CommandCursor& c, int32_t kind, int index, int32_t* out) {
     const uint32_t word = c.ValueWord();
     if (word == kOperandDefault) {
         *out = kind >= 0 && kind <= kShakeEndlessBack ? kEffectDefaults[kind][index] : 0;
         return true;
     }
-    const OperandStatus status = GetOperand(word, out);
-    if (status == OperandStatus::kInvalidKind) *invalid_kind = true;
-    return status == OperandStatus::kOk;
+    return GetOperand(word, out) == OperandStatus::kOk;
 }
 
 const uint32_t* EffectSequence(CommandCursor& c) {
     EffectOperands e{};
     e.kind = c.Value();
-    bool ok = true, invalid_kind = false;
+    bool ok = true;
     int32_t* operands[3] = {&e.a, &e.b, &e.c};
-    for (int i = 0; i < 3; ++i) ok &= EffectOperand(c, e.kind, i, operands[i], &invalid_kind);
-    if (invalid_kind) return nullptr;
-    if (!c.Ok() || !ok) return c.Reject();
+    for (int i = 0; i < 3; ++i) ok &= EffectOperand(c, e.kind, i, operands[i]);
+    if (!c.Ok() || !ok) return c.Next();
 
     // The endless shakes and snow are recorded even while the effects are off, so that a game
     // saved now and loaded with them on gets them.
@@ -328,7 +326,7 @@ const uint32_t* ColourLayer(CommandCursor& c) {
     const int32_t kind = c.Value();
     const int32_t code = c.Value();
     const uint32_t colour = c.Raw();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     static constexpr uint32_t kTintBlends[5] = {kBlendDodge, kBlendMultiply, kBlendAdd,
                                                 kBlendSubtract, kBlendScreen};
     const int32_t priority = ColourLayerPriority(code);
@@ -349,7 +347,7 @@ const uint32_t* ColourLayer(CommandCursor& c) {
 const uint32_t* SakuraCommand(CommandCursor& c) {
     int32_t record[kSakuraParamWords];
     for (int32_t& word : record) word = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     for (uint32_t i = 0; i < kSakuraParamWords; ++i) g_aiSakuraParams[i] = record[i];
     StartSakuraFromRecord();
     c.EffectMode() |= EFFECT_SAKURA;
@@ -375,7 +373,7 @@ const uint32_t* RainCommand(CommandCursor& c, uint32_t form_operands) {
         for (int i = 5; i <= 7; ++i) record[i] = c.Value();
     }
     if (form_operands >= 5) warm_up = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     for (uint32_t i = 0; i < kRainParamWords; ++i) g_aiRainParams[i] = record[i];
     RainFromRecord(c, form_operands != 4, warm_up);
     return c.Next();

@@ -101,7 +101,7 @@ void RunCommands(GameServices& services, GameTurn& turn) {
     while (turn.dwGameMode == WAIT_NONE) {
         turn.ran_command = true;
         if (!services.ExecScriptCommand(turn)) EndGameThread();
-        if (time.UsedUp()) return;
+        if (turn.command_work_left || time.UsedUp()) return;
     }
 }
 

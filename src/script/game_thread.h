@@ -56,8 +56,11 @@ struct GameTurn {
     uint32_t ip = 0;  // scenario offset of the next command
     uint32_t dwGameMode = WAIT_NONE;
     uint32_t dwEffectMode = 0;
-    bool drawn = false;         // a frame was drawn in this turn
-    bool ran_command = false;   // a command ran in this turn
+    bool drawn = false;        // a frame was drawn in this turn
+    bool ran_command = false;  // a command ran in this turn
+    // The last command left work that goes on in later turns (a particle run-ahead): the
+    // turn runs no further command.
+    bool command_work_left = false;
     uint32_t last_present = 0;  // time of the last present
     uint32_t pause_start = 0;   // when the game was paused or frozen
     bool paused_by_request = false;
@@ -124,8 +127,9 @@ public:
     virtual bool RouteInput(const platform::ThreadMessage& message, GameTurn& turn) = 0;
     // Whether the game is frozen after a focus loss.
     virtual bool IsGameFrozen() = 0;
-    // Runs the command at turn.ip and moves on; false for a fatal failure. Without an
-    // interpreter the game halts.
+    // Runs the command at turn.ip and moves on, or a share of the work the last command left
+    // (turn.command_work_left); false for a fatal failure. Without an interpreter the game
+    // halts.
     virtual bool ExecScriptCommand(GameTurn& turn) = 0;
     // The level-0 close handler: true when it was entered (the game goes on in it).
     virtual bool EnterCloseHandler(GameTurn& turn) = 0;

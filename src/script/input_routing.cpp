@@ -2,12 +2,14 @@
 // the button groups, the sliders and the choice list, then the click action of the wait mode.
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
+#include "effects/particles.h"
 #include "platform/os/thread.h"
 #include "platform/window/events.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
 #include "script/game_messages.h"
 #include "script/interpreter.h"
+#include "script/particle_commands.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
@@ -281,14 +283,25 @@ bool EnterScriptCloseHandler(GameTurn& turn) {
     if (!PushCallStack(ScriptOffsetOf(end_word), WAIT_NONE, g_iLevel)) return false;
     turn.ip = handler;
     turn.dwGameMode = WAIT_NONE;
+    // The handler returns to the END word, never to the commands behind a particle run-ahead:
+    // the rest of it is dropped, so that the game can end at once.
+    EndParticleRunAhead();
+    turn.command_work_left = false;
     return true;
 }
 
 bool ExecNextCommand(GameTurn& turn) {
+    // A particle run-ahead that its command left goes on first, one share a turn: the commands
+    // behind it (an input handler's too) wait for its end.
+    if (IsParticleRunAheadPending()) {
+        turn.command_work_left = ContinueParticleRunAheadShare();
+        return true;
+    }
     const uint32_t* next =
         ExecScriptCommand(ScriptAt(turn.ip), &turn.dwGameMode, &turn.dwEffectMode);
     if (next == nullptr) return false;
     turn.ip = ScriptOffsetOf(next);
+    turn.command_work_left = IsParticleRunAheadPending();
     return true;
 }
 

@@ -68,8 +68,9 @@ public:
 
     // The position after the operands read so far: where a command that does not jump goes on.
     const uint32_t* Next() const { return position_; }
-    // What a failed command returns: null after an invalid operand kind, else the position
-    // after the command (an index outside its bank makes the command do nothing).
+    // What a failed command of a family that tests its operands' kinds returns: null after an
+    // invalid kind, else the position after the command (an index outside its bank makes the
+    // command do nothing). The families that do not test the kind go on with Next().
     const uint32_t* Reject() const;
 
     uint32_t& GameMode() { return *game_mode_; }

@@ -3,11 +3,16 @@
 // cameras (placement, turn, projection and opacity), starts the system with an optional
 // pre-run, advances it, clears it, and moves, turns and fades the cameras.
 //
-// The commands neither wait nor look at the effects switch. Integer operands become the
-// floats of the definitions: the wind and the emitters' fall values in thousandths, angles in
-// tenths of a degree, the cameras' scales in hundredths and their opacity in 255ths. A camera
-// command on an id that names no camera does nothing.
+// The commands neither wait nor look at the effects switch; a run-ahead too long for one turn
+// goes on in the next turns before the next command (particle_commands.h). Integer operands
+// become the floats of the definitions: the wind and the emitters' fall values in thousandths,
+// angles in tenths of a degree, the cameras' scales in hundredths and their opacity in 255ths.
+// A camera command on an id that names no camera does nothing, and a command with an operand
+// that cannot be read (of an invalid kind, or outside its bank) does nothing: none ends the
+// game.
 #include <cstring>
+
+#include "script/particle_commands.h"
 
 #include "effects/particles.h"
 #include "script/interpreter.h"
@@ -35,7 +40,7 @@ float Opacity(int32_t v) {
 const uint32_t* ParticleParameters(CommandCursor& c) {
     int32_t v[9];
     for (int32_t& value : v) value = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     // A new parameter block starts a new system.
     ClearAllParticles();
     ParticleGlobals& g = *GetParticleGlobals();
@@ -65,7 +70,7 @@ const uint32_t* DefineEmitter(CommandCursor& c) {
     d.fall_speed = Thousandths(c.Value());
     d.drift_weight = Thousandths(c.Value());
     d.scatter = Thousandths(c.Value());
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     CopySpriteName(file, d.name);
     g_iResult = SetEmitter(id, &d) ? id : 0;
     return c.Next();
@@ -87,16 +92,22 @@ const uint32_t* DefineCamera(CommandCursor& c) {
     d.near_scale = float(double(c.Value()) / 100.0);
     d.far_scale = float(double(c.Value()) / 100.0);
     d.scalar = Opacity(c.Value());
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     g_iResult = SetCamera(id, &d) ? id : 0;
     return c.Next();
 }
 
+// The first share of a run-ahead; the game thread runs the rest before the next command.
+void RunAhead(int32_t ticks) {
+    BeginParticleRunAhead(ticks);
+    ContinueParticleRunAheadShare();
+}
+
 const uint32_t* Start(CommandCursor& c) {
     const int32_t ticks = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     StartParticles();
-    if (ticks != 0) AdvanceParticles(ticks);
+    if (ticks != 0) RunAhead(ticks);
     return c.Next();
 }
 
@@ -107,8 +118,8 @@ const uint32_t* Clear(CommandCursor& c) {
 
 const uint32_t* Advance(CommandCursor& c) {
     const int32_t ticks = c.Value();
-    if (!c.Ok()) return c.Reject();
-    AdvanceParticles(ticks);
+    if (!c.Ok()) return c.Next();
+    RunAhead(ticks);
     return c.Next();
 }
 
@@ -119,7 +130,7 @@ const uint32_t* CameraTriple(CommandCursor& c) {
     const int32_t id = c.Value();
     int32_t v[3];
     for (int32_t& value : v) value = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     Apply(id, kAbsolute, Convert(v[0]), Convert(v[1]), Convert(v[2]));
     return c.Next();
 }
@@ -131,7 +142,7 @@ float AsFloat(int32_t v) {
 const uint32_t* SetScalar(CommandCursor& c) {
     const int32_t id = c.Value();
     const int32_t value = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     SetCameraScalarById(id, true, Opacity(value));
     return c.Next();
 }
@@ -142,7 +153,7 @@ const uint32_t* AddScalar(CommandCursor& c) {
     const int32_t value = c.Value();
     c.Value();
     c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     SetCameraScalarById(id, false, Opacity(value));
     return c.Next();
 }
@@ -163,6 +174,10 @@ constexpr CommandRegistration kParticleCommands[] = {
 };
 
 }  // namespace
+
+bool ContinueParticleRunAheadShare() {
+    return ContinueParticleRunAhead(kParticleRunAheadFramesPerTurn);
+}
 
 std::span<const CommandRegistration> ParticleCommands() {
     return kParticleCommands;

@@ -5,7 +5,9 @@
 // while the game waits; it also marks the level's background and characters as due for
 // replacement, so that the next background or character placed deletes the old ones first.
 //
-// No scene command ends the game or reports an error: what cannot be made gives result 0.
+// No scene command ends the game or reports an error: what cannot be made gives result 0, and
+// an operand that cannot be read (of an invalid kind, or outside its bank) makes the command do
+// nothing.
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
 #include "graphics/graphics_system.h"
@@ -95,7 +97,7 @@ const uint32_t* BackgroundAt(CommandCursor& c) {
     const uint32_t id = uint32_t(c.Value());
     const uint32_t file = c.Raw();
     const int32_t slot = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     return Place(c, id, file, slot, true);
 }
 
@@ -103,7 +105,7 @@ const uint32_t* Character(CommandCursor& c) {
     const uint32_t id = uint32_t(c.Value());
     const uint32_t file = c.Raw();
     const int32_t slot = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     return Place(c, id, file, slot, false);
 }
 
@@ -111,7 +113,7 @@ const uint32_t* MoveCharacters(CommandCursor& c) {
     const uint32_t id = uint32_t(c.Value());
     const int32_t slot = c.Value();
     const uint32_t duration = uint32_t(c.Value());
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     AnimManager* timeline = NewScriptTimeline();
     if (!timeline) return c.Next();
     if (id == 0) {
@@ -161,7 +163,7 @@ const uint32_t* TypedTransition(CommandCursor& c) {
     const uint32_t type = uint32_t(c.Value());
     const uint32_t duration = uint32_t(c.Value());
     const int32_t no_cut = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     return Transition(c, type == 0, CutRule::kByOperand, no_cut,
                       [&] { return StartTransition(type, duration); });
 }
@@ -171,7 +173,7 @@ const uint32_t* ColourFade(CommandCursor& c) {
     const uint32_t type = uint32_t(c.Value());
     const uint32_t duration = uint32_t(c.Value());
     const uint32_t colour = uint32_t(c.Value());
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     return Transition(c, type == 0, CutRule::kAsLeft, 0, [&] {
         return kFromColour ? StartFadeFromColor(type, duration, colour)
                            : StartFadeToColor(type, duration, colour);
@@ -182,7 +184,7 @@ const uint32_t* RuleTransition(CommandCursor& c) {
     const uint32_t file = c.Raw();
     const uint32_t duration = uint32_t(c.Value());
     const int32_t no_cut = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     return Transition(c, file == 0, CutRule::kByOperand, no_cut,
                       [&] { return StartRuleTransition(GetFileName(int32_t(file)), duration); });
 }

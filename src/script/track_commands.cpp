@@ -5,7 +5,8 @@
 // Every step command but the wait and the sound step has a short form, which replaces the
 // track's steps by one step spanning the whole run, and a long form with one operand more, the
 // length, which appends the step behind the track's others. Camera steps append in both forms.
-// A command whose timeline or target is missing adds nothing.
+// A command whose timeline or target is missing adds nothing, as does one with an operand that
+// cannot be read (of an invalid kind, or outside its bank): no track command ends the game.
 #include <array>
 #include <utility>
 
@@ -130,7 +131,7 @@ const uint32_t* RunStepCommand(CommandCursor& c, const TrackStepCommand& command
     const uint32_t values = (command.word & 0xFF) - kWordsBeforeValues;
     for (uint32_t i = 0; i < values; ++i) o.v[i] = c.Value();
     const int32_t length = long_form ? c.Value() : 0;
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     if (!g_pAnimManager) return c.Next();
     if (command.target == TargetKind::kObject) {
         o.object = FindGraphicObject(uint32_t(target));
@@ -164,7 +165,7 @@ const uint32_t* NewTimeline(CommandCursor& c) {
 const uint32_t* RunTimeline(CommandCursor& c) {
     const int32_t ms = c.Value();
     const int32_t no_cut = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     g_bWaitCanBeCut = no_cut == 0 ? 1 : 0;
     if (!g_pAnimManager) return c.Next();
     // A duration of -1 makes the run endless.
@@ -183,14 +184,14 @@ const uint32_t* RunTimeline(CommandCursor& c) {
 const uint32_t* WaitStep(CommandCursor& c) {
     const int32_t track = c.Value();
     const int32_t length = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     if (g_pAnimManager) g_pAnimManager->AddWait(uint32_t(track), uint32_t(length), true);
     return c.Next();
 }
 
 const uint32_t* StopTrack(CommandCursor& c) {
     const int32_t track = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     // The track's steps are dropped where they stand.
     if (g_pAnimManager) g_pAnimManager->StopTrack(uint32_t(track), false);
     return c.Next();
@@ -200,7 +201,7 @@ const uint32_t* SoundStep(CommandCursor& c) {
     const int32_t track = c.Value();
     const int32_t sound = c.Value();
     const int32_t length = c.Value();
-    if (!c.Ok()) return c.Reject();
+    if (!c.Ok()) return c.Next();
     if (g_pAnimManager) {
         g_pAnimManager->AddSoundStep(uint32_t(track), sound, 0, uint32_t(length), true);
     }

@@ -38,7 +38,8 @@ void ApplySettingVolumes(GameServices& services);
 // A mouse message's point (lParam) in a window, whose client area is the 800 x 600 space.
 LogicalPoint WindowClientPoint(intptr_t lParam);
 
-// Runs the command at turn.ip; false when the script cannot go on.
+// Runs the command at turn.ip, or a share of the work the last command left for later turns
+// (turn.command_work_left says whether some is left); false when the script cannot go on.
 bool ExecNextCommand(GameTurn& turn);
 
 // Routes one message to the script's input handlers, the controls and the wait mode. False

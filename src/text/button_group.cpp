@@ -363,12 +363,18 @@ uint32_t CButton::HitTest(uint32_t point, uint32_t) const {
     return button ? button->value : kNoButton;
 }
 
-void CButton::RecordPress(int32_t slot, uint32_t* pressed) {
+void CButton::RecordPress(uint32_t index, int32_t slot, uint32_t* pressed) {
     if (slot == -1) return;
     press_slot_ = static_cast<uint32_t>(slot);
+    pressed_graphic_ = buttons_[index]->graphic;
     // The wait for this press follows this animation, not the end of an earlier one.
     decide_done_ = 0;
     if (pressed) *pressed = 1;
+}
+
+uint32_t CButton::IsDecideAnimationDone() const {
+    if (press_slot_ == kNoButton) return 0;
+    return decide_done_ || ControlGraphic(pressed_graphic_) == nullptr ? 1 : 0;
 }
 
 uint32_t CButton::OnClick(uint32_t point, uint32_t* pressed) {
@@ -379,7 +385,7 @@ uint32_t CButton::OnClick(uint32_t point, uint32_t* pressed) {
     }
     const uint32_t hit = HitIndex(point);
     if (hit == kNoButton) return kNoButton;
-    RecordPress(Press(hit), pressed);
+    RecordPress(hit, Press(hit), pressed);
     return buttons_[hit]->value;
 }
 
@@ -428,7 +434,7 @@ uint32_t CButton::OnKey(uint32_t key, uint32_t* pressed) {
         return kNoButton;
     }
     if (!decides) return kNoButton;
-    RecordPress(Press(hover_), pressed);
+    RecordPress(hover_, Press(hover_), pressed);
     return buttons_[hover_]->value;
 }
 

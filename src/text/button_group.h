@@ -89,7 +89,10 @@ public:
     uint32_t RouteModeValue(uint32_t value) const;
 
     void SetDecideAnimationDone() { decide_done_ = 1; }
-    uint32_t IsDecideAnimationDone() const { return press_slot_ != kNoButton ? decide_done_ : 0; }
+    // 1 once the decided button's animation has reported its end, or once it never can: its
+    // graphic was deleted, and the animation went with it unreported (a wait for it would
+    // otherwise never end). 0 before any button with a decide animation was decided.
+    uint32_t IsDecideAnimationDone() const;
     void ClearDecideAnimationDone() { decide_done_ = 0; }
     uint32_t GetLevel() const { return level_; }
     uint32_t CloseAction() const { return show_argument_; }
@@ -106,12 +109,13 @@ private:
     void PaintMask(const RECT& rect, uint8_t value);
     void ShowButton(uint32_t index, ButtonEntry& button);
     void BindModeButton(uint32_t index, const ButtonEntry& button);
-    void RecordPress(int32_t slot, uint32_t* pressed);
+    void RecordPress(uint32_t index, int32_t slot, uint32_t* pressed);
     uint32_t FindSelectable(uint32_t from, int step) const;
 
     std::array<std::unique_ptr<ButtonEntry>, kButtonSlots> buttons_;
     uint32_t hover_ = kNoButton;
     uint32_t press_slot_ = kNoButton;
+    uint32_t pressed_graphic_ = 0;  // the decided button's graphic (object id)
     uint32_t decide_done_ = 0;
     uint8_t* mask_ = nullptr;
     uint32_t state_ = 0;

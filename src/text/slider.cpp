@@ -435,6 +435,11 @@ uint32_t CScrollBar::OnLButtonDown(uint32_t point, uint32_t* drag) {
     return 1;
 }
 
+uint32_t CScrollBar::IsDecideAnimationDone() const {
+    if (decide_done_) return 1;
+    return press_slot_ != kNone && ControlGraphic(pressed_graphic_) == nullptr ? 1 : 0;
+}
+
 uint32_t CScrollBar::OnLButtonUp(uint32_t point, uint32_t* drag, uint32_t* pressed) {
     if (!valid_ || !record_) return 0;
     if (dragging_) {
@@ -448,6 +453,7 @@ uint32_t CScrollBar::OnLButtonUp(uint32_t point, uint32_t* drag, uint32_t* press
     const int32_t slot = SetButtonState(index, kItemPressed, 1);
     if (slot != -1) {
         press_slot_ = static_cast<uint32_t>(slot);
+        pressed_graphic_ = buttons_[index]->graphic;
         // The wait for this press follows this animation, not the end of an earlier one.
         decide_done_ = 0;
         if (pressed) *pressed = 1;

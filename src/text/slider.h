@@ -123,7 +123,9 @@ public:
     uint32_t ApplyValue();
 
     void SetDecideAnimationDone() { decide_done_ = 1; }
-    uint32_t IsDecideAnimationDone() const { return decide_done_; }
+    // 1 once the pressed button's animation has reported its end, or once it never can: its
+    // graphic was deleted, and the animation went with it unreported.
+    uint32_t IsDecideAnimationDone() const;
     uint32_t IsActive() const { return active_; }
     bool HasRecord() const { return record_ != nullptr; }
     const stSB* Record() const { return record_.get(); }
@@ -160,6 +162,7 @@ private:
     POINT32 grab_{};
     POINT32 knob_at_grab_{};
     uint32_t press_slot_ = 0xFFFFFFFFu;
+    uint32_t pressed_graphic_ = 0;  // the pressed button's graphic (object id)
     uint32_t decide_done_ = 0;
     uint32_t active_ = 0;
     uint32_t activate_argument_ = 0;

@@ -4,16 +4,24 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "effects/particles.h"
+#include "platform/os/arith.h"
 #include "platform/os/clock.h"
 #include "platform/os/event.h"
 #include "platform/os/thread.h"
 #include "platform/text/sjis.h"
 #include "platform/window/message_box_fake.h"
 #include "platform/window/ui_bridge.h"
+#include "script/turn_steps.h"
+#include "script/variables.h"
 #include "support/quiet_game_services.h"
+#include "support/scenario_assembler.h"
+#include "support/script_harness.h"
 
 namespace {
 
@@ -276,6 +284,114 @@ TEST_F(GameThreadTest, AScenarioThatNeverWaitsLeavesEachTurnInTimeToAnswerItsQue
         RunTurn(turn);
         EXPECT_TRUE(event.Wait(0));
     }
+}
+
+// The turns run the real interpreter on a scenario whose level-0 close handler sets the result
+// to 9: two emitters of 1024 particles each, started with a run-ahead of `frames` frames, then
+// the result set to 7.
+class ParticleRunAheadTest : public GameThreadTest {
+protected:
+    struct ScriptServices : RecordingServices {
+        bool ExecScriptCommand(GameTurn& turn) override { return ExecNextCommand(turn); }
+        bool EnterCloseHandler(GameTurn& turn) override { return EnterScriptCloseHandler(turn); }
+    };
+
+    void SetUp() override {
+        GameThreadTest::SetUp();
+        SetGameServices(&script_services_);
+        platform::CrtRandReset(1);
+    }
+    void TearDown() override {
+        ClearAllParticles();
+        GameThreadTest::TearDown();
+    }
+    static std::vector<uint8_t> Scenario(int32_t frames) {
+        using testsupport::Imm;
+        testsupport::ScenarioAssembler code;
+        code.SetInputHandler(13, "close")
+            .Emit(0x0403000A,
+                  {Imm(0), Imm(0), Imm(0), Imm(0), Imm(0), Imm(0), Imm(0), Imm(0), Imm(0)});
+        for (int32_t id : {1, 2}) {
+            code.Emit(0x0403010E, {Imm(id), 0, Imm(1024), Imm(0), Imm(300), Imm(0), Imm(800),
+                                   Imm(600), Imm(800), Imm(50), Imm(4000), Imm(1000), Imm(0)});
+        }
+        code.Emit(0x04030302, {Imm(frames)})
+            .Emit(0x01000B02, {Imm(7)})
+            .Halt()
+            .Label("close")
+            .Emit(0x01000B02, {Imm(9)})
+            .Halt();
+        return code.Build();
+    }
+    // The emitters' particles as they stand.
+    static std::vector<Particle> Particles() {
+        std::vector<Particle> all;
+        for (ParticleEmitter* e = g_pEmitterList; e; e = e->next) {
+            all.insert(all.end(), std::begin(e->particles), std::end(e->particles));
+        }
+        return all;
+    }
+
+    ScriptServices script_services_;
+};
+
+bool SameParticle(const Particle& a, const Particle& b) {
+    return a.alive == b.alive && a.x == b.x && a.y == b.y && a.z == b.z &&
+           a.velocity_x == b.velocity_x && a.velocity_y == b.velocity_y &&
+           a.velocity_z == b.velocity_z && a.drift_x == b.drift_x && a.drift_y == b.drift_y &&
+           a.drift_z == b.drift_z && a.life == b.life && a.drift_weight == b.drift_weight;
+}
+
+// A run-ahead too long for one turn goes on turn after turn, the queue answered between its
+// parts, and the command behind it runs once it is over; the particles end as one run of the
+// whole count leaves them.
+TEST_F(ParticleRunAheadTest, GoesOnTurnByTurnAndEndsAsOneRunWould) {
+    constexpr int32_t kFrames = 3000;
+    testsupport::LoadScript(Scenario(kFrames));
+    GameTurn turn;
+    BeginTurns(turn);
+    RunTurn(turn);
+    EXPECT_NE(g_iResult, 7) << "the run-ahead took one turn";
+    platform::Event event;
+    Post(GM_PING, 0, reinterpret_cast<intptr_t>(&event));
+    RunTurn(turn);
+    EXPECT_TRUE(event.Wait(0));
+    EXPECT_NE(g_iResult, 7);
+    int turns = 2;
+    while (g_iResult != 7 && turns < 100) {
+        RunTurn(turn);
+        ++turns;
+    }
+    EXPECT_EQ(g_iResult, 7);
+    EXPECT_GE(turns, 3);
+    const std::vector<Particle> run = Particles();
+
+    // The same emitters run ahead in one go.
+    testsupport::LoadScript(Scenario(0));
+    platform::CrtRandReset(1);
+    BeginTurns(turn);
+    RunTurn(turn);
+    ASSERT_EQ(g_iResult, 7);
+    AdvanceParticles(kFrames);
+    const std::vector<Particle> whole = Particles();
+    ASSERT_EQ(run.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < run.size(); ++i) differing += !SameParticle(run[i], whole[i]);
+    EXPECT_EQ(differing, 0u);
+}
+
+// A close request during a run-ahead: the level-0 close handler, which returns to the END word
+// and never to the story, runs at once; the rest of the run-ahead is dropped.
+TEST_F(ParticleRunAheadTest, ACloseHandlerRunsAtOnce) {
+    testsupport::LoadScript(Scenario(20000));
+    GameTurn turn;
+    BeginTurns(turn);
+    RunTurn(turn);
+    EXPECT_NE(g_iResult, 7);
+    Post(GM_CLOSE);
+    RunTurn(turn);
+    EXPECT_EQ(g_iResult, 9);
+    EXPECT_EQ(turn.dwGameMode, WAIT_HALT);
 }
 
 TEST_F(GameThreadTest, IndicatorsSwitchOnceWhenSkippingOrAutoModeStartsAndEnds) {

@@ -335,6 +335,53 @@ TEST_F(ControlCommandsTest, ADecidedButtonGoesOnAtItsValueByTheGroupsCloseAction
     EXPECT_TRUE(ButtonGroupAt(1)->IsActive());  // close action 1: left as it is
 }
 
+// While a decided button's or slider button's decide animation plays, a right-click handler
+// deletes every sprite, the pressed graphic and its animation with it: that animation can no
+// longer report its end, and the wait ends when the handler returns instead of lasting for ever.
+TEST_F(ControlCommandsTest, ADecideWaitEndsWhenAHandlerDeletesThePressedGraphic) {
+    constexpr uint32_t kSpriteDeleteAll = 0x04000201;
+    ScenarioAssembler code;
+    code.SetInputHandler(1, "clear")
+        .Emit(kAddRect, {Imm(0), Imm(0), Imm(0), Imm(0), Imm(100), Imm(40), Imm(1), button_,
+                         Operand::Label("decided")})
+        .Emit(kGroupsShow, {Imm(0), Imm(0)})
+        .Halt()
+        .Label("clear")
+        .Emit(kSpriteDeleteAll)
+        .Return()
+        .Label("decided")
+        .Emit(kSliderNew, {Imm(2), Imm(bar_), Imm(knob_), Imm(0), Imm(4), Imm(0)})
+        .Emit(kSliderButtonAt,
+              {Imm(2), Imm(arrow_), Imm(500), Imm(500), Imm(0), Imm(0), Imm(20), Imm(20), Imm(1)})
+        .Emit(kSliderOn, {Imm(2)});
+    ASSERT_EQ(Run(code).mode, WAIT_BUTTON);
+    SetControlItemState(ButtonGroupAt(0), kControlButtonGroup, 0, kItemNormal, 0);
+
+    // The button: its group closes and is deleted once the wait ends.
+    Route(GM_LBUTTONUP, 50, 20);
+    ASSERT_EQ(turn_.dwGameMode, WAIT_BUTTON_ANIM);
+    Route(GM_RBUTTONUP, 300, 300);
+    Continue();
+    ASSERT_EQ(turn_.dwGameMode, WAIT_BUTTON_ANIM);  // back from the handler
+    RunWaitModeWork(turn_);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_NONE);
+    EXPECT_EQ(ButtonGroupAt(0), nullptr);
+
+    // The slider's button, on the slider made after the button's value.
+    Continue();
+    ASSERT_EQ(turn_.dwGameMode, WAIT_HALT);
+    CScrollBar* slider = SliderAt(2);
+    ASSERT_NE(slider, nullptr);
+    SetControlItemState(slider, kControlSlider, 0, kItemNormal, 0);
+    Route(GM_LBUTTONUP, 510, 510);
+    ASSERT_EQ(turn_.dwGameMode, WAIT_BUTTON_ANIM);
+    Route(GM_RBUTTONUP, 300, 300);
+    Continue();
+    ASSERT_EQ(turn_.dwGameMode, WAIT_BUTTON_ANIM);
+    RunWaitModeWork(turn_);
+    EXPECT_EQ(turn_.dwGameMode, WAIT_NONE);
+}
+
 TEST_F(ControlCommandsTest, ASkipSwitchIsBoundWhileItsGroupLivesAndShowsTheSkipState) {
     ScenarioAssembler code;
     code.Emit(kAddRect,

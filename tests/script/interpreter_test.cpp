@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "common/shared_helpers.h"
 #include "platform/os/arith.h"
 #include "platform/os/fake_clock.h"
@@ -8,6 +11,7 @@
 #include "script/flow_control.h"
 #include "script/game_messages.h"
 #include "script/interpreter.h"
+#include "script/opcode_table.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
 #include "script/variables.h"
@@ -440,6 +444,49 @@ TEST_F(InterpreterTest, InvalidOperandKindsEndTheScriptBeforeAnyEffect) {
         EXPECT_EQ(g_aiGameCalendar[0], 0);
         EXPECT_TRUE(host.calls.empty());
     }
+}
+
+// Every command that resolves an operand, run with each of its value operands of an invalid
+// kind: the families that test the kind end the script; the others (text boxes, messages, the
+// message window, sprites, scenes, tracks, effects, particles, sound and movies) go on after
+// the command, which does nothing. Three words of those families test the kind all the same.
+TEST_F(InterpreterTest, AnInvalidOperandKindEndsTheScriptOnlyInTheFamiliesThatTestIt) {
+    const std::set<uint32_t> testing_families = {
+        0x0010, 0x0020, 0x0030, 0x0040,  // settings, skip and auto, clock
+        0x0100,                          // flow control
+        0x0101, 0x0102, 0x0104,          // choices, button groups, sliders
+        0x0103,                          // saved games
+        0x0200, 0x0201, 0x0202,          // variables
+        0x8003,                          // backlog
+    };
+    const std::set<uint32_t> testing_words = {
+        0x05020403, 0x05020404,  // the voice volume table
+        0x80020402,              // the message window's button group slot
+    };
+    uint32_t commands = 0;
+    for (const OpcodeInfo& info : AllOpcodes()) {
+        const std::string kinds = info.operands;
+        if (!HasCommandHandler(info.word) || kinds.find('v') == std::string::npos) continue;
+        const bool tests_kind =
+            testing_families.count(info.word >> 16) != 0 || testing_words.count(info.word) != 0;
+        ++commands;
+        ScenarioAssembler code;
+        code.Words({info.word});
+        for (char kind : kinds) code.Words({kind == 'r' ? 0u : 0x50000000u});
+        testsupport::LoadScript(code.Halt().Build());
+        uint32_t mode = 0;
+        uint32_t effects = 0;
+        const uint32_t* next = ExecScriptCommand(GetScriptStart(), &mode, &effects);
+        if (tests_kind) {
+            EXPECT_EQ(next, nullptr) << info.mnemonic;
+        } else {
+            EXPECT_EQ(next, GetScriptStart() + info.true_length) << info.mnemonic;
+        }
+        EXPECT_EQ(mode, 0u) << info.mnemonic;
+        EXPECT_EQ(effects, 0u) << info.mnemonic;
+        EXPECT_TRUE(host.calls.empty()) << info.mnemonic;
+    }
+    EXPECT_EQ(commands, 283u) << "commands with a value operand";
 }
 
 }  // namespace

@@ -142,5 +142,28 @@ TEST_F(ControlAnimationTest, AnimationsThatEndAfterTheirControlIsGoneCallNothing
     Settle();
 }
 
+// A script's handler deletes a pressed button's graphic while its decide animation plays: the
+// animation is freed with the graphic and never reports its end, so the press counts as done
+// from the deletion on (a wait for the report would never end).
+TEST_F(ControlAnimationTest, APressWhoseGraphicIsDeletedIsDoneThoughItsAnimationNeverEnds) {
+    CButton group(0, nullptr);
+    const stBt b{0, "item", 0, 0, 100, 40, 1, 64};
+    ASSERT_EQ(group.AddButton(0, &b), 0);
+    group.Show(0);
+    Settle();
+    uint32_t pressed = 0;
+    group.OnMouseMove(PackPoint(50, 20), 1);
+    ASSERT_EQ(group.OnClick(PackPoint(50, 20), &pressed), 64u);
+    ASSERT_EQ(pressed, 1u);
+    EXPECT_EQ(group.IsDecideAnimationDone(), 0u);
+
+    DeleteObject(FindGraphicObject(group.Button(0)->graphic));
+    EXPECT_EQ(group.IsDecideAnimationDone(), 1u);
+    DrawFrame();
+    DrawFrame();  // the graphic, and its animation with it, are freed
+    Settle();
+    EXPECT_EQ(group.IsDecideAnimationDone(), 1u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -26,6 +26,7 @@ inline int RunEndToEndScript(const char* script, const std::vector<std::string>&
     const std::filesystem::path path = std::filesystem::path(TESTS_SOURCE_DIR) / "window" / script;
     std::string command = "KEEP_LIBRARIES_LOADED=" + ShellQuoted(KEEP_LIBRARIES_LOADED) +
                           " E2E_X_LOOK=" + ShellQuoted(X_LOOK) +
+                          " E2E_X_CLOSE=" + ShellQuoted(X_CLOSE) +
                           " E2E_RGB_NEAR=" + ShellQuoted(RGB_NEAR) + " " + environment + " bash " +
                           ShellQuoted(path.string());
     for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
