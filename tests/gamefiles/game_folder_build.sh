@@ -47,7 +47,8 @@ accepted() {
 # A missing data file: the configure ends with an error that names it.
 run_game "$folders/missing"
 [ "$(cat "$folders/missing.status")" -ne 0 ] || fail "the build without SE.dat passed"
-grep -q "has no SE.dat" "$folders/missing.err" ||
+# CMake folds its messages at a width, so where the line breaks depends on the folder's path.
+tr -s ' \n' ' ' <"$folders/missing.err" | grep -q "has no SE.dat" ||
   { cat "$folders/missing.err"; fail "no error naming SE.dat"; }
 
 run_game "$folders/own"
