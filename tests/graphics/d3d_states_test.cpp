@@ -119,7 +119,9 @@ TEST_F(D3DStates, EachBlendRequestSetsOnlyWhatChanged) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Switch(c.from, c.to), c.want) << c.from << " -> " << c.to;
-        if (c.to != -1) EXPECT_EQ(g_dwBlendModeCache, uint32_t(c.to));
+        if (c.to != -1) {
+            EXPECT_EQ(g_dwBlendModeCache, uint32_t(c.to));
+        }
     }
 }
 

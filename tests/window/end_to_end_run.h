@@ -27,7 +27,10 @@ inline int RunEndToEndScript(const char* script, const std::vector<std::string>&
     std::string command = "KEEP_LIBRARIES_LOADED=" + ShellQuoted(KEEP_LIBRARIES_LOADED) +
                           " E2E_X_LOOK=" + ShellQuoted(X_LOOK) + " " + environment + " bash " +
                           ShellQuoted(path.string());
-    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += ShellQuoted(argument);
+    }
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
