@@ -44,6 +44,7 @@
 #include "support/graphics_scene.h"
 #include "support/recording_game_services.h"
 #include "support/saved_game_writer.h"
+#include "support/scoped_env.h"
 #include "support/script_harness.h"
 #include "support/text_recording_glyphs.h"
 #include "text/backlog_view.h"
@@ -817,10 +818,7 @@ TEST_F(SavedGames, TheNewestSaveIsFoundAmongTheFilesThatCanBeRead) {
 }
 
 TEST_F(SavedGames, FileTimesAreLocalTimes) {
-    const char* old_tz = std::getenv("TZ");
-    const std::string saved_tz = old_tz ? old_tz : "";
-    setenv("TZ", "JST-9", 1);
-    tzset();
+    const testsupport::ScopedTimeZone zone("JST-9");
     WriteSlot(6, {1});
     SetWriteTime(SlotFile(6), 1301497200);  // 2011-03-30 15:00:00 UTC
     platform::LocalDateTime time;
@@ -831,12 +829,6 @@ TEST_F(SavedGames, FileTimesAreLocalTimes) {
     EXPECT_EQ(time.hour, 0);
     EXPECT_EQ(time.minute, 0);
     EXPECT_FALSE(GetSaveFileTime(7, &time));
-    if (old_tz) {
-        setenv("TZ", saved_tz.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 TEST_F(SavedGames, ReadingASlotsVariablesReplacesOnlyBankOne) {
