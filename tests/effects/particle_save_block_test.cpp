@@ -15,6 +15,7 @@
 #include "effects/particles.h"
 #include "effects/timeline.h"
 #include "platform/os/arith.h"
+#include "support/kept_hooks.h"
 #include "support/saved_game_writer.h"
 
 namespace {
@@ -75,8 +76,7 @@ TEST(ParticleSaveBlock, RefusesCountsPastTheBytesAndUnendedNames) {
     };
     std::vector<uint8_t> unended = good;
     std::memset(&unended[44 + 4], 's', 128);
-    std::vector<uint8_t> cut = good;
-    cut.pop_back();
+    const std::vector<uint8_t> cut(good.begin(), good.end() - 1);
     const std::vector<std::vector<uint8_t>> bad = {
         changed(40, 2),            // a second emitter that is not there
         changed(40, 0xFFFFFFFFu),  // more emitters than any block holds
@@ -108,7 +108,7 @@ stFPOP Emitter(const char* name, int32_t maximum) {
 // Leaves no system and no parameters behind, as a new game has them.
 void ForgetSystem() {
     ClearAllParticles();
-    *GetParticleGlobals() = ParticleGlobals{};
+    ResetParticleGlobals();
 }
 
 // Two emitters and a camera, the camera moved and turned by a timeline after its definition.
@@ -174,6 +174,7 @@ ParticleSaveState Parsed(const std::vector<uint8_t>& block) {
 }
 
 TEST(ParticleSaveBlock, ASystemIsWrittenAsLaidOutByHandAndLoadsBackToTheSameBlock) {
+    const testsupport::KeptHooks kept;  // the system joins the particles to the frame
     for (bool running : {false, true}) {
         SCOPED_TRACE(running ? "running" : "stopped");
         BuildSystem(running);
@@ -197,6 +198,7 @@ TEST(ParticleSaveBlock, ASystemIsWrittenAsLaidOutByHandAndLoadsBackToTheSameBloc
 }
 
 TEST(ParticleSaveBlock, ALoadedRunningSystemIsRunAheadAThousandFrames) {
+    const testsupport::KeptHooks kept;  // the system joins the particles to the frame
     platform::CrtRandReset();
     BuildSystem(true);
     LoadParticles(Parsed(Saved()));
