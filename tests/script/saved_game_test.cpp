@@ -87,14 +87,19 @@ protected:
         // Buttons stand on the button layer, above what a saved game keeps of the screen.
         ASSERT_TRUE(graphics_.Start({{"btn", {"src = btn.epa", "type = 20"}}}));
         text_.emplace();
+        // The graphics start clears the particles where their hooks are joined; not here.
+        ClearAllParticles();
+        ResetParticleGlobals();
         ResetMessageWindowState();
         ResetSoundCommandState();
         ResetEffectCommandState();  // other tests in this program leave weather words set
         ResetTextBoxCommandState();
         ResetSavedGameState();
+        ResetBacklogParams();
         ResetScriptLevels();
         DeleteAllControls();
         std::memset(g_aiChoiceParams, 0, sizeof(g_aiChoiceParams));
+        std::memset(g_aiChoiceLayout, 0, sizeof(g_aiChoiceLayout));
         SystemDataSizes sizes;
         sizes.messages = 8;
         sizes.files = 8;
@@ -248,6 +253,7 @@ protected:
         word(at::kBacklogParam, kBacklogScroll, &g_aiBacklogParam[0]);
         word(at::kBacklogParam + 12, 3, &g_aiBacklogParam[3]);
         word(at::kBacklogParam + 16, -1, &g_aiBacklogParam[4]);
+        g_aiBacklogLayout = BacklogLayout{};  // the layout's other words 0, as in the file
         uword(at::kBacklogLayout + 4 * 19, 19, &g_aiBacklogLayout.dwMessageFlags);
         word(at::kThumbWidth, 120, &g_iThumbWidth);
         word(at::kThumbHeight, 90, &g_iThumbHeight);
