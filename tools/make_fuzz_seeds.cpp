@@ -489,8 +489,9 @@ Seeds SavedGameSeeds() {
     SaveFileParts minimal;
     minimal.SetFixed(fixed_at::kResumeId, kSaveFuzzMessageId);
     auto with = [](uint8_t selector, const Bytes& bytes) {
-        Bytes seed = {selector};
-        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        Bytes seed(1 + bytes.size());
+        seed[0] = selector;
+        std::copy(bytes.begin(), bytes.end(), seed.begin() + 1);
         return seed;
     };
     return {

@@ -183,6 +183,11 @@ ParticleGlobals* GetParticleGlobals() {
     return &g_ParticleGlobals;
 }
 
+void ResetParticleGlobals() {
+    g_ParticleGlobals = ParticleGlobals{};
+    g_ParticleWind = ParticleWind{};
+}
+
 bool SetEmitter(int32_t id, const stFPOP* definition) {
     if (!definition) return false;
     ParticleEmitter* last = nullptr;

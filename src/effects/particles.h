@@ -149,6 +149,9 @@ extern int32_t g_nParticleSprites;
 // --- Emitters.
 
 ParticleGlobals* GetParticleGlobals();
+// The nine values and the wind as the program starts them (all 0): a new game, whose clear at
+// the graphics start takes the emitters and cameras but not these, does not find the last one's.
+void ResetParticleGlobals();
 // Creates the emitter with this id behind the others, or updates it: the old sprite goes,
 // the definition is copied, the sprite is made from its name, every particle is dead and the
 // emitter waits for StartParticles again. A new emitter whose sprite cannot be made stays

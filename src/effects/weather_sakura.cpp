@@ -259,6 +259,11 @@ void ClearSakura() {
     FreeSakuraTexture();
 }
 
+void ResetSakura() {
+    ClearSakura();
+    g_sakura = SakuraState{};
+}
+
 void UpdateSakura() {
     if (!g_sakura.running) return;
     RampActiveCount(&g_sakura.active_count, g_sakura.count);

@@ -75,6 +75,9 @@ void StartSakura(int32_t unused);
 void StopSakura();
 // Stops, kills every petal and frees the texture object.
 void ClearSakura();
+// ClearSakura, then everything as the program starts it, the petals unturned: a petal keeps
+// its turn through a clear and a start, and a new game must not find the last one's.
+void ResetSakura();
 
 void UpdateSakura();
 void DrawSakuraBack();

@@ -1,7 +1,9 @@
 #include "script/engine_services.h"
 
 #include "effects/anime_slots.h"
+#include "effects/particles.h"
 #include "effects/weather.h"
+#include "effects/weather_sakura.h"
 #include "platform/window/events.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
@@ -18,6 +20,7 @@
 #include "script/text_services.h"
 #include "script/turn_steps.h"
 #include "sound/sound_calls.h"
+#include "text/backlog_view.h"
 #include "text/history.h"
 #include "text/text_reveal.h"
 
@@ -47,6 +50,9 @@ void EngineServices::ResetEngineState() {
     ResetSoundCommandState();   // the current music and the looping effects' records
     ResetEffectCommandState();  // no weather recorded; sprites join a running shake
     InitHistory();              // an empty history and the backlog's default layout
+    ResetBacklogParams();       // the backlog's kind, colours, control and picture
+    ResetSakura();              // the petals unturned
+    ResetParticleGlobals();     // no wind, the layer point at the origin
     ResetSavedGameState();      // no save point, the thumbnail size
 }
 

@@ -16,6 +16,10 @@ namespace engine {
 
 int32_t g_aiBacklogParam[kBacklogParams];
 
+void ResetBacklogParams() {
+    for (int32_t& param : g_aiBacklogParam) param = 0;
+}
+
 namespace {
 
 constexpr uint32_t kNoBox = 0xFFFFFFFFu;

@@ -22,6 +22,8 @@ namespace engine {
 // the grey).
 constexpr int kBacklogParams = 5;
 extern int32_t g_aiBacklogParam[kBacklogParams];
+// Every setting 0, as the program starts them: a new game does not find the last one's.
+void ResetBacklogParams();
 // The two kinds of view whose control a saved game keeps.
 constexpr int32_t kBacklogPages = 0;
 constexpr int32_t kBacklogScroll = 1;

@@ -2,6 +2,7 @@
 // block whose bytes looked like chunk headers kept the codec library busy for ever.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,9 +33,10 @@ TEST(WaveDecoderOddData, OddBlocksConvertWithoutReadingSamplesAsChunks) {
     // GSM 6.10, one block of 65 bytes.
     const Bytes gsm_extra = {2, 0, 0x40, 0x01};
     const Bytes gsm = testsupport::WaveFormatRecord(0x31, 1, 8115, 1625, 65, 0, &gsm_extra);
-    Bytes block = {'R', 'I', 'F',  ' ',  0x10, 0, 0, 0, 0xB1, 0, 1,   0,   0x40, 0x1F,
-                   0,   0,   0x40, 0x1F, 0,    0, 3, 0, 8,    0, 'L', 'I', 'S',  'T'};
-    block.resize(65, 0xFF);
+    const Bytes start = {'R', 'I', 'F',  ' ',  0x10, 0, 0, 0, 0xB1, 0, 1,   0,   0x40, 0x1F,
+                         0,   0,   0x40, 0x1F, 0,    0, 3, 0, 8,    0, 'L', 'I', 'S',  'T'};
+    Bytes block(65, 0xFF);
+    std::copy(start.begin(), start.end(), block.begin());
     block[44] = 0xEF;
     EXPECT_GT(ConvertedBytes(gsm, block), 0u);
 

@@ -16,6 +16,7 @@
 
 #include "platform/window/capture_presenter.h"
 #include "platform/window/sdl_presenter.h"
+#include "support/scoped_env.h"
 #include "support/temp_folders.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(Presenter, CaptureKeepsACopyOfTheLastFrameRowByRow) {
 }
 
 TEST(Presenter, SdlPresenterShowsFramesFromAnotherThreadAndFailsRequestsAfterShutdown) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -157,7 +158,7 @@ TEST(Presenter, SdlPresenterShowsFramesFromAnotherThreadAndFailsRequestsAfterShu
 namespace {
 
 TEST(Presenter, PointerPositionsArriveInTheFramesPixels) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
     // Full screen on a 1024 x 768 display that shows an 800 x 600 frame scaled up.
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
@@ -200,7 +201,7 @@ namespace {
 // the picture stretched over its place (scaled with the frame on a larger output); presses are
 // on it only while it is shown, and hiding it shows the frame again.
 TEST(Presenter, SdlPresenterDrawsTheVideoWindowOverTheFrame) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -246,7 +247,7 @@ TEST(Presenter, SdlPresenterDrawsTheVideoWindowOverTheFrame) {
 // The start-up benchmark's log: written only when its variable names a file, one line per frame
 // shown with the wall-clock time and whether the frame had a picture or one colour only.
 TEST(Presenter, SdlPresenterNotesFramesShownOnlyWhenTheBenchmarkAsks) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no SDL video: " << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -256,9 +257,9 @@ TEST(Presenter, SdlPresenterNotesFramesShownOnlyWhenTheBenchmarkAsks) {
     std::vector<uint32_t> picture = blank;
     picture[800 * 300 + 400] = 0xFFFFFFFFu;
     for (bool asked : {false, true}) {
-        if (asked) setenv("MOVRA_BENCH_FRAME_TIMES", log.c_str(), 1);
+        const testsupport::ScopedEnv bench("MOVRA_BENCH_FRAME_TIMES",
+                                           asked ? log.c_str() : nullptr);
         SdlPresenter presenter(window);
-        unsetenv("MOVRA_BENCH_FRAME_TIMES");
         if (!presenter.IsReady()) GTEST_SKIP() << "no renderer: " << SDL_GetError();
         for (const std::vector<uint32_t>* frame : {&blank, &picture}) {
             presenter.PresentFrame(frame->data(), 800, 600, 3200);

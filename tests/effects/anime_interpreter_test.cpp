@@ -15,6 +15,7 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "support/anime_scene.h"
+#include "support/numbered_names.h"
 
 namespace {
 
@@ -82,12 +83,12 @@ TEST_F(AnimeInterpreter, FramesPerOpcode) {
     for (size_t i = 0; i < cases.size(); ++i) {
         AnmFile file = Number4(cases[i].program);
         if (cases[i].cells) file.entries = {{0, 0, "cell.epa"}};
-        scene_.Define("p" + std::to_string(i), file);
+        scene_.Define(testsupport::NumberedName("p", i), file);
     }
     ASSERT_TRUE(scene_.Start());
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        GraphicObject* o = Started("p" + std::to_string(i), 4);
+        GraphicObject* o = Started(testsupport::NumberedName("p", i), 4);
         int frames = 0;
         while (SlotFor(o).state != kSlotEnded && frames < 10) {
             scene_.Frame();
@@ -249,12 +250,12 @@ TEST_F(AnimeInterpreter, RandomJumpsByPercent) {
         program = AnmProgram({program, PlaceAt(1, 1), AnmOp(kAnmEnd)});
         program[2] = uint32_t(testsupport::AnmHere(program));
         program = AnmProgram({program, PlaceAt(2, 2), AnmOp(kAnmEnd)});
-        scene_.Define("r" + std::to_string(i), Number4(program));
+        scene_.Define(testsupport::NumberedName("r", i), Number4(program));
     }
     ASSERT_TRUE(scene_.Start());
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].percent);
-        GraphicObject* o = Started("r" + std::to_string(i), 4);
+        GraphicObject* o = Started(testsupport::NumberedName("r", i), 4);
         scene_.Frames(2);
         EXPECT_EQ(ObjectX(o), cases[i].jumps ? 2 : 1);
     }
@@ -311,12 +312,13 @@ TEST_F(AnimeInterpreter, KeyFrameFlags) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         Words program = frame;
         program[1] = uint32_t(cases[i].flags);
-        scene_.Define("k" + std::to_string(i), Number4(AnmProgram({program, AnmOp(kAnmEnd)})));
+        scene_.Define(testsupport::NumberedName("k", i),
+                      Number4(AnmProgram({program, AnmOp(kAnmEnd)})));
     }
     ASSERT_TRUE(scene_.Start());
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
-        GraphicObject* o = scene_.Add("k" + std::to_string(i));
+        GraphicObject* o = scene_.Add(testsupport::NumberedName("k", i));
         SetObjectPosition(o, 100, 200, 1);  // an animation's change, cleared by a set
         StartAnimation(o, 4, nullptr);
         scene_.Frame();

@@ -15,6 +15,7 @@
 #include "effects/particles.h"
 #include "effects/timeline.h"
 #include "platform/os/arith.h"
+#include "support/kept_hooks.h"
 #include "support/saved_game_writer.h"
 
 namespace {
@@ -75,8 +76,7 @@ TEST(ParticleSaveBlock, RefusesCountsPastTheBytesOrTheSystemAndUnendedNames) {
     };
     std::vector<uint8_t> unended = good;
     std::memset(&unended[44 + 4], 's', 128);
-    std::vector<uint8_t> cut = good;
-    cut.pop_back();
+    const std::vector<uint8_t> cut(good.begin(), good.end() - 1);
     // One emitter or camera more than the system holds, every byte of them there.
     ParticleSaveState fullest;
     fullest.emitters.resize(kMaxParticleEmitters);
@@ -119,7 +119,7 @@ stFPOP Emitter(const char* name, int32_t maximum) {
 // Leaves no system and no parameters behind, as a new game has them.
 void ForgetSystem() {
     ClearAllParticles();
-    *GetParticleGlobals() = ParticleGlobals{};
+    ResetParticleGlobals();
 }
 
 // Two emitters and a camera, the camera moved and turned by a timeline after its definition.
@@ -185,6 +185,7 @@ ParticleSaveState Parsed(const std::vector<uint8_t>& block) {
 }
 
 TEST(ParticleSaveBlock, ASystemIsWrittenAsLaidOutByHandAndLoadsBackToTheSameBlock) {
+    const testsupport::KeptHooks kept;  // the system joins the particles to the frame
     for (bool running : {false, true}) {
         SCOPED_TRACE(running ? "running" : "stopped");
         BuildSystem(running);
@@ -208,6 +209,7 @@ TEST(ParticleSaveBlock, ASystemIsWrittenAsLaidOutByHandAndLoadsBackToTheSameBloc
 }
 
 TEST(ParticleSaveBlock, ALoadedRunningSystemIsRunAheadAThousandFrames) {
+    const testsupport::KeptHooks kept;  // the system joins the particles to the frame
     platform::CrtRandReset();
     BuildSystem(true);
     LoadParticles(Parsed(Saved()));

@@ -53,6 +53,7 @@ protected:
                              }));
         ASSERT_TRUE(graphics_.Start());
         InstallWeatherHooks();
+        ResetSakura();  // the petals unturned, as a new game finds them
     }
     void TearDown() override {
         g_pD3DDevice->SetCallLogForTesting(nullptr);

@@ -1,7 +1,7 @@
 // One drop, one petal and one flake followed frame by frame from a known generator state and
-// a fixed clock (in a process of its own, as every test runs: the petals start unturned). The
-// expected values were worked out outside the engine, in single precision, from the generator's
-// numbers in the order the effects draw them (each start places every one of the 10,000 drops, 256
+// a fixed clock (the petals unturned, as a new game finds them). The expected values were
+// worked out outside the engine, in single precision, from the generator's numbers in the
+// order the effects draw them (each start places every one of the 10,000 drops, 256
 // petals or 256 flakes, so the traced particle's later numbers come after all of theirs): a changed
 // draw order, a missing or extra draw, a double-precision step or a changed projection moves every
 // value after it.
@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         platform::CrtRandReset();
         ResetRandomCounter();
+        ResetSakura();  // the petals unturned, as a new game finds them
     }
     void TearDown() override { ClearAllWeather(); }
 

@@ -15,6 +15,7 @@
 #include "gamefiles/game_file.h"
 #include "support/gamefiles_archive_writer.h"
 #include "support/gamefiles_program_folder.h"
+#include "support/numbered_names.h"
 
 namespace engine {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(MemberLookupTest, IndexedOpensMatchPlainOpens) {
         const size_t width = options.version == '2' ? 32 : 16;
         std::vector<ArchiveFixtureMember> members = RandomMembers(random, width);
         if (round % 5 == 4) options.truncate_at = 16 + members.size() * (width + 8) + 3;
-        const std::string archive = "r" + std::to_string(round) + ".dat";
+        const std::string archive = testsupport::NumberedName("r", round, ".dat");
         folder_.WriteArchive(archive, members, options);
         if (round % 3 != 0) Settle(archive);
         for (int k = 0; k < 40; ++k) {
@@ -173,11 +174,12 @@ TEST_F(MemberLookupTest, HeldArchivesMatchPlainOpens) {
         const size_t width = options.version == '2' ? 32 : 16;
         archives.push_back(RandomMembers(random, width));
         if (round % 5 == 4) options.truncate_at = 16 + archives.back().size() * (width + 8) + 3;
-        folder_.WriteArchive("r" + std::to_string(round) + ".dat", archives.back(), options);
+        folder_.WriteArchive(testsupport::NumberedName("r", round, ".dat"), archives.back(),
+                             options);
     }
     InitGameFileIndexes();
     for (int round = 0; round < 20; ++round) {
-        const std::string archive = "r" + std::to_string(round) + ".dat";
+        const std::string archive = testsupport::NumberedName("r", round, ".dat");
         const size_t width = round % 2 == 0 ? 32 : 16;
         for (int k = 0; k < 40; ++k) {
             const std::string path = "se\\" + RandomWanted(random, archives[size_t(round)], width);

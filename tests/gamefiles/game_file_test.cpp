@@ -13,6 +13,7 @@
 #include "platform/fs/files.h"
 #include "support/gamefiles_program_folder.h"
 #include "support/gamefiles_text_writers.h"
+#include "support/numbered_names.h"
 
 namespace engine {
 namespace {
@@ -218,8 +219,8 @@ TEST_F(GameFileTest, GameAndSoundThreadsOpenFilesAtTheSameTime) {
     std::vector<ArchiveFixtureMember> members;
     for (int i = 0; i < 50; ++i) {
         members.push_back(
-            TextMember("m" + std::to_string(i) + ".ogg", "member " + std::to_string(i)));
-        folder_.WriteProgramFile("voice/ch/L" + std::to_string(i) + ".OGG",
+            TextMember(testsupport::NumberedName("m", i, ".ogg"), "member " + std::to_string(i)));
+        folder_.WriteProgramFile(testsupport::NumberedName("voice/ch/L", i, ".OGG"),
                                  "loose " + std::to_string(i));
     }
     folder_.WriteArchive("SE.dat", members);
@@ -330,7 +331,7 @@ TEST_F(GameFileTest, TheEnginesOwnWritesAreFoundAtOnce) {
 // files there: a listing read just before a write must not hide the new file afterwards.
 TEST_F(GameFileTest, AFileWrittenWhileTheOtherThreadLooksIsFoundAfterTheWrite) {
     // A folder big enough that reading its listing takes as long as writing a file.
-    for (int i = 0; i < 2000; ++i) folder_.WriteProgramFile("f" + std::to_string(i), "");
+    for (int i = 0; i < 2000; ++i) folder_.WriteProgramFile(testsupport::NumberedName("f", i), "");
     InitGameFileIndexes();
     std::atomic<bool> done{false};
     std::thread sound([&] {

@@ -70,15 +70,22 @@ const Calls kReset = Calls{Rs(RenderState::CullMode, platform::d3d::kCullNone),
                            Rs(RenderState::AlphaBlendEnable, 1)} +
                      kOver + kGroupA;
 
+// The blend cache as the program starts, read before any test has drawn.
+const uint32_t kBlendCacheAtStart = g_dwBlendModeCache;
+
+// The caches are the program's: each test gives back the values it found.
 class D3DStates : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pD3DDevice = harness_.device;
         harness_.device->SetCallLogForTesting(&log_);
+        ForgetD3DTexture();  // a new device has nothing bound
     }
     void TearDown() override {
         harness_.device->SetCallLogForTesting(nullptr);
         g_pD3DDevice = nullptr;
+        g_dwBlendModeCache = blend_found_;
+        g_pLastTexture = texture_found_;
     }
     // The calls one blend request makes after the cache was set to `from`.
     Calls Switch(int32_t from, int32_t to) {
@@ -90,6 +97,8 @@ protected:
     }
     testsupport::D3DHarness harness_{4, 4};
     Calls log_;
+    const uint32_t blend_found_ = g_dwBlendModeCache;
+    platform::d3d::Surface* const texture_found_ = g_pLastTexture;
 };
 
 TEST_F(D3DStates, EachBlendRequestSetsOnlyWhatChanged) {
@@ -119,12 +128,15 @@ TEST_F(D3DStates, EachBlendRequestSetsOnlyWhatChanged) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Switch(c.from, c.to), c.want) << c.from << " -> " << c.to;
-        if (c.to != -1) EXPECT_EQ(g_dwBlendModeCache, uint32_t(c.to));
+        if (c.to != -1) {
+            EXPECT_EQ(g_dwBlendModeCache, uint32_t(c.to));
+        }
     }
 }
 
 TEST_F(D3DStates, TheFirstRequestOfTheProcessAppliesItsGroupWithoutAReset) {
-    EXPECT_EQ(g_dwBlendModeCache, 0xFFFFFFFFu);
+    EXPECT_EQ(kBlendCacheAtStart, 0xFFFFFFFFu);
+    g_dwBlendModeCache = kBlendCacheAtStart;
     SetD3DBlendMode(12);
     EXPECT_EQ(log_, Factors(BlendFactor::Zero, BlendFactor::SrcColor) + kGroupB);
 }

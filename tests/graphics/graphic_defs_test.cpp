@@ -9,6 +9,7 @@
 #include "graphics/image_cache.h"
 #include "support/gamefiles_text_writers.h"
 #include "support/image_store_folder.h"
+#include "support/numbered_names.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST_F(GraphicDefs, CompilesSectionsIntoIdenticalGraphicBin) {
 
 TEST_F(GraphicDefs, LargeDefinitionFilesGrowTheTable) {
     std::vector<DefSection> sections;
-    for (int i = 0; i < 1500; ++i) sections.push_back({"s" + std::to_string(i), {"type = 1"}});
+    for (int i = 0; i < 1500; ++i)
+        sections.push_back({testsupport::NumberedName("s", i), {"type = 1"}});
     Bytes bin = Compile(sections);
     EXPECT_EQ(bin.size(), 5100016u);
     EXPECT_EQ(g_nGraphicDefs, 1500u);

@@ -27,8 +27,12 @@ int UsedCacheSlots() {
 }
 
 std::vector<uint8_t> Bgr(uint32_t w, uint32_t h, uint8_t b, uint8_t g, uint8_t r) {
-    std::vector<uint8_t> px;
-    for (uint32_t i = 0; i < w * h; ++i) px.insert(px.end(), {b, g, r});
+    std::vector<uint8_t> px(size_t(w) * h * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = b;
+        px[i + 1] = g;
+        px[i + 2] = r;
+    }
     return px;
 }
 

@@ -155,7 +155,9 @@ TEST_F(ObjectProperties, AnglesStayOnTheCircleAndHugeOnesDoNotHang) {
         SetObjectRotation(parent_, c.angle, 0);
         const float z = GetObjectRotationZ(parent_);
         EXPECT_TRUE(z >= 0 && z < 360) << c.angle;
-        if (c.expected >= 0) EXPECT_EQ(z, c.expected) << c.angle;
+        if (c.expected >= 0) {
+            EXPECT_EQ(z, c.expected) << c.angle;
+        }
     }
     SetObjectRotationXYZ(parent_, 0, 0, 0, 0);
     AddObjectRotationXYZ(parent_, 0, 0, 725, 0);

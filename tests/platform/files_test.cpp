@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/scoped_env.h"
 #include "support/temp_folders.h"
 
 namespace {
@@ -482,7 +483,8 @@ TEST_F(Files, FindsTheProgramFolderAsInvokedThroughALink) {
     EXPECT_EQ(folder, folders_.ProgramFolder().string());
 
     // A bare name is found on PATH.
-    setenv("PATH", ("/nonexistent:" + folders_.ProgramFolder().string()).c_str(), 1);
+    const std::string path = "/nonexistent:" + folders_.ProgramFolder().string();
+    const testsupport::ScopedEnv on_path("PATH", path.c_str());
     ASSERT_TRUE(platform::FindInvokedExecutable("play", &folder, &name));
     EXPECT_EQ(folder, folders_.ProgramFolder().string());
     EXPECT_FALSE(platform::FindInvokedExecutable("missing", &folder, &name));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scoped_env.h"
 #include "support/temp_folders.h"
 
 namespace {
@@ -165,9 +166,11 @@ TEST(InstanceLock, DefaultFolderIsTheRuntimeFolderElseTheTemporaryFolder) {
         {"", nullptr, "/tmp"},
         {nullptr, nullptr, "/tmp"},
     };
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    testsupport::ScopedEnv temp("TMPDIR", nullptr);
     for (const Case& c : cases) {
-        c.runtime ? setenv("XDG_RUNTIME_DIR", c.runtime, 1) : unsetenv("XDG_RUNTIME_DIR");
-        c.temp ? setenv("TMPDIR", c.temp, 1) : unsetenv("TMPDIR");
+        runtime.Set(c.runtime);
+        temp.Set(c.temp);
         EXPECT_EQ(platform::DefaultInstanceLockFolder(), fs::path(c.expected))
             << (c.runtime ? c.runtime : "(unset)") << " / " << (c.temp ? c.temp : "(unset)");
     }

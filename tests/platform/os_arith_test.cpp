@@ -54,8 +54,14 @@ TEST(OsArith, MulDivRoundsHalvesAwayFromZeroAndFailsWithMinusOne) {
 TEST(OsArith, GeneratorStartsFromStateOneAndResets) {
     const std::vector<int32_t> first = {41,    18467, 6334,  26500, 19169,
                                         15724, 11478, 29358, 26962, 24464};
+    // On a thread of its own: this one's generator has drawn for the tests before.
     std::vector<int32_t> drawn;
-    for (size_t i = 0; i < first.size(); ++i) drawn.push_back(platform::CrtRand());
+    platform::Thread thread;
+    ASSERT_TRUE(thread.Start([&] {
+        for (size_t i = 0; i < first.size(); ++i) drawn.push_back(platform::CrtRand());
+        return 0u;
+    }));
+    ASSERT_TRUE(thread.Join(platform::kWaitInfinite));
     EXPECT_EQ(drawn, first);
 
     platform::CrtRandReset();
@@ -66,6 +72,7 @@ TEST(OsArith, GeneratorStartsFromStateOneAndResets) {
 }
 
 TEST(OsArith, EachThreadHasItsOwnGenerator) {
+    platform::CrtRandReset();  // this thread's generator as a thread starts it
     platform::CrtRand();
     platform::CrtRand();
     int32_t other_first = -1, other_second = -1;

@@ -5,16 +5,12 @@
 #include <ctime>
 
 #include "platform/os/local_time.h"
+#include "support/scoped_env.h"
 
 namespace {
 
-void UseTimeZone(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-}
-
 TEST(OsLocalTime, UnixTimeBecomesLocalDateAndTime) {
-    UseTimeZone("JST-9");
+    testsupport::ScopedTimeZone zone("JST-9");
     // 2024-01-31 15:00:00 UTC is already the next day nine hours east.
     const platform::LocalDateTime t = platform::ToLocalDateTime(1706713200);
     EXPECT_EQ(t.year, 2024);
@@ -25,7 +21,7 @@ TEST(OsLocalTime, UnixTimeBecomesLocalDateAndTime) {
     EXPECT_EQ(t.minute, 0);
     EXPECT_EQ(t.second, 0);
 
-    UseTimeZone("UTC0");
+    zone.Set("UTC0");
     const platform::LocalDateTime leap = platform::ToLocalDateTime(951868799);
     EXPECT_EQ(leap.month, 2);
     EXPECT_EQ(leap.day, 29);
@@ -34,7 +30,7 @@ TEST(OsLocalTime, UnixTimeBecomesLocalDateAndTime) {
 }
 
 TEST(OsLocalTime, TimeOutsideTheRecordGivesTheZeroDate) {
-    UseTimeZone("UTC0");
+    const testsupport::ScopedTimeZone zone("UTC0");
     const platform::LocalDateTime far = platform::ToLocalDateTime(INT64_MAX);
     EXPECT_EQ(far.year, 0);
     EXPECT_EQ(far.month, 0);
@@ -42,7 +38,7 @@ TEST(OsLocalTime, TimeOutsideTheRecordGivesTheZeroDate) {
 }
 
 TEST(OsLocalTime, NowAgreesWithTheSystemDate) {
-    UseTimeZone("JST-9");
+    const testsupport::ScopedTimeZone zone("JST-9");
     const time_t before = time(nullptr);
     const platform::LocalDateTime now = platform::GetLocalDateTime();
     const platform::LocalDateTime expected = platform::ToLocalDateTime(before);

@@ -27,6 +27,7 @@
 #include "script/control_tables.h"
 #include "script/effect_commands.h"
 #include "script/game_messages.h"
+#include "script/message_window.h"
 #include "script/save_image.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
@@ -103,6 +104,7 @@ public:
         g_dwSystemFlags = 0;
         g_bAppActive = 1;
         g_bInBacklog = 0;
+        ResetMessageWindowState();  // a new game's: the story's lines go in as new entries
         graphics_.WriteImage("bar.epa", 20, 300, 0xFF303030);
         graphics_.WriteImage("knob.epa", 20, 20, 0xFFC0C0C0);
         graphics_.WriteImage("paper.epa", 64, 64, 0xFF806040);

@@ -72,6 +72,8 @@ protected:
     void TearDown() override {
         DeleteAllControls();
         SetGameServices(nullptr);
+        g_dwInputFlags = 0;  // the skipping a test started ends with it
+        ResetSkipAutoState();
     }
 
     // Loads the code and runs it from its start until a command waits (a HALT is put last).

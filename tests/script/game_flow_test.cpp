@@ -15,6 +15,7 @@
 #include "script/skip_auto.h"
 #include "script/turn_steps.h"
 #include "script/variables.h"
+#include "support/quiet_game_services.h"
 #include "support/recording_game_services.h"
 #include "support/script_harness.h"
 
@@ -28,6 +29,14 @@ constexpr uint32_t kStart = 0xFFFFFF00u;  // 256 ms before the clock wraps
 class GameFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A game start on services that do nothing: the end of a game runs once per game, and
+        // a test that ended one leaves that behind.
+        {
+            testsupport::QuietGameServices quiet;
+            SetGameServices(&quiet);
+            ASSERT_TRUE(InitGameThread());
+        }
+        SetGameServices(&services_);
         SetDefaultSettings(1920, 1080);
         g_dwInputFlags = 0;
         g_bGameFrozen = g_bSoundPaused = g_bSoundMuted = 0;
@@ -306,7 +315,10 @@ TEST_F(GameFlowTest, OnlyTheNewestMouseMoveOfTheQueueCounts) {
     queue.Post(GM_MOUSEMOVE, 0, (40 << 16) | 30);
     Route(GM_MOUSEMOVE, 0, (2 << 16) | 1);
     EXPECT_EQ(services_.Joined(), "Move 1 30,40");
-    EXPECT_EQ(queue.Size(), 1u);  // the press stays
+    platform::ThreadMessage left;  // the press stays, and goes with the test
+    ASSERT_TRUE(queue.TryTake(&left));
+    EXPECT_EQ(left.message, uint32_t(GM_LBUTTONDOWN));
+    EXPECT_EQ(queue.Size(), 0u);
 }
 
 TEST_F(GameFlowTest, AutoModeAdvancesAfterTheVoiceWaitAcrossTheClockWrap) {
@@ -439,6 +451,7 @@ private:
 
 TEST(GameThreadFlowTest, TheCloseHandlerRunsAndItsReturnEndsTheGame) {
     platform::ScopedFakeClock clock(0xFFFFFFF0u);
+    SetDefaultSettings(1920, 1080);  // the volumes as the program starts
     CloseOnHalt services;
     testsupport::RecordingScriptHost host;
     testsupport::ScenarioAssembler code;

@@ -23,6 +23,7 @@
 #include "script/variables.h"
 #include "support/graphics_scene.h"
 #include "support/saved_game_writer.h"
+#include "support/scoped_env.h"
 #include "support/script_harness.h"
 #include "support/text_recording_glyphs.h"
 #include "support/thum_writer.h"
@@ -44,8 +45,6 @@ constexpr int32_t kUnchanged = -77;
 class SaveCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("TZ", "UTC0", 1);
-        tzset();
         ASSERT_TRUE(graphics_.Start());
         text_.emplace();
         const TInfo box = testsupport::Box24Info(kBox, 0, 0, 600, 48);
@@ -53,11 +52,7 @@ protected:
         CreateTextBox(&box, 0);
         CreateTextBox(&name, 0);
     }
-    void TearDown() override {
-        text_.reset();
-        unsetenv("TZ");
-        tzset();
-    }
+    void TearDown() override { text_.reset(); }
 
     // Runs one command (with the texts and messages an emitter adds before it); g_iResult
     // starts as kUnchanged.
@@ -102,6 +97,7 @@ protected:
         }
     }
 
+    const testsupport::ScopedTimeZone zone_{"UTC0"};  // the slot files' times are UTC
     testsupport::SoftGraphics graphics_;
     std::optional<testsupport::ScopedTextEngine> text_;
     testsupport::RecordingScriptHost host_;

@@ -45,6 +45,7 @@
 #include "support/graphics_scene.h"
 #include "support/recording_game_services.h"
 #include "support/saved_game_writer.h"
+#include "support/scoped_env.h"
 #include "support/script_harness.h"
 #include "support/text_recording_glyphs.h"
 #include "support/thum_writer.h"
@@ -88,15 +89,20 @@ protected:
         // Buttons stand on the button layer, above what a saved game keeps of the screen.
         ASSERT_TRUE(graphics_.Start({{"btn", {"src = btn.epa", "type = 20"}}}));
         text_.emplace();
+        // The graphics start clears the particles where their hooks are joined; not here.
+        ClearAllParticles();
+        ResetParticleGlobals();
         ResetMessageWindowState();
         ResetSoundCommandState();
         ResetEffectCommandState();  // other tests in this program leave weather words set
         ClearAllParticles();        // and emitters
         ResetTextBoxCommandState();
         ResetSavedGameState();
+        ResetBacklogParams();
         ResetScriptLevels();
         DeleteAllControls();
         std::memset(g_aiChoiceParams, 0, sizeof(g_aiChoiceParams));
+        std::memset(g_aiChoiceLayout, 0, sizeof(g_aiChoiceLayout));
         SystemDataSizes sizes;
         sizes.messages = 8;
         sizes.files = 8;
@@ -258,6 +264,7 @@ protected:
         word(at::kBacklogParam, kBacklogScroll, &g_aiBacklogParam[0]);
         word(at::kBacklogParam + 12, 3, &g_aiBacklogParam[3]);
         word(at::kBacklogParam + 16, -1, &g_aiBacklogParam[4]);
+        g_aiBacklogLayout = BacklogLayout{};  // the layout's other words 0, as in the file
         uword(at::kBacklogLayout + 4 * 19, 19, &g_aiBacklogLayout.dwMessageFlags);
         word(at::kThumbWidth, 120, &g_iThumbWidth);
         word(at::kThumbHeight, 90, &g_iThumbHeight);
@@ -957,10 +964,7 @@ TEST_F(SavedGames, TheNewestSaveIsFoundAmongTheFilesThatCanBeRead) {
 }
 
 TEST_F(SavedGames, FileTimesAreLocalTimes) {
-    const char* old_tz = std::getenv("TZ");
-    const std::string saved_tz = old_tz ? old_tz : "";
-    setenv("TZ", "JST-9", 1);
-    tzset();
+    const testsupport::ScopedTimeZone zone("JST-9");
     WriteSlot(6, {1});
     SetWriteTime(SlotFile(6), 1301497200);  // 2011-03-30 15:00:00 UTC
     platform::LocalDateTime time;
@@ -971,12 +975,6 @@ TEST_F(SavedGames, FileTimesAreLocalTimes) {
     EXPECT_EQ(time.hour, 0);
     EXPECT_EQ(time.minute, 0);
     EXPECT_FALSE(GetSaveFileTime(7, &time));
-    if (old_tz) {
-        setenv("TZ", saved_tz.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 TEST_F(SavedGames, ReadingASlotsVariablesReplacesOnlyBankOne) {

@@ -107,7 +107,9 @@ TEST(TextData, ScrambleUndoesItself) {
         for (uint8_t& b : data) b = static_cast<uint8_t>(random());
         std::vector<uint8_t> scrambled = data;
         engine::ScrambleTextData(scrambled.data(), scrambled.size(), engine::kTextDataKey);
-        if (size >= 16) EXPECT_NE(scrambled, data);
+        if (size >= 16) {
+            EXPECT_NE(scrambled, data);
+        }
         engine::ScrambleTextData(scrambled.data(), scrambled.size(), engine::kTextDataKey);
         EXPECT_EQ(scrambled, data);
     }

@@ -15,6 +15,7 @@
 #include "platform/os/notice.h"
 #include "script/system_data_scramble.h"
 #include "script/variables.h"
+#include "support/numbered_names.h"
 #include "support/temp_folders.h"
 
 namespace {
@@ -302,7 +303,7 @@ TEST(NamedSettingsTest, LookupsFollowTheTableRules) {
     ASSERT_EQ(SetNamedSetting(long_name.c_str(), 6, 0), 1u);
     EXPECT_EQ(GetNamedSetting(std::string(31, 'x').c_str(), nullptr), 6);
 
-    for (int i = 0; SetNamedSetting(("n" + std::to_string(i)).c_str(), i, 0) == 1; ++i) {
+    for (int i = 0; SetNamedSetting(testsupport::NumberedName("n", i).c_str(), i, 0) == 1; ++i) {
         ASSERT_LT(i, 63);
     }
     EXPECT_EQ(SetNamedSetting("one more", 7, 0), 0u);

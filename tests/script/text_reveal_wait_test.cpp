@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/main_window_link.h"
 #include "common/player_settings.h"
 #include "graphics/graphics_system.h"
 #include "graphics/soft_renderer.h"
@@ -49,6 +50,7 @@ TEST(TextRevealWait, TheWaitEndsTheTurnAfterTheLastGlyphIsShown) {
     platform::CapturePresenter window;
     platform::d3d::SetPresenter(&window);
     g_dwTextSpeed = 50;  // 26 apart, 50 a frame, 20 frames of fade
+    g_dwInputFlags = 0;  // neither skipping nor auto mode
     {
         testsupport::SoftGraphics graphics;
         ASSERT_TRUE(graphics.Start());
@@ -69,7 +71,7 @@ TEST(TextRevealWait, TheWaitEndsTheTurnAfterTheLastGlyphIsShown) {
         // The line's last base character (the 14th) starts at 13 x 26 = 338, reached in frame 8;
         // its fade ends in frame 28, so the 29th turn finds the reveal over and ends the wait.
         EXPECT_EQ(turn.dwGameMode, WAIT_NONE);
-        EXPECT_EQ(turns, 29);
+        ASSERT_EQ(turns, 29);
         EXPECT_EQ(services.frames, 29);
         for (size_t t = 1; t < 28; ++t) EXPECT_GT(brightness[t], brightness[t - 1]) << t;
         EXPECT_EQ(brightness[28], brightness[27]);

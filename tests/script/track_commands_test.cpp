@@ -51,7 +51,8 @@ protected:
         SetTimelineLinks(links);
         g_dwSystemFlags.fetch_or(kSystemFlagEffects);
         g_bWaitCanBeCut = 0;
-        g_bAppActive = 1;  // an earlier test may have left the window inactive
+        g_bAppActive = 1;    // an earlier test may have left the window inactive
+        g_dwInputFlags = 0;  // and not skipping, which runs a timeline to its end at once
         ASSERT_NE(AddColorObject(0, 0xFF808080u, 4, kSprite), 0u);
     }
     void TearDown() override {

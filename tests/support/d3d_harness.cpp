@@ -56,6 +56,9 @@ D3DHarness::~D3DHarness() {
     d3d->Release();
     dd->Release();
     SetPresenter(nullptr);
+    // A test sets the device's configuration and faults through its harness: they go with it.
+    SetDeviceConfig(DeviceConfig{});
+    SetFaultPlan(FaultPlan{});
 }
 
 Surface* D3DHarness::MakeTexture(uint32_t width, uint32_t height,

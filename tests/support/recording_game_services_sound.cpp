@@ -10,7 +10,10 @@ std::string Name(const char* name) {
 
 std::string Numbers(std::initializer_list<int64_t> values) {
     std::string out;
-    for (int64_t v : values) out += " " + std::to_string(v);
+    for (int64_t v : values) {
+        out += ' ';
+        out += std::to_string(v);
+    }
     return out;
 }
 
@@ -52,7 +55,8 @@ uint32_t RecordingGameServices::PlayLVList(const engine::LVNameList* list, int32
                                            int32_t id, uint32_t volume) {
     std::string names;
     for (int i = 0; list != nullptr && i < list->count && i < engine::MAX_LV_LIST; ++i) {
-        names += " " + Name(list->names[i]);
+        names += ' ';
+        names += Name(list->names[i]);
     }
     Note("PlayLVList" + names + Numbers({pan_code, id, volume}));
     return voice_length;

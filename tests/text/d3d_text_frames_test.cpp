@@ -132,11 +132,16 @@ TEST(D3DTextFrames, BothRenderersShowTheSampleLineInTheSamePlaces) {
     for (int32_t y = 0; y < 600; ++y) {
         for (int32_t x = 0; x < 800; ++x) {
             const size_t i = size_t(y) * 800 + x;
-            if (soft_ink[i]) ASSERT_TRUE(full_ink[i]) << x << "," << y;
-            if (full_ink[i]) ASSERT_TRUE(InkNear(soft_ink, x, y, 2)) << x << "," << y;
+            if (soft_ink[i]) {
+                ASSERT_TRUE(full_ink[i]) << x << "," << y;
+            }
+            if (full_ink[i]) {
+                ASSERT_TRUE(InkNear(soft_ink, x, y, 2)) << x << "," << y;
+            }
             outline += full_ink[i] && !soft_ink[i];
-            if (Rgb(soft.text[i]) == 0xFEFEFE)
+            if (Rgb(soft.text[i]) == 0xFEFEFE) {
                 ASSERT_EQ(Rgb(full.text[i]), 0xFFFFFFu) << x << "," << y;
+            }
         }
     }
     EXPECT_GT(outline, inked / 10);

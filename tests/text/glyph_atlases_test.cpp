@@ -329,7 +329,9 @@ TEST_F(GlyphAtlases, AfterTheDeviceComesBackEveryOpenAtlasIsUploadedInFull) {
         host_.Faults().failRestore = restore_fails;
         ASSERT_TRUE(RestoreGlyphAtlases());
         EXPECT_FALSE(IsGlyphAtlasLost());
-        if (!restore_fails) EXPECT_EQ(GlyphAtlasAt(0).texture, texture);
+        if (!restore_fails) {
+            EXPECT_EQ(GlyphAtlasAt(0).texture, texture);
+        }
         EXPECT_FALSE(IsGlyphAtlasTextureDrawable(&GlyphAtlasAt(0).texture));
         UploadGlyphAtlas(0);
         EXPECT_TRUE(TextureHoldsShadow(0));

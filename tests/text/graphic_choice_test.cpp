@@ -173,10 +173,14 @@ TEST_F(GraphicChoiceTest, TheFocusRecoloursItsTextAndLeavingRestoresIt) {
 TEST_F(GraphicChoiceTest, AnimationEndsForAControlThatNoLongerLivesAreDropped) {
     auto set = std::make_unique<CGraphicBrunch>();
     set->AddEntry(0, Icon(0, 0), 1);
-    void* owner = set.get();
+    // The address is kept where the compiler cannot follow it: once the set is freed it only
+    // names what the engine may still hold, and passing it on is the point of the test.
+    void* volatile kept = set.get();
+    void* owner = kept;
     ASSERT_TRUE(IsLiveControl(owner, kControlGraphicChoice));
     EXPECT_FALSE(IsLiveControl(owner, kControlButtonGroup));
     set.reset();
+    owner = kept;
     EXPECT_FALSE(IsLiveControl(owner, kControlGraphicChoice));
     // What the animation engine calls when the appear animation of the freed set ends.
     SetControlItemState(owner, kControlGraphicChoice, 0, kItemNormal, 0);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/numbered_names.h"
 #include "support/text_recording_glyphs.h"
 #include "text/backlog_line.h"
 #include "text/text_markup.h"
@@ -64,7 +65,7 @@ std::string Repeat(const std::string& s, int n) {
 
 TEST_F(History, TheRingOverwritesItsOldestEntryAndShowsAtMost255) {
     for (int i = 0; i < 256; ++i) {
-        Line("", "n" + std::to_string(i));
+        Line("", testsupport::NumberedName("n", i));
         EXPECT_EQ(CommitHistory(), 1u);
     }
     EXPECT_EQ(GetHistoryCount(), 255u);

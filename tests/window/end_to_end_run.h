@@ -29,7 +29,10 @@ inline int RunEndToEndScript(const char* script, const std::vector<std::string>&
                           " E2E_X_CLOSE=" + ShellQuoted(X_CLOSE) +
                           " E2E_RGB_NEAR=" + ShellQuoted(RGB_NEAR) + " " + environment + " bash " +
                           ShellQuoted(path.string());
-    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    for (const std::string& argument : arguments) {
+        command += ' ';
+        command += ShellQuoted(argument);
+    }
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

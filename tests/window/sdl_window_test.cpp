@@ -7,6 +7,7 @@
 #include "platform/window/display_modes.h"
 #include "platform/window/window.h"
 #include "platform/window/window_sdl.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ using namespace platform;
 class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
         windows_ = CreateSdlWindowSystem();
         ASSERT_TRUE(windows_->Start());
     }
     void TearDown() override { windows_->Stop(); }
+    const testsupport::ScopedEnv driver_{"SDL_VIDEODRIVER", "dummy"};
     std::unique_ptr<WindowSystem> windows_;
 };
 
@@ -62,9 +63,9 @@ TEST(SdlVideoDriver, DriversThatShowNothingAreTakenOnlyWhenNamed) {
 // With no display to reach, the window system refuses to start and says why on standard error
 // (the start-up box itself only says that no window could be made).
 TEST(SdlVideoDriver, NoDisplayToReachIsRefusedWithTheReason) {
-    unsetenv("SDL_VIDEODRIVER");
-    setenv("DISPLAY", ":65000", 1);
-    unsetenv("WAYLAND_DISPLAY");
+    const testsupport::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const testsupport::ScopedEnv display("DISPLAY", ":65000");
+    const testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ScopedNoticeCapture notices;
     const std::unique_ptr<WindowSystem> windows = CreateSdlWindowSystem();
     EXPECT_FALSE(windows->Start());

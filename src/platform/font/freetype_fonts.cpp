@@ -287,7 +287,7 @@ private:
         std::string face;
         const std::string cp932(face_name_cp932,
                                 strnlen(face_name_cp932, sizeof(LogFont::lfFaceName)));
-        if (!Cp932ToUtf8(cp932, &face)) face = "?";
+        if (!Cp932ToUtf8(cp932, &face)) face.assign(1, '?');
         std::string looked_for;
         for (const std::string& family : families) {
             looked_for += (looked_for.empty() ? "" : ", ") + family;
