@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(graphics_.Start());
         StartTimelines();
         ResetEffectCommandState();
+        ClearAllWeather();
         g_dwSystemFlags.fetch_or(kSystemFlagEffects);
         g_iLevel = 0;
         const int32_t priorities[] = {1, 4, 13, 31};

@@ -3,11 +3,14 @@
 #include <set>
 #include <string>
 
+#include "effects/weather.h"
 #include "script/call_stack.h"
+#include "script/control_tables.h"
 #include "script/interpreter.h"
 #include "script/opcode_table.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/script_timelines.h"
 #include "support/scenario_assembler.h"
 #include "support/script_harness.h"
 
@@ -64,6 +67,11 @@ TEST(OpcodeTable, BuiltHandlersReadWhatTheTableSays) {
         engine::SetOperandTraceForTesting(nullptr);
         EXPECT_EQ(trace, info.operands) << info.mnemonic;
     }
+    // The commands made groups, masks, weather and timelines on the way; later cases start
+    // without them.
+    engine::DeleteAllControls();
+    engine::ClearAllWeather();
+    engine::DeleteAllTimelines();
     EXPECT_EQ(handlers, 40u + 35u + 66u + 26u + 23u + 31u + 53u + 10u + 21u + 16u + 14u + 9u + 3u +
                             31u + 8u + 12u)
         << "flow control, variables, settings, skip and auto, clock, sprites, sound, controls, "
