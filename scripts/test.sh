@@ -8,4 +8,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy
 cd build/asan
-ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300
+# Each test program whole, the end-to-end cases and the game-folder build; every case on its own
+# as well, each in a process of its own: ctest -L case (slower, for looking at one case).
+ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300 -LE '^case$'
