@@ -73,6 +73,7 @@ protected:
         SetGameServices(&services);
         SetMainWindowTarget(&window);
         g_bAppActive = 1;
+        g_bForceSoftwareRenderer = 0;
     }
     void TearDown() override {
         ExitGame();

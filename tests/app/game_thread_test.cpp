@@ -19,6 +19,7 @@
 #include "platform/window/ui_bridge.h"
 #include "script/turn_steps.h"
 #include "script/variables.h"
+#include "support/kept_settings.h"
 #include "support/quiet_game_services.h"
 #include "support/scenario_assembler.h"
 #include "support/script_harness.h"
@@ -114,6 +115,10 @@ protected:
         g_bAppActive = 1;
     }
     void TearDown() override {
+        // Cases hold skip sources or auto mode, or ask for the software renderer: the next case
+        // would start skipping, or never try the Direct3D one.
+        g_dwInputFlags = 0;
+        g_bForceSoftwareRenderer = 0;
         SetUiBridge(nullptr);
         SetGameServices(nullptr);
         platform::SetClockForTesting(nullptr);
@@ -122,7 +127,8 @@ protected:
         ASSERT_TRUE(platform::CurrentThreadQueue().Post(message, wParam, lParam));
     }
 
-    StepClock clock_{0xFFFFFFF0u};  // near the wrap
+    testsupport::KeptSettings settings_;  // the screen mode and the display option
+    StepClock clock_{0xFFFFFFF0u};        // near the wrap
     RecordingServices services_;
     platform::RecordingUiBridge bridge_;
 };

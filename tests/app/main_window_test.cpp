@@ -8,6 +8,7 @@
 #include "platform/window/display_modes.h"
 #include "platform/window/message_box_fake.h"
 #include "platform/window/window_fake.h"
+#include "support/kept_settings.h"
 #include "support/window_stub_game_thread.h"
 
 namespace engine {
@@ -41,6 +42,7 @@ protected:
         }
         window_.reset();
         SetDisplayModesForTesting(nullptr);
+        g_dwInputFlags = 0;  // the skip command leaves a skip source set
     }
 
     MainWindow& Make(Borders borders = {}) {
@@ -69,6 +71,9 @@ protected:
         return fresh;
     }
 
+    // The window moves, switches modes and restyles: the cases after these find the settings
+    // they started with.
+    testsupport::KeptSettings settings_;
     FakeDisplayModes modes_;
     std::shared_ptr<WindowLog> log_ = std::make_shared<WindowLog>();
     StubGameThread stub_;

@@ -59,6 +59,7 @@ public:
         InstallParticleHooks();
         g_bForceSoftwareRenderer = 1;
         g_bAppActive = 1;
+        g_dwInputFlags = 0;  // neither skipping nor auto mode: the lines wait for clicks
         started_ = loaded_ && InitGameThread();
         if (started_) BeginTurns(turn_);
     }

@@ -114,6 +114,9 @@ protected:
         text_.reset();
         FreeSaveImage();
         FreeSystemData();
+        // Loads bring back the saved emitters and cameras, whose sprites name this scenario's
+        // pictures: a later case's save would carry them.
+        ClearAllParticles();
     }
 
     // Two messages, a save point, the load command, the load-and-call command and a routine;

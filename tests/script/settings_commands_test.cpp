@@ -7,6 +7,7 @@
 #include "script/script_levels.h"
 #include "script/skip_auto.h"
 #include "script/variables.h"
+#include "support/kept_settings.h"
 #include "support/recording_game_services.h"
 #include "support/script_harness.h"
 
@@ -37,6 +38,7 @@ protected:
         last_ = testsupport::RunScript();
         return g_iResult;
     }
+    testsupport::KeptSettings settings_;  // the commands write them
     testsupport::RecordingGameServices services_;
     testsupport::RecordingScriptHost host_;
     testsupport::RunResult last_;

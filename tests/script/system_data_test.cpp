@@ -15,6 +15,7 @@
 #include "platform/os/notice.h"
 #include "script/system_data_scramble.h"
 #include "script/variables.h"
+#include "support/kept_settings.h"
 #include "support/numbered_names.h"
 #include "support/temp_folders.h"
 
@@ -50,6 +51,7 @@ protected:
     const SystemDataSizes counts_{2000, 40, 9};
     platform::ScopedFakeClock clock_{0x12345678};
     testsupport::TempFolders folders_;
+    testsupport::KeptSettings settings_;  // loading takes the file's or the default ones
 };
 
 TEST_F(SystemDataTest, AFirstStartMakesTheSaveFolderAndTakesTheDefaults) {

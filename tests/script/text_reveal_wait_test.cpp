@@ -48,7 +48,12 @@ TEST(TextRevealWait, TheWaitEndsTheTurnAfterTheLastGlyphIsShown) {
     platform::ScopedFakeClock clock(kStart);
     platform::ScopedFakeFonts fonts;
     platform::CapturePresenter window;
-    platform::d3d::SetPresenter(&window);
+    // Given back however the case ends: a failed assertion must not leave the cases after it
+    // drawing into this stack frame.
+    struct PresenterGuard {
+        explicit PresenterGuard(platform::Presenter* p) { platform::d3d::SetPresenter(p); }
+        ~PresenterGuard() { platform::d3d::SetPresenter(nullptr); }
+    } presenter_guard(&window);
     g_dwTextSpeed = 50;  // 26 apart, 50 a frame, 20 frames of fade
     g_dwInputFlags = 0;  // neither skipping nor auto mode
     {
@@ -86,7 +91,6 @@ TEST(TextRevealWait, TheWaitEndsTheTurnAfterTheLastGlyphIsShown) {
         EXPECT_EQ(Brightness(graphics.Canvas()), brightness.back());
         services.TermTextEngine();
     }
-    platform::d3d::SetPresenter(nullptr);
 }
 
 }  // namespace
