@@ -84,6 +84,7 @@ void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
     std::unique_ptr<testsupport::D3DRendererHost> device;
     if (direct3d) {
         device = std::make_unique<testsupport::D3DRendererHost>();
+        benchsupport::SetDrawingWorkers(*device, state.range(0));
         engine::InstallDirect3DRenderer();
     }
     engine::InstallWeatherHooks();
@@ -104,10 +105,15 @@ void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
     state.counters["objects"] = double(engine::g_nObjects);
     state.counters["sprites"] = double(engine::g_nParticleSprites);
     int32_t front = 0;
+    double covered = 0;  // the screen's pixels the sprites cover, counted as often as covered
     for (int32_t i = 0; i < engine::g_nParticleSprites; ++i) {
-        front += engine::g_aParticleSprites[i].layer;
+        const engine::ParticleSprite& s = engine::g_aParticleSprites[i];
+        front += s.layer;
+        covered += double(std::fmax(0.0f, std::fmin(s.right, 800.0f) - std::fmax(s.left, 0.0f))) *
+                   double(std::fmax(0.0f, std::fmin(s.bottom, 600.0f) - std::fmax(s.top, 0.0f)));
     }
     state.counters["front"] = double(front);
+    state.counters["sprite_pixels"] = covered;
 
     engine::ClearAllParticles();
     engine::ShutdownGraphics();
@@ -115,13 +121,16 @@ void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
     engine::InstallGraphicsHooks({});
 }
 
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, 0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_one_full_emitter, true, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, 0)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_one_full_emitter, true, 1)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_eight_full_emitters, true, 8)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, 0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, software_one_full_emitter, false, 1)->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, 0)->Apply(benchsupport::WallAndCpuTime);
+BENCHMARK_CAPTURE(ComposeFrame, software_one_full_emitter, false, 1)
+    ->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeFrame, software_eight_full_emitters, false, 8)
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTime);
 
 }  // namespace

@@ -93,6 +93,7 @@ void ComposeFrame(benchmark::State& state, bool direct3d, uint32_t weather) {
     std::unique_ptr<testsupport::D3DRendererHost> device;
     if (direct3d) {
         device = std::make_unique<testsupport::D3DRendererHost>();
+        benchsupport::SetDrawingWorkers(*device, state.range(0));
         engine::InstallDirect3DRenderer();
     }
     engine::InstallWeatherHooks();
@@ -128,14 +129,19 @@ void ComposeFrame(benchmark::State& state, bool direct3d, uint32_t weather) {
     engine::InstallGraphicsHooks({});
 }
 
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, kNone)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, kNone)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_heaviest_weather, true, kAll)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_rain_only, true, kRain)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_petals_only, true, kPetals)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_snow_only, true, kSnow)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, kNone)->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_rain_only, true, kRain)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_petals_only, true, kPetals)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_snow_only, true, kSnow)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, kNone)
+    ->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeFrame, software_heaviest_weather, false, kAll)
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTime);
 
 }  // namespace

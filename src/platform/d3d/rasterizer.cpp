@@ -1050,6 +1050,44 @@ SetupResult SetUpGreyLine(const RenderTarget& target, const Rect& clip, const TL
     return SetupResult::Draw;
 }
 
+LineRows RowsOfGreyLine(const GreyLine& line, int32_t pitch) {
+    if (line.majorStride != 1) {  // steep: a row a step, from the first step's
+        const auto top = static_cast<int32_t>(line.atFirst / pitch);
+        return LineRows{top, static_cast<int32_t>(top + line.count)};
+    }
+    // Shallow: the rows are the minor coordinates, which move one way only.
+    const int64_t qLast =
+        line.q + FloorDiv(line.r + (line.count - 1) * line.numeratorStep, line.denominator);
+    const int64_t top = std::max(std::min(line.q, qLast), line.minorLo);
+    const int64_t bottom = std::min(std::max(line.q, qLast), line.minorHi) + 1;
+    return top < bottom ? LineRows{static_cast<int32_t>(top), static_cast<int32_t>(bottom)}
+                        : LineRows{};
+}
+
+bool GreyLineInRows(const GreyLine& line, LineRows rows, int32_t pitch, int32_t top, int32_t bottom,
+                    GreyLine* out) {
+    if (rows.bottom <= top || rows.top >= bottom || rows.top >= rows.bottom) return false;
+    *out = line;
+    if (line.majorStride == 1) {  // shallow: the steps outside the rows are passed over
+        out->minorLo = std::max<int64_t>(line.minorLo, top);
+        out->minorHi = std::min<int64_t>(line.minorHi, bottom - 1);
+        return true;
+    }
+    // Steep: the steps in the rows, from the state the walk has at the first of them.
+    const int64_t skip = std::max(0, top - rows.top);
+    const int64_t end = std::min<int64_t>(line.count, int64_t{bottom} - rows.top);
+    out->count = end - skip;
+    if (skip > 0) {
+        const int64_t t = line.r + skip * line.numeratorStep;
+        const int64_t dq = FloorDiv(t, line.denominator);
+        out->q = line.q + dq;
+        out->r = t - dq * line.denominator;
+        out->atFirst = line.atFirst + skip * pitch;
+        out->c = line.c + skip * line.cStep;
+    }
+    return out->count > 0;
+}
+
 bool Rasterizer::DrawLineList(const RenderTarget& target, const Rect& clip, const DrawState& st,
                               const TLVertex* vertices, const uint16_t* indices,
                               uint32_t indexCount, RasterPath path) {
@@ -1215,24 +1253,36 @@ void FillRect(const RenderTarget& target, const Rect& rect, uint32_t argb) {
     }
 }
 
-// One piece of queued work: a fill, a triangle or the two halves of a quad.
+// One piece of queued work: a fill, a triangle, the two halves of a quad, or the grey lines of
+// a line list.
 struct QueuedWork {
-    enum class Kind : uint8_t { Fill, Triangle, Quad };
+    enum class Kind : uint8_t { Fill, Triangle, Quad, GreyLines };
     Kind kind = Kind::Fill;
     RasterPath path = RasterPath::Fast;
     bool hasA = false, hasB = false;  // Quad: which halves are drawn
     bool isRectangle = false;         // Quad: rect holds its pixels
     uint32_t state = 0;               // index into Queue::states
-    uint32_t first = 0;               // index of its first triangle in Queue::triangles
-    int32_t top = 0, bottom = 0;      // the rows it touches: [top, bottom)
-    Rect rect;                        // Fill: the pixels filled; Quad: see isRectangle
-    uint32_t argb = 0;                // Fill
+    uint32_t first = 0;  // index of its first triangle in Queue::triangles, or its first line
+    uint32_t lines = 0;  // GreyLines: how many, from first in Queue::greyLines
+    // GreyLines: its lines sorted into the bands of Queue::binRows rows they reach, from band
+    // firstBin: band b's lines are binLines[binStarts[binAt + b - firstBin] ..
+    // binStarts[binAt + b - firstBin + 1]), in the order queued.
+    uint32_t binAt = 0;
+    int32_t firstBin = 0, lastBin = -1;
+    int32_t top = 0, bottom = 0;  // the rows it touches: [top, bottom)
+    Rect rect;                    // Fill: the pixels filled; Quad: see isRectangle
+    uint32_t argb = 0;            // Fill
 };
 
 struct Rasterizer::Queue {
     std::vector<QueuedWork> work;
     std::vector<Triangle> triangles;
     std::vector<DrawState> states;
+    std::vector<GreyLine> greyLines;
+    std::vector<LineRows> greyRows;  // each line's rows
+    int32_t pitch = 0;               // of the target the lines were set up for
+    int32_t binRows = 0;             // the height of the bands lines are sorted into
+    std::vector<uint32_t> binStarts, binLines;
     int32_t top = INT32_MAX, bottom = INT32_MIN;
 
     uint32_t StateIndex(const DrawState& state) {
@@ -1307,8 +1357,91 @@ void Rasterizer::QueueFill(const Rect& rect, uint32_t argb) {
     queue_->Add(w);
 }
 
+bool Rasterizer::QueuesLineList(const RenderTarget& target, const DrawState& state,
+                                const TLVertex* vertices, const uint16_t* indices,
+                                uint32_t indexCount, RasterPath path) const {
+    // A target one pixel wide would leave a line's major axis unknown from its strides.
+    if (path != RasterPath::Fast || target.pitch < 2 || !AddsLineColourOnto(state, target)) {
+        return false;
+    }
+    for (uint32_t k = 0; k + 1 < indexCount; k += 2) {
+        if (!IsGrey(vertices[indices[k]].diffuse) || !IsGrey(vertices[indices[k + 1]].diffuse)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Rasterizer::QueueLineList(const RenderTarget& target, const Rect& clip,
+                               const TLVertex* vertices, const uint16_t* indices,
+                               uint32_t indexCount, int32_t bandRows) {
+    Queue& q = *queue_;
+    const auto count = static_cast<int32_t>(indexCount / 2);
+    const size_t at = q.greyLines.size();
+    q.greyLines.resize(at + static_cast<size_t>(count));
+    if (greyResults_.size() < size_t(count)) greyResults_.resize(count);
+    const int32_t made = SetUpGreyLines(target, clip, vertices, indices, count,
+                                        q.greyLines.data() + at, greyResults_.data());
+    bool allDrawn = true;
+    for (int32_t i = 0; i < count; ++i) allDrawn &= greyResults_[i] != SetupResult::Refused;
+    q.greyLines.resize(at + static_cast<size_t>(made));
+    if (made == 0) return allDrawn;
+    q.pitch = target.pitch;
+    QueuedWork w;
+    w.kind = QueuedWork::Kind::GreyLines;
+    w.first = static_cast<uint32_t>(at);
+    w.lines = static_cast<uint32_t>(made);
+    w.top = INT32_MAX;
+    w.bottom = INT32_MIN;
+    for (size_t i = at; i < q.greyLines.size(); ++i) {
+        const LineRows rows = RowsOfGreyLine(q.greyLines[i], target.pitch);
+        q.greyRows.push_back(rows);
+        if (rows.top >= rows.bottom) continue;
+        w.top = std::min(w.top, rows.top);
+        w.bottom = std::max(w.bottom, rows.bottom);
+    }
+    if (w.top >= w.bottom) return allDrawn;
+    if (q.binRows == 0) q.binRows = std::max(bandRows, 1);
+    SortLinesIntoBands(&w);
+    q.Add(w);
+    return allDrawn;
+}
+
+void Rasterizer::SortLinesIntoBands(QueuedWork* w) {
+    Queue& q = *queue_;
+    const int32_t rows = q.binRows;
+    w->firstBin = w->top / rows;
+    w->lastBin = (w->bottom - 1) / rows;
+    w->binAt = static_cast<uint32_t>(q.binStarts.size());
+    const auto bins = static_cast<size_t>(w->lastBin - w->firstBin + 1);
+    // Counted, then placed: each band's lines in the order queued.
+    q.binStarts.resize(q.binStarts.size() + bins + 1, 0);
+    uint32_t* starts = q.binStarts.data() + w->binAt;
+    for (uint32_t i = w->first; i < w->first + w->lines; ++i) {
+        const LineRows r = q.greyRows[i];
+        if (r.top >= r.bottom) continue;
+        for (int32_t b = r.top / rows; b <= (r.bottom - 1) / rows; ++b)
+            ++starts[b - w->firstBin + 1];
+    }
+    starts[0] = static_cast<uint32_t>(q.binLines.size());
+    for (size_t b = 1; b <= bins; ++b) starts[b] += starts[b - 1];
+    q.binLines.resize(starts[bins]);
+    binCursor_.assign(starts, starts + bins);
+    for (uint32_t i = w->first; i < w->first + w->lines; ++i) {
+        const LineRows r = q.greyRows[i];
+        if (r.top >= r.bottom) continue;
+        for (int32_t b = r.top / rows; b <= (r.bottom - 1) / rows; ++b) {
+            q.binLines[binCursor_[size_t(b - w->firstBin)]++] = i;
+        }
+    }
+}
+
 size_t Rasterizer::QueuedCount() const {
     return queue_->work.size();
+}
+
+size_t Rasterizer::QueuedLineCount() const {
+    return queue_->greyLines.size();
 }
 
 void Rasterizer::QueuedRows(int32_t* top, int32_t* bottom) const {
@@ -1316,7 +1449,13 @@ void Rasterizer::QueuedRows(int32_t* top, int32_t* bottom) const {
     *bottom = queue_->work.empty() ? 0 : queue_->bottom;
 }
 
-void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom) {
+void Rasterizer::SetWorkers(int32_t workers) {
+    workerScratch_.resize(static_cast<size_t>(std::max(workers, 1) - 1));
+}
+
+void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom,
+                                int32_t worker) {
+    SpanBuffers& scratch = worker == 0 ? scratch_ : workerScratch_[static_cast<size_t>(worker - 1)];
     Triangle narrowedA, narrowedB;
     for (const QueuedWork& w : queue_->work) {
         if (w.bottom <= top || w.top >= bottom) continue;
@@ -1327,6 +1466,10 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
             FillRect(target, rows, w.argb);
             continue;
         }
+        if (w.kind == QueuedWork::Kind::GreyLines) {
+            DrawQueuedLines(target, w, top, bottom, scratch);
+            continue;
+        }
         const DrawState& state = queue_->states[w.state];
         const Triangle& a = queue_->triangles[w.first];
         if (w.kind == QueuedWork::Kind::Triangle) {
@@ -1334,7 +1477,7 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
             if (w.path == RasterPath::Reference) {
                 DrawTriangleReference(target, state, narrowedA);
             } else {
-                DrawTriangleFast(target, state, narrowedA, scratch_);
+                DrawTriangleFast(target, state, narrowedA, scratch);
             }
             continue;
         }
@@ -1345,14 +1488,40 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
         Rect rectangle = w.rect;
         rectangle.top = std::max(rectangle.top, top);
         rectangle.bottom = std::min(rectangle.bottom, bottom);
-        DrawQuadFast(target, state, halfA, halfB, w.isRectangle ? &rectangle : nullptr, scratch_);
+        DrawQuadFast(target, state, halfA, halfB, w.isRectangle ? &rectangle : nullptr, scratch);
     }
+}
+
+void Rasterizer::DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
+                                 int32_t bottom, SpanBuffers& scratch) {
+    const Queue& q = *queue_;
+    if (scratch.lines.size() < w.lines) scratch.lines.resize(w.lines);
+    GreyLine* parts = scratch.lines.data();
+    int32_t n = 0;
+    auto add = [&](uint32_t i) {
+        n += GreyLineInRows(q.greyLines[i], q.greyRows[i], q.pitch, top, bottom, &parts[n]);
+    };
+    const int32_t bin = top / q.binRows;
+    if (bin == (bottom - 1) / q.binRows) {
+        // The rows lie in one band the lines were sorted into: only its lines are looked at.
+        if (bin < w.firstBin || bin > w.lastBin) return;
+        const uint32_t* starts = q.binStarts.data() + w.binAt + (bin - w.firstBin);
+        for (uint32_t k = starts[0]; k < starts[1]; ++k) add(q.binLines[k]);
+    } else {
+        for (uint32_t i = w.first; i < w.first + w.lines; ++i) add(i);
+    }
+    AddGreyAlongLines(target.pixels, parts, n);
 }
 
 void Rasterizer::DropQueue() {
     queue_->work.clear();
     queue_->triangles.clear();
     queue_->states.clear();
+    queue_->greyLines.clear();
+    queue_->greyRows.clear();
+    queue_->binStarts.clear();
+    queue_->binLines.clear();
+    queue_->binRows = 0;
     queue_->top = INT32_MAX;
     queue_->bottom = INT32_MIN;
 }

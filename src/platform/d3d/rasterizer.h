@@ -31,6 +31,8 @@ namespace platform::d3d {
 
 enum class RasterPath : uint8_t { Reference, Fast };
 
+struct QueuedWork;
+
 struct RenderTarget {
     uint32_t* pixels = nullptr;
     int32_t pitch = 0;  // in pixels
@@ -48,6 +50,12 @@ struct SpanBuffers {
     std::vector<uint32_t> source;   // the source colours of a span
     std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
     ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
+    std::vector<GreyLine> lines;    // queued grey lines: their parts within a band
+};
+
+// The rows [top, bottom) a grey line lights (empty when top >= bottom).
+struct LineRows {
+    int32_t top = 0, bottom = 0;
 };
 
 // Fills rect (inside the target) with argb.
@@ -90,20 +98,44 @@ public:
                    const TLVertex& v2, const TLVertex& v3, RasterPath path);
     // Fills rect (inside the target) with argb.
     void QueueFill(const Rect& rect, uint32_t argb);
+    // Whether DrawLineList would draw every line of this list as a grey line added onto the
+    // picture: such a list can be queued as QueueLineList queues it. Other lines are drawn at
+    // once.
+    bool QueuesLineList(const RenderTarget& target, const DrawState& state,
+                        const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
+                        RasterPath path) const;
+    // Sets the lines up as DrawLineList does, with the same answer, and queues them; each band
+    // then walks the part of each line that lies in its rows, from the very step the whole
+    // line's walk reaches it with.
+    // bandRows: the height of the bands DrawQueuedRows will mostly be asked for, counted from
+    // the first row (the lines are sorted into them; other rows cost a look at every line).
+    bool QueueLineList(const RenderTarget& target, const Rect& clip, const TLVertex* vertices,
+                       const uint16_t* indices, uint32_t indexCount, int32_t bandRows);
     size_t QueuedCount() const;
+    size_t QueuedLineCount() const;
     // The rows that queued work touches, [top, bottom); empty (top >= bottom) when none does.
     void QueuedRows(int32_t* top, int32_t* bottom) const;
-    void DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom);
+    // Threads 0 .. workers - 1 may draw queued rows at once, each rows of its own: each gets
+    // working rows of its own.
+    void SetWorkers(int32_t workers);
+    // Draws on thread worker (below the number set by SetWorkers; 0 when drawing alone).
+    void DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom,
+                        int32_t worker = 0);
     void DropQueue();
 
 private:
     struct Queue;
-    SpanBuffers scratch_;
+    void SortLinesIntoBands(QueuedWork* w);
+    void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
+                         int32_t bottom, SpanBuffers& scratch);
+    SpanBuffers scratch_;                     // for draws done at once, and thread 0's queued rows
+    std::vector<SpanBuffers> workerScratch_;  // thread k's queued rows at k - 1
     std::unique_ptr<Queue> queue_;
     // A run of grey lines of a line list, and the set-up's answer for each of them; both only
     // grow, so that a frame of rain sets them up without allocating.
     std::vector<GreyLine> greyLines_;
     std::vector<SetupResult> greyResults_;
+    std::vector<uint32_t> binCursor_;
 };
 
 }  // namespace platform::d3d
