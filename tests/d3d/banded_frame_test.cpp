@@ -63,14 +63,24 @@ public:
         : rng_(seed), w_(width), h_(height) {}
 
     // One quad in strip order: a tile drawn 1:1 (as pictures and glyphs are), on whole pixels,
-    // enlarged, with corners anywhere, or turned; anywhere over the target and past its edges.
+    // enlarged, with corners anywhere, turned, or a sliver whose texture coordinates run so far
+    // that its planes come near the set-up's limits and past them; anywhere over the target and
+    // past its edges.
     std::vector<TLVertex> Quad(uint32_t texW, uint32_t texH) {
         uint32_t d = RandomPixel(rng_);
         if (rng_() % 3 == 0) d |= 0x00FFFFFFu;
         const bool oneColour = rng_() % 3 != 0;
         auto diffuse = [&] { return oneColour ? d : RandomPixel(rng_); };
         const float fw = float(w_), fh = float(h_);
-        switch (rng_() % 5) {
+        switch (rng_() % 6) {
+            case 5: {
+                const float x = Pick(rng_, -8, fw), y = Pick(rng_, -8, fh);
+                const float length = Pick(rng_, 1, fw), thin = std::ldexp(1.0f, -int(rng_() % 9));
+                const float far = std::ldexp(Pick(rng_, -1, 1), int(rng_() % 30));
+                return {Vertex(x, y, diffuse(), 0, 0), Vertex(x + length, y, diffuse(), far, 0),
+                        Vertex(x, y + thin, diffuse(), 0, far),
+                        Vertex(x + length, y + thin, diffuse(), far, -far)};
+            }
             case 0:
             case 1: {
                 const float shift = rng_() % 2 ? -0.5f : 0.0f;

@@ -52,9 +52,28 @@ void Device::FinishQueuedDrawing() {
     if (g_queuedDevice == this) g_queuedDevice = nullptr;
     int32_t top = 0, bottom = 0;
     rasterizer_.QueuedRows(&top, &bottom);
+    SetUpDeferred();
     if (top < bottom) DrawQueuedBands(TargetView(), top, bottom, BandRows());
     rasterizer_.DropQueue();
     queuedTextures_.clear();
+}
+
+void Device::SetUpDeferred() {
+    // In parts of a few dozen, shared as the bands are.
+    constexpr int32_t kSetUpsPerPart = 32;
+    const int32_t setUps = rasterizer_.DeferredSetUps();
+    if (setUps == 0) return;
+    const int32_t parts = (setUps + kSetUpsPerPart - 1) / kSetUpsPerPart;
+    auto setUp = [&](int32_t part, int32_t) {
+        rasterizer_.SetUpDeferred(part * kSetUpsPerPart,
+                                  std::min(setUps, (part + 1) * kSetUpsPerPart));
+    };
+    if (workers_ <= 1 || parts <= 1) {
+        for (int32_t part = 0; part < parts; ++part) setUp(part, 0);
+        return;
+    }
+    if (!pool_) pool_ = std::make_unique<platform::WorkerPool>(workers_);
+    pool_->RunEach(parts, setUp);
 }
 
 int32_t Device::BandRows() const {
@@ -98,6 +117,8 @@ void Device::UseWorkers(int32_t workers) {
     workers_ = std::clamp<int32_t>(workers > 0 ? workers : platform::DefaultWorkerCount(), 1,
                                    platform::WorkerPool::kMostWorkers);
     rasterizer_.SetWorkers(workers_);
+    // One thread sets every primitive up as it comes, as it always has.
+    rasterizer_.DeferSetUps(workers_ > 1);
 }
 
 void Device::SetFrameModeForTesting(FrameMode mode) {

@@ -96,6 +96,9 @@ private:
     Result MakeTextureView(TextureView* out) const;
     RenderTarget TargetView() const;
     bool Queues() const;
+    // Does the set-ups the queue has put off, several at once when the device has more than
+    // one worker.
+    void SetUpDeferred();
     // The rows of a band: as many as fit the nearest caches, unless a test chose.
     int32_t BandRows() const;
     // workers as DeviceConfig::drawingWorkers counts them.

@@ -329,6 +329,71 @@ SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex
     return SetupResult::Draw;
 }
 
+// Whether SetUpTriangle surely does not refuse the triangle, told from bounds on its planes
+// without working them out: PlaneFromTriangle's steps are at most 2 * spread * extent / area2
+// (spread: how far the values lie from the first vertex's; extent: how far the vertices lie
+// from the first one), and its constant at most the largest value plus the steps times the
+// farthest coordinate, twice. These are held a factor of four inside ToFixedPlane's limits, far
+// more than the rounding of the arithmetic can take. *rows gets the rows the triangle lights
+// (SetUpTriangle's y0 .. y1), empty when it surely lights none. False when it may refuse: the
+// caller then sets it up at once, for its answer.
+bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& st,
+                 LineRows* rows) {
+    int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k]) ||
+            !TextureCoordinatesFinite(*v[k])) {
+            return false;
+        }
+    }
+    *rows = LineRows{};
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    const int64_t x0 =
+        std::max<int64_t>(CeilDiv(std::min({X[0], X[1], X[2]}), kSubpixel), clip.left);
+    const int64_t x1 =
+        std::min<int64_t>(FloorDiv(std::max({X[0], X[1], X[2]}), kSubpixel), clip.right - 1);
+    const int64_t y0 =
+        std::max<int64_t>(CeilDiv(std::min({Y[0], Y[1], Y[2]}), kSubpixel), clip.top);
+    const int64_t y1 =
+        std::min<int64_t>(FloorDiv(std::max({Y[0], Y[1], Y[2]}), kSubpixel), clip.bottom - 1);
+    // Nothing to draw is found before any plane is made.
+    if (area == 0 || x0 > x1 || y0 > y1) return true;
+    *rows = LineRows{static_cast<int32_t>(y0), static_cast<int32_t>(y1 + 1)};
+
+    double extent = 0, farthest = 0;
+    for (int k = 0; k < 3; ++k) {
+        extent = std::max({extent, std::fabs(double(X[k] - X[0])), std::fabs(double(Y[k] - Y[0]))});
+        farthest = std::max({farthest, std::fabs(double(X[k])), std::fabs(double(Y[k]))});
+    }
+    extent /= kSubpixel;
+    farthest /= kSubpixel;
+    const double area2 = std::fabs(static_cast<double>(area)) / (kSubpixel * kSubpixel);
+    auto fits = [&](const double val[3], int fracBits) {
+        const double scale = static_cast<double>(int64_t{1} << fracBits);
+        double spread = 0, size = 0;
+        for (int k = 0; k < 3; ++k) {
+            spread = std::max(spread, std::fabs(val[k] - val[0]));
+            size = std::max(size, std::fabs(val[k]));
+        }
+        const double step = 2.0 * spread * extent / area2;
+        return step * scale <= kMaxPlaneStep / 4 &&
+               (size + 2.0 * step * farthest) * scale <= kMaxPlaneConstant / 4;
+    };
+    for (int ch = 0; ch < 4; ++ch) {
+        const int shift = 24 - 8 * ch;
+        double val[3];
+        for (int k = 0; k < 3; ++k) val[k] = static_cast<double>((v[k]->diffuse >> shift) & 0xFF);
+        if (!fits(val, kColorFracBits)) return false;
+    }
+    if (st.texture.pixels == nullptr || !StageUsesTexture(st.stage)) return true;
+    double su[3], tv[3];
+    for (int k = 0; k < 3; ++k) {
+        su[k] = static_cast<double>(v[k]->u) * st.texture.width;
+        tv[k] = static_cast<double>(v[k]->v) * st.texture.height;
+    }
+    return fits(su, kTexelFracBits) && fits(tv, kTexelFracBits);
+}
+
 uint32_t* Row(const RenderTarget& t, int64_t j) {
     return t.pixels + j * t.pitch;
 }
@@ -1269,6 +1334,7 @@ struct QueuedWork {
     // binStarts[binAt + b - firstBin + 1]), in the order queued.
     uint32_t binAt = 0;
     int32_t firstBin = 0, lastBin = -1;
+    bool deferred = false;        // Triangle, Quad: set up only when the queue is drawn
     int32_t top = 0, bottom = 0;  // the rows it touches: [top, bottom)
     Rect rect;                    // Fill: the pixels filled; Quad: see isRectangle
     uint32_t argb = 0;            // Fill
@@ -1283,6 +1349,14 @@ struct Rasterizer::Queue {
     int32_t pitch = 0;               // of the target the lines were set up for
     int32_t binRows = 0;             // the height of the bands lines are sorted into
     std::vector<uint32_t> binStarts, binLines;
+    // Triangles and quads whose set-up waits for the drawing: their corners, their clip, and
+    // the work they complete.
+    struct DeferredSetUp {
+        TLVertex v[4];
+        Rect clip;
+        uint32_t work = 0;
+    };
+    std::vector<DeferredSetUp> deferred;
     int32_t top = INT32_MAX, bottom = INT32_MIN;
 
     uint32_t StateIndex(const DrawState& state) {
@@ -1299,13 +1373,38 @@ struct Rasterizer::Queue {
 Rasterizer::Rasterizer() : queue_(std::make_unique<Queue>()) {}
 Rasterizer::~Rasterizer() = default;
 
+bool Rasterizer::QueueDeferred(QueuedWork w, const Rect& clip, const TLVertex& v0,
+                               const TLVertex& v1, const TLVertex& v2, const TLVertex& v3) {
+    Queue& q = *queue_;
+    w.deferred = true;
+    w.first = static_cast<uint32_t>(q.triangles.size());
+    q.triangles.resize(q.triangles.size() + (w.kind == QueuedWork::Kind::Quad ? 2 : 1));
+    q.deferred.push_back(
+        Queue::DeferredSetUp{{v0, v1, v2, v3}, clip, static_cast<uint32_t>(q.work.size())});
+    q.Add(w);
+    return true;
+}
+
 bool Rasterizer::QueueTriangle(const Rect& clip, const DrawState& state, const TLVertex& v0,
                                const TLVertex& v1, const TLVertex& v2, RasterPath path) {
+    const TLVertex* corners[3] = {&v0, &v1, &v2};
+    LineRows rows;
+    if (deferSetUps_ && path == RasterPath::Fast && SurelyTaken(corners, clip, state, &rows)) {
+        if (rows.top >= rows.bottom) return true;
+        QueuedWork w;
+        w.kind = QueuedWork::Kind::Triangle;
+        w.path = path;
+        w.state = queue_->StateIndex(state);
+        w.top = rows.top;
+        w.bottom = rows.bottom;
+        return QueueDeferred(w, clip, v0, v1, v2, v2);
+    }
     Triangle t;
     SetupResult r = SetUpTriangle(v0, v1, v2, clip, state, &t);
     if (r != SetupResult::Draw) return r != SetupResult::Refused;
     QueuedWork w;
     w.kind = QueuedWork::Kind::Triangle;
+    w.hasA = true;
     w.path = path;
     w.state = queue_->StateIndex(state);
     w.first = static_cast<uint32_t>(queue_->triangles.size());
@@ -1323,6 +1422,21 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
         bool first = QueueTriangle(clip, state, v0, v1, v2, path);
         bool second = QueueTriangle(clip, state, v2, v1, v3, path);
         return first && second;
+    }
+    const TLVertex* halfA[3] = {&v0, &v1, &v2};
+    const TLVertex* halfB[3] = {&v2, &v1, &v3};
+    LineRows rowsA, rowsB;
+    if (deferSetUps_ && SurelyTaken(halfA, clip, state, &rowsA) &&
+        SurelyTaken(halfB, clip, state, &rowsB)) {
+        const bool a = rowsA.top < rowsA.bottom, b = rowsB.top < rowsB.bottom;
+        if (!a && !b) return true;
+        QueuedWork w;
+        w.kind = QueuedWork::Kind::Quad;
+        w.path = path;
+        w.state = queue_->StateIndex(state);
+        w.top = std::min(a ? rowsA.top : INT32_MAX, b ? rowsB.top : INT32_MAX);
+        w.bottom = std::max(a ? rowsA.bottom : INT32_MIN, b ? rowsB.bottom : INT32_MIN);
+        return QueueDeferred(w, clip, v0, v1, v2, v3);
     }
     Triangle a, b;
     SetupResult ra = SetUpTriangle(v0, v1, v2, clip, state, &a);
@@ -1440,6 +1554,27 @@ size_t Rasterizer::QueuedCount() const {
     return queue_->work.size();
 }
 
+int32_t Rasterizer::DeferredSetUps() const {
+    return static_cast<int32_t>(queue_->deferred.size());
+}
+
+void Rasterizer::SetUpDeferred(int32_t first, int32_t end) {
+    Queue& q = *queue_;
+    for (int32_t k = first; k < end; ++k) {
+        const Queue::DeferredSetUp& d = q.deferred[static_cast<size_t>(k)];
+        QueuedWork& w = q.work[d.work];
+        const DrawState& state = q.states[w.state];
+        const TLVertex* const v = d.v;
+        w.hasA = SetUpTriangle(v[0], v[1], v[2], d.clip, state, &q.triangles[w.first]) ==
+                 SetupResult::Draw;
+        if (w.kind != QueuedWork::Kind::Quad) continue;
+        w.hasB = SetUpTriangle(v[2], v[1], v[3], d.clip, state, &q.triangles[w.first + 1]) ==
+                 SetupResult::Draw;
+        const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
+        w.isRectangle = RectanglePixels(corners, d.clip, &w.rect);
+    }
+}
+
 size_t Rasterizer::QueuedLineCount() const {
     return queue_->greyLines.size();
 }
@@ -1473,7 +1608,7 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
         const DrawState& state = queue_->states[w.state];
         const Triangle& a = queue_->triangles[w.first];
         if (w.kind == QueuedWork::Kind::Triangle) {
-            if (!RowsOf(a, top, bottom, &narrowedA)) continue;
+            if (!w.hasA || !RowsOf(a, top, bottom, &narrowedA)) continue;
             if (w.path == RasterPath::Reference) {
                 DrawTriangleReference(target, state, narrowedA);
             } else {
@@ -1522,6 +1657,7 @@ void Rasterizer::DropQueue() {
     queue_->binStarts.clear();
     queue_->binLines.clear();
     queue_->binRows = 0;
+    queue_->deferred.clear();
     queue_->top = INT32_MAX;
     queue_->bottom = INT32_MIN;
 }

@@ -113,6 +113,15 @@ public:
                        const uint16_t* indices, uint32_t indexCount, int32_t bandRows);
     size_t QueuedCount() const;
     size_t QueuedLineCount() const;
+
+    // Whether queued triangles and quads may wait for the queue's drawing to be set up, when
+    // their set-up surely takes them (so that the caller still learns the answer at once):
+    // threads that share the drawing can then share the set-up too (SetUpDeferred).
+    void DeferSetUps(bool defer) { deferSetUps_ = defer; }
+    // The set-ups waiting; SetUpDeferred(first, end) does set-ups first .. end - 1. Every one
+    // is done before DrawQueuedRows; different ones may be done at once on different threads.
+    int32_t DeferredSetUps() const;
+    void SetUpDeferred(int32_t first, int32_t end);
     // The rows that queued work touches, [top, bottom); empty (top >= bottom) when none does.
     void QueuedRows(int32_t* top, int32_t* bottom) const;
     // Threads 0 .. workers - 1 may draw queued rows at once, each rows of its own: each gets
@@ -126,6 +135,8 @@ public:
 private:
     struct Queue;
     void SortLinesIntoBands(QueuedWork* w);
+    bool QueueDeferred(QueuedWork w, const Rect& clip, const TLVertex& v0, const TLVertex& v1,
+                       const TLVertex& v2, const TLVertex& v3);
     void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
                          int32_t bottom, SpanBuffers& scratch);
     SpanBuffers scratch_;                     // for draws done at once, and thread 0's queued rows
@@ -136,6 +147,7 @@ private:
     std::vector<GreyLine> greyLines_;
     std::vector<SetupResult> greyResults_;
     std::vector<uint32_t> binCursor_;
+    bool deferSetUps_ = false;
 };
 
 }  // namespace platform::d3d
