@@ -23,19 +23,19 @@ TEST(OsWorkerPool, EveryPartRunsOnceOnAWorkerThatRunsOnePartAtATime) {
             const int32_t parts = job % 7 == 0 ? 100 : job % 5;
             std::vector<std::atomic<int32_t>> runs(static_cast<size_t>(parts));
             std::vector<int32_t> written(static_cast<size_t>(parts), -1);
-            bool overlapped = false, outside = false;
+            std::atomic<bool> overlapped{false}, outside{false};
             pool.RunEach(parts, [&](int32_t part, int32_t worker) {
                 if (worker < 0 || worker >= workers) {
                     outside = true;
                     return;
                 }
-                overlapped |= busy[size_t(worker)].fetch_add(1) != 0;
+                if (busy[size_t(worker)].fetch_add(1) != 0) overlapped = true;
                 runs[size_t(part)].fetch_add(1);
                 written[size_t(part)] = part * 3;  // read by the caller without a lock
                 busy[size_t(worker)].fetch_sub(1);
             });
-            ASSERT_FALSE(outside) << "job " << job;
-            ASSERT_FALSE(overlapped) << "job " << job;
+            ASSERT_FALSE(outside.load()) << "job " << job;
+            ASSERT_FALSE(overlapped.load()) << "job " << job;
             for (int32_t part = 0; part < parts; ++part) {
                 ASSERT_EQ(runs[size_t(part)].load(), 1) << "job " << job << " part " << part;
                 ASSERT_EQ(written[size_t(part)], part * 3);
