@@ -59,8 +59,10 @@ void Device::FinishQueuedDrawing() {
 }
 
 void Device::SetUpDeferred() {
-    // In parts of a few dozen, shared as the bands are.
+    // In parts of a few dozen, shared as the bands are once there are enough of them to pay for
+    // waking the other threads (a few hundred quads take about as long as that).
     constexpr int32_t kSetUpsPerPart = 32;
+    constexpr int32_t kFewestShared = 256;
     const int32_t setUps = rasterizer_.DeferredSetUps();
     if (setUps == 0) return;
     const int32_t parts = (setUps + kSetUpsPerPart - 1) / kSetUpsPerPart;
@@ -68,7 +70,7 @@ void Device::SetUpDeferred() {
         rasterizer_.SetUpDeferred(part * kSetUpsPerPart,
                                   std::min(setUps, (part + 1) * kSetUpsPerPart));
     };
-    if (workers_ <= 1 || parts <= 1) {
+    if (workers_ <= 1 || setUps < kFewestShared) {
         for (int32_t part = 0; part < parts; ++part) setUp(part, 0);
         return;
     }

@@ -651,58 +651,76 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
     return scratch;
 }
 
+// The texel columns a row of constant v reads, first .. last, of which inFirst .. inLast lie
+// inside the texture.
+struct ColumnRange {
+    int64_t first = 0, last = -1, inFirst = 0, inLast = -1;
+};
+
+// The columns pixels lo..lo+n-1 of a row read from sFirst on; false when they reach over too
+// many texels for blending the columns first to pay (strong minification), and the pixels are
+// to be sampled one by one. Makes room for the columns in buf.
+bool ColumnsOfRow(const Attributes& a, const TextureView& tex, int64_t sFirst, int32_t n,
+                  SpanBuffers& buf, ColumnRange* out) {
+    const int64_t sLast = sFirst + (n - 1) * a.s.dx;
+    ColumnRange& c = *out;
+    c.first = std::min(LinearPosition(sFirst), LinearPosition(sLast)) >> 8;
+    c.last = (std::max(LinearPosition(sFirst), LinearPosition(sLast)) >> 8) + 1;
+    const int64_t columns = c.last - c.first + 1;
+    if (columns > 2 * int64_t{n} + 8) return false;
+    c.inFirst = std::max<int64_t>(c.first, 0);
+    c.inLast = std::min<int64_t>(c.last, tex.width - 1);
+    // The column loops may read sixteen columns past the last one they use.
+    const auto count = static_cast<size_t>(columns);
+    if (buf.columns.size() < count + 16) buf.columns.resize(count + 16);
+    return true;
+}
+
 // Linear sampling along a row whose v is constant: the two texel rows are blended once per
 // texel column, then each pixel blends its two columns. This is SampleLinear's arithmetic
-// (rows first, then columns) in another order of work. This makes the columns of pixels
-// lo..lo+n-1 of row j in buf.columns, the first being texel column *xFirstOut. Returns false
-// when the row reaches over too many texels for it to pay (strong minification); the caller
-// then samples pixel by pixel.
-bool BlendRowsIntoColumns(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
-                          int32_t n, SpanBuffers& buf, int64_t* xFirstOut) {
-    const TextureView& tex = st.texture;
-    const StageState0& ss = st.stage;
-    int64_t sFirst = a.s.At(lo, j), sLast = sFirst + (n - 1) * a.s.dx;
-    int64_t xFirst = std::min(LinearPosition(sFirst), LinearPosition(sLast)) >> 8;
-    int64_t xLast = (std::max(LinearPosition(sFirst), LinearPosition(sLast)) >> 8) + 1;
-    int64_t columns = xLast - xFirst + 1;
-    if (columns > 2 * int64_t{n} + 8) return false;
-    *xFirstOut = xFirst;
-    auto count = static_cast<int32_t>(columns);
-    // The column loops may read sixteen columns past the last one they use.
-    if (buf.columns.size() < static_cast<size_t>(count) + 16) buf.columns.resize(count + 16);
-
-    int64_t pt = LinearPosition(a.t.At(lo, j));
-    uint32_t fy = static_cast<uint32_t>(pt & 255);
+// (rows first, then columns) in another order of work. This makes the columns c of the texel
+// rows at position t in buf.columns, the first being texel column c.first.
+void BlendRowsOfColumns(const TextureView& tex, const StageState0& ss, const ColumnRange& c,
+                        int64_t t, SpanBuffers& buf) {
+    const int64_t pt = LinearPosition(t);
+    const auto fy = static_cast<uint32_t>(pt & 255);
     const uint32_t* row0 =
         tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
     const uint32_t* row1 =
         tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
-    uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+    const uint32_t fill = tex.opaque ? 0xFF000000u : 0;
     uint32_t* col = buf.columns.data();
     // Columns inside the texture are blended straight from its rows; those outside (a clamped
     // or wrapped edge) one by one. Blending two opaque texels gives alpha 255 and leaves the
     // colour channels as they are, so a texture without alpha gets its alpha afterwards.
-    int64_t inFirst = std::max<int64_t>(xFirst, 0),
-            inLast = std::min<int64_t>(xLast, tex.width - 1);
-    for (int64_t x = xFirst; x <= xLast; ++x) {
-        if (x == inFirst && inFirst <= inLast) {
-            uint32_t* inside = col + (inFirst - xFirst);
-            auto length = static_cast<int32_t>(inLast - inFirst + 1);
+    for (int64_t x = c.first; x <= c.last; ++x) {
+        if (x == c.inFirst && c.inFirst <= c.inLast) {
+            uint32_t* inside = col + (c.inFirst - c.first);
+            auto length = static_cast<int32_t>(c.inLast - c.inFirst + 1);
             if (fy == 0) {  // Lerp256(a, b, 0) is a
-                std::memcpy(inside, row0 + inFirst, static_cast<size_t>(length) * 4);
+                std::memcpy(inside, row0 + c.inFirst, static_cast<size_t>(length) * 4);
             } else {
-                LerpSpanConstant(row0 + inFirst, row1 + inFirst, fy, inside, length);
+                LerpSpanConstant(row0 + c.inFirst, row1 + c.inFirst, fy, inside, length);
             }
             if (fill != 0) {
                 for (int32_t k = 0; k < length; ++k) inside[k] |= fill;
             }
-            x = inLast;
+            x = c.inLast;
             continue;
         }
         int32_t ax = AddressTexel(x, tex.width, ss.addressU);
-        col[x - xFirst] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
+        col[x - c.first] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
     }
+}
 
+// The columns of pixels lo..lo+n-1 of row j (ColumnsOfRow, then BlendRowsOfColumns), the first
+// being texel column *xFirstOut. False, with nothing made, when ColumnsOfRow finds too many.
+bool BlendRowsIntoColumns(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                          int32_t n, SpanBuffers& buf, int64_t* xFirstOut) {
+    ColumnRange c;
+    if (!ColumnsOfRow(a, st.texture, a.s.At(lo, j), n, buf, &c)) return false;
+    *xFirstOut = c.first;
+    BlendRowsOfColumns(st.texture, st.stage, c, a.t.At(lo, j), buf);
     return true;
 }
 
@@ -856,15 +874,48 @@ bool BlendTexelRectangle(const RenderTarget& target, const DrawState& st, const 
     return true;
 }
 
+// A rectangle whose rows sample a row of constant v linearly (a picture enlarged or shrunk
+// without turning, as particle sprites and scaled pictures are), blended over the target. Each
+// row is what ShadeSpan does with it; what every row shares (the texel columns its pixels read,
+// and where among them they read) is worked out once. False when the rectangle is not such a
+// picture.
+bool BlendLinearRectangle(const RenderTarget& target, const DrawState& st, const Attributes& a,
+                          const Rect& r, SpanBuffers& scratch) {
+    if (a.kind != SourceKind::LinearRow || a.s.dy != 0 || !IsOverBlend(st.blend) ||
+        (a.opaqueSource && CopiesOpaqueSource(st.blend))) {
+        return false;
+    }
+    TexelCombine combine;
+    if (!TexelCombineFor(a, &combine)) return false;
+    const int32_t n = r.right - r.left;
+    if (n <= 0 || r.top >= r.bottom) return true;
+    const int64_t s = a.s.At(r.left, r.top);  // every row's, as s does not change down
+    ColumnRange c;
+    if (!ColumnsOfRow(a, st.texture, s, n, scratch, &c)) return false;
+    for (int32_t j = r.top; j < r.bottom; ++j) {
+        BlendRowsOfColumns(st.texture, st.stage, c, a.t.At(r.left, j), scratch);
+        BlendOverColumns(scratch.columns.data(), s, a.s.dx, c.first, combine,
+                         Row(target, j) + r.left, n, &scratch.columnPlan);
+    }
+    return true;
+}
+
+// The pixels of a quad that is a rectangle, both halves with the same planes (attr).
+void DrawRectangle(const RenderTarget& target, const DrawState& st, const Attributes& attr,
+                   const Rect& rectangle, SpanBuffers& scratch) {
+    if (BlendTexelRectangle(target, st, attr, rectangle)) return;
+    if (BlendLinearRectangle(target, st, attr, rectangle, scratch)) return;
+    for (int64_t j = rectangle.top; j < rectangle.bottom; ++j) {
+        if (rectangle.left < rectangle.right) {
+            ShadeSpan(target, st, attr, j, rectangle.left, rectangle.right - 1, scratch);
+        }
+    }
+}
+
 void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangle* a,
                   const Triangle* b, const Rect* rectangle, SpanBuffers& scratch) {
     if (rectangle && a && b && a->attr.SamePlanes(b->attr)) {
-        if (BlendTexelRectangle(target, st, a->attr, *rectangle)) return;
-        for (int64_t j = rectangle->top; j < rectangle->bottom; ++j) {
-            if (rectangle->left < rectangle->right) {
-                ShadeSpan(target, st, a->attr, j, rectangle->left, rectangle->right - 1, scratch);
-            }
-        }
+        DrawRectangle(target, st, a->attr, *rectangle, scratch);
         return;
     }
     int32_t y0 = std::min(a ? a->y0 : INT32_MAX, b ? b->y0 : INT32_MAX);
@@ -1335,6 +1386,7 @@ struct QueuedWork {
     uint32_t binAt = 0;
     int32_t firstBin = 0, lastBin = -1;
     bool deferred = false;        // Triangle, Quad: set up only when the queue is drawn
+    bool samePlanes = false;      // Quad: both halves drawn, with the same planes
     int32_t top = 0, bottom = 0;  // the rows it touches: [top, bottom)
     Rect rect;                    // Fill: the pixels filled; Quad: see isRectangle
     uint32_t argb = 0;            // Fill
@@ -1447,6 +1499,7 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
     w.path = path;
     w.hasA = ra == SetupResult::Draw;
     w.hasB = rb == SetupResult::Draw;
+    w.samePlanes = w.hasA && w.hasB && a.attr.SamePlanes(b.attr);
     if (!w.hasA && !w.hasB) return ok;
     const TLVertex* corners[4] = {&v0, &v1, &v2, &v3};
     w.isRectangle = RectanglePixels(corners, clip, &w.rect);
@@ -1570,6 +1623,8 @@ void Rasterizer::SetUpDeferred(int32_t first, int32_t end) {
         if (w.kind != QueuedWork::Kind::Quad) continue;
         w.hasB = SetUpTriangle(v[2], v[1], v[3], d.clip, state, &q.triangles[w.first + 1]) ==
                  SetupResult::Draw;
+        w.samePlanes =
+            w.hasA && w.hasB && q.triangles[w.first].attr.SamePlanes(q.triangles[w.first + 1].attr);
         const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
         w.isRectangle = RectanglePixels(corners, d.clip, &w.rect);
     }
@@ -1616,13 +1671,18 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
             }
             continue;
         }
+        Rect rectangle = w.rect;
+        rectangle.top = std::max(rectangle.top, top);
+        rectangle.bottom = std::min(rectangle.bottom, bottom);
+        if (w.isRectangle && w.hasA && w.hasB && w.samePlanes) {
+            // What DrawQuadFast does with the two halves, without narrowing copies of them.
+            DrawRectangle(target, state, a.attr, rectangle, scratch);
+            continue;
+        }
         const Triangle* halfA = w.hasA ? RowsOf(a, top, bottom, &narrowedA) : nullptr;
         const Triangle* halfB =
             w.hasB ? RowsOf(queue_->triangles[w.first + 1], top, bottom, &narrowedB) : nullptr;
         if (halfA == nullptr && halfB == nullptr) continue;
-        Rect rectangle = w.rect;
-        rectangle.top = std::max(rectangle.top, top);
-        rectangle.bottom = std::min(rectangle.bottom, bottom);
         DrawQuadFast(target, state, halfA, halfB, w.isRectangle ? &rectangle : nullptr, scratch);
     }
 }
