@@ -81,7 +81,13 @@ void Device::SetUpDeferred() {
 int32_t Device::BandRows() const {
     if (bandRows_ > 0) return bandRows_;
     const int64_t rowBytes = std::max<int64_t>(int64_t{target_->Pitch()}, 1);
-    return static_cast<int32_t>(std::clamp<int64_t>(kBandBytes / rowBytes, 1, INT32_MAX));
+    int64_t rows = kBandBytes / rowBytes;
+    // Shared by several threads, a frame is cut into about two bands a thread (still well within
+    // a core's own cache): each band costs every primitive and line that crosses into it a fresh
+    // start, and the rain's short lines cross many more bands of cache size.
+    if (workers_ > 1)
+        rows = std::max<int64_t>(rows, (target_->Height() + 2 * workers_ - 1) / (2 * workers_));
+    return static_cast<int32_t>(std::clamp<int64_t>(rows, 1, INT32_MAX));
 }
 
 void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom,

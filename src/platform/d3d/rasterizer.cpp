@@ -1396,10 +1396,14 @@ struct Rasterizer::Queue {
     std::vector<QueuedWork> work;
     std::vector<Triangle> triangles;
     std::vector<DrawState> states;
+    // The lines queued are the first lineCount records of greyLines and greyRows (each line's
+    // rows). Both only grow, so that the records of a frame's rain are not made afresh (which
+    // costs a write to memory far from the caches) before the set-up writes them.
+    size_t lineCount = 0;
     std::vector<GreyLine> greyLines;
-    std::vector<LineRows> greyRows;  // each line's rows
-    int32_t pitch = 0;               // of the target the lines were set up for
-    int32_t binRows = 0;             // the height of the bands lines are sorted into
+    std::vector<LineRows> greyRows;
+    int32_t pitch = 0;    // of the target the lines were set up for
+    int32_t binRows = 0;  // the height of the bands lines are sorted into
     std::vector<uint32_t> binStarts, binLines;
     // Triangles and quads whose set-up waits for the drawing: their corners, their clip, and
     // the work they complete.
@@ -1544,14 +1548,17 @@ bool Rasterizer::QueueLineList(const RenderTarget& target, const Rect& clip,
                                uint32_t indexCount, int32_t bandRows) {
     Queue& q = *queue_;
     const auto count = static_cast<int32_t>(indexCount / 2);
-    const size_t at = q.greyLines.size();
-    q.greyLines.resize(at + static_cast<size_t>(count));
+    const size_t at = q.lineCount;
+    if (q.greyLines.size() < at + size_t(count)) {
+        q.greyLines.resize(at + size_t(count));
+        q.greyRows.resize(at + size_t(count));
+    }
     if (greyResults_.size() < size_t(count)) greyResults_.resize(count);
     const int32_t made = SetUpGreyLines(target, clip, vertices, indices, count,
                                         q.greyLines.data() + at, greyResults_.data());
     bool allDrawn = true;
     for (int32_t i = 0; i < count; ++i) allDrawn &= greyResults_[i] != SetupResult::Refused;
-    q.greyLines.resize(at + static_cast<size_t>(made));
+    q.lineCount = at + static_cast<size_t>(made);
     if (made == 0) return allDrawn;
     q.pitch = target.pitch;
     QueuedWork w;
@@ -1560,9 +1567,9 @@ bool Rasterizer::QueueLineList(const RenderTarget& target, const Rect& clip,
     w.lines = static_cast<uint32_t>(made);
     w.top = INT32_MAX;
     w.bottom = INT32_MIN;
-    for (size_t i = at; i < q.greyLines.size(); ++i) {
+    for (size_t i = at; i < q.lineCount; ++i) {
         const LineRows rows = RowsOfGreyLine(q.greyLines[i], target.pitch);
-        q.greyRows.push_back(rows);
+        q.greyRows[i] = rows;
         if (rows.top >= rows.bottom) continue;
         w.top = std::min(w.top, rows.top);
         w.bottom = std::max(w.bottom, rows.bottom);
@@ -1631,7 +1638,7 @@ void Rasterizer::SetUpDeferred(int32_t first, int32_t end) {
 }
 
 size_t Rasterizer::QueuedLineCount() const {
-    return queue_->greyLines.size();
+    return queue_->lineCount;
 }
 
 void Rasterizer::QueuedRows(int32_t* top, int32_t* bottom) const {
@@ -1712,8 +1719,7 @@ void Rasterizer::DropQueue() {
     queue_->work.clear();
     queue_->triangles.clear();
     queue_->states.clear();
-    queue_->greyLines.clear();
-    queue_->greyRows.clear();
+    queue_->lineCount = 0;
     queue_->binStarts.clear();
     queue_->binLines.clear();
     queue_->binRows = 0;
