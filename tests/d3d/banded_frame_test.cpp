@@ -321,14 +321,10 @@ TEST(BandedFrame, RandomFramesComeOutByteForByteAsDrawnCallByCall) {
         const int32_t band = rng() % 4 == 0 ? 0 : 1 + int32_t(rng() % 9);
         for (RasterPath path : {RasterPath::Fast, RasterPath::Reference}) {
             const Outcome once = Draw(seed, w, h, path, FrameMode::Immediate, 0);
-            const Outcome banded = Draw(seed, w, h, path, FrameMode::Banded, band);
-            ASSERT_EQ(once.results, banded.results) << "iteration " << iteration;
-            ASSERT_EQ(once.reads.size(), banded.reads.size()) << "iteration " << iteration;
-            for (size_t k = 0; k < once.reads.size(); ++k) {
-                ASSERT_EQ(once.reads[k], banded.reads[k])
-                    << "iteration " << iteration << " read " << k << " band " << band << " path "
-                    << int(path);
-            }
+            ExpectSameOutcome(once, Draw(seed, w, h, path, FrameMode::Banded, band),
+                              "iteration " + std::to_string(iteration) + ", bands of " +
+                                  std::to_string(band) + ", path " + std::to_string(int(path)));
+            if (::testing::Test::HasFatalFailure()) return;
             changed += once.reads.back() != std::vector<uint32_t>(w * h, 0);
         }
     }

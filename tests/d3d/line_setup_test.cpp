@@ -258,8 +258,8 @@ TEST(GreyLineSetup, LinesDrawnInPartsBandByBandLightWhatWholeLinesLight) {
                 AddGreyAlongLines(banded.data(), inBand.data(),
                                   static_cast<int32_t>(inBand.size()));
             }
-            ASSERT_EQ(whole, banded) << "round " << round << ", bands of " << band << ", level "
-                                     << int(level);
+            ASSERT_EQ(whole, banded)
+                << "round " << round << ", bands of " << band << ", level " << int(level);
         }
     }
     EXPECT_GT(parts, 25000);
