@@ -302,6 +302,7 @@ Outcome Draw(uint32_t seed, uint32_t w, uint32_t h, RasterPath path, FrameMode m
     harness.device->SetFrameModeForTesting(mode);
     harness.device->SetBandRowsForTesting(bandRows);
     harness.device->SetDrawingWorkersForTesting(workers);
+    harness.device->SetFewestSharedPixelsForTesting(0);  // small frames shared out too
     return RandomFrame(seed, w, h).Run(harness);
 }
 

@@ -52,13 +52,15 @@ void Device::FinishQueuedDrawing() {
     if (g_queuedDevice == this) g_queuedDevice = nullptr;
     int32_t top = 0, bottom = 0;
     rasterizer_.QueuedRows(&top, &bottom);
-    SetUpDeferred();
-    if (top < bottom) DrawQueuedBands(TargetView(), top, bottom, BandRows());
+    // The threads are woken only for a frame with work enough to pay for it.
+    const bool share = workers_ > 1 && rasterizer_.QueuedPixels() >= fewestSharedPixels_;
+    SetUpDeferred(share);
+    if (top < bottom) DrawQueuedBands(TargetView(), top, bottom, BandRows(), share);
     rasterizer_.DropQueue();
     queuedTextures_.clear();
 }
 
-void Device::SetUpDeferred() {
+void Device::SetUpDeferred(bool share) {
     // In parts of a few dozen, shared as the bands are once there are enough of them to pay for
     // waking the other threads (a few hundred quads take about as long as that).
     constexpr int32_t kSetUpsPerPart = 32;
@@ -70,7 +72,7 @@ void Device::SetUpDeferred() {
         rasterizer_.SetUpDeferred(part * kSetUpsPerPart,
                                   std::min(setUps, (part + 1) * kSetUpsPerPart));
     };
-    if (workers_ <= 1 || setUps < kFewestShared) {
+    if (!share || setUps < kFewestShared) {
         for (int32_t part = 0; part < parts; ++part) setUp(part, 0);
         return;
     }
@@ -90,8 +92,8 @@ int32_t Device::BandRows() const {
     return static_cast<int32_t>(std::clamp<int64_t>(rows, 1, INT32_MAX));
 }
 
-void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom,
-                             int32_t bandRows) {
+void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows,
+                             bool share) {
     // Bands lie at whole multiples of their height from the first row, as the queued lines
     // were sorted into them.
     const int32_t first = top / bandRows;
@@ -102,7 +104,7 @@ void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom
                                    static_cast<int32_t>(std::min<int64_t>(y + bandRows, bottom)),
                                    worker);
     };
-    if (workers_ <= 1 || bands <= 1) {
+    if (!share || bands <= 1) {
         for (int32_t band = 0; band < bands; ++band) drawBand(band, 0);
         return;
     }

@@ -83,6 +83,8 @@ public:
     // Tests: the threads that draw the bands, the caller included (0: as the machine offers).
     void SetDrawingWorkersForTesting(int32_t workers);
     int32_t DrawingWorkers() const { return workers_; }
+    // Tests: share out frames from this much work on (Rasterizer::QueuedPixels; 0: every one).
+    void SetFewestSharedPixelsForTesting(int64_t pixels) { fewestSharedPixels_ = pixels; }
     void SetCallLogForTesting(std::vector<DeviceCall>* log) { log_ = log; }
     Surface* RenderTargetForTesting() const { return target_.get(); }
 
@@ -96,16 +98,16 @@ private:
     Result MakeTextureView(TextureView* out) const;
     RenderTarget TargetView() const;
     bool Queues() const;
-    // Does the set-ups the queue has put off, several at once when the device has more than
-    // one worker.
-    void SetUpDeferred();
+    // Does the set-ups the queue has put off, several at once when share says.
+    void SetUpDeferred(bool share);
     // The rows of a band: as many as fit the nearest caches, unless a test chose.
     int32_t BandRows() const;
     // workers as DeviceConfig::drawingWorkers counts them.
     void UseWorkers(int32_t workers);
-    // Draws rows [top, bottom) of the queue in bands of bandRows, several at once when the
-    // device has more than one worker.
-    void DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows);
+    // Draws rows [top, bottom) of the queue in bands of bandRows, several at once when share
+    // says.
+    void DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows,
+                         bool share);
     // Whether a draw the rasteriser can queue (queueable) is queued, and if so, prepares the
     // queue for it.
     bool QueueDraw(bool queueable);
@@ -120,6 +122,12 @@ private:
     FrameMode frameMode_ = FrameMode::Banded;
     int32_t bandRows_ = 0;
     int32_t workers_ = 1;
+    // Waking the other threads costs tens of microseconds (more in a virtual machine), and the
+    // frames of a story that is read take a few hundred: a frame is shared out only when its
+    // work comes to about this many pixels (as Rasterizer::QueuedPixels counts them), a
+    // millisecond or two on one core, as the heaviest weather and particles do and the ordinary
+    // frames do not.
+    int64_t fewestSharedPixels_ = 2'000'000;
     std::unique_ptr<platform::WorkerPool> pool_;  // made when a frame is first drawn by several
     Rasterizer rasterizer_;
     std::vector<Ref<Surface>> queuedTextures_;  // held while draws that read them are queued

@@ -334,11 +334,10 @@ SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex
 // (spread: how far the values lie from the first vertex's; extent: how far the vertices lie
 // from the first one), and its constant at most the largest value plus the steps times the
 // farthest coordinate, twice. These are held a factor of four inside ToFixedPlane's limits, far
-// more than the rounding of the arithmetic can take. *rows gets the rows the triangle lights
-// (SetUpTriangle's y0 .. y1), empty when it surely lights none. False when it may refuse: the
-// caller then sets it up at once, for its answer.
-bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& st,
-                 LineRows* rows) {
+// more than the rounding of the arithmetic can take. *box gets the pixels the triangle's box
+// holds (SetUpTriangle's x0 .. x1 by y0 .. y1), empty when it surely lights none. False when it
+// may refuse: the caller then sets it up at once, for its answer.
+bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& st, Rect* box) {
     int64_t X[3], Y[3];
     for (int k = 0; k < 3; ++k) {
         if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k]) ||
@@ -346,7 +345,7 @@ bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& 
             return false;
         }
     }
-    *rows = LineRows{};
+    *box = Rect{0, 0, 0, 0};
     const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     const int64_t x0 =
         std::max<int64_t>(CeilDiv(std::min({X[0], X[1], X[2]}), kSubpixel), clip.left);
@@ -358,7 +357,8 @@ bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& 
         std::min<int64_t>(FloorDiv(std::max({Y[0], Y[1], Y[2]}), kSubpixel), clip.bottom - 1);
     // Nothing to draw is found before any plane is made.
     if (area == 0 || x0 > x1 || y0 > y1) return true;
-    *rows = LineRows{static_cast<int32_t>(y0), static_cast<int32_t>(y1 + 1)};
+    *box = Rect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 + 1),
+                static_cast<int32_t>(y1 + 1)};
 
     double extent = 0, farthest = 0;
     for (int k = 0; k < 3; ++k) {
@@ -1345,6 +1345,23 @@ bool SameDrawState(const DrawState& a, const DrawState& b) {
            ta.opaque == tb.opaque;
 }
 
+// What setting up and starting a triangle or quad costs, counted in pixels written (a line
+// half as much).
+constexpr int64_t kStartWork = 64;
+
+int64_t Area(const Rect& r) {
+    return r.left < r.right && r.top < r.bottom ? int64_t{r.right - r.left} * (r.bottom - r.top)
+                                                : 0;
+}
+
+// The box around two boxes; an empty one adds nothing.
+Rect Union(const Rect& a, const Rect& b) {
+    if (Area(a) == 0) return b;
+    if (Area(b) == 0) return a;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
 // A triangle narrowed to rows [top, bottom); null when none of its rows is left. Its planes and
 // edges stay as they are, so each remaining pixel gets the very values it gets unclipped.
 const Triangle* RowsOf(const Triangle& t, int32_t top, int32_t bottom, Triangle* narrowed) {
@@ -1401,6 +1418,9 @@ struct Rasterizer::Queue {
     // costs a write to memory far from the caches) before the set-up writes them.
     size_t lineCount = 0;
     std::vector<GreyLine> greyLines;
+    // About how many pixels the queued work writes, with what setting each piece up and starting
+    // it in a band costs counted as so many pixels more: a measure of whether sharing it pays.
+    int64_t pixels = 0;
     std::vector<LineRows> greyRows;
     int32_t pitch = 0;    // of the target the lines were set up for
     int32_t binRows = 0;  // the height of the bands lines are sorted into
@@ -1444,15 +1464,16 @@ bool Rasterizer::QueueDeferred(QueuedWork w, const Rect& clip, const TLVertex& v
 bool Rasterizer::QueueTriangle(const Rect& clip, const DrawState& state, const TLVertex& v0,
                                const TLVertex& v1, const TLVertex& v2, RasterPath path) {
     const TLVertex* corners[3] = {&v0, &v1, &v2};
-    LineRows rows;
-    if (deferSetUps_ && path == RasterPath::Fast && SurelyTaken(corners, clip, state, &rows)) {
-        if (rows.top >= rows.bottom) return true;
+    Rect box;
+    if (deferSetUps_ && path == RasterPath::Fast && SurelyTaken(corners, clip, state, &box)) {
+        if (box.top >= box.bottom) return true;
         QueuedWork w;
         w.kind = QueuedWork::Kind::Triangle;
         w.path = path;
         w.state = queue_->StateIndex(state);
-        w.top = rows.top;
-        w.bottom = rows.bottom;
+        w.top = box.top;
+        w.bottom = box.bottom;
+        queue_->pixels += Area(box) + kStartWork;
         return QueueDeferred(w, clip, v0, v1, v2, v2);
     }
     Triangle t;
@@ -1466,6 +1487,7 @@ bool Rasterizer::QueueTriangle(const Rect& clip, const DrawState& state, const T
     w.first = static_cast<uint32_t>(queue_->triangles.size());
     w.top = t.y0;
     w.bottom = t.y1 + 1;
+    queue_->pixels += Area(Rect{t.x0, t.y0, t.x1 + 1, t.y1 + 1}) + kStartWork;
     queue_->triangles.push_back(t);
     queue_->Add(w);
     return true;
@@ -1481,17 +1503,18 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
     }
     const TLVertex* halfA[3] = {&v0, &v1, &v2};
     const TLVertex* halfB[3] = {&v2, &v1, &v3};
-    LineRows rowsA, rowsB;
-    if (deferSetUps_ && SurelyTaken(halfA, clip, state, &rowsA) &&
-        SurelyTaken(halfB, clip, state, &rowsB)) {
-        const bool a = rowsA.top < rowsA.bottom, b = rowsB.top < rowsB.bottom;
-        if (!a && !b) return true;
+    Rect boxA, boxB;
+    if (deferSetUps_ && SurelyTaken(halfA, clip, state, &boxA) &&
+        SurelyTaken(halfB, clip, state, &boxB)) {
+        const Rect box = Union(boxA, boxB);
+        if (box.top >= box.bottom) return true;
         QueuedWork w;
         w.kind = QueuedWork::Kind::Quad;
         w.path = path;
         w.state = queue_->StateIndex(state);
-        w.top = std::min(a ? rowsA.top : INT32_MAX, b ? rowsB.top : INT32_MAX);
-        w.bottom = std::max(a ? rowsA.bottom : INT32_MIN, b ? rowsB.bottom : INT32_MIN);
+        w.top = box.top;
+        w.bottom = box.bottom;
+        queue_->pixels += Area(box) + kStartWork;
         return QueueDeferred(w, clip, v0, v1, v2, v3);
     }
     Triangle a, b;
@@ -1511,6 +1534,10 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
     w.first = static_cast<uint32_t>(queue_->triangles.size());
     w.top = std::min(w.hasA ? a.y0 : INT32_MAX, w.hasB ? b.y0 : INT32_MAX);
     w.bottom = std::max(w.hasA ? a.y1 : INT32_MIN, w.hasB ? b.y1 : INT32_MIN) + 1;
+    const Rect none{0, 0, 0, 0};
+    queue_->pixels += Area(Union(w.hasA ? Rect{a.x0, a.y0, a.x1 + 1, a.y1 + 1} : none,
+                                 w.hasB ? Rect{b.x0, b.y0, b.x1 + 1, b.y1 + 1} : none)) +
+                      kStartWork;
     queue_->triangles.push_back(a);
     queue_->triangles.push_back(b);
     queue_->Add(w);
@@ -1525,6 +1552,7 @@ void Rasterizer::QueueFill(const Rect& rect, uint32_t argb) {
     w.argb = argb;
     w.top = rect.top;
     w.bottom = rect.bottom;
+    queue_->pixels += Area(rect) / 4;  // filled a row at a time, far faster than blended
     queue_->Add(w);
 }
 
@@ -1570,6 +1598,7 @@ bool Rasterizer::QueueLineList(const RenderTarget& target, const Rect& clip,
     for (size_t i = at; i < q.lineCount; ++i) {
         const LineRows rows = RowsOfGreyLine(q.greyLines[i], target.pitch);
         q.greyRows[i] = rows;
+        q.pixels += q.greyLines[i].count + kStartWork / 2;
         if (rows.top >= rows.bottom) continue;
         w.top = std::min(w.top, rows.top);
         w.bottom = std::max(w.bottom, rows.bottom);
@@ -1635,6 +1664,10 @@ void Rasterizer::SetUpDeferred(int32_t first, int32_t end) {
         const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
         w.isRectangle = RectanglePixels(corners, d.clip, &w.rect);
     }
+}
+
+int64_t Rasterizer::QueuedPixels() const {
+    return queue_->pixels;
 }
 
 size_t Rasterizer::QueuedLineCount() const {
@@ -1720,6 +1753,7 @@ void Rasterizer::DropQueue() {
     queue_->triangles.clear();
     queue_->states.clear();
     queue_->lineCount = 0;
+    queue_->pixels = 0;
     queue_->binStarts.clear();
     queue_->binLines.clear();
     queue_->binRows = 0;

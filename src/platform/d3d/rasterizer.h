@@ -113,6 +113,9 @@ public:
                        const uint16_t* indices, uint32_t indexCount, int32_t bandRows);
     size_t QueuedCount() const;
     size_t QueuedLineCount() const;
+    // About how many pixels the queued work writes, setting each piece up and starting it
+    // counted as a few dozen more.
+    int64_t QueuedPixels() const;
 
     // Whether queued triangles and quads may wait for the queue's drawing to be set up, when
     // their set-up surely takes them (so that the caller still learns the answer at once):
