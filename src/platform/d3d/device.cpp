@@ -54,30 +54,9 @@ void Device::FinishQueuedDrawing() {
     rasterizer_.QueuedRows(&top, &bottom);
     // The threads are woken only for a frame with work enough to pay for it.
     const bool share = workers_ > 1 && rasterizer_.QueuedPixels() >= fewestSharedPixels_;
-    SetUpDeferred(share);
     if (top < bottom) DrawQueuedBands(TargetView(), top, bottom, BandRows(), share);
     rasterizer_.DropQueue();
     queuedTextures_.clear();
-}
-
-void Device::SetUpDeferred(bool share) {
-    // In parts of a few dozen, shared as the bands are once there are enough of them to pay for
-    // waking the other threads (a few hundred quads take about as long as that).
-    constexpr int32_t kSetUpsPerPart = 32;
-    constexpr int32_t kFewestShared = 256;
-    const int32_t setUps = rasterizer_.DeferredSetUps();
-    if (setUps == 0) return;
-    const int32_t parts = (setUps + kSetUpsPerPart - 1) / kSetUpsPerPart;
-    auto setUp = [&](int32_t part, int32_t) {
-        rasterizer_.SetUpDeferred(part * kSetUpsPerPart,
-                                  std::min(setUps, (part + 1) * kSetUpsPerPart));
-    };
-    if (!share || setUps < kFewestShared) {
-        for (int32_t part = 0; part < parts; ++part) setUp(part, 0);
-        return;
-    }
-    if (!pool_) pool_ = std::make_unique<platform::WorkerPool>(workers_);
-    pool_->RunEach(parts, setUp);
 }
 
 int32_t Device::BandRows() const {

@@ -98,8 +98,6 @@ private:
     Result MakeTextureView(TextureView* out) const;
     RenderTarget TargetView() const;
     bool Queues() const;
-    // Does the set-ups the queue has put off, several at once when share says.
-    void SetUpDeferred(bool share);
     // The rows of a band: as many as fit the nearest caches, unless a test chose.
     int32_t BandRows() const;
     // workers as DeviceConfig::drawingWorkers counts them.

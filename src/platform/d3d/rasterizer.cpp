@@ -1,6 +1,7 @@
 #include "platform/d3d/rasterizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -1386,6 +1387,16 @@ void FillRect(const RenderTarget& target, const Rect& rect, uint32_t argb) {
     }
 }
 
+// What drawing a queued triangle or quad needs: its halves (b: a quad's second) and which of
+// them draw, and whether rect holds the pixels of a quad that is a rectangle, its halves of
+// the same planes or not.
+struct Piece {
+    const Triangle* a = nullptr;
+    const Triangle* b = nullptr;
+    bool hasA = false, hasB = false, isRectangle = false, samePlanes = false;
+    Rect rect;
+};
+
 // One piece of queued work: a fill, a triangle, the two halves of a quad, or the grey lines of
 // a line list.
 struct QueuedWork {
@@ -1402,8 +1413,8 @@ struct QueuedWork {
     // binStarts[binAt + b - firstBin + 1]), in the order queued.
     uint32_t binAt = 0;
     int32_t firstBin = 0, lastBin = -1;
-    bool deferred = false;        // Triangle, Quad: set up only when the queue is drawn
-    bool samePlanes = false;      // Quad: both halves drawn, with the same planes
+    bool deferred = false;    // Triangle, Quad: set up when a band first draws it (Queue::pieces)
+    bool samePlanes = false;  // Quad: both halves drawn, with the same planes
     int32_t top = 0, bottom = 0;  // the rows it touches: [top, bottom)
     Rect rect;                    // Fill: the pixels filled; Quad: see isRectangle
     uint32_t argb = 0;            // Fill
@@ -1425,14 +1436,17 @@ struct Rasterizer::Queue {
     int32_t pitch = 0;    // of the target the lines were set up for
     int32_t binRows = 0;  // the height of the bands lines are sorted into
     std::vector<uint32_t> binStarts, binLines;
-    // Triangles and quads whose set-up waits for the drawing: their corners, their clip, and
-    // the work they complete.
-    struct DeferredSetUp {
+    // Triangles and quads whose set-up waits for the drawing (QueuedWork::first indexes them):
+    // their corners and clip, and once set up, the halves' triangles (in Queue::triangles from
+    // triangles on) and what the work's own fields say of a piece set up when queued.
+    struct DeferredPiece {
         TLVertex v[4];
         Rect clip;
-        uint32_t work = 0;
+        uint32_t triangles = 0;
+        uint8_t progress = 0;  // kWaiting, kSettingUp or kSetUp, read and written atomically
+        Piece piece;
     };
-    std::vector<DeferredSetUp> deferred;
+    std::vector<DeferredPiece> deferred;
     int32_t top = INT32_MAX, bottom = INT32_MIN;
 
     uint32_t StateIndex(const DrawState& state) {
@@ -1453,10 +1467,16 @@ bool Rasterizer::QueueDeferred(QueuedWork w, const Rect& clip, const TLVertex& v
                                const TLVertex& v1, const TLVertex& v2, const TLVertex& v3) {
     Queue& q = *queue_;
     w.deferred = true;
-    w.first = static_cast<uint32_t>(q.triangles.size());
+    w.first = static_cast<uint32_t>(q.deferred.size());
+    Queue::DeferredPiece d;
+    d.v[0] = v0;
+    d.v[1] = v1;
+    d.v[2] = v2;
+    d.v[3] = v3;
+    d.clip = clip;
+    d.triangles = static_cast<uint32_t>(q.triangles.size());
     q.triangles.resize(q.triangles.size() + (w.kind == QueuedWork::Kind::Quad ? 2 : 1));
-    q.deferred.push_back(
-        Queue::DeferredSetUp{{v0, v1, v2, v3}, clip, static_cast<uint32_t>(q.work.size())});
+    q.deferred.push_back(d);
     q.Add(w);
     return true;
 }
@@ -1643,28 +1663,27 @@ size_t Rasterizer::QueuedCount() const {
     return queue_->work.size();
 }
 
-int32_t Rasterizer::DeferredSetUps() const {
-    return static_cast<int32_t>(queue_->deferred.size());
+namespace {
+
+// A deferred piece's progress, read and written through std::atomic_ref.
+constexpr uint8_t kWaiting = 0, kSettingUp = 1, kSetUp = 2;
+
+// Sets a deferred piece up: its halves into out (one or two triangles), and what is known of it.
+Piece SetUpPiece(const QueuedWork& w, const DrawState& state, const TLVertex* v, const Rect& clip,
+                 Triangle* out) {
+    Piece p;
+    p.a = &out[0];
+    p.hasA = SetUpTriangle(v[0], v[1], v[2], clip, state, &out[0]) == SetupResult::Draw;
+    if (w.kind != QueuedWork::Kind::Quad) return p;
+    p.b = &out[1];
+    p.hasB = SetUpTriangle(v[2], v[1], v[3], clip, state, &out[1]) == SetupResult::Draw;
+    p.samePlanes = p.hasA && p.hasB && out[0].attr.SamePlanes(out[1].attr);
+    const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
+    p.isRectangle = RectanglePixels(corners, clip, &p.rect);
+    return p;
 }
 
-void Rasterizer::SetUpDeferred(int32_t first, int32_t end) {
-    Queue& q = *queue_;
-    for (int32_t k = first; k < end; ++k) {
-        const Queue::DeferredSetUp& d = q.deferred[static_cast<size_t>(k)];
-        QueuedWork& w = q.work[d.work];
-        const DrawState& state = q.states[w.state];
-        const TLVertex* const v = d.v;
-        w.hasA = SetUpTriangle(v[0], v[1], v[2], d.clip, state, &q.triangles[w.first]) ==
-                 SetupResult::Draw;
-        if (w.kind != QueuedWork::Kind::Quad) continue;
-        w.hasB = SetUpTriangle(v[2], v[1], v[3], d.clip, state, &q.triangles[w.first + 1]) ==
-                 SetupResult::Draw;
-        w.samePlanes =
-            w.hasA && w.hasB && q.triangles[w.first].attr.SamePlanes(q.triangles[w.first + 1].attr);
-        const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
-        w.isRectangle = RectanglePixels(corners, d.clip, &w.rect);
-    }
-}
+}  // namespace
 
 int64_t Rasterizer::QueuedPixels() const {
     return queue_->pixels;
@@ -1686,7 +1705,30 @@ void Rasterizer::SetWorkers(int32_t workers) {
 void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom,
                                 int32_t worker) {
     SpanBuffers& scratch = worker == 0 ? scratch_ : workerScratch_[static_cast<size_t>(worker - 1)];
-    Triangle narrowedA, narrowedB;
+    Triangle narrowedA, narrowedB, own[2];
+    Queue& q = *queue_;
+    // A queued triangle or quad. The first band to draw a deferred one sets it up for all; a
+    // band that meets it while another is setting it up does the same arithmetic again for
+    // itself, into own (getting the very same triangles), rather than wait.
+    auto pieceOf = [&](const QueuedWork& w) -> Piece {
+        if (!w.deferred) {
+            const Triangle* a = &q.triangles[w.first];
+            const bool quad = w.kind == QueuedWork::Kind::Quad;
+            return Piece{a,     quad ? a + 1 : nullptr, w.hasA, w.hasB, w.isRectangle, w.samePlanes,
+                         w.rect};
+        }
+        Queue::DeferredPiece& d = q.deferred[w.first];
+        std::atomic_ref<uint8_t> progress(d.progress);
+        uint8_t seen = progress.load(std::memory_order_acquire);
+        if (seen == kWaiting &&
+            progress.compare_exchange_strong(seen, kSettingUp, std::memory_order_acquire)) {
+            d.piece = SetUpPiece(w, q.states[w.state], d.v, d.clip, &q.triangles[d.triangles]);
+            progress.store(kSetUp, std::memory_order_release);
+            return d.piece;
+        }
+        if (seen == kSetUp) return d.piece;
+        return SetUpPiece(w, q.states[w.state], d.v, d.clip, own);
+    };
     for (const QueuedWork& w : queue_->work) {
         if (w.bottom <= top || w.top >= bottom) continue;
         if (w.kind == QueuedWork::Kind::Fill) {
@@ -1701,9 +1743,9 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
             continue;
         }
         const DrawState& state = queue_->states[w.state];
-        const Triangle& a = queue_->triangles[w.first];
+        const Piece p = pieceOf(w);
         if (w.kind == QueuedWork::Kind::Triangle) {
-            if (!w.hasA || !RowsOf(a, top, bottom, &narrowedA)) continue;
+            if (!p.hasA || !RowsOf(*p.a, top, bottom, &narrowedA)) continue;
             if (w.path == RasterPath::Reference) {
                 DrawTriangleReference(target, state, narrowedA);
             } else {
@@ -1711,19 +1753,18 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
             }
             continue;
         }
-        Rect rectangle = w.rect;
+        Rect rectangle = p.rect;
         rectangle.top = std::max(rectangle.top, top);
         rectangle.bottom = std::min(rectangle.bottom, bottom);
-        if (w.isRectangle && w.hasA && w.hasB && w.samePlanes) {
+        if (p.isRectangle && p.hasA && p.hasB && p.samePlanes) {
             // What DrawQuadFast does with the two halves, without narrowing copies of them.
-            DrawRectangle(target, state, a.attr, rectangle, scratch);
+            DrawRectangle(target, state, p.a->attr, rectangle, scratch);
             continue;
         }
-        const Triangle* halfA = w.hasA ? RowsOf(a, top, bottom, &narrowedA) : nullptr;
-        const Triangle* halfB =
-            w.hasB ? RowsOf(queue_->triangles[w.first + 1], top, bottom, &narrowedB) : nullptr;
+        const Triangle* halfA = p.hasA ? RowsOf(*p.a, top, bottom, &narrowedA) : nullptr;
+        const Triangle* halfB = p.hasB ? RowsOf(*p.b, top, bottom, &narrowedB) : nullptr;
         if (halfA == nullptr && halfB == nullptr) continue;
-        DrawQuadFast(target, state, halfA, halfB, w.isRectangle ? &rectangle : nullptr, scratch);
+        DrawQuadFast(target, state, halfA, halfB, p.isRectangle ? &rectangle : nullptr, scratch);
     }
 }
 

@@ -118,13 +118,10 @@ public:
     int64_t QueuedPixels() const;
 
     // Whether queued triangles and quads may wait for the queue's drawing to be set up, when
-    // their set-up surely takes them (so that the caller still learns the answer at once):
-    // threads that share the drawing can then share the set-up too (SetUpDeferred).
+    // their set-up surely takes them (so that the caller still learns the answer at once): the
+    // threads that share the bands then share the set-ups too, each piece set up by the first
+    // band that draws it.
     void DeferSetUps(bool defer) { deferSetUps_ = defer; }
-    // The set-ups waiting; SetUpDeferred(first, end) does set-ups first .. end - 1. Every one
-    // is done before DrawQueuedRows; different ones may be done at once on different threads.
-    int32_t DeferredSetUps() const;
-    void SetUpDeferred(int32_t first, int32_t end);
     // The rows that queued work touches, [top, bottom); empty (top >= bottom) when none does.
     void QueuedRows(int32_t* top, int32_t* bottom) const;
     // Threads 0 .. workers - 1 may draw queued rows at once, each rows of its own: each gets
