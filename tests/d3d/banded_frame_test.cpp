@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -306,11 +307,32 @@ Outcome Draw(uint32_t seed, uint32_t w, uint32_t h, RasterPath path, FrameMode m
     return RandomFrame(seed, w, h).Run(harness);
 }
 
-void ExpectSameOutcome(const Outcome& expected, const Outcome& actual, const std::string& what) {
+// Where two reads of a surface width pixels wide differ: the first pixel that does (where, and
+// both values) and how many do, so that a wrong row or band shows at once.
+std::string Difference(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& actual,
+                       uint32_t width) {
+    size_t first = expected.size(), count = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == actual[i]) continue;
+        if (count++ == 0) first = i;
+    }
+    char text[128];
+    std::snprintf(text, sizeof(text), "pixel (%zu, %zu) is %08X, not %08X; %zu pixels differ",
+                  first % width, first / width, first < actual.size() ? actual[first] : 0u,
+                  first < expected.size() ? expected[first] : 0u, count);
+    return text;
+}
+
+// The reads are of surfaces width pixels wide.
+void ExpectSameOutcome(const Outcome& expected, const Outcome& actual, uint32_t width,
+                       const std::string& what) {
     ASSERT_EQ(expected.results, actual.results) << what;
     ASSERT_EQ(expected.reads.size(), actual.reads.size()) << what;
     for (size_t k = 0; k < expected.reads.size(); ++k) {
-        ASSERT_EQ(expected.reads[k], actual.reads[k]) << what << ", read " << k;
+        ASSERT_EQ(expected.reads[k].size(), actual.reads[k].size()) << what << ", read " << k;
+        ASSERT_TRUE(expected.reads[k] == actual.reads[k])
+            << what << ", read " << k << ": "
+            << Difference(expected.reads[k], actual.reads[k], width);
     }
 }
 
@@ -322,7 +344,7 @@ TEST(BandedFrame, RandomFramesComeOutByteForByteAsDrawnCallByCall) {
         const int32_t band = rng() % 4 == 0 ? 0 : 1 + int32_t(rng() % 9);
         for (RasterPath path : {RasterPath::Fast, RasterPath::Reference}) {
             const Outcome once = Draw(seed, w, h, path, FrameMode::Immediate, 0);
-            ExpectSameOutcome(once, Draw(seed, w, h, path, FrameMode::Banded, band),
+            ExpectSameOutcome(once, Draw(seed, w, h, path, FrameMode::Banded, band), w,
                               "iteration " + std::to_string(iteration) + ", bands of " +
                                   std::to_string(band) + ", path " + std::to_string(int(path)));
             if (::testing::Test::HasFatalFailure()) return;
@@ -342,10 +364,10 @@ TEST(BandedFrame, RandomFramesComeOutTheSameDrawnByOneThreadOrSeveral) {
         const int32_t band = rng() % 4 == 0 ? 0 : 1 + int32_t(rng() % 12);
         const Outcome alone = Draw(seed, w, h, RasterPath::Fast, FrameMode::Banded, band, 1);
         for (int32_t workers : {2, 7}) {
-            ExpectSameOutcome(alone,
-                              Draw(seed, w, h, RasterPath::Fast, FrameMode::Banded, band, workers),
-                              "iteration " + std::to_string(iteration) + ", bands of " +
-                                  std::to_string(band) + ", workers " + std::to_string(workers));
+            ExpectSameOutcome(
+                alone, Draw(seed, w, h, RasterPath::Fast, FrameMode::Banded, band, workers), w,
+                "iteration " + std::to_string(iteration) + ", bands of " + std::to_string(band) +
+                    ", workers " + std::to_string(workers));
             if (::testing::Test::HasFatalFailure()) return;
         }
         changed += alone.reads.back() != std::vector<uint32_t>(w * h, 0);
