@@ -73,8 +73,7 @@ int32_t Device::BandRows() const {
 
 void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows,
                              bool share) {
-    // Bands lie at whole multiples of their height from the first row, as the queued lines
-    // were sorted into them.
+    // Bands lie at whole multiples of their height from the first row.
     const int32_t first = top / bandRows;
     const int32_t bands = (bottom - 1) / bandRows - first + 1;
     auto drawBand = [&](int32_t band, int32_t worker) {
@@ -383,10 +382,12 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
 
     switch (type) {
         case PrimitiveType::LineList:
-            allDrawn &= queued ? rasterizer_.QueueLineList(rt, clip, vertices, indices, indexCount,
-                                                           BandRows())
-                               : rasterizer_.DrawLineList(rt, clip, draw_, vertices, indices,
-                                                          indexCount, path_);
+            if (queued) {
+                rasterizer_.QueueLineList(clip, vertices, indices, indexCount);
+            } else {
+                allDrawn &=
+                    rasterizer_.DrawLineList(rt, clip, draw_, vertices, indices, indexCount, path_);
+            }
             break;
         case PrimitiveType::TriangleList: {
             uint32_t k = 0;

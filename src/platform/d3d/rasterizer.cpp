@@ -58,8 +58,13 @@ bool ToFixedPlane(double c, double dx, double dy, int fracBits, Plane* out) {
     return true;
 }
 
+// Whether a position is one the set-ups take (SnapPosition).
+bool PositionTaken(float f) {
+    return std::isfinite(f) && std::fabs(f) <= kMaxCoordinate;
+}
+
 bool SnapPosition(float f, int64_t* out) {
-    if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) return false;
+    if (!PositionTaken(f)) return false;
     *out = RoundToInt(static_cast<double>(f) * kSubpixel);
     return true;
 }
@@ -1406,36 +1411,44 @@ struct QueuedWork {
     bool hasA = false, hasB = false;  // Quad: which halves are drawn
     bool isRectangle = false;         // Quad: rect holds its pixels
     uint32_t state = 0;               // index into Queue::states
-    uint32_t first = 0;  // index of its first triangle in Queue::triangles, or its first line
-    uint32_t lines = 0;  // GreyLines: how many, from first in Queue::greyLines
-    // GreyLines: its lines sorted into the bands of Queue::binRows rows they reach, from band
-    // firstBin: band b's lines are binLines[binStarts[binAt + b - firstBin] ..
-    // binStarts[binAt + b - firstBin + 1]), in the order queued.
-    uint32_t binAt = 0;
-    int32_t firstBin = 0, lastBin = -1;
+    // Index of its first triangle in Queue::triangles, or GreyLines: of its first line in
+    // Queue::lines (a multiple of kQueuedLinesPerSetUp, so that the lines set up together are of
+    // one list and one clip).
+    uint32_t first = 0;
+    uint32_t lines = 0;       // GreyLines: how many
     bool deferred = false;    // Triangle, Quad: set up when a band first draws it (Queue::pieces)
     bool samePlanes = false;  // Quad: both halves drawn, with the same planes
     int32_t top = 0, bottom = 0;  // the rows it touches: [top, bottom)
-    Rect rect;                    // Fill: the pixels filled; Quad: see isRectangle
-    uint32_t argb = 0;            // Fill
+    Rect rect;          // Fill: the pixels filled; Quad: see isRectangle; GreyLines: the clip
+    uint32_t argb = 0;  // Fill
 };
+
+// A deferred piece's or queued line group's progress, read and written through
+// std::atomic_ref.
+constexpr uint8_t kWaiting = 0, kSettingUp = 1, kSetUp = 2;
 
 struct Rasterizer::Queue {
     std::vector<QueuedWork> work;
     std::vector<Triangle> triangles;
     std::vector<DrawState> states;
-    // The lines queued are the first lineCount records of greyLines and greyRows (each line's
-    // rows). Both only grow, so that the records of a frame's rain are not made afresh (which
-    // costs a write to memory far from the caches) before the set-up writes them.
-    size_t lineCount = 0;
-    std::vector<GreyLine> greyLines;
     // About how many pixels the queued work writes, with what setting each piece up and starting
     // it in a band costs counted as so many pixels more: a measure of whether sharing it pays.
     int64_t pixels = 0;
-    std::vector<LineRows> greyRows;
-    int32_t pitch = 0;    // of the target the lines were set up for
-    int32_t binRows = 0;  // the height of the bands lines are sorted into
-    std::vector<uint32_t> binStarts, binLines;
+    // The grey lines queued are the first lineCount of lines, with the rows each may reach
+    // (reach, told from its ends: it lights none outside them); once a band has set up a group
+    // of kQueuedLinesPerSetUp of them (lineProgress, one a group), their records and the rows
+    // they light (setUps, setUpRows). All only grow, so that a frame of rain allocates nothing.
+    struct LineEnds {
+        float x0, y0, x1, y1;
+        uint32_t diffuse0, diffuse1;
+    };
+    size_t lineCount = 0;
+    std::vector<LineEnds> lines;
+    std::vector<LineRows> reach;
+    std::vector<GreyLine> setUps;
+    std::vector<LineRows> setUpRows;
+    // kWaiting, kSettingUp or kSetUp, read and written atomically.
+    std::vector<uint8_t> lineProgress;
     // Triangles and quads whose set-up waits for the drawing (QueuedWork::first indexes them):
     // their corners and clip, and once set up, the halves' triangles (in Queue::triangles from
     // triangles on) and what the work's own fields say of a piece set up when queued.
@@ -1583,80 +1596,81 @@ bool Rasterizer::QueuesLineList(const RenderTarget& target, const DrawState& sta
     if (path != RasterPath::Fast || target.pitch < 2 || !AddsLineColourOnto(state, target)) {
         return false;
     }
-    for (uint32_t k = 0; k + 1 < indexCount; k += 2) {
-        if (!IsGrey(vertices[indices[k]].diffuse) || !IsGrey(vertices[indices[k + 1]].diffuse)) {
+    for (uint32_t k = 0; k < indexCount / 2 * 2; ++k) {
+        const TLVertex& v = vertices[indices[k]];
+        if (!IsGrey(v.diffuse) || !PositionTaken(v.x) || !PositionTaken(v.y) ||
+            !TextureCoordinatesFinite(v)) {
             return false;
         }
     }
     return true;
 }
 
-bool Rasterizer::QueueLineList(const RenderTarget& target, const Rect& clip,
-                               const TLVertex* vertices, const uint16_t* indices,
-                               uint32_t indexCount, int32_t bandRows) {
+namespace {
+
+// floor(f) for a position the set-ups take (PositionTaken): shifted to be positive, where
+// conversion toward zero is the floor, in doubles, where the shift is exact.
+int32_t FloorOfPosition(float f) {
+    constexpr double kShift = 4 * kMaxCoordinate;
+    return static_cast<int32_t>(static_cast<double>(f) + kShift) - static_cast<int32_t>(kShift);
+}
+
+// The rows a grey line from v0 to v1 (ends the set-up takes) may light within clip, told from
+// its ends alone: a steep line lights the rows whose centres its snapped ends span, a shallow
+// one the rows its rounded minor coordinate passes, each within a row of the ends; two rows
+// more each way leave room for the snapping. Empty when its ends lie wholly beside the clip.
+LineRows ReachOfLine(const TLVertex& v0, const TLVertex& v1, const Rect& clip) {
+    const int32_t left = FloorOfPosition(std::min(v0.x, v1.x)) - 2,
+                  right = FloorOfPosition(std::max(v0.x, v1.x)) + 3;
+    if (right <= clip.left || left >= clip.right) return LineRows{};
+    const LineRows rows{std::max(FloorOfPosition(std::min(v0.y, v1.y)) - 2, clip.top),
+                        std::min(FloorOfPosition(std::max(v0.y, v1.y)) + 3, clip.bottom)};
+    return rows.top < rows.bottom ? rows : LineRows{};
+}
+
+size_t RoundUpToSetUps(size_t n) {
+    return (n + kQueuedLinesPerSetUp - 1) / kQueuedLinesPerSetUp * kQueuedLinesPerSetUp;
+}
+
+}  // namespace
+
+void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const uint16_t* indices,
+                               uint32_t indexCount) {
     Queue& q = *queue_;
-    const auto count = static_cast<int32_t>(indexCount / 2);
-    const size_t at = q.lineCount;
-    if (q.greyLines.size() < at + size_t(count)) {
-        q.greyLines.resize(at + size_t(count));
-        q.greyRows.resize(at + size_t(count));
+    const uint32_t count = indexCount / 2;
+    const size_t first = RoundUpToSetUps(q.lineCount), end = first + count;
+    if (q.lines.size() < end) {
+        q.lines.resize(end);
+        q.reach.resize(end);
+        q.setUps.resize(RoundUpToSetUps(end));
+        q.setUpRows.resize(RoundUpToSetUps(end));
+        q.lineProgress.resize(RoundUpToSetUps(end) / kQueuedLinesPerSetUp);
     }
-    if (greyResults_.size() < size_t(count)) greyResults_.resize(count);
-    const int32_t made = SetUpGreyLines(target, clip, vertices, indices, count,
-                                        q.greyLines.data() + at, greyResults_.data());
-    bool allDrawn = true;
-    for (int32_t i = 0; i < count; ++i) allDrawn &= greyResults_[i] != SetupResult::Refused;
-    q.lineCount = at + static_cast<size_t>(made);
-    if (made == 0) return allDrawn;
-    q.pitch = target.pitch;
     QueuedWork w;
     w.kind = QueuedWork::Kind::GreyLines;
-    w.first = static_cast<uint32_t>(at);
-    w.lines = static_cast<uint32_t>(made);
+    w.first = static_cast<uint32_t>(first);
+    w.lines = count;
+    w.rect = clip;
     w.top = INT32_MAX;
     w.bottom = INT32_MIN;
-    for (size_t i = at; i < q.lineCount; ++i) {
-        const LineRows rows = RowsOfGreyLine(q.greyLines[i], target.pitch);
-        q.greyRows[i] = rows;
-        q.pixels += q.greyLines[i].count + kStartWork / 2;
+    for (uint32_t k = 0; k < count; ++k) {
+        const TLVertex& v0 = vertices[indices[2 * k]];
+        const TLVertex& v1 = vertices[indices[2 * k + 1]];
+        q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};
+        const LineRows rows = ReachOfLine(v0, v1, clip);
+        q.reach[first + k] = rows;
         if (rows.top >= rows.bottom) continue;
         w.top = std::min(w.top, rows.top);
         w.bottom = std::max(w.bottom, rows.bottom);
+        // A steep line writes a pixel a row, a shallow one a pixel a column.
+        const int32_t columns =
+            std::min(FloorOfPosition(std::fabs(v1.x - v0.x)) + 1, clip.right - clip.left);
+        q.pixels += std::max(rows.bottom - rows.top, columns) + kStartWork / 2;
     }
-    if (w.top >= w.bottom) return allDrawn;
-    if (q.binRows == 0) q.binRows = std::max(bandRows, 1);
-    SortLinesIntoBands(&w);
-    q.Add(w);
-    return allDrawn;
-}
-
-void Rasterizer::SortLinesIntoBands(QueuedWork* w) {
-    Queue& q = *queue_;
-    const int32_t rows = q.binRows;
-    w->firstBin = w->top / rows;
-    w->lastBin = (w->bottom - 1) / rows;
-    w->binAt = static_cast<uint32_t>(q.binStarts.size());
-    const auto bins = static_cast<size_t>(w->lastBin - w->firstBin + 1);
-    // Counted, then placed: each band's lines in the order queued.
-    q.binStarts.resize(q.binStarts.size() + bins + 1, 0);
-    uint32_t* starts = q.binStarts.data() + w->binAt;
-    for (uint32_t i = w->first; i < w->first + w->lines; ++i) {
-        const LineRows r = q.greyRows[i];
-        if (r.top >= r.bottom) continue;
-        for (int32_t b = r.top / rows; b <= (r.bottom - 1) / rows; ++b)
-            ++starts[b - w->firstBin + 1];
-    }
-    starts[0] = static_cast<uint32_t>(q.binLines.size());
-    for (size_t b = 1; b <= bins; ++b) starts[b] += starts[b - 1];
-    q.binLines.resize(starts[bins]);
-    binCursor_.assign(starts, starts + bins);
-    for (uint32_t i = w->first; i < w->first + w->lines; ++i) {
-        const LineRows r = q.greyRows[i];
-        if (r.top >= r.bottom) continue;
-        for (int32_t b = r.top / rows; b <= (r.bottom - 1) / rows; ++b) {
-            q.binLines[binCursor_[size_t(b - w->firstBin)]++] = i;
-        }
-    }
+    for (size_t group = first / kQueuedLinesPerSetUp; group * kQueuedLinesPerSetUp < end; ++group)
+        q.lineProgress[group] = kWaiting;
+    q.lineCount = end;
+    if (w.top < w.bottom) q.Add(w);
 }
 
 size_t Rasterizer::QueuedCount() const {
@@ -1664,9 +1678,6 @@ size_t Rasterizer::QueuedCount() const {
 }
 
 namespace {
-
-// A deferred piece's progress, read and written through std::atomic_ref.
-constexpr uint8_t kWaiting = 0, kSettingUp = 1, kSetUp = 2;
 
 // Sets a deferred piece up: its halves into out (one or two triangles), and what is known of it.
 Piece SetUpPiece(const QueuedWork& w, const DrawState& state, const TLVertex* v, const Rect& clip,
@@ -1774,19 +1785,79 @@ void Rasterizer::DrawQueuedLines(const RenderTarget& target, const QueuedWork& w
     if (scratch.lines.size() < w.lines) scratch.lines.resize(w.lines);
     GreyLine* parts = scratch.lines.data();
     int32_t n = 0;
-    auto add = [&](uint32_t i) {
-        n += GreyLineInRows(q.greyLines[i], q.greyRows[i], q.pitch, top, bottom, &parts[n]);
-    };
-    const int32_t bin = top / q.binRows;
-    if (bin == (bottom - 1) / q.binRows) {
-        // The rows lie in one band the lines were sorted into: only its lines are looked at.
-        if (bin < w.firstBin || bin > w.lastBin) return;
-        const uint32_t* starts = q.binStarts.data() + w.binAt + (bin - w.firstBin);
-        for (uint32_t k = starts[0]; k < starts[1]; ++k) add(q.binLines[k]);
-    } else {
-        for (uint32_t i = w.first; i < w.first + w.lines; ++i) add(i);
+    const LineRows* reach = q.reach.data();
+    uint32_t group = UINT32_MAX;
+    const GreyLine* setUps = nullptr;
+    const LineRows* rows = nullptr;
+    for (uint32_t i = w.first; i < w.first + w.lines; ++i) {
+        if (reach[i].bottom <= top || reach[i].top >= bottom) continue;
+        if (i / kQueuedLinesPerSetUp != group) {
+            group = i / kQueuedLinesPerSetUp;
+            setUps = QueuedLineSetUps(target, w, group, scratch, &rows);
+        }
+        const uint32_t k = i % kQueuedLinesPerSetUp;
+        n += GreyLineInRows(setUps[k], rows[k], target.pitch, top, bottom, &parts[n]);
     }
     AddGreyAlongLines(target.pixels, parts, n);
+}
+
+const GreyLine* Rasterizer::QueuedLineSetUps(const RenderTarget& target, const QueuedWork& w,
+                                             uint32_t group, SpanBuffers& scratch,
+                                             const LineRows** rows) {
+    // As with a deferred triangle, the first band to meet the group sets it up for all; a band
+    // that meets it while another is setting it up does the same arithmetic for itself.
+    Queue& q = *queue_;
+    GreyLine* shared = &q.setUps[size_t{group} * kQueuedLinesPerSetUp];
+    LineRows* sharedRows = &q.setUpRows[size_t{group} * kQueuedLinesPerSetUp];
+    std::atomic_ref<uint8_t> progress(q.lineProgress[group]);
+    uint8_t seen = progress.load(std::memory_order_acquire);
+    if (seen == kWaiting &&
+        progress.compare_exchange_strong(seen, kSettingUp, std::memory_order_acquire)) {
+        SetUpQueuedLines(target, w, group, shared, sharedRows);
+        progress.store(kSetUp, std::memory_order_release);
+        seen = kSetUp;
+    }
+    if (seen == kSetUp) {
+        *rows = sharedRows;
+        return shared;
+    }
+    SetUpQueuedLines(target, w, group, scratch.ownLines, scratch.ownLineRows);
+    *rows = scratch.ownLineRows;
+    return scratch.ownLines;
+}
+
+void Rasterizer::SetUpQueuedLines(const RenderTarget& target, const QueuedWork& w, uint32_t group,
+                                  GreyLine* lines, LineRows* rows) const {
+    const Queue& q = *queue_;
+    const uint32_t begin = group * kQueuedLinesPerSetUp;
+    const auto count =
+        static_cast<int32_t>(std::min(begin + kQueuedLinesPerSetUp, w.first + w.lines) - begin);
+    TLVertex ends[2 * kQueuedLinesPerSetUp] = {};
+    uint16_t indices[2 * kQueuedLinesPerSetUp];
+    for (int32_t k = 0; k < count; ++k) {
+        const Queue::LineEnds& e = q.lines[begin + k];
+        ends[2 * k].x = e.x0;
+        ends[2 * k].y = e.y0;
+        ends[2 * k].diffuse = e.diffuse0;
+        ends[2 * k + 1].x = e.x1;
+        ends[2 * k + 1].y = e.y1;
+        ends[2 * k + 1].diffuse = e.diffuse1;
+        indices[2 * k] = static_cast<uint16_t>(2 * k);
+        indices[2 * k + 1] = static_cast<uint16_t>(2 * k + 1);
+    }
+    // The set-up writes the lines it draws one after another: each goes back to its own place.
+    GreyLine made[kQueuedLinesPerSetUp];
+    SetupResult results[kQueuedLinesPerSetUp];
+    SetUpGreyLines(target, w.rect, ends, indices, count, made, results);
+    int32_t next = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (results[k] != SetupResult::Draw) {
+            rows[k] = LineRows{};
+            continue;
+        }
+        lines[k] = made[next++];
+        rows[k] = RowsOfGreyLine(lines[k], target.pitch);
+    }
 }
 
 void Rasterizer::DropQueue() {
@@ -1795,9 +1866,6 @@ void Rasterizer::DropQueue() {
     queue_->states.clear();
     queue_->lineCount = 0;
     queue_->pixels = 0;
-    queue_->binStarts.clear();
-    queue_->binLines.clear();
-    queue_->binRows = 0;
     queue_->deferred.clear();
     queue_->top = INT32_MAX;
     queue_->bottom = INT32_MIN;

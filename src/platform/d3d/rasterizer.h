@@ -45,17 +45,23 @@ struct DrawState {
     TextureView texture;  // pixels == nullptr: no texture bound
 };
 
+// The rows [top, bottom) a grey line lights (empty when top >= bottom).
+struct LineRows {
+    int32_t top = 0, bottom = 0;
+};
+
+// Queued grey lines are set up this many at a time, the vector set-up's width.
+constexpr uint32_t kQueuedLinesPerSetUp = 8;
+
 // Working rows of the fast path, kept between draws.
 struct SpanBuffers {
     std::vector<uint32_t> source;   // the source colours of a span
     std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
     ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
     std::vector<GreyLine> lines;    // queued grey lines: their parts within a band
-};
-
-// The rows [top, bottom) a grey line lights (empty when top >= bottom).
-struct LineRows {
-    int32_t top = 0, bottom = 0;
+    // Queued grey lines set up by this thread for itself (another was setting them up).
+    GreyLine ownLines[kQueuedLinesPerSetUp];
+    LineRows ownLineRows[kQueuedLinesPerSetUp];
 };
 
 // Fills rect (inside the target) with argb.
@@ -99,18 +105,18 @@ public:
     // Fills rect (inside the target) with argb.
     void QueueFill(const Rect& rect, uint32_t argb);
     // Whether DrawLineList would draw every line of this list as a grey line added onto the
-    // picture: such a list can be queued as QueueLineList queues it. Other lines are drawn at
-    // once.
+    // picture, and surely refuse none (every position finite and within a million pixels,
+    // every texture coordinate finite: a grey line's colour plane always fits): such a list can
+    // be queued as QueueLineList queues it. Other lists are drawn at once, for their answer.
     bool QueuesLineList(const RenderTarget& target, const DrawState& state,
                         const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
                         RasterPath path) const;
-    // Sets the lines up as DrawLineList does, with the same answer, and queues them; each band
-    // then walks the part of each line that lies in its rows, from the very step the whole
-    // line's walk reaches it with.
-    // bandRows: the height of the bands DrawQueuedRows will mostly be asked for, counted from
-    // the first row (the lines are sorted into them; other rows cost a look at every line).
-    bool QueueLineList(const RenderTarget& target, const Rect& clip, const TLVertex* vertices,
-                       const uint16_t* indices, uint32_t indexCount, int32_t bandRows);
+    // Queues such a list. Its lines are set up when the queue is drawn, kQueuedLinesPerSetUp at
+    // a time by the first band that draws one of them (the threads that share the bands share
+    // the set-ups), exactly as DrawLineList sets them up; each band then walks the part of each
+    // line that lies in its rows, from the very step the whole line's walk reaches it with.
+    void QueueLineList(const Rect& clip, const TLVertex* vertices, const uint16_t* indices,
+                       uint32_t indexCount);
     size_t QueuedCount() const;
     size_t QueuedLineCount() const;
     // About how many pixels the queued work writes, setting each piece up and starting it
@@ -134,11 +140,15 @@ public:
 
 private:
     struct Queue;
-    void SortLinesIntoBands(QueuedWork* w);
     bool QueueDeferred(QueuedWork w, const Rect& clip, const TLVertex& v0, const TLVertex& v1,
                        const TLVertex& v2, const TLVertex& v3);
     void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
                          int32_t bottom, SpanBuffers& scratch);
+    // The set-ups of the queued lines group * kQueuedLinesPerSetUp on (of w), and their rows.
+    const GreyLine* QueuedLineSetUps(const RenderTarget& target, const QueuedWork& w,
+                                     uint32_t group, SpanBuffers& scratch, const LineRows** rows);
+    void SetUpQueuedLines(const RenderTarget& target, const QueuedWork& w, uint32_t group,
+                          GreyLine* lines, LineRows* rows) const;
     SpanBuffers scratch_;                     // for draws done at once, and thread 0's queued rows
     std::vector<SpanBuffers> workerScratch_;  // thread k's queued rows at k - 1
     std::unique_ptr<Queue> queue_;
@@ -146,7 +156,6 @@ private:
     // grow, so that a frame of rain sets them up without allocating.
     std::vector<GreyLine> greyLines_;
     std::vector<SetupResult> greyResults_;
-    std::vector<uint32_t> binCursor_;
     bool deferSetUps_ = false;
 };
 
