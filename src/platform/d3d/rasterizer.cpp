@@ -1411,13 +1411,13 @@ struct QueuedWork {
     bool hasA = false, hasB = false;  // Quad: which halves are drawn
     bool isRectangle = false;         // Quad: rect holds its pixels
     uint32_t state = 0;               // index into Queue::states
-    // Index of its first triangle in Queue::triangles, or GreyLines: of its first line in
-    // Queue::lines (a multiple of kQueuedLinesPerSetUp, so that the lines set up together are of
-    // one list and one clip).
+    // Index of its first triangle in Queue::triangles (deferred: of its piece in
+    // Queue::deferred), or GreyLines: of its first line in Queue::lines (a multiple of
+    // kQueuedLinesPerSetUp, so that the lines set up together are of one list and one clip).
     uint32_t first = 0;
-    uint32_t lines = 0;       // GreyLines: how many
-    bool deferred = false;    // Triangle, Quad: set up when a band first draws it (Queue::pieces)
-    bool samePlanes = false;  // Quad: both halves drawn, with the same planes
+    uint32_t lines = 0;           // GreyLines: how many
+    bool deferred = false;        // Triangle, Quad: set up when a band first draws it
+    bool samePlanes = false;      // Quad: both halves drawn, with the same planes
     int32_t top = 0, bottom = 0;  // the rows it touches: [top, bottom)
     Rect rect;          // Fill: the pixels filled; Quad: see isRectangle; GreyLines: the clip
     uint32_t argb = 0;  // Fill
@@ -1450,16 +1450,17 @@ struct Rasterizer::Queue {
     // kWaiting, kSettingUp or kSetUp, read and written atomically.
     std::vector<uint8_t> lineProgress;
     // Triangles and quads whose set-up waits for the drawing (QueuedWork::first indexes them):
-    // their corners and clip, and once set up, the halves' triangles (in Queue::triangles from
-    // triangles on) and what the work's own fields say of a piece set up when queued.
+    // their corners and clip, and once set up, what the work's own fields say of a piece set up
+    // when queued, its halves' triangles being deferredHalves[2 * first] and the next. Those
+    // only grow: a frame of a thousand sprites does not make two thousand triangles afresh.
     struct DeferredPiece {
         TLVertex v[4];
         Rect clip;
-        uint32_t triangles = 0;
         uint8_t progress = 0;  // kWaiting, kSettingUp or kSetUp, read and written atomically
         Piece piece;
     };
     std::vector<DeferredPiece> deferred;
+    std::vector<Triangle> deferredHalves;
     int32_t top = INT32_MAX, bottom = INT32_MIN;
 
     uint32_t StateIndex(const DrawState& state) {
@@ -1481,15 +1482,15 @@ bool Rasterizer::QueueDeferred(QueuedWork w, const Rect& clip, const TLVertex& v
     Queue& q = *queue_;
     w.deferred = true;
     w.first = static_cast<uint32_t>(q.deferred.size());
-    Queue::DeferredPiece d;
+    // Made in place: a piece built aside and copied in costs more than the rest of queuing it.
+    Queue::DeferredPiece& d = q.deferred.emplace_back();
     d.v[0] = v0;
     d.v[1] = v1;
     d.v[2] = v2;
     d.v[3] = v3;
     d.clip = clip;
-    d.triangles = static_cast<uint32_t>(q.triangles.size());
-    q.triangles.resize(q.triangles.size() + (w.kind == QueuedWork::Kind::Quad ? 2 : 1));
-    q.deferred.push_back(d);
+    if (q.deferredHalves.size() < 2 * q.deferred.size())
+        q.deferredHalves.resize(2 * q.deferred.capacity());
     q.Add(w);
     return true;
 }
@@ -1679,14 +1680,17 @@ size_t Rasterizer::QueuedCount() const {
 
 namespace {
 
-// Sets a deferred piece up: its halves into out (one or two triangles), and what is known of it.
+// Sets a deferred piece up: its halves into out (one or two triangles, made afresh, as the
+// set-up wants them), and what is known of it.
 Piece SetUpPiece(const QueuedWork& w, const DrawState& state, const TLVertex* v, const Rect& clip,
                  Triangle* out) {
     Piece p;
     p.a = &out[0];
+    out[0] = Triangle{};
     p.hasA = SetUpTriangle(v[0], v[1], v[2], clip, state, &out[0]) == SetupResult::Draw;
     if (w.kind != QueuedWork::Kind::Quad) return p;
     p.b = &out[1];
+    out[1] = Triangle{};
     p.hasB = SetUpTriangle(v[2], v[1], v[3], clip, state, &out[1]) == SetupResult::Draw;
     p.samePlanes = p.hasA && p.hasB && out[0].attr.SamePlanes(out[1].attr);
     const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
@@ -1733,7 +1737,7 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
         uint8_t seen = progress.load(std::memory_order_acquire);
         if (seen == kWaiting &&
             progress.compare_exchange_strong(seen, kSettingUp, std::memory_order_acquire)) {
-            d.piece = SetUpPiece(w, q.states[w.state], d.v, d.clip, &q.triangles[d.triangles]);
+            d.piece = SetUpPiece(w, q.states[w.state], d.v, d.clip, &q.deferredHalves[2 * w.first]);
             progress.store(kSetUp, std::memory_order_release);
             return d.piece;
         }
