@@ -54,7 +54,15 @@ void Device::FinishQueuedDrawing() {
     rasterizer_.QueuedRows(&top, &bottom);
     // The threads are woken only for a frame with work enough to pay for it.
     const bool share = workers_ > 1 && rasterizer_.QueuedPixels() >= fewestSharedPixels_;
-    if (top < bottom) DrawQueuedBands(TargetView(), top, bottom, BandRows(), share);
+    if (top < bottom) {
+        const RenderTarget rt = TargetView();
+        const int32_t bandRows = BandRows();
+        // The queued lines are set up first, their runs shared out as the bands are.
+        RunParts(rasterizer_.QueuedLineRuns(), share, [&](int32_t run, int32_t worker) {
+            rasterizer_.SetUpQueuedLines(rt, run, bandRows, worker);
+        });
+        DrawQueuedBands(rt, top, bottom, bandRows, share);
+    }
     rasterizer_.DropQueue();
     queuedTextures_.clear();
 }
@@ -82,12 +90,7 @@ void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom
                                    static_cast<int32_t>(std::min<int64_t>(y + bandRows, bottom)),
                                    worker);
     };
-    if (!share || bands <= 1) {
-        for (int32_t band = 0; band < bands; ++band) drawBand(band, 0);
-        return;
-    }
-    if (!pool_) pool_ = std::make_unique<platform::WorkerPool>(workers_);
-    pool_->RunEach(bands, drawBand);
+    RunParts(bands, share, drawBand);
 }
 
 void Device::SetBandRowsForTesting(int32_t rows) {

@@ -106,6 +106,17 @@ private:
     // says.
     void DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows,
                          bool share);
+    // part(p, worker) for every p below parts: shared among the threads when share says, else
+    // one after another on this one (worker 0).
+    template <class Part>
+    void RunParts(int32_t parts, bool share, Part&& part) {
+        if (!share || parts <= 1) {
+            for (int32_t p = 0; p < parts; ++p) part(p, 0);
+            return;
+        }
+        if (!pool_) pool_ = std::make_unique<platform::WorkerPool>(workers_);
+        pool_->RunEach(parts, part);
+    }
     // Whether a draw the rasteriser can queue (queueable) is queued, and if so, prepares the
     // queue for it.
     bool QueueDraw(bool queueable);

@@ -1412,13 +1412,12 @@ struct QueuedWork {
     bool isRectangle = false;         // Quad: rect holds its pixels
     uint32_t state = 0;               // index into Queue::states
     // Index of its first triangle in Queue::triangles (deferred: of its piece in
-    // Queue::deferred), or GreyLines: of its first line in Queue::lines (a multiple of
-    // kQueuedLinesPerSetUp, so that the lines set up together are of one list and one clip).
+    // Queue::deferred), or GreyLines: of its first run in Queue::runs.
     uint32_t first = 0;
-    uint32_t lines = 0;           // GreyLines: how many
-    bool deferred = false;        // Triangle, Quad: set up when a band first draws it
-    bool samePlanes = false;      // Quad: both halves drawn, with the same planes
-    int32_t top = 0, bottom = 0;  // the rows it touches: [top, bottom)
+    uint32_t lines = 0, runs = 0;  // GreyLines: how many
+    bool deferred = false;         // Triangle, Quad: set up when a band first draws it
+    bool samePlanes = false;       // Quad: both halves drawn, with the same planes
+    int32_t top = 0, bottom = 0;   // the rows it touches: [top, bottom)
     Rect rect;          // Fill: the pixels filled; Quad: see isRectangle; GreyLines: the clip
     uint32_t argb = 0;  // Fill
 };
@@ -1434,21 +1433,30 @@ struct Rasterizer::Queue {
     // About how many pixels the queued work writes, with what setting each piece up and starting
     // it in a band costs counted as so many pixels more: a measure of whether sharing it pays.
     int64_t pixels = 0;
-    // The grey lines queued are the first lineCount of lines, with the rows each may reach
-    // (reach, told from its ends: it lights none outside them); once a band has set up a group
-    // of kQueuedLinesPerSetUp of them (lineProgress, one a group), their records and the rows
-    // they light (setUps, setUpRows). All only grow, so that a frame of rain allocates nothing.
+    // The grey lines queued are the first lineCount of lines, in runs of at most kLinesPerRun of
+    // one list (the first runCount of runs). Once a run is set up (SetUpQueuedLines), the
+    // records of the lines it draws and their rows are in setUps and setUpRows from its first
+    // line on, and the lines of each band in its own list. All only grow, so that a frame of
+    // rain allocates nothing.
     struct LineEnds {
         float x0, y0, x1, y1;
         uint32_t diffuse0, diffuse1;
     };
-    size_t lineCount = 0;
+    struct LineRun {
+        uint32_t first = 0, count = 0;  // its lines: lines[first .. first + count)
+        Rect clip;
+        uint32_t drawn = 0;  // set up: setUps[first .. first + drawn) are the lines it draws
+        // The bands of bandRows rows its lines light, from firstBand: band b's lines are
+        // setUps[bandLines[k]] for k in bandStarts[b - firstBand] .. bandStarts[b - firstBand + 1],
+        // in the order queued.
+        int32_t firstBand = 0, bands = 0, bandRows = 1;
+        std::vector<uint32_t> bandStarts, bandLines;
+    };
+    size_t lineCount = 0, runCount = 0;
     std::vector<LineEnds> lines;
-    std::vector<LineRows> reach;
+    std::vector<LineRun> runs;
     std::vector<GreyLine> setUps;
     std::vector<LineRows> setUpRows;
-    // kWaiting, kSettingUp or kSetUp, read and written atomically.
-    std::vector<uint8_t> lineProgress;
     // Triangles and quads whose set-up waits for the drawing (QueuedWork::first indexes them):
     // their corners and clip, and once set up, what the work's own fields say of a piece set up
     // when queued, its halves' triangles being deferredHalves[2 * first] and the next. Those
@@ -1629,9 +1637,9 @@ LineRows ReachOfLine(const TLVertex& v0, const TLVertex& v1, const Rect& clip) {
     return rows.top < rows.bottom ? rows : LineRows{};
 }
 
-size_t RoundUpToSetUps(size_t n) {
-    return (n + kQueuedLinesPerSetUp - 1) / kQueuedLinesPerSetUp * kQueuedLinesPerSetUp;
-}
+// Queued lines are set up in runs of at most this many: a frame of the heaviest rain makes some
+// seventy, enough for the threads to share evenly.
+constexpr uint32_t kLinesPerRun = 256;
 
 }  // namespace
 
@@ -1639,19 +1647,19 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
                                uint32_t indexCount) {
     Queue& q = *queue_;
     const uint32_t count = indexCount / 2;
-    const size_t first = RoundUpToSetUps(q.lineCount), end = first + count;
+    const size_t first = q.lineCount, end = first + count;
+    const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
     if (q.lines.size() < end) {
         q.lines.resize(end);
-        q.reach.resize(end);
-        q.setUps.resize(RoundUpToSetUps(end));
-        q.setUpRows.resize(RoundUpToSetUps(end));
-        q.lineProgress.resize(RoundUpToSetUps(end) / kQueuedLinesPerSetUp);
+        q.setUps.resize(end);
+        q.setUpRows.resize(end);
     }
+    if (q.runs.size() < q.runCount + runs) q.runs.resize(q.runCount + runs);
     QueuedWork w;
     w.kind = QueuedWork::Kind::GreyLines;
-    w.first = static_cast<uint32_t>(first);
+    w.first = static_cast<uint32_t>(q.runCount);
     w.lines = count;
-    w.rect = clip;
+    w.runs = static_cast<uint32_t>(runs);
     w.top = INT32_MAX;
     w.bottom = INT32_MIN;
     for (uint32_t k = 0; k < count; ++k) {
@@ -1659,7 +1667,6 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
         const TLVertex& v1 = vertices[indices[2 * k + 1]];
         q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};
         const LineRows rows = ReachOfLine(v0, v1, clip);
-        q.reach[first + k] = rows;
         if (rows.top >= rows.bottom) continue;
         w.top = std::min(w.top, rows.top);
         w.bottom = std::max(w.bottom, rows.bottom);
@@ -1668,10 +1675,86 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
             std::min(FloorOfPosition(std::fabs(v1.x - v0.x)) + 1, clip.right - clip.left);
         q.pixels += std::max(rows.bottom - rows.top, columns) + kStartWork / 2;
     }
-    for (size_t group = first / kQueuedLinesPerSetUp; group * kQueuedLinesPerSetUp < end; ++group)
-        q.lineProgress[group] = kWaiting;
+    for (size_t r = 0; r < runs; ++r) {
+        Queue::LineRun& run = q.runs[q.runCount + r];
+        run.first = static_cast<uint32_t>(first + r * kLinesPerRun);
+        run.count = static_cast<uint32_t>(std::min<size_t>(kLinesPerRun, count - r * kLinesPerRun));
+        run.clip = clip;
+        run.drawn = 0;
+        run.bands = 0;
+    }
     q.lineCount = end;
+    q.runCount += runs;
     if (w.top < w.bottom) q.Add(w);
+}
+
+int32_t Rasterizer::QueuedLineRuns() const {
+    return static_cast<int32_t>(queue_->runCount);
+}
+
+SpanBuffers& Rasterizer::ScratchOf(int32_t worker) {
+    return worker == 0 ? scratch_ : workerScratch_[static_cast<size_t>(worker - 1)];
+}
+
+void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, int32_t bandRows,
+                                  int32_t worker) {
+    Queue& q = *queue_;
+    Queue::LineRun& run = q.runs[static_cast<size_t>(runIndex)];
+    SpanBuffers& scratch = ScratchOf(worker);
+    const auto count = static_cast<int32_t>(run.count);
+    if (scratch.lineEnds.size() < 2 * size_t{kLinesPerRun}) {
+        scratch.lineEnds.resize(2 * size_t{kLinesPerRun});
+        scratch.lineIndices.resize(2 * size_t{kLinesPerRun});
+        for (size_t k = 0; k < scratch.lineIndices.size(); ++k)
+            scratch.lineIndices[k] = static_cast<uint16_t>(k);
+        scratch.lineResults.resize(kLinesPerRun);
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const Queue::LineEnds& e = q.lines[run.first + k];
+        TLVertex& v0 = scratch.lineEnds[2 * size_t(k)];
+        TLVertex& v1 = scratch.lineEnds[2 * size_t(k) + 1];
+        v0.x = e.x0;
+        v0.y = e.y0;
+        v0.diffuse = e.diffuse0;
+        v1.x = e.x1;
+        v1.y = e.y1;
+        v1.diffuse = e.diffuse1;
+    }
+    GreyLine* lines = &q.setUps[run.first];
+    LineRows* rows = &q.setUpRows[run.first];
+    run.drawn = static_cast<uint32_t>(SetUpGreyLines(target, run.clip, scratch.lineEnds.data(),
+                                                     scratch.lineIndices.data(), count, lines,
+                                                     scratch.lineResults.data()));
+    // The lines sorted into the bands they light: counted, then placed, each band's in order.
+    run.bandRows = std::max(bandRows, 1);
+    int32_t firstBand = INT32_MAX, lastBand = INT32_MIN;
+    for (uint32_t k = 0; k < run.drawn; ++k) {
+        rows[k] = RowsOfGreyLine(lines[k], target.pitch);
+        if (rows[k].top >= rows[k].bottom) continue;
+        firstBand = std::min(firstBand, rows[k].top / run.bandRows);
+        lastBand = std::max(lastBand, (rows[k].bottom - 1) / run.bandRows);
+    }
+    run.bands = firstBand <= lastBand ? lastBand - firstBand + 1 : 0;
+    run.firstBand = firstBand;
+    run.bandStarts.assign(static_cast<size_t>(run.bands) + 1, 0);
+    for (uint32_t k = 0; k < run.drawn; ++k) {
+        if (rows[k].top >= rows[k].bottom) continue;
+        const int32_t last = (rows[k].bottom - 1) / run.bandRows;
+        for (int32_t b = rows[k].top / run.bandRows; b <= last; ++b)
+            ++run.bandStarts[size_t(b - firstBand) + 1];
+    }
+    for (size_t b = 1; b < run.bandStarts.size(); ++b) run.bandStarts[b] += run.bandStarts[b - 1];
+    run.bandLines.resize(run.bandStarts.back());
+    for (uint32_t k = 0; k < run.drawn; ++k) {
+        if (rows[k].top >= rows[k].bottom) continue;
+        const int32_t last = (rows[k].bottom - 1) / run.bandRows;
+        for (int32_t b = rows[k].top / run.bandRows; b <= last; ++b)
+            run.bandLines[run.bandStarts[size_t(b - firstBand)]++] = k;
+    }
+    // Placing moved each band's start to the next band's: moved back.
+    for (size_t b = run.bandStarts.size() - 1; b > 0; --b)
+        run.bandStarts[b] = run.bandStarts[b - 1];
+    run.bandStarts[0] = 0;
 }
 
 size_t Rasterizer::QueuedCount() const {
@@ -1719,7 +1802,7 @@ void Rasterizer::SetWorkers(int32_t workers) {
 
 void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom,
                                 int32_t worker) {
-    SpanBuffers& scratch = worker == 0 ? scratch_ : workerScratch_[static_cast<size_t>(worker - 1)];
+    SpanBuffers& scratch = ScratchOf(worker);
     Triangle narrowedA, narrowedB, own[2];
     Queue& q = *queue_;
     // A queued triangle or quad. The first band to draw a deferred one sets it up for all; a
@@ -1789,79 +1872,25 @@ void Rasterizer::DrawQueuedLines(const RenderTarget& target, const QueuedWork& w
     if (scratch.lines.size() < w.lines) scratch.lines.resize(w.lines);
     GreyLine* parts = scratch.lines.data();
     int32_t n = 0;
-    const LineRows* reach = q.reach.data();
-    uint32_t group = UINT32_MAX;
-    const GreyLine* setUps = nullptr;
-    const LineRows* rows = nullptr;
-    for (uint32_t i = w.first; i < w.first + w.lines; ++i) {
-        if (reach[i].bottom <= top || reach[i].top >= bottom) continue;
-        if (i / kQueuedLinesPerSetUp != group) {
-            group = i / kQueuedLinesPerSetUp;
-            setUps = QueuedLineSetUps(target, w, group, scratch, &rows);
+    for (uint32_t r = w.first; r < w.first + w.runs; ++r) {
+        const Queue::LineRun& run = q.runs[r];
+        const GreyLine* lines = &q.setUps[run.first];
+        const LineRows* rows = &q.setUpRows[run.first];
+        auto add = [&](uint32_t k) {
+            n += GreyLineInRows(lines[k], rows[k], target.pitch, top, bottom, &parts[n]);
+        };
+        const int32_t band = top / run.bandRows;
+        if (band == (bottom - 1) / run.bandRows) {
+            // The rows lie in one band the lines were sorted into: only its lines are looked at.
+            if (band < run.firstBand || band >= run.firstBand + run.bands) continue;
+            const size_t b = static_cast<size_t>(band - run.firstBand);
+            for (uint32_t k = run.bandStarts[b]; k < run.bandStarts[b + 1]; ++k)
+                add(run.bandLines[k]);
+        } else {
+            for (uint32_t k = 0; k < run.drawn; ++k) add(k);
         }
-        const uint32_t k = i % kQueuedLinesPerSetUp;
-        n += GreyLineInRows(setUps[k], rows[k], target.pitch, top, bottom, &parts[n]);
     }
     AddGreyAlongLines(target.pixels, parts, n);
-}
-
-const GreyLine* Rasterizer::QueuedLineSetUps(const RenderTarget& target, const QueuedWork& w,
-                                             uint32_t group, SpanBuffers& scratch,
-                                             const LineRows** rows) {
-    // As with a deferred triangle, the first band to meet the group sets it up for all; a band
-    // that meets it while another is setting it up does the same arithmetic for itself.
-    Queue& q = *queue_;
-    GreyLine* shared = &q.setUps[size_t{group} * kQueuedLinesPerSetUp];
-    LineRows* sharedRows = &q.setUpRows[size_t{group} * kQueuedLinesPerSetUp];
-    std::atomic_ref<uint8_t> progress(q.lineProgress[group]);
-    uint8_t seen = progress.load(std::memory_order_acquire);
-    if (seen == kWaiting &&
-        progress.compare_exchange_strong(seen, kSettingUp, std::memory_order_acquire)) {
-        SetUpQueuedLines(target, w, group, shared, sharedRows);
-        progress.store(kSetUp, std::memory_order_release);
-        seen = kSetUp;
-    }
-    if (seen == kSetUp) {
-        *rows = sharedRows;
-        return shared;
-    }
-    SetUpQueuedLines(target, w, group, scratch.ownLines, scratch.ownLineRows);
-    *rows = scratch.ownLineRows;
-    return scratch.ownLines;
-}
-
-void Rasterizer::SetUpQueuedLines(const RenderTarget& target, const QueuedWork& w, uint32_t group,
-                                  GreyLine* lines, LineRows* rows) const {
-    const Queue& q = *queue_;
-    const uint32_t begin = group * kQueuedLinesPerSetUp;
-    const auto count =
-        static_cast<int32_t>(std::min(begin + kQueuedLinesPerSetUp, w.first + w.lines) - begin);
-    TLVertex ends[2 * kQueuedLinesPerSetUp] = {};
-    uint16_t indices[2 * kQueuedLinesPerSetUp];
-    for (int32_t k = 0; k < count; ++k) {
-        const Queue::LineEnds& e = q.lines[begin + k];
-        ends[2 * k].x = e.x0;
-        ends[2 * k].y = e.y0;
-        ends[2 * k].diffuse = e.diffuse0;
-        ends[2 * k + 1].x = e.x1;
-        ends[2 * k + 1].y = e.y1;
-        ends[2 * k + 1].diffuse = e.diffuse1;
-        indices[2 * k] = static_cast<uint16_t>(2 * k);
-        indices[2 * k + 1] = static_cast<uint16_t>(2 * k + 1);
-    }
-    // The set-up writes the lines it draws one after another: each goes back to its own place.
-    GreyLine made[kQueuedLinesPerSetUp];
-    SetupResult results[kQueuedLinesPerSetUp];
-    SetUpGreyLines(target, w.rect, ends, indices, count, made, results);
-    int32_t next = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        if (results[k] != SetupResult::Draw) {
-            rows[k] = LineRows{};
-            continue;
-        }
-        lines[k] = made[next++];
-        rows[k] = RowsOfGreyLine(lines[k], target.pitch);
-    }
 }
 
 void Rasterizer::DropQueue() {
@@ -1869,6 +1898,7 @@ void Rasterizer::DropQueue() {
     queue_->triangles.clear();
     queue_->states.clear();
     queue_->lineCount = 0;
+    queue_->runCount = 0;
     queue_->pixels = 0;
     queue_->deferred.clear();
     queue_->top = INT32_MAX;

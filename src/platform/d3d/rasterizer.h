@@ -50,18 +50,16 @@ struct LineRows {
     int32_t top = 0, bottom = 0;
 };
 
-// Queued grey lines are set up this many at a time, the vector set-up's width.
-constexpr uint32_t kQueuedLinesPerSetUp = 8;
-
 // Working rows of the fast path, kept between draws.
 struct SpanBuffers {
     std::vector<uint32_t> source;   // the source colours of a span
     std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
     ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
     std::vector<GreyLine> lines;    // queued grey lines: their parts within a band
-    // Queued grey lines set up by this thread for itself (another was setting them up).
-    GreyLine ownLines[kQueuedLinesPerSetUp];
-    LineRows ownLineRows[kQueuedLinesPerSetUp];
+    // Queued grey lines being set up: their ends, and the set-up's answer for each.
+    std::vector<TLVertex> lineEnds;
+    std::vector<uint16_t> lineIndices;
+    std::vector<SetupResult> lineResults;
 };
 
 // Fills rect (inside the target) with argb.
@@ -111,12 +109,20 @@ public:
     bool QueuesLineList(const RenderTarget& target, const DrawState& state,
                         const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
                         RasterPath path) const;
-    // Queues such a list. Its lines are set up when the queue is drawn, kQueuedLinesPerSetUp at
-    // a time by the first band that draws one of them (the threads that share the bands share
-    // the set-ups), exactly as DrawLineList sets them up; each band then walks the part of each
-    // line that lies in its rows, from the very step the whole line's walk reaches it with.
+    // Queues such a list. Its lines are set up before the queue is drawn, a run of them at a
+    // time (SetUpQueuedLines: the threads that share the bands share the runs), exactly as
+    // DrawLineList sets them up; each band then walks the part of each line that lies in its
+    // rows, from the very step the whole line's walk reaches it with.
     void QueueLineList(const Rect& clip, const TLVertex* vertices, const uint16_t* indices,
                        uint32_t indexCount);
+    // The runs of queued lines to set up before DrawQueuedRows: SetUpQueuedLines(run) for each
+    // run below QueuedLineRuns(), in any order, on threads of SetWorkers' numbers, one run on a
+    // thread at a time. bandRows: the height of the bands DrawQueuedRows will mostly be asked
+    // for, counted from the first row (each run's lines are sorted into them; other rows cost
+    // a look at every line of a run).
+    int32_t QueuedLineRuns() const;
+    void SetUpQueuedLines(const RenderTarget& target, int32_t run, int32_t bandRows,
+                          int32_t worker = 0);
     size_t QueuedCount() const;
     size_t QueuedLineCount() const;
     // About how many pixels the queued work writes, setting each piece up and starting it
@@ -144,11 +150,7 @@ private:
                        const TLVertex& v2, const TLVertex& v3);
     void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
                          int32_t bottom, SpanBuffers& scratch);
-    // The set-ups of the queued lines group * kQueuedLinesPerSetUp on (of w), and their rows.
-    const GreyLine* QueuedLineSetUps(const RenderTarget& target, const QueuedWork& w,
-                                     uint32_t group, SpanBuffers& scratch, const LineRows** rows);
-    void SetUpQueuedLines(const RenderTarget& target, const QueuedWork& w, uint32_t group,
-                          GreyLine* lines, LineRows* rows) const;
+    SpanBuffers& ScratchOf(int32_t worker);
     SpanBuffers scratch_;                     // for draws done at once, and thread 0's queued rows
     std::vector<SpanBuffers> workerScratch_;  // thread k's queued rows at k - 1
     std::unique_ptr<Queue> queue_;
