@@ -587,8 +587,10 @@ TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
 
 // Column samples blended straight over the picture, against the plain column samples combined
 // and blended by the plain loops, at every level: steps that enlarge, keep or shrink (to half
-// and past it), forwards and backwards, faded alphas, and rows longer than the runs the
-// narrower levels sample at a time; the plan kept from row to row as the rasteriser keeps it.
+// and past it), forwards and backwards, faded alphas, stretches of clear columns (as around a
+// round sprite) under combinations that keep them clear or give them alpha, and rows longer
+// than the runs the narrower levels sample at a time; the plan kept from row to row as the
+// rasteriser keeps it.
 TEST(FastPath, VectorColumnSamplesBlendedOverMatchThePlainOnes) {
     std::mt19937 rng(29);
     constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
@@ -597,6 +599,11 @@ TEST(FastPath, VectorColumnSamplesBlendedOverMatchThePlainOnes) {
         const int32_t n = static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 200 : 45));
         std::vector<uint32_t> columns(3 * n + 24);
         for (uint32_t& c : columns) c = RandomPixel(rng);
+        if (rng() % 3 == 0) {  // clear columns, their colours as they were
+            const size_t from = rng() % columns.size();
+            const size_t to = std::min(columns.size(), from + rng() % 60);
+            for (size_t k = from; k < to; ++k) columns[k] &= 0x00FFFFFFu;
+        }
         int64_t step = static_cast<int64_t>(rng() % (rng() % 2 ? 3 * kOne : kOne + 1));
         if (rng() % 8 == 0) step = rng() % 2 ? kOne : 2 * kOne;
         int64_t start = kOne * 2 + static_cast<int64_t>(rng() % (1 << 20));
