@@ -1485,9 +1485,18 @@ struct Rasterizer::Queue {
 Rasterizer::Rasterizer() : queue_(std::make_unique<Queue>()) {}
 Rasterizer::~Rasterizer() = default;
 
-bool Rasterizer::QueueDeferred(QueuedWork w, const Rect& clip, const TLVertex& v0,
-                               const TLVertex& v1, const TLVertex& v2, const TLVertex& v3) {
+bool Rasterizer::QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
+                               const Rect& clip, const TLVertex& v0, const TLVertex& v1,
+                               const TLVertex& v2, const TLVertex& v3) {
+    if (box.top >= box.bottom) return true;
     Queue& q = *queue_;
+    QueuedWork w;
+    w.kind = quad ? QueuedWork::Kind::Quad : QueuedWork::Kind::Triangle;
+    w.path = path;
+    w.state = q.StateIndex(state);
+    w.top = box.top;
+    w.bottom = box.bottom;
+    q.pixels += Area(box) + kStartWork;
     w.deferred = true;
     w.first = static_cast<uint32_t>(q.deferred.size());
     // Made in place: a piece built aside and copied in costs more than the rest of queuing it.
@@ -1507,17 +1516,8 @@ bool Rasterizer::QueueTriangle(const Rect& clip, const DrawState& state, const T
                                const TLVertex& v1, const TLVertex& v2, RasterPath path) {
     const TLVertex* corners[3] = {&v0, &v1, &v2};
     Rect box;
-    if (deferSetUps_ && path == RasterPath::Fast && SurelyTaken(corners, clip, state, &box)) {
-        if (box.top >= box.bottom) return true;
-        QueuedWork w;
-        w.kind = QueuedWork::Kind::Triangle;
-        w.path = path;
-        w.state = queue_->StateIndex(state);
-        w.top = box.top;
-        w.bottom = box.bottom;
-        queue_->pixels += Area(box) + kStartWork;
-        return QueueDeferred(w, clip, v0, v1, v2, v2);
-    }
+    if (deferSetUps_ && path == RasterPath::Fast && SurelyTaken(corners, clip, state, &box))
+        return QueueDeferred(false, path, state, box, clip, v0, v1, v2, v2);
     Triangle t;
     SetupResult r = SetUpTriangle(v0, v1, v2, clip, state, &t);
     if (r != SetupResult::Draw) return r != SetupResult::Refused;
@@ -1548,16 +1548,7 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
     Rect boxA, boxB;
     if (deferSetUps_ && SurelyTaken(halfA, clip, state, &boxA) &&
         SurelyTaken(halfB, clip, state, &boxB)) {
-        const Rect box = Union(boxA, boxB);
-        if (box.top >= box.bottom) return true;
-        QueuedWork w;
-        w.kind = QueuedWork::Kind::Quad;
-        w.path = path;
-        w.state = queue_->StateIndex(state);
-        w.top = box.top;
-        w.bottom = box.bottom;
-        queue_->pixels += Area(box) + kStartWork;
-        return QueueDeferred(w, clip, v0, v1, v2, v3);
+        return QueueDeferred(true, path, state, Union(boxA, boxB), clip, v0, v1, v2, v3);
     }
     Triangle a, b;
     SetupResult ra = SetUpTriangle(v0, v1, v2, clip, state, &a);

@@ -146,8 +146,11 @@ public:
 
 private:
     struct Queue;
-    bool QueueDeferred(QueuedWork w, const Rect& clip, const TLVertex& v0, const TLVertex& v1,
-                       const TLVertex& v2, const TLVertex& v3);
+    // Queues a triangle (v0, v1, v2) or a quad whose set-up surely takes it, its pixels within
+    // box, to be set up when a band first draws it.
+    bool QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
+                       const Rect& clip, const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
+                       const TLVertex& v3);
     void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
                          int32_t bottom, SpanBuffers& scratch);
     SpanBuffers& ScratchOf(int32_t worker);
