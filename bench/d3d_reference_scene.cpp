@@ -5,7 +5,10 @@
 //
 // The device draws what the graphics code draws: images cut into textures of at most
 // 256 x 256 drawn 1:1 with the half-pixel shift, glyphs as quads from a 256 x 256 atlas. It
-// draws the frame band by band, as the program does; DeviceImmediate draws it call by call.
+// draws the frame band by band, as the program does; DeviceImmediate draws it call by call. The
+// device draws on one thread, as the others do; DeviceThreads gives the wall time (and the
+// process's CPU time) with the bands drawn by as many threads as the machine offers, as the
+// program draws them: say how many cores the process had (taskset) with the figures.
 // The software renderer draws each image 1:1 with its normal kernel at full level, glyphs as
 // white 28 x 28 images whose alpha is the glyph's coverage.
 // pixman composes the whole images (premultiplied, as it wants them) and the glyphs as a
@@ -102,8 +105,11 @@ TLVertex V(float x, float y, uint32_t diffuse, float u, float v) {
 // draws it.
 class DeviceScene {
 public:
-    explicit DeviceScene(RasterPath path, FrameMode mode = FrameMode::Banded) {
-        SetDeviceConfig(DeviceConfig{});
+    // workers: the threads that draw the bands (0: as many as the machine offers).
+    explicit DeviceScene(RasterPath path, FrameMode mode = FrameMode::Banded, int32_t workers = 1) {
+        DeviceConfig config;
+        config.drawingWorkers = workers;
+        SetDeviceConfig(config);
         SetFaultPlan(FaultPlan{});
         DirectDraw::Create(&dd_);
         dd_->GetDirect3D(&d3d_);
@@ -344,6 +350,18 @@ void BM_ReferenceScene_Device(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceScene_Device)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceScene_DeviceThreads(benchmark::State& state) {
+    DeviceScene scene(RasterPath::Fast, FrameMode::Banded, 0);
+    for (auto _ : state) {
+        scene.Compose();
+        benchmark::DoNotOptimize(scene.Bits());
+    }
+}
+BENCHMARK(BM_ReferenceScene_DeviceThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The fast path drawing each call at once, as before frames were drawn band by band.
 void BM_ReferenceScene_DeviceImmediate(benchmark::State& state) {

@@ -4,7 +4,10 @@
 // alpha blending), as the full-screen display of a wide desktop does every frame. pixman's
 // and libyuv's bilinear scaling of the same picture are measured beside it (libyuv's
 // ARGBScale is the fastest bilinear scaler packaged here); the device is also measured with
-// its span loops held to SSE2 and to the plain versions.
+// its span loops held to SSE2 and to the plain versions. The device draws on one thread, as the
+// scalers beside it do; DeviceThreads gives the wall time (and the process's CPU time) with the
+// bands drawn by as many threads as the machine offers, as the program draws them: say how many
+// cores the process had (taskset) with the figures.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -29,8 +32,11 @@ TLVertex V(float x, float y, float u, float v) {
 
 class ScaleScene {
 public:
-    ScaleScene() {
-        SetDeviceConfig(DeviceConfig{});
+    // workers: the threads that draw the bands (0: as many as the machine offers).
+    explicit ScaleScene(int32_t workers = 1) {
+        DeviceConfig config;
+        config.drawingWorkers = workers;
+        SetDeviceConfig(config);
         SetFaultPlan(FaultPlan{});
         DirectDraw::Create(&dd_);
         dd_->GetDirect3D(&d3d_);
@@ -119,9 +125,9 @@ std::vector<uint32_t> SourceFrame() {
     return src;
 }
 
-void ScaleOnDevice(benchmark::State& state, SimdLevel level) {
+void ScaleOnDevice(benchmark::State& state, SimdLevel level, int32_t workers = 1) {
     SetSimdLevelForTesting(level);
-    ScaleScene scene;
+    ScaleScene scene(workers);
     for (auto _ : state) {
         scene.Draw();
         benchmark::DoNotOptimize(scene.Bits());
@@ -135,6 +141,14 @@ void BM_ScaleTo1440x1080_Device(benchmark::State& state) {
     ScaleOnDevice(state, SupportedSimdLevel());
 }
 BENCHMARK(BM_ScaleTo1440x1080_Device)->Unit(benchmark::kMillisecond);
+
+void BM_ScaleTo1440x1080_DeviceThreads(benchmark::State& state) {
+    ScaleOnDevice(state, SupportedSimdLevel(), 0);
+}
+BENCHMARK(BM_ScaleTo1440x1080_DeviceThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The enlarged drawing alone, from a frame already in the scale texture: the work the
 // anchors do, without the copy the frame step adds before it.

@@ -4,6 +4,8 @@
 // glyph-sized (28 x 28) pictures over it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "support/d3d_renderer_host.h"
 #include "support/image_store_folder.h"
 #include "support/scenario_assembler.h"
 #include "support/temp_folders.h"
@@ -64,6 +67,25 @@ inline void AddReferenceScene() {
     for (int k = 0; k < 60; ++k) {
         place("ref_glyph", 12, float(20 + (k % 20) * 38), float(470 + (k / 20) * 40));
     }
+}
+
+// How the whole-frame benchmarks measure: wall time per frame (what a player waits for) with the
+// process's CPU time beside it (what every thread of it spent, the drawing threads included).
+// A Direct3D frame is measured with its bands drawn by the drawing thread alone (workers 1) and
+// by as many threads as the machine offers (workers 0); give the cores the process may use
+// (taskset) with the figures.
+inline void WallAndCpuTime(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
+}
+inline void WallAndCpuTimeByWorkers(benchmark::internal::Benchmark* b) {
+    WallAndCpuTime(b);
+    b->ArgName("workers")->Arg(1)->Arg(0);
+}
+
+// The threads that draw the bands of the Direct3D frames to come (0: as the machine offers).
+inline void SetDrawingWorkers(testsupport::D3DRendererHost& host, int64_t workers) {
+    host.Config().drawingWorkers = int32_t(workers);
+    host.ApplyConfig();
 }
 
 }  // namespace benchsupport

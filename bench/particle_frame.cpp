@@ -1,21 +1,22 @@
-// The CPU time of one frame of the reference scene, and of the same scene with the heaviest
-// particles, side by side, on each renderer: the Direct3D renderer on the device layer and the
-// software renderer (/B), which does not move or draw the particles.
+// One frame of the reference scene, and of the same scene with the heaviest particles, side by
+// side, on each renderer: the Direct3D renderer on the device layer and the software renderer
+// (/B), which does not move or draw the particles. Wall time per frame, with the process's CPU
+// time beside it (see object_reference_scene.h: the Direct3D frames with one drawing thread and
+// with as many as the machine offers).
 //
-//   build/release/bench/bench_particle_frame --benchmark_repetitions=5
+//   taskset -c 2-7 build/release/bench/bench_particle_frame --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
 //
 // The reference scene is that of weather_frame.cpp: an opaque 800 x 600 background, three
 // 400 x 600 alpha-blended figures, an 800 x 150 translucent window and 60 glyph-sized pictures.
-// An emitter holds at most 1024 particles and a frame draws at most 1024 sprites; each further
-// emitter (up to kMaxParticleEmitters) only adds to the ticking. So the heaviest frame here is
-// one emitter at the largest maximum, every particle alive and in view through one camera
-// (1024 sprites of the 64-pixel sprite, about their own size, half in each layer); the same
-// with eight such emitters shows what each further emitter costs (8192 particles ticked and
-// projected, the queue still full at 1024). Each frame is the renderer's whole frame step
-// (DrawFrame: the updates, the clear, the objects, the particle passes, the end-of-frame sweep),
-// drawn afresh; presenting it is not counted. Measure the release build on a quiet machine and
-// give the processor and the load (`lscpu`, `uptime`) with the figures.
+// The heaviest frame is one emitter at the largest maximum, every particle alive and in view
+// (heaviest_effects.h); the same with eight such emitters shows what each further emitter costs
+// (8192 particles ticked and projected, the queue still full at 1024). Each frame is the
+// renderer's whole frame step (DrawFrame: the updates, the clear, the objects, the particle
+// passes, the end-of-frame sweep), drawn afresh; presenting it is not counted. sprite_pixels
+// counts the screen's pixels the sprites cover, as often as they cover them. Measure the release
+// build on a quiet machine and give the processor, the cores and the load (`lscpu`, `uptime`)
+// with the figures.
 //
 // RunAheadShare is the most work a game-thread turn does for a particle run-ahead: one share
 // of a run-ahead without end, on a full emitter whose particles stay in the box (held) or
@@ -23,10 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
 
 #include "effects/particles.h"
 #include "effects/weather.h"
@@ -35,63 +33,25 @@
 #include "graphics/graphic_object.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/graphics_system.h"
-#include "graphics/object_create.h"
 #include "graphics/object_list.h"
-#include "graphics/object_properties.h"
 #include "graphics/still_frame.h"
+#include "heaviest_effects.h"
 #include "object_reference_scene.h"
 #include "script/particle_commands.h"
 #include "support/d3d_renderer_host.h"
-#include "support/image_store_folder.h"
-#include "support/scenario_assembler.h"
 #include "support/temp_folders.h"
 
 namespace {
 
-using benchsupport::AddReferenceScene;
-using testsupport::EpOfPixels;
-
-void WritePictures(const testsupport::TempFolders& folders) {
-    benchsupport::WriteReferenceScenePictures(folders);
-    const std::filesystem::path graph = folders.ProgramFolder() / "graph";
-    testsupport::WriteBytes(graph / "spark.epa", EpOfPixels(64, 64, [](uint32_t x, uint32_t y) {
-                                const double d = std::hypot(x - 31.5, y - 31.5) / 31.5;
-                                return uint32_t(std::lround(std::fmax(0.0, 1.0 - d) * 255)) << 24 |
-                                       0x40FFE0u;
-                            }));
-}
-
-// Emitters of 1024 particles held in a box in view of the camera: no fall and no wind, so that
-// none ever leaves the view, but scatter and drift computed for every particle in every frame.
-// Falling ones pass the bottom in one frame at full speed and start again in the next.
-void StartHeaviestParticles(int emitters, bool falling = false) {
-    using namespace engine;
-    *GetParticleGlobals() = ParticleGlobals{};
-    for (int id = 0; id < emitters; ++id) {
-        stFPOP d{};
-        std::snprintf(d.name, sizeof(d.name), "spark");
-        d.maximum = kParticlesPerEmitter;
-        d.centre[1] = 300.0f;
-        d.spread[0] = 600.0f, d.spread[1] = 400.0f, d.spread[2] = 600.0f;
-        d.drift_weight = 1.0f;
-        d.scatter = 0.01f;
-        if (falling) d.fall_rate = 1.0f, d.fall_speed = 10000.0f;
-        SetEmitter(id, &d);
-    }
-    // Looking at the box from 1000 before it; the layer point in its middle splits the layers.
-    const stCP camera{{0, 300, -1000}, {0, 0, 0}, 10, 50, 5000, 4000, 800, 0.8f, 1.2f, 1.0f};
-    SetCamera(1, &camera);
-    StartParticles();
-    AdvanceParticles(kParticlesPerEmitter);
-}
-
 void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
     testsupport::TempFolders folders;
-    WritePictures(folders);
+    benchsupport::WriteReferenceScenePictures(folders);
+    benchsupport::WriteEffectPictures(folders);
     testsupport::MapDrivesTo(folders);
     std::unique_ptr<testsupport::D3DRendererHost> device;
     if (direct3d) {
         device = std::make_unique<testsupport::D3DRendererHost>();
+        benchsupport::SetDrawingWorkers(*device, state.range(0));
         engine::InstallDirect3DRenderer();
     }
     engine::InstallWeatherHooks();
@@ -101,8 +61,8 @@ void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
         state.SkipWithError("graphics did not start");
         return;
     }
-    AddReferenceScene();
-    if (emitters > 0) StartHeaviestParticles(emitters);
+    benchsupport::AddReferenceScene();
+    if (emitters > 0) benchsupport::StartHeaviestParticles(emitters);
     engine::DrawFrame();
 
     for (auto _ : state) {
@@ -112,10 +72,15 @@ void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
     state.counters["objects"] = double(engine::g_nObjects);
     state.counters["sprites"] = double(engine::g_nParticleSprites);
     int32_t front = 0;
+    double covered = 0;
     for (int32_t i = 0; i < engine::g_nParticleSprites; ++i) {
-        front += engine::g_aParticleSprites[i].layer;
+        const engine::ParticleSprite& s = engine::g_aParticleSprites[i];
+        front += s.layer;
+        covered += double(std::fmax(0.0f, std::fmin(s.right, 800.0f) - std::fmax(s.left, 0.0f))) *
+                   double(std::fmax(0.0f, std::fmin(s.bottom, 600.0f) - std::fmax(s.top, 0.0f)));
     }
     state.counters["front"] = double(front);
+    state.counters["sprite_pixels"] = covered;
 
     engine::ClearAllParticles();
     engine::ShutdownGraphics();
@@ -125,14 +90,15 @@ void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
 
 void RunAheadShare(benchmark::State& state, bool falling) {
     testsupport::TempFolders folders;
-    WritePictures(folders);
+    benchsupport::WriteReferenceScenePictures(folders);
+    benchsupport::WriteEffectPictures(folders);
     testsupport::MapDrivesTo(folders);
     engine::InstallParticleHooks();
     if (engine::InitGraphics("bench", engine::RENDERER_SOFT) != 1) {
         state.SkipWithError("graphics did not start");
         return;
     }
-    StartHeaviestParticles(1, falling);
+    benchsupport::StartHeaviestParticles(1, falling);
     engine::BeginParticleRunAhead(INT32_MAX);
     for (auto _ : state) engine::ContinueParticleRunAheadShare();
     state.counters["emitter_frames"] = double(engine::kParticleRunAheadFramesPerTurn);
@@ -145,13 +111,16 @@ void RunAheadShare(benchmark::State& state, bool falling) {
 BENCHMARK_CAPTURE(RunAheadShare, held, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunAheadShare, falling, true)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, 0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, direct3d_one_full_emitter, true, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, 0)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_one_full_emitter, true, 1)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_eight_full_emitters, true, 8)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, 0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeFrame, software_one_full_emitter, false, 1)->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, 0)->Apply(benchsupport::WallAndCpuTime);
+BENCHMARK_CAPTURE(ComposeFrame, software_one_full_emitter, false, 1)
+    ->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeFrame, software_eight_full_emitters, false, 8)
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTime);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The CPU time of one full frame of the sample game's busiest scene, on each renderer: the
+// One full frame of the sample game's busiest scene, on each renderer: the
 // Direct3D renderer on the device layer (what the program takes by itself) and the software
 // renderer (/B), each beside the reference scene (bench/object_reference_scene.h) in the same run,
 // so that later effects can be held to it. The "call_by_call" figures are the same frames with
@@ -20,8 +20,9 @@
 // the glyph passes, the end-of-frame sweep), drawn afresh: the kept frame is forgotten before
 // each, so the shortcut that keeps a still frame never applies. The "still" figures are the
 // same frame step when nothing changed: what deciding to keep the frame costs (the record of
-// the scene made and compared). Presenting the frame is not counted. Rendering runs on the calling
-// thread, so CPU time is the frame's cost. Measure the release build on a quiet machine and say the
+// the scene made and compared). Presenting the frame is not counted. The Direct3D frames are drawn
+// by as many threads as the machine offers, as the program draws them: wall time per frame, with
+// the process's CPU time beside it. Measure the release build on a quiet machine and say the
 // load (`uptime`) with the figures.
 #include <benchmark/benchmark.h>
 
@@ -117,18 +118,21 @@ void ComposeReferenceFrame(benchmark::State& state, bool direct3d, bool banded =
     engine::SetDirect3DBackEnd(nullptr);
 }
 
-BENCHMARK_CAPTURE(ComposeReferenceFrame, direct3d_reference, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ComposeReferenceFrame, direct3d_reference, true)
+    ->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeReferenceFrame, direct3d_reference_call_by_call, true, false)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeReferenceFrame, software_reference, false)->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTime);
+BENCHMARK_CAPTURE(ComposeReferenceFrame, software_reference, false)
+    ->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_on_device, true, false)
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_on_device_call_by_call, true, false, false)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, software, false, false)->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTime);
+BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, software, false, false)
+    ->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, direct3d_still, true, true)
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeBusiestSampleFrame, software_still, false, true)
-    ->Unit(benchmark::kMicrosecond);
+    ->Apply(benchsupport::WallAndCpuTime);
 
 }  // namespace

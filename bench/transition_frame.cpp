@@ -1,6 +1,5 @@
-// The CPU time of one frame of a full-screen rule transition beside that of the reference
-// scene, on each renderer: the Direct3D renderer on the device layer and the software
-// renderer (/B).
+// One frame of a full-screen rule transition beside one of the reference scene, on each renderer:
+// the Direct3D renderer on the device layer and the software renderer (/B).
 //
 //   build/release/bench/bench_transition_frame --benchmark_repetitions=7
 //       --benchmark_report_aggregates_only=true
@@ -13,7 +12,8 @@
 // (each step a frame's time, 33 ms, from the one before): on the Direct3D renderer the two
 // screens mixed through the rule where the step changed them, the tiles that changed filled
 // and all twelve drawn; on the software renderer the mixed picture copied into the window.
-// Presenting is not counted; rendering runs on the calling thread, so CPU time is the frame's cost.
+// Presenting is not counted. The Direct3D frames are drawn by as many threads as the machine
+// offers, as the program draws them: wall time per frame, with the process's CPU time beside it.
 // Measure the release build on a quiet machine and give the processor (`lscpu`) and the load
 // (`uptime`) with the figures.
 #include <benchmark/benchmark.h>
@@ -143,12 +143,20 @@ void MeasureFrame(benchmark::State& state, bool direct3d, Frame frame) {
 }
 
 BENCHMARK_CAPTURE(MeasureFrame, direct3d_reference_scene, true, Frame::kReferenceScene)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(MeasureFrame, direct3d_rule_transition, true, Frame::kRuleTransition)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(MeasureFrame, software_reference_scene, false, Frame::kReferenceScene)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(MeasureFrame, software_rule_transition, false, Frame::kRuleTransition)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -56,17 +56,12 @@ uint32_t ParticleSpriteColour(float alpha, uint32_t blend) {
     return blend == 0 ? v << 24 | 0x00FFFFFFu : v * 0x01010101u;
 }
 
-void QueueParticleSprite(const ParticleEmitter* emitter, uint8_t layer, const ParticleView& view) {
-    if (g_nParticleSprites >= kParticleSpriteSlots || !emitter || !emitter->sprite) return;
+namespace {
+
+void PlaceParticleSprite(ParticleSprite* at, const ParticleEmitter* emitter, uint8_t layer,
+                         const ParticleView& view) {
     const float hw = emitter->sprite_width * view.scale / 2.0f;
     const float hh = emitter->sprite_height * view.scale / 2.0f;
-    ParticleSprite* begin = g_aParticleSprites;
-    ParticleSprite* end = begin + g_nParticleSprites;
-    // Behind every sprite as near or nearer: equal distances keep the order of queuing.
-    ParticleSprite* at = std::upper_bound(
-        begin, end, view.distance,
-        [](float distance, const ParticleSprite& s) { return distance < s.distance; });
-    std::memmove(at + 1, at, size_t(end - at) * sizeof(ParticleSprite));
     at->sprite = emitter->sprite;
     at->layer = layer;
     at->left = view.x - hw;
@@ -75,23 +70,53 @@ void QueueParticleSprite(const ParticleEmitter* emitter, uint8_t layer, const Pa
     at->bottom = view.y + hh;
     at->distance = view.distance;
     at->colour = ParticleSpriteColour(view.alpha, emitter->sprite->blend);
+}
+
+bool Nearer(const ParticleSprite& a, const ParticleSprite& b) {
+    return a.distance < b.distance;
+}
+
+}  // namespace
+
+void QueueParticleSprite(const ParticleEmitter* emitter, uint8_t layer, const ParticleView& view) {
+    if (g_nParticleSprites >= kParticleSpriteSlots || !emitter || !emitter->sprite) return;
+    ParticleSprite* begin = g_aParticleSprites;
+    ParticleSprite* end = begin + g_nParticleSprites;
+    // Behind every sprite as near or nearer: equal distances keep the order of queuing.
+    ParticleSprite* at = std::upper_bound(
+        begin, end, view.distance,
+        [](float distance, const ParticleSprite& s) { return distance < s.distance; });
+    std::memmove(at + 1, at, size_t(end - at) * sizeof(ParticleSprite));
+    PlaceParticleSprite(at, emitter, layer, view);
     ++g_nParticleSprites;
 }
 
 void QueueCameraSprites(const ParticleCamera* camera) {
+    // The camera's sprites are put behind the queue in the order they come, and then into
+    // order of distance all at once, by a stable sort and merge: the very queue that putting
+    // each in its place as it comes (QueueParticleSprite) makes, without moving half the
+    // queue for each of a thousand sprites. Once the queue is full, the rest could only be
+    // dropped.
+    const int32_t before = g_nParticleSprites;
     for (const ParticleEmitter* e = g_pEmitterList; e; e = e->next) {
         // An emitter without its sprite has nothing to draw with.
         if (!e->sprite) continue;
         const int32_t released = std::min(e->released, kParticlesPerEmitter);
-        for (int32_t i = 0; i < released; ++i) {
+        for (int32_t i = 0; i < released && g_nParticleSprites < kParticleSpriteSlots; ++i) {
             const Particle& p = e->particles[i];
             if (!p.alive) continue;
             ParticleView view;
             const int32_t layer = ProjectParticle(camera, p.x, p.y, p.z, p.life, e->sprite_width,
                                                   e->sprite_height, &view);
-            if (layer >= 0) QueueParticleSprite(e, uint8_t(layer), view);
+            if (layer < 0) continue;
+            PlaceParticleSprite(&g_aParticleSprites[g_nParticleSprites], e, uint8_t(layer), view);
+            ++g_nParticleSprites;
         }
     }
+    ParticleSprite* begin = g_aParticleSprites;
+    ParticleSprite* end = begin + g_nParticleSprites;
+    std::stable_sort(begin + before, end, Nearer);
+    std::inplace_merge(begin, begin + before, end, Nearer);
 }
 
 void ResetParticleDrawQueue() {

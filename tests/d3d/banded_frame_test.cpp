@@ -1,12 +1,15 @@
 // Frames drawn band by band against the same frames drawn call by call, byte for byte: random
-// clears, viewports, states, textures, quads, triangles and lines, with reads and changes of
-// the target and of the textures in the middle of a frame, and bands of every height.
+// clears, viewports, states, textures, quads, triangles, lines and showers of rain streaks, with
+// reads and changes of the target and of the textures in the middle of a frame, and bands of
+// every height; and the bands drawn by several threads against the same bands drawn by one.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/d3d/device.h"
@@ -61,14 +64,24 @@ public:
         : rng_(seed), w_(width), h_(height) {}
 
     // One quad in strip order: a tile drawn 1:1 (as pictures and glyphs are), on whole pixels,
-    // enlarged, with corners anywhere, or turned; anywhere over the target and past its edges.
+    // enlarged, with corners anywhere, turned, or a sliver whose texture coordinates run so far
+    // that its planes come near the set-up's limits and past them; anywhere over the target and
+    // past its edges.
     std::vector<TLVertex> Quad(uint32_t texW, uint32_t texH) {
         uint32_t d = RandomPixel(rng_);
         if (rng_() % 3 == 0) d |= 0x00FFFFFFu;
         const bool oneColour = rng_() % 3 != 0;
         auto diffuse = [&] { return oneColour ? d : RandomPixel(rng_); };
         const float fw = float(w_), fh = float(h_);
-        switch (rng_() % 5) {
+        switch (rng_() % 6) {
+            case 5: {
+                const float x = Pick(rng_, -8, fw), y = Pick(rng_, -8, fh);
+                const float length = Pick(rng_, 1, fw), thin = std::ldexp(1.0f, -int(rng_() % 9));
+                const float far = std::ldexp(Pick(rng_, -1, 1), int(rng_() % 30));
+                return {Vertex(x, y, diffuse(), 0, 0), Vertex(x + length, y, diffuse(), far, 0),
+                        Vertex(x, y + thin, diffuse(), 0, far),
+                        Vertex(x + length, y + thin, diffuse(), far, -far)};
+            }
             case 0:
             case 1: {
                 const float shift = rng_() % 2 ? -0.5f : 0.0f;
@@ -157,7 +170,7 @@ public:
                     note(h.device->SetTexture(0, texture < 3 ? textures[texture] : nullptr));
                     break;
                 case 5:
-                    note(DrawLines(h));
+                    note(rng_() % 2 ? DrawLines(h) : DrawShower(h));
                     break;
                 case 6: {  // a texture changed between two draws that read it
                     Surface* t = textures[rng_() % 3];
@@ -233,6 +246,35 @@ private:
                                               idx.data(), uint32_t(idx.size()), 0);
     }
 
+    // Rain: streaks of three grey lines end to end added onto the picture, falling at any
+    // slope, from a pixel to most of the target long, over its edges and each other; now and
+    // then a streak that is refused.
+    Result DrawShower(D3DHarness& h) {
+        h.UseGroup(StageGroup::Diffuse);
+        h.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        h.UseBlend(BlendFactor::One, BlendFactor::InvSrcColor);
+        std::vector<TLVertex> v;
+        std::vector<uint16_t> idx;
+        const int streaks = 1 + int(rng_() % 40);
+        const float fw = float(w_), fh = float(h_);
+        for (int k = 0; k < streaks; ++k) {
+            const float x = Pick(rng_, -8, fw + 8), y = Pick(rng_, -8, fh + 8);
+            const float length = rng_() % 4 == 0 ? Pick(rng_, 0, 3) : Pick(rng_, 0, fh);
+            const float slope = rng_() % 3 == 0 ? Pick(rng_, -3, 3) : Pick(rng_, -0.4f, 0.4f);
+            const float dy = length / 3 * (rng_() % 5 == 0 ? -1.0f : 1.0f), dx = dy * slope;
+            const auto base = static_cast<uint16_t>(v.size());
+            for (int p = 0; p < 4; ++p) {
+                const uint32_t grey = (rng_() & 0xFF) * 0x01010101u;
+                v.push_back(Vertex(x + dx * float(p), y + dy * float(p), grey));
+            }
+            if (rng_() % 50 == 0) v[base + rng_() % 4].y = std::numeric_limits<float>::infinity();
+            for (uint16_t i : {0, 1, 1, 2, 2, 3}) idx.push_back(uint16_t(base + i));
+        }
+        return h.device->DrawIndexedPrimitive(PrimitiveType::LineList, kFvfTLVertex, v.data(),
+                                              uint32_t(v.size()), idx.data(), uint32_t(idx.size()),
+                                              0);
+    }
+
     Result DrawLines(D3DHarness& h) {
         std::vector<TLVertex> v;
         std::vector<uint16_t> idx;
@@ -255,12 +297,43 @@ private:
 };
 
 Outcome Draw(uint32_t seed, uint32_t w, uint32_t h, RasterPath path, FrameMode mode,
-             int32_t bandRows) {
+             int32_t bandRows, int32_t workers = 1) {
     D3DHarness harness(w, h);
     harness.device->SetRasterPathForTesting(path);
     harness.device->SetFrameModeForTesting(mode);
     harness.device->SetBandRowsForTesting(bandRows);
+    harness.device->SetDrawingWorkersForTesting(workers);
+    harness.device->SetFewestSharedPixelsForTesting(0);  // small frames shared out too
     return RandomFrame(seed, w, h).Run(harness);
+}
+
+// Where two reads of a surface width pixels wide differ: the first pixel that does (where, and
+// both values) and how many do, so that a wrong row or band shows at once.
+std::string Difference(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& actual,
+                       uint32_t width) {
+    size_t first = expected.size(), count = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == actual[i]) continue;
+        if (count++ == 0) first = i;
+    }
+    char text[128];
+    std::snprintf(text, sizeof(text), "pixel (%zu, %zu) is %08X, not %08X; %zu pixels differ",
+                  first % width, first / width, first < actual.size() ? actual[first] : 0u,
+                  first < expected.size() ? expected[first] : 0u, count);
+    return text;
+}
+
+// The reads are of surfaces width pixels wide.
+void ExpectSameOutcome(const Outcome& expected, const Outcome& actual, uint32_t width,
+                       const std::string& what) {
+    ASSERT_EQ(expected.results, actual.results) << what;
+    ASSERT_EQ(expected.reads.size(), actual.reads.size()) << what;
+    for (size_t k = 0; k < expected.reads.size(); ++k) {
+        ASSERT_EQ(expected.reads[k].size(), actual.reads[k].size()) << what << ", read " << k;
+        ASSERT_TRUE(expected.reads[k] == actual.reads[k])
+            << what << ", read " << k << ": "
+            << Difference(expected.reads[k], actual.reads[k], width);
+    }
 }
 
 TEST(BandedFrame, RandomFramesComeOutByteForByteAsDrawnCallByCall) {
@@ -271,18 +344,35 @@ TEST(BandedFrame, RandomFramesComeOutByteForByteAsDrawnCallByCall) {
         const int32_t band = rng() % 4 == 0 ? 0 : 1 + int32_t(rng() % 9);
         for (RasterPath path : {RasterPath::Fast, RasterPath::Reference}) {
             const Outcome once = Draw(seed, w, h, path, FrameMode::Immediate, 0);
-            const Outcome banded = Draw(seed, w, h, path, FrameMode::Banded, band);
-            ASSERT_EQ(once.results, banded.results) << "iteration " << iteration;
-            ASSERT_EQ(once.reads.size(), banded.reads.size()) << "iteration " << iteration;
-            for (size_t k = 0; k < once.reads.size(); ++k) {
-                ASSERT_EQ(once.reads[k], banded.reads[k])
-                    << "iteration " << iteration << " read " << k << " band " << band << " path "
-                    << int(path);
-            }
+            ExpectSameOutcome(once, Draw(seed, w, h, path, FrameMode::Banded, band), w,
+                              "iteration " + std::to_string(iteration) + ", bands of " +
+                                  std::to_string(band) + ", path " + std::to_string(int(path)));
+            if (::testing::Test::HasFatalFailure()) return;
             changed += once.reads.back() != std::vector<uint32_t>(w * h, 0);
         }
     }
     EXPECT_GT(changed, 600);  // most frames did draw
+}
+
+// Each band is drawn whole by one thread: however many threads share a frame's bands, the
+// frame comes out as one thread draws it.
+TEST(BandedFrame, RandomFramesComeOutTheSameDrawnByOneThreadOrSeveral) {
+    std::mt19937 rng(20261216);
+    int changed = 0;
+    for (int iteration = 0; iteration < 250; ++iteration) {
+        const uint32_t seed = rng(), w = 8 + rng() % 60, h = 8 + rng() % 150;
+        const int32_t band = rng() % 4 == 0 ? 0 : 1 + int32_t(rng() % 12);
+        const Outcome alone = Draw(seed, w, h, RasterPath::Fast, FrameMode::Banded, band, 1);
+        for (int32_t workers : {2, 7}) {
+            ExpectSameOutcome(
+                alone, Draw(seed, w, h, RasterPath::Fast, FrameMode::Banded, band, workers), w,
+                "iteration " + std::to_string(iteration) + ", bands of " + std::to_string(band) +
+                    ", workers " + std::to_string(workers));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        changed += alone.reads.back() != std::vector<uint32_t>(w * h, 0);
+    }
+    EXPECT_GT(changed, 200);  // most frames did draw
 }
 
 // The reads that do not go through a lock: the memory handed out for the surface, and the

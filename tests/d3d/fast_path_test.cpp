@@ -302,6 +302,46 @@ TEST(FastPath, FlakesAndPetalsComeOutByteForByteAsFromThePlainRasteriser) {
     EXPECT_GT(CompareFastWithPlain(rng, 400, RandomWeatherScene), 250);
 }
 
+// Particle sprites as the particles draw them: a soft 64-texel spark drawn square, enlarged or
+// shrunk by any scale about a point anywhere (off the whole pixels), white with the particle's
+// alpha in the vertex alpha (or in all four bytes, for the other blends), modulated by the
+// texture, filtered linearly, clamped, blended over the picture or added onto it.
+Scene RandomSparkScene(std::mt19937& rng) {
+    Scene s;
+    s.texW = s.texH = 64;
+    s.texels.resize(64 * 64);
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const double d = std::hypot(x - 31.5, y - 31.5) / 31.5;
+            s.texels[y * 64 + x] = static_cast<uint32_t>(std::lround(std::fmax(0.0, 1.0 - d) * 255))
+                                       << 24 |
+                                   (rng() % 4 == 0 ? rng() & 0x00FFFFFFu : 0x0040FFE0u);
+        }
+    }
+    s.opaqueFormat = false;
+    s.bindTexture = true;
+    s.group = StageGroup::TextureTimesDiffuse;
+    s.blend = true;
+    const bool over = rng() % 4 != 0;
+    s.fs = over ? BlendFactor::SrcAlpha : BlendFactor::One;
+    s.fd = over ? BlendFactor::InvSrcAlpha : BlendFactor::InvSrcColor;
+    s.type = PrimitiveType::TriangleStrip;
+    const uint32_t alpha = rng() % 2 ? 255 : rng() % 256;
+    const uint32_t colour = over ? alpha << 24 | 0x00FFFFFFu : alpha * 0x01010101u;
+    const float half = 32.0f * Pick(rng, 0.3f, 1.6f);
+    const float x = Pick(rng, -20, 68), y = Pick(rng, -20, 60);
+    s.vertices = {
+        Vertex(x - half, y - half, colour, 0, 0), Vertex(x + half, y - half, colour, 1, 0),
+        Vertex(x - half, y + half, colour, 0, 1), Vertex(x + half, y + half, colour, 1, 1)};
+    s.indices = {0, 1, 2, 3};
+    return s;
+}
+
+TEST(FastPath, ParticleSparksComeOutByteForByteAsFromThePlainRasteriser) {
+    std::mt19937 rng(20261220);
+    EXPECT_GT(CompareFastWithPlain(rng, 300, RandomSparkScene), 250);
+}
+
 // Lines of every slope and length, from anywhere to anywhere on and off the target, with
 // colours that ramp or stay, as rain streaks and wave rows are drawn.
 Scene RandomLineScene(std::mt19937& rng) {
@@ -547,8 +587,10 @@ TEST(FastPath, VectorLinearSamplingInAnyDirectionMatchesThePlainOne) {
 
 // Column samples blended straight over the picture, against the plain column samples combined
 // and blended by the plain loops, at every level: steps that enlarge, keep or shrink (to half
-// and past it), forwards and backwards, faded alphas, and rows longer than the runs the
-// narrower levels sample at a time; the plan kept from row to row as the rasteriser keeps it.
+// and past it), forwards and backwards, faded alphas, stretches of clear columns (as around a
+// round sprite) under combinations that keep them clear or give them alpha, and rows longer
+// than the runs the narrower levels sample at a time; the plan kept from row to row as the
+// rasteriser keeps it.
 TEST(FastPath, VectorColumnSamplesBlendedOverMatchThePlainOnes) {
     std::mt19937 rng(29);
     constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
@@ -557,6 +599,11 @@ TEST(FastPath, VectorColumnSamplesBlendedOverMatchThePlainOnes) {
         const int32_t n = static_cast<int32_t>(rng() % (rng() % 4 == 0 ? 200 : 45));
         std::vector<uint32_t> columns(3 * n + 24);
         for (uint32_t& c : columns) c = RandomPixel(rng);
+        if (rng() % 3 == 0) {  // clear columns, their colours as they were
+            const size_t from = rng() % columns.size();
+            const size_t to = std::min(columns.size(), from + rng() % 60);
+            for (size_t k = from; k < to; ++k) columns[k] &= 0x00FFFFFFu;
+        }
         int64_t step = static_cast<int64_t>(rng() % (rng() % 2 ? 3 * kOne : kOne + 1));
         if (rng() % 8 == 0) step = rng() % 2 ? kOne : 2 * kOne;
         int64_t start = kOne * 2 + static_cast<int64_t>(rng() % (1 << 20));

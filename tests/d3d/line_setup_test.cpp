@@ -3,6 +3,7 @@
 // streaks and on a table of edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -212,3 +213,54 @@ TEST(GreyLineSetup, EdgeCasesInEveryLaneMatchTheLineByLineSetUp) {
 }
 
 }  // namespace
+
+// A queued line is drawn band by band, each band walking the part of it in its rows: the parts
+// of every band together light the very pixels with the very greys of the whole line, at every
+// vector level, for bands of any height (one row, lines starting and ending inside, lines over
+// many bands, shallow lines whose rows go up or down).
+TEST(GreyLineSetup, LinesDrawnInPartsBandByBandLightWhatWholeLinesLight) {
+    constexpr int32_t kWidth = 800, kHeight = 600, kPitch = 808;
+    std::mt19937 rng(20261219);
+    std::vector<uint32_t> start(size_t{kPitch} * kHeight);
+    for (uint32_t& p : start) p = rng();
+    const RenderTarget target{nullptr, kPitch, kWidth, kHeight};
+    int parts = 0;
+    for (int round = 0; round < 30; ++round) {
+        Rect clip{0, 0, kWidth, kHeight};
+        if (rng() % 2) clip = Rect{int32_t(rng() % 90), int32_t(rng() % 90), kWidth - 7, kHeight};
+        LineList list;
+        const int count = static_cast<int>(1 + rng() % 40);
+        for (int k = 0; k < count; ++k) AddRandomStreakLine(rng, &list);
+        std::vector<GreyLine> lines;
+        for (int32_t k = 0; k < list.Count(); ++k) {
+            GreyLine line;
+            if (SetUpGreyLine(target, clip, list.vertices[list.indices[2 * k]],
+                              list.vertices[list.indices[2 * k + 1]], &line) == SetupResult::Draw) {
+                lines.push_back(line);
+            }
+        }
+        std::vector<uint32_t> whole = start;
+        AddGreyAlongLinesPlain(whole.data(), lines.data(), static_cast<int32_t>(lines.size()));
+        const int32_t band = rng() % 3 == 0 ? 1 : 1 + static_cast<int32_t>(rng() % 50);
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            std::vector<uint32_t> banded = start;
+            for (int32_t top = 0; top < kHeight; top += band) {
+                std::vector<GreyLine> inBand;
+                for (const GreyLine& line : lines) {
+                    GreyLine part;
+                    if (GreyLineInRows(line, RowsOfGreyLine(line, kPitch), kPitch, top,
+                                       std::min(top + band, kHeight), &part)) {
+                        inBand.push_back(part);
+                    }
+                }
+                parts += static_cast<int>(inBand.size());
+                AddGreyAlongLines(banded.data(), inBand.data(),
+                                  static_cast<int32_t>(inBand.size()));
+            }
+            ASSERT_EQ(whole, banded)
+                << "round " << round << ", bands of " << band << ", level " << int(level);
+        }
+    }
+    EXPECT_GT(parts, 25000);
+}

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "effects/particles.h"
@@ -317,6 +318,63 @@ TEST_F(ParticleCameras, TheQueueKeepsTheNearestFirstAndEqualDistancesInTheOrderQ
     QueueParticleSprite(a.emitter.get(), 0, ParticleView{-1, 0, 1, 1, 1});
     EXPECT_EQ(g_aParticleSprites[0].distance, 50.0f);
     EXPECT_EQ(g_aParticleSprites[kParticleSpriteSlots - 1].left, 1023 - 5.0f);
+}
+
+// A camera's sprites are put into the queue together, then into order: the same queue, field
+// by field, as queuing each particle it sees in turn makes, with many equal distances (mirrored
+// points), a queue already holding another camera's sprites, emitters without a sprite, dead
+// particles, and more sprites than the queue holds.
+TEST_F(ParticleCameras, ACamerasSpritesQueueAsQueuingEachInTurnWould) {
+    GetParticleGlobals()->layer_point[2] = 500.0f;
+    stCP turned = StraightCamera();
+    turned.rotation[1] = 0.25f;
+    const ParticleCamera* cameras[] = {Make(StraightCamera(), 1), Make(turned, 2)};
+    LoneEmitter a(0, 10), b(5, 20), none(0, 8);
+    none.emitter->sprite = nullptr;
+    a.emitter->next = none.emitter.get();
+    none.emitter->next = b.emitter.get();
+    std::mt19937 rng(20261216);
+    for (int round = 0; round < 40; ++round) {
+        for (LoneEmitter* e : {&a, &b, &none}) {
+            e->emitter->released = int32_t(rng() % (kParticlesPerEmitter + 1));
+            for (Particle& p : e->emitter->particles) {
+                p.alive = rng() % 8 != 0;
+                p.x = float(int32_t(rng() % 9) - 4) * 40.0f;
+                p.y = float(int32_t(rng() % 7) - 3) * 30.0f;
+                p.z = 100.0f + float(rng() % 12) * 70.0f;
+                p.life = rng() % 3 == 0 ? 0.5f : 1.0f;
+            }
+        }
+        g_pEmitterList = a.emitter.get();
+        ResetParticleDrawQueue();
+        for (const ParticleCamera* c : cameras) {
+            for (const ParticleEmitter* e = g_pEmitterList; e; e = e->next) {
+                for (int32_t i = 0; i < e->released; ++i) {
+                    const Particle& p = e->particles[i];
+                    ParticleView view;
+                    const int32_t layer =
+                        p.alive ? ProjectParticle(c, p.x, p.y, p.z, p.life, e->sprite_width,
+                                                  e->sprite_height, &view)
+                                : -1;
+                    if (layer >= 0) QueueParticleSprite(e, uint8_t(layer), view);
+                }
+            }
+        }
+        const std::vector<ParticleSprite> expected(g_aParticleSprites,
+                                                   g_aParticleSprites + g_nParticleSprites);
+        ResetParticleDrawQueue();
+        for (const ParticleCamera* c : cameras) QueueCameraSprites(c);
+        g_pEmitterList = nullptr;
+        ASSERT_EQ(g_nParticleSprites, int32_t(expected.size())) << "round " << round;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const ParticleSprite &want = expected[i], &got = g_aParticleSprites[i];
+            ASSERT_TRUE(got.sprite == want.sprite && got.layer == want.layer &&
+                        got.left == want.left && got.top == want.top && got.right == want.right &&
+                        got.bottom == want.bottom && got.distance == want.distance &&
+                        got.colour == want.colour)
+                << "round " << round << ", sprite " << i;
+        }
+    }
 }
 
 TEST_F(ParticleCameras, ACameraHiddenByItsScalarIsShownAgainByATimelineStep) {

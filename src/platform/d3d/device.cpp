@@ -27,8 +27,10 @@ Device* g_queuedDevice = nullptr;
 // Bands of about this many bytes of the target: the band and the rows of the textures drawn
 // into it stay in the processor's nearest caches while every layer is blended.
 constexpr int64_t kBandBytes = 64 * 1024;
-// Past this many queued pieces the queue is drawn, so that its memory stays small.
+// Past this many queued pieces, or queued lines, the queue is drawn, so that its memory stays
+// small (a frame of the heaviest rain queues some 19,000 lines).
 constexpr size_t kMostQueued = 4096;
+constexpr size_t kMostQueuedLines = 32768;
 
 }  // namespace
 
@@ -39,6 +41,7 @@ void FinishPendingDrawing() {
 Device::Device(DeviceType type, Surface* target) : type_(type), target_(target) {
     viewport_ = Viewport{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
     frameMode_ = CurrentDeviceConfig().bandedFrames ? FrameMode::Banded : FrameMode::Immediate;
+    UseWorkers(CurrentDeviceConfig().drawingWorkers);
 }
 
 Device::~Device() {
@@ -49,18 +52,64 @@ void Device::FinishQueuedDrawing() {
     if (g_queuedDevice == this) g_queuedDevice = nullptr;
     int32_t top = 0, bottom = 0;
     rasterizer_.QueuedRows(&top, &bottom);
+    // The threads are woken only for a frame with work enough to pay for it.
+    const bool share = workers_ > 1 && rasterizer_.QueuedPixels() >= fewestSharedPixels_;
     if (top < bottom) {
         const RenderTarget rt = TargetView();
-        const auto band = bandRows_ > 0
-                              ? bandRows_
-                              : static_cast<int32_t>(std::max<int64_t>(
-                                    1, kBandBytes / std::max(int64_t{rt.pitch} * 4, int64_t{1})));
-        for (int32_t y = top; y < bottom; y += std::min(band, bottom - y)) {
-            rasterizer_.DrawQueuedRows(rt, y, y + std::min(band, bottom - y));
-        }
+        const int32_t bandRows = BandRows();
+        // The queued lines are set up first, their runs shared out as the bands are.
+        RunParts(rasterizer_.QueuedLineRuns(), share, [&](int32_t run, int32_t worker) {
+            rasterizer_.SetUpQueuedLines(rt, run, bandRows, worker);
+        });
+        DrawQueuedBands(rt, top, bottom, bandRows, share);
     }
     rasterizer_.DropQueue();
     queuedTextures_.clear();
+}
+
+int32_t Device::BandRows() const {
+    if (bandRows_ > 0) return bandRows_;
+    const int64_t rowBytes = std::max<int64_t>(int64_t{target_->Pitch()}, 1);
+    int64_t rows = kBandBytes / rowBytes;
+    // Shared by several threads, a frame is cut into about two bands a thread (still well within
+    // a core's own cache): each band costs every primitive and line that crosses into it a fresh
+    // start, and the rain's short lines cross many more bands of cache size.
+    if (workers_ > 1)
+        rows = std::max<int64_t>(rows, (target_->Height() + 2 * workers_ - 1) / (2 * workers_));
+    return static_cast<int32_t>(std::clamp<int64_t>(rows, 1, INT32_MAX));
+}
+
+void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows,
+                             bool share) {
+    // Bands lie at whole multiples of their height from the first row.
+    const int32_t first = top / bandRows;
+    const int32_t bands = (bottom - 1) / bandRows - first + 1;
+    auto drawBand = [&](int32_t band, int32_t worker) {
+        const int64_t y = int64_t{first + band} * bandRows;
+        rasterizer_.DrawQueuedRows(rt, static_cast<int32_t>(std::max<int64_t>(y, top)),
+                                   static_cast<int32_t>(std::min<int64_t>(y + bandRows, bottom)),
+                                   worker);
+    };
+    RunParts(bands, share, drawBand);
+}
+
+void Device::SetBandRowsForTesting(int32_t rows) {
+    FinishQueuedDrawing();
+    bandRows_ = rows;
+}
+
+void Device::SetDrawingWorkersForTesting(int32_t workers) {
+    FinishQueuedDrawing();
+    UseWorkers(workers);
+}
+
+void Device::UseWorkers(int32_t workers) {
+    pool_.reset();
+    workers_ = std::clamp<int32_t>(workers > 0 ? workers : platform::DefaultWorkerCount(), 1,
+                                   platform::WorkerPool::kMostWorkers);
+    rasterizer_.SetWorkers(workers_);
+    // One thread sets every primitive up as it comes, as it always has.
+    rasterizer_.DeferSetUps(workers_ > 1);
 }
 
 void Device::SetFrameModeForTesting(FrameMode mode) {
@@ -79,13 +128,13 @@ bool Device::Queues() const {
     return frameMode_ == FrameMode::Banded && target_->Memory() != MemoryKind::Client;
 }
 
-bool Device::QueueDraw(PrimitiveType type) {
+bool Device::QueueDraw(bool queueable) {
     Surface* t = texture_.get();
-    // A line is drawn at once; so is a draw that reads the target, since queued draws would
-    // change what it reads, and one that reads memory its owner may write without a call of
-    // ours (a texture held locked, or over the caller's own memory).
+    // A draw that reads the target is drawn at once, since queued draws would change what it
+    // reads, and so is one that reads memory its owner may write without a call of ours (a
+    // texture held locked, or over the caller's own memory).
     const bool queue =
-        Queues() && type != PrimitiveType::LineList &&
+        Queues() && queueable &&
         (t == nullptr || (t != target_.get() && t->Usable() && t->Memory() != MemoryKind::Client));
     if (!queue || g_queuedDevice != this) FinishPendingDrawing();
     if (!queue) return false;
@@ -314,8 +363,14 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
     Result r = MakeTextureView(&draw_.texture);
     if (r != Result::Ok) return r;
 
-    const bool queued = QueueDraw(type);
     const RenderTarget rt = TargetView();
+    // Lines are queued only when they are grey lines added onto the picture, as rain is, and
+    // several threads share the bands: their parts cost more to walk band by band than whole,
+    // which only the threads' sharing pays for.
+    const bool queued =
+        QueueDraw(type != PrimitiveType::LineList ||
+                  (workers_ > 1 &&
+                   rasterizer_.QueuesLineList(rt, draw_, vertices, indices, indexCount, path_)));
     Rect clip = ViewportRect();
     bool allDrawn = true;
     auto v = [&](uint32_t k) -> const TLVertex& { return vertices[indices[k]]; };
@@ -330,8 +385,12 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
 
     switch (type) {
         case PrimitiveType::LineList:
-            allDrawn &=
-                rasterizer_.DrawLineList(rt, clip, draw_, vertices, indices, indexCount, path_);
+            if (queued) {
+                rasterizer_.QueueLineList(clip, vertices, indices, indexCount);
+            } else {
+                allDrawn &=
+                    rasterizer_.DrawLineList(rt, clip, draw_, vertices, indices, indexCount, path_);
+            }
             break;
         case PrimitiveType::TriangleList: {
             uint32_t k = 0;
@@ -360,7 +419,10 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
             break;
     }
     draw_.texture = TextureView{};
-    if (rasterizer_.QueuedCount() > kMostQueued) FinishQueuedDrawing();
+    if (rasterizer_.QueuedCount() > kMostQueued ||
+        rasterizer_.QueuedLineCount() > kMostQueuedLines) {
+        FinishQueuedDrawing();
+    }
     return allDrawn ? Result::Ok : Result::InvalidParams;
 }
 

@@ -9,19 +9,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d/rasterizer.h"
 #include "platform/d3d/ref_counted.h"
 #include "platform/d3d/surface.h"
 #include "platform/d3d/types.h"
+#include "platform/os/worker_pool.h"
 
 namespace platform::d3d {
 
 // How a device draws into its target: each call at once, or a frame's clears and triangles
 // queued and drawn a band of rows at a time (see Rasterizer::QueueTriangle), which gives the
-// same pixels with far less memory traffic. Lines, and draws that read the target itself, are
-// drawn at once after what is queued.
+// same pixels with far less memory traffic. Grey lines added onto the picture (rain) are queued
+// as well; other lines, and draws that read the target itself, are drawn at once after what is
+// queued.
+//
+// The bands of a queued frame hold rows of their own, so they are drawn on several cores at
+// once: the one thread of the device besides the caller's that the engine has, a small pool
+// whose threads sleep while no frame is drawn. Each band is drawn whole by one thread, its
+// primitives in the order queued, so every pixel sees the same operations in the same order
+// however many threads draw.
 enum class FrameMode : uint8_t { Immediate, Banded };
 
 // One state-changing or drawing call, as a test may log them.
@@ -70,7 +79,12 @@ public:
     void SetRasterPathForTesting(RasterPath path) { path_ = path; }
     void SetFrameModeForTesting(FrameMode mode);
     // Tests: bands of this many rows (0: as many as fit the nearest caches).
-    void SetBandRowsForTesting(int32_t rows) { bandRows_ = rows; }
+    void SetBandRowsForTesting(int32_t rows);
+    // Tests: the threads that draw the bands, the caller included (0: as the machine offers).
+    void SetDrawingWorkersForTesting(int32_t workers);
+    int32_t DrawingWorkers() const { return workers_; }
+    // Tests: share out frames from this much work on (Rasterizer::QueuedPixels; 0: every one).
+    void SetFewestSharedPixelsForTesting(int64_t pixels) { fewestSharedPixels_ = pixels; }
     void SetCallLogForTesting(std::vector<DeviceCall>* log) { log_ = log; }
     Surface* RenderTargetForTesting() const { return target_.get(); }
 
@@ -84,8 +98,28 @@ private:
     Result MakeTextureView(TextureView* out) const;
     RenderTarget TargetView() const;
     bool Queues() const;
-    // Whether this draw may be queued, and if so, prepares the queue for it.
-    bool QueueDraw(PrimitiveType type);
+    // The rows of a band: as many as fit the nearest caches, unless a test chose.
+    int32_t BandRows() const;
+    // workers as DeviceConfig::drawingWorkers counts them.
+    void UseWorkers(int32_t workers);
+    // Draws rows [top, bottom) of the queue in bands of bandRows, several at once when share
+    // says.
+    void DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows,
+                         bool share);
+    // part(p, worker) for every p below parts: shared among the threads when share says, else
+    // one after another on this one (worker 0).
+    template <class Part>
+    void RunParts(int32_t parts, bool share, Part&& part) {
+        if (!share || parts <= 1) {
+            for (int32_t p = 0; p < parts; ++p) part(p, 0);
+            return;
+        }
+        if (!pool_) pool_ = std::make_unique<platform::WorkerPool>(workers_);
+        pool_->RunEach(parts, part);
+    }
+    // Whether a draw the rasteriser can queue (queueable) is queued, and if so, prepares the
+    // queue for it.
+    bool QueueDraw(bool queueable);
 
     DeviceType type_;
     Ref<Surface> target_;
@@ -96,6 +130,14 @@ private:
     RasterPath path_ = RasterPath::Fast;
     FrameMode frameMode_ = FrameMode::Banded;
     int32_t bandRows_ = 0;
+    int32_t workers_ = 1;
+    // Waking the other threads costs tens of microseconds (more in a virtual machine), and the
+    // frames of a story that is read take a few hundred: a frame is shared out only when its
+    // work comes to about this many pixels (as Rasterizer::QueuedPixels counts them), a
+    // millisecond or two on one core, as the heaviest weather and particles do and the ordinary
+    // frames do not.
+    int64_t fewestSharedPixels_ = 2'000'000;
+    std::unique_ptr<platform::WorkerPool> pool_;  // made when a frame is first drawn by several
     Rasterizer rasterizer_;
     std::vector<Ref<Surface>> queuedTextures_;  // held while draws that read them are queued
     std::vector<DeviceCall>* log_ = nullptr;

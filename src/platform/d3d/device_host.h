@@ -35,6 +35,9 @@ struct DeviceConfig {
     // New devices queue a frame's drawing and draw it band by band; false draws every call at
     // once, the plain way, for comparisons.
     bool bandedFrames = true;
+    // The threads that draw a frame's bands, the drawing thread included: 0 takes as many as
+    // the machine offers (DefaultWorkerCount); 1 draws every band on the drawing thread.
+    int32_t drawingWorkers = 0;
 };
 
 struct FaultPlan {

@@ -1,6 +1,7 @@
 #include "platform/d3d/rasterizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -57,8 +58,13 @@ bool ToFixedPlane(double c, double dx, double dy, int fracBits, Plane* out) {
     return true;
 }
 
+// Whether a position is one the set-ups take (SnapPosition).
+bool PositionTaken(float f) {
+    return std::isfinite(f) && std::fabs(f) <= kMaxCoordinate;
+}
+
 bool SnapPosition(float f, int64_t* out) {
-    if (!std::isfinite(f) || std::fabs(f) > kMaxCoordinate) return false;
+    if (!PositionTaken(f)) return false;
     *out = RoundToInt(static_cast<double>(f) * kSubpixel);
     return true;
 }
@@ -329,6 +335,71 @@ SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex
     return SetupResult::Draw;
 }
 
+// Whether SetUpTriangle surely does not refuse the triangle, told from bounds on its planes
+// without working them out: PlaneFromTriangle's steps are at most 2 * spread * extent / area2
+// (spread: how far the values lie from the first vertex's; extent: how far the vertices lie
+// from the first one), and its constant at most the largest value plus the steps times the
+// farthest coordinate, twice. These are held a factor of four inside ToFixedPlane's limits, far
+// more than the rounding of the arithmetic can take. *box gets the pixels the triangle's box
+// holds (SetUpTriangle's x0 .. x1 by y0 .. y1), empty when it surely lights none. False when it
+// may refuse: the caller then sets it up at once, for its answer.
+bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& st, Rect* box) {
+    int64_t X[3], Y[3];
+    for (int k = 0; k < 3; ++k) {
+        if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k]) ||
+            !TextureCoordinatesFinite(*v[k])) {
+            return false;
+        }
+    }
+    *box = Rect{0, 0, 0, 0};
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    const int64_t x0 =
+        std::max<int64_t>(CeilDiv(std::min({X[0], X[1], X[2]}), kSubpixel), clip.left);
+    const int64_t x1 =
+        std::min<int64_t>(FloorDiv(std::max({X[0], X[1], X[2]}), kSubpixel), clip.right - 1);
+    const int64_t y0 =
+        std::max<int64_t>(CeilDiv(std::min({Y[0], Y[1], Y[2]}), kSubpixel), clip.top);
+    const int64_t y1 =
+        std::min<int64_t>(FloorDiv(std::max({Y[0], Y[1], Y[2]}), kSubpixel), clip.bottom - 1);
+    // Nothing to draw is found before any plane is made.
+    if (area == 0 || x0 > x1 || y0 > y1) return true;
+    *box = Rect{static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 + 1),
+                static_cast<int32_t>(y1 + 1)};
+
+    double extent = 0, farthest = 0;
+    for (int k = 0; k < 3; ++k) {
+        extent = std::max({extent, std::fabs(double(X[k] - X[0])), std::fabs(double(Y[k] - Y[0]))});
+        farthest = std::max({farthest, std::fabs(double(X[k])), std::fabs(double(Y[k]))});
+    }
+    extent /= kSubpixel;
+    farthest /= kSubpixel;
+    const double area2 = std::fabs(static_cast<double>(area)) / (kSubpixel * kSubpixel);
+    auto fits = [&](const double val[3], int fracBits) {
+        const double scale = static_cast<double>(int64_t{1} << fracBits);
+        double spread = 0, size = 0;
+        for (int k = 0; k < 3; ++k) {
+            spread = std::max(spread, std::fabs(val[k] - val[0]));
+            size = std::max(size, std::fabs(val[k]));
+        }
+        const double step = 2.0 * spread * extent / area2;
+        return step * scale <= kMaxPlaneStep / 4 &&
+               (size + 2.0 * step * farthest) * scale <= kMaxPlaneConstant / 4;
+    };
+    for (int ch = 0; ch < 4; ++ch) {
+        const int shift = 24 - 8 * ch;
+        double val[3];
+        for (int k = 0; k < 3; ++k) val[k] = static_cast<double>((v[k]->diffuse >> shift) & 0xFF);
+        if (!fits(val, kColorFracBits)) return false;
+    }
+    if (st.texture.pixels == nullptr || !StageUsesTexture(st.stage)) return true;
+    double su[3], tv[3];
+    for (int k = 0; k < 3; ++k) {
+        su[k] = static_cast<double>(v[k]->u) * st.texture.width;
+        tv[k] = static_cast<double>(v[k]->v) * st.texture.height;
+    }
+    return fits(su, kTexelFracBits) && fits(tv, kTexelFracBits);
+}
+
 uint32_t* Row(const RenderTarget& t, int64_t j) {
     return t.pixels + j * t.pitch;
 }
@@ -586,58 +657,76 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
     return scratch;
 }
 
+// The texel columns a row of constant v reads, first .. last, of which inFirst .. inLast lie
+// inside the texture.
+struct ColumnRange {
+    int64_t first = 0, last = -1, inFirst = 0, inLast = -1;
+};
+
+// The columns pixels lo..lo+n-1 of a row read from sFirst on; false when they reach over too
+// many texels for blending the columns first to pay (strong minification), and the pixels are
+// to be sampled one by one. Makes room for the columns in buf.
+bool ColumnsOfRow(const Attributes& a, const TextureView& tex, int64_t sFirst, int32_t n,
+                  SpanBuffers& buf, ColumnRange* out) {
+    const int64_t sLast = sFirst + (n - 1) * a.s.dx;
+    ColumnRange& c = *out;
+    c.first = std::min(LinearPosition(sFirst), LinearPosition(sLast)) >> 8;
+    c.last = (std::max(LinearPosition(sFirst), LinearPosition(sLast)) >> 8) + 1;
+    const int64_t columns = c.last - c.first + 1;
+    if (columns > 2 * int64_t{n} + 8) return false;
+    c.inFirst = std::max<int64_t>(c.first, 0);
+    c.inLast = std::min<int64_t>(c.last, tex.width - 1);
+    // The column loops may read sixteen columns past the last one they use.
+    const auto count = static_cast<size_t>(columns);
+    if (buf.columns.size() < count + 16) buf.columns.resize(count + 16);
+    return true;
+}
+
 // Linear sampling along a row whose v is constant: the two texel rows are blended once per
 // texel column, then each pixel blends its two columns. This is SampleLinear's arithmetic
-// (rows first, then columns) in another order of work. This makes the columns of pixels
-// lo..lo+n-1 of row j in buf.columns, the first being texel column *xFirstOut. Returns false
-// when the row reaches over too many texels for it to pay (strong minification); the caller
-// then samples pixel by pixel.
-bool BlendRowsIntoColumns(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
-                          int32_t n, SpanBuffers& buf, int64_t* xFirstOut) {
-    const TextureView& tex = st.texture;
-    const StageState0& ss = st.stage;
-    int64_t sFirst = a.s.At(lo, j), sLast = sFirst + (n - 1) * a.s.dx;
-    int64_t xFirst = std::min(LinearPosition(sFirst), LinearPosition(sLast)) >> 8;
-    int64_t xLast = (std::max(LinearPosition(sFirst), LinearPosition(sLast)) >> 8) + 1;
-    int64_t columns = xLast - xFirst + 1;
-    if (columns > 2 * int64_t{n} + 8) return false;
-    *xFirstOut = xFirst;
-    auto count = static_cast<int32_t>(columns);
-    // The column loops may read sixteen columns past the last one they use.
-    if (buf.columns.size() < static_cast<size_t>(count) + 16) buf.columns.resize(count + 16);
-
-    int64_t pt = LinearPosition(a.t.At(lo, j));
-    uint32_t fy = static_cast<uint32_t>(pt & 255);
+// (rows first, then columns) in another order of work. This makes the columns c of the texel
+// rows at position t in buf.columns, the first being texel column c.first.
+void BlendRowsOfColumns(const TextureView& tex, const StageState0& ss, const ColumnRange& c,
+                        int64_t t, SpanBuffers& buf) {
+    const int64_t pt = LinearPosition(t);
+    const auto fy = static_cast<uint32_t>(pt & 255);
     const uint32_t* row0 =
         tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
     const uint32_t* row1 =
         tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
-    uint32_t fill = tex.opaque ? 0xFF000000u : 0;
+    const uint32_t fill = tex.opaque ? 0xFF000000u : 0;
     uint32_t* col = buf.columns.data();
     // Columns inside the texture are blended straight from its rows; those outside (a clamped
     // or wrapped edge) one by one. Blending two opaque texels gives alpha 255 and leaves the
     // colour channels as they are, so a texture without alpha gets its alpha afterwards.
-    int64_t inFirst = std::max<int64_t>(xFirst, 0),
-            inLast = std::min<int64_t>(xLast, tex.width - 1);
-    for (int64_t x = xFirst; x <= xLast; ++x) {
-        if (x == inFirst && inFirst <= inLast) {
-            uint32_t* inside = col + (inFirst - xFirst);
-            auto length = static_cast<int32_t>(inLast - inFirst + 1);
+    for (int64_t x = c.first; x <= c.last; ++x) {
+        if (x == c.inFirst && c.inFirst <= c.inLast) {
+            uint32_t* inside = col + (c.inFirst - c.first);
+            auto length = static_cast<int32_t>(c.inLast - c.inFirst + 1);
             if (fy == 0) {  // Lerp256(a, b, 0) is a
-                std::memcpy(inside, row0 + inFirst, static_cast<size_t>(length) * 4);
+                std::memcpy(inside, row0 + c.inFirst, static_cast<size_t>(length) * 4);
             } else {
-                LerpSpanConstant(row0 + inFirst, row1 + inFirst, fy, inside, length);
+                LerpSpanConstant(row0 + c.inFirst, row1 + c.inFirst, fy, inside, length);
             }
             if (fill != 0) {
                 for (int32_t k = 0; k < length; ++k) inside[k] |= fill;
             }
-            x = inLast;
+            x = c.inLast;
             continue;
         }
         int32_t ax = AddressTexel(x, tex.width, ss.addressU);
-        col[x - xFirst] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
+        col[x - c.first] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
     }
+}
 
+// The columns of pixels lo..lo+n-1 of row j (ColumnsOfRow, then BlendRowsOfColumns), the first
+// being texel column *xFirstOut. False, with nothing made, when ColumnsOfRow finds too many.
+bool BlendRowsIntoColumns(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
+                          int32_t n, SpanBuffers& buf, int64_t* xFirstOut) {
+    ColumnRange c;
+    if (!ColumnsOfRow(a, st.texture, a.s.At(lo, j), n, buf, &c)) return false;
+    *xFirstOut = c.first;
+    BlendRowsOfColumns(st.texture, st.stage, c, a.t.At(lo, j), buf);
     return true;
 }
 
@@ -791,15 +880,48 @@ bool BlendTexelRectangle(const RenderTarget& target, const DrawState& st, const 
     return true;
 }
 
+// A rectangle whose rows sample a row of constant v linearly (a picture enlarged or shrunk
+// without turning, as particle sprites and scaled pictures are), blended over the target. Each
+// row is what ShadeSpan does with it; what every row shares (the texel columns its pixels read,
+// and where among them they read) is worked out once. False when the rectangle is not such a
+// picture.
+bool BlendLinearRectangle(const RenderTarget& target, const DrawState& st, const Attributes& a,
+                          const Rect& r, SpanBuffers& scratch) {
+    if (a.kind != SourceKind::LinearRow || a.s.dy != 0 || !IsOverBlend(st.blend) ||
+        (a.opaqueSource && CopiesOpaqueSource(st.blend))) {
+        return false;
+    }
+    TexelCombine combine;
+    if (!TexelCombineFor(a, &combine)) return false;
+    const int32_t n = r.right - r.left;
+    if (n <= 0 || r.top >= r.bottom) return true;
+    const int64_t s = a.s.At(r.left, r.top);  // every row's, as s does not change down
+    ColumnRange c;
+    if (!ColumnsOfRow(a, st.texture, s, n, scratch, &c)) return false;
+    for (int32_t j = r.top; j < r.bottom; ++j) {
+        BlendRowsOfColumns(st.texture, st.stage, c, a.t.At(r.left, j), scratch);
+        BlendOverColumns(scratch.columns.data(), s, a.s.dx, c.first, combine,
+                         Row(target, j) + r.left, n, &scratch.columnPlan);
+    }
+    return true;
+}
+
+// The pixels of a quad that is a rectangle, both halves with the same planes (attr).
+void DrawRectangle(const RenderTarget& target, const DrawState& st, const Attributes& attr,
+                   const Rect& rectangle, SpanBuffers& scratch) {
+    if (BlendTexelRectangle(target, st, attr, rectangle)) return;
+    if (BlendLinearRectangle(target, st, attr, rectangle, scratch)) return;
+    for (int64_t j = rectangle.top; j < rectangle.bottom; ++j) {
+        if (rectangle.left < rectangle.right) {
+            ShadeSpan(target, st, attr, j, rectangle.left, rectangle.right - 1, scratch);
+        }
+    }
+}
+
 void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangle* a,
                   const Triangle* b, const Rect* rectangle, SpanBuffers& scratch) {
     if (rectangle && a && b && a->attr.SamePlanes(b->attr)) {
-        if (BlendTexelRectangle(target, st, a->attr, *rectangle)) return;
-        for (int64_t j = rectangle->top; j < rectangle->bottom; ++j) {
-            if (rectangle->left < rectangle->right) {
-                ShadeSpan(target, st, a->attr, j, rectangle->left, rectangle->right - 1, scratch);
-            }
-        }
+        DrawRectangle(target, st, a->attr, *rectangle, scratch);
         return;
     }
     int32_t y0 = std::min(a ? a->y0 : INT32_MAX, b ? b->y0 : INT32_MAX);
@@ -1050,6 +1172,44 @@ SetupResult SetUpGreyLine(const RenderTarget& target, const Rect& clip, const TL
     return SetupResult::Draw;
 }
 
+LineRows RowsOfGreyLine(const GreyLine& line, int32_t pitch) {
+    if (line.majorStride != 1) {  // steep: a row a step, from the first step's
+        const auto top = static_cast<int32_t>(line.atFirst / pitch);
+        return LineRows{top, static_cast<int32_t>(top + line.count)};
+    }
+    // Shallow: the rows are the minor coordinates, which move one way only.
+    const int64_t qLast =
+        line.q + FloorDiv(line.r + (line.count - 1) * line.numeratorStep, line.denominator);
+    const int64_t top = std::max(std::min(line.q, qLast), line.minorLo);
+    const int64_t bottom = std::min(std::max(line.q, qLast), line.minorHi) + 1;
+    return top < bottom ? LineRows{static_cast<int32_t>(top), static_cast<int32_t>(bottom)}
+                        : LineRows{};
+}
+
+bool GreyLineInRows(const GreyLine& line, LineRows rows, int32_t pitch, int32_t top, int32_t bottom,
+                    GreyLine* out) {
+    if (rows.bottom <= top || rows.top >= bottom || rows.top >= rows.bottom) return false;
+    *out = line;
+    if (line.majorStride == 1) {  // shallow: the steps outside the rows are passed over
+        out->minorLo = std::max<int64_t>(line.minorLo, top);
+        out->minorHi = std::min<int64_t>(line.minorHi, bottom - 1);
+        return true;
+    }
+    // Steep: the steps in the rows, from the state the walk has at the first of them.
+    const int64_t skip = std::max(0, top - rows.top);
+    const int64_t end = std::min<int64_t>(line.count, int64_t{bottom} - rows.top);
+    out->count = end - skip;
+    if (skip > 0) {
+        const int64_t t = line.r + skip * line.numeratorStep;
+        const int64_t dq = FloorDiv(t, line.denominator);
+        out->q = line.q + dq;
+        out->r = t - dq * line.denominator;
+        out->atFirst = line.atFirst + skip * pitch;
+        out->c = line.c + skip * line.cStep;
+    }
+    return out->count > 0;
+}
+
 bool Rasterizer::DrawLineList(const RenderTarget& target, const Rect& clip, const DrawState& st,
                               const TLVertex* vertices, const uint16_t* indices,
                               uint32_t indexCount, RasterPath path) {
@@ -1191,6 +1351,23 @@ bool SameDrawState(const DrawState& a, const DrawState& b) {
            ta.opaque == tb.opaque;
 }
 
+// What setting up and starting a triangle or quad costs, counted in pixels written (a line
+// half as much).
+constexpr int64_t kStartWork = 64;
+
+int64_t Area(const Rect& r) {
+    return r.left < r.right && r.top < r.bottom ? int64_t{r.right - r.left} * (r.bottom - r.top)
+                                                : 0;
+}
+
+// The box around two boxes; an empty one adds nothing.
+Rect Union(const Rect& a, const Rect& b) {
+    if (Area(a) == 0) return b;
+    if (Area(b) == 0) return a;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
 // A triangle narrowed to rows [top, bottom); null when none of its rows is left. Its planes and
 // edges stay as they are, so each remaining pixel gets the very values it gets unclipped.
 const Triangle* RowsOf(const Triangle& t, int32_t top, int32_t bottom, Triangle* narrowed) {
@@ -1215,24 +1392,83 @@ void FillRect(const RenderTarget& target, const Rect& rect, uint32_t argb) {
     }
 }
 
-// One piece of queued work: a fill, a triangle or the two halves of a quad.
+// What drawing a queued triangle or quad needs: its halves (b: a quad's second) and which of
+// them draw, and whether rect holds the pixels of a quad that is a rectangle, its halves of
+// the same planes or not.
+struct Piece {
+    const Triangle* a = nullptr;
+    const Triangle* b = nullptr;
+    bool hasA = false, hasB = false, isRectangle = false, samePlanes = false;
+    Rect rect;
+};
+
+// One piece of queued work: a fill, a triangle, the two halves of a quad, or the grey lines of
+// a line list.
 struct QueuedWork {
-    enum class Kind : uint8_t { Fill, Triangle, Quad };
+    enum class Kind : uint8_t { Fill, Triangle, Quad, GreyLines };
     Kind kind = Kind::Fill;
     RasterPath path = RasterPath::Fast;
     bool hasA = false, hasB = false;  // Quad: which halves are drawn
     bool isRectangle = false;         // Quad: rect holds its pixels
     uint32_t state = 0;               // index into Queue::states
-    uint32_t first = 0;               // index of its first triangle in Queue::triangles
-    int32_t top = 0, bottom = 0;      // the rows it touches: [top, bottom)
-    Rect rect;                        // Fill: the pixels filled; Quad: see isRectangle
-    uint32_t argb = 0;                // Fill
+    // Index of its first triangle in Queue::triangles (deferred: of its piece in
+    // Queue::deferred), or GreyLines: of its first run in Queue::runs.
+    uint32_t first = 0;
+    uint32_t lines = 0, runs = 0;  // GreyLines: how many
+    bool deferred = false;         // Triangle, Quad: set up when a band first draws it
+    bool samePlanes = false;       // Quad: both halves drawn, with the same planes
+    int32_t top = 0, bottom = 0;   // the rows it touches: [top, bottom)
+    Rect rect;          // Fill: the pixels filled; Quad: see isRectangle; GreyLines: the clip
+    uint32_t argb = 0;  // Fill
 };
+
+// A deferred piece's or queued line group's progress, read and written through
+// std::atomic_ref.
+constexpr uint8_t kWaiting = 0, kSettingUp = 1, kSetUp = 2;
 
 struct Rasterizer::Queue {
     std::vector<QueuedWork> work;
     std::vector<Triangle> triangles;
     std::vector<DrawState> states;
+    // About how many pixels the queued work writes, with what setting each piece up and starting
+    // it in a band costs counted as so many pixels more: a measure of whether sharing it pays.
+    int64_t pixels = 0;
+    // The grey lines queued are the first lineCount of lines, in runs of at most kLinesPerRun of
+    // one list (the first runCount of runs). Once a run is set up (SetUpQueuedLines), the
+    // records of the lines it draws and their rows are in setUps and setUpRows from its first
+    // line on, and the lines of each band in its own list. All only grow, so that a frame of
+    // rain allocates nothing.
+    struct LineEnds {
+        float x0, y0, x1, y1;
+        uint32_t diffuse0, diffuse1;
+    };
+    struct LineRun {
+        uint32_t first = 0, count = 0;  // its lines: lines[first .. first + count)
+        Rect clip;
+        uint32_t drawn = 0;  // set up: setUps[first .. first + drawn) are the lines it draws
+        // The bands of bandRows rows its lines light, from firstBand: band b's lines are
+        // setUps[bandLines[k]] for k in bandStarts[b - firstBand] .. bandStarts[b - firstBand + 1],
+        // in the order queued.
+        int32_t firstBand = 0, bands = 0, bandRows = 1;
+        std::vector<uint32_t> bandStarts, bandLines;
+    };
+    size_t lineCount = 0, runCount = 0;
+    std::vector<LineEnds> lines;
+    std::vector<LineRun> runs;
+    std::vector<GreyLine> setUps;
+    std::vector<LineRows> setUpRows;
+    // Triangles and quads whose set-up waits for the drawing (QueuedWork::first indexes them):
+    // their corners and clip, and once set up, what the work's own fields say of a piece set up
+    // when queued, its halves' triangles being deferredHalves[2 * first] and the next. Those
+    // only grow: a frame of a thousand sprites does not make two thousand triangles afresh.
+    struct DeferredPiece {
+        TLVertex v[4];
+        Rect clip;
+        uint8_t progress = 0;  // kWaiting, kSettingUp or kSetUp, read and written atomically
+        Piece piece;
+    };
+    std::vector<DeferredPiece> deferred;
+    std::vector<Triangle> deferredHalves;
     int32_t top = INT32_MAX, bottom = INT32_MIN;
 
     uint32_t StateIndex(const DrawState& state) {
@@ -1249,18 +1485,51 @@ struct Rasterizer::Queue {
 Rasterizer::Rasterizer() : queue_(std::make_unique<Queue>()) {}
 Rasterizer::~Rasterizer() = default;
 
+bool Rasterizer::QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
+                               const Rect& clip, const TLVertex& v0, const TLVertex& v1,
+                               const TLVertex& v2, const TLVertex& v3) {
+    if (box.top >= box.bottom) return true;
+    Queue& q = *queue_;
+    QueuedWork w;
+    w.kind = quad ? QueuedWork::Kind::Quad : QueuedWork::Kind::Triangle;
+    w.path = path;
+    w.state = q.StateIndex(state);
+    w.top = box.top;
+    w.bottom = box.bottom;
+    q.pixels += Area(box) + kStartWork;
+    w.deferred = true;
+    w.first = static_cast<uint32_t>(q.deferred.size());
+    // Made in place: a piece built aside and copied in costs more than the rest of queuing it.
+    Queue::DeferredPiece& d = q.deferred.emplace_back();
+    d.v[0] = v0;
+    d.v[1] = v1;
+    d.v[2] = v2;
+    d.v[3] = v3;
+    d.clip = clip;
+    if (q.deferredHalves.size() < 2 * q.deferred.size())
+        q.deferredHalves.resize(2 * q.deferred.capacity());
+    q.Add(w);
+    return true;
+}
+
 bool Rasterizer::QueueTriangle(const Rect& clip, const DrawState& state, const TLVertex& v0,
                                const TLVertex& v1, const TLVertex& v2, RasterPath path) {
+    const TLVertex* corners[3] = {&v0, &v1, &v2};
+    Rect box;
+    if (deferSetUps_ && path == RasterPath::Fast && SurelyTaken(corners, clip, state, &box))
+        return QueueDeferred(false, path, state, box, clip, v0, v1, v2, v2);
     Triangle t;
     SetupResult r = SetUpTriangle(v0, v1, v2, clip, state, &t);
     if (r != SetupResult::Draw) return r != SetupResult::Refused;
     QueuedWork w;
     w.kind = QueuedWork::Kind::Triangle;
+    w.hasA = true;
     w.path = path;
     w.state = queue_->StateIndex(state);
     w.first = static_cast<uint32_t>(queue_->triangles.size());
     w.top = t.y0;
     w.bottom = t.y1 + 1;
+    queue_->pixels += Area(Rect{t.x0, t.y0, t.x1 + 1, t.y1 + 1}) + kStartWork;
     queue_->triangles.push_back(t);
     queue_->Add(w);
     return true;
@@ -1274,6 +1543,13 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
         bool second = QueueTriangle(clip, state, v2, v1, v3, path);
         return first && second;
     }
+    const TLVertex* halfA[3] = {&v0, &v1, &v2};
+    const TLVertex* halfB[3] = {&v2, &v1, &v3};
+    Rect boxA, boxB;
+    if (deferSetUps_ && SurelyTaken(halfA, clip, state, &boxA) &&
+        SurelyTaken(halfB, clip, state, &boxB)) {
+        return QueueDeferred(true, path, state, Union(boxA, boxB), clip, v0, v1, v2, v3);
+    }
     Triangle a, b;
     SetupResult ra = SetUpTriangle(v0, v1, v2, clip, state, &a);
     SetupResult rb = SetUpTriangle(v2, v1, v3, clip, state, &b);
@@ -1283,6 +1559,7 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
     w.path = path;
     w.hasA = ra == SetupResult::Draw;
     w.hasB = rb == SetupResult::Draw;
+    w.samePlanes = w.hasA && w.hasB && a.attr.SamePlanes(b.attr);
     if (!w.hasA && !w.hasB) return ok;
     const TLVertex* corners[4] = {&v0, &v1, &v2, &v3};
     w.isRectangle = RectanglePixels(corners, clip, &w.rect);
@@ -1290,6 +1567,10 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
     w.first = static_cast<uint32_t>(queue_->triangles.size());
     w.top = std::min(w.hasA ? a.y0 : INT32_MAX, w.hasB ? b.y0 : INT32_MAX);
     w.bottom = std::max(w.hasA ? a.y1 : INT32_MIN, w.hasB ? b.y1 : INT32_MIN) + 1;
+    const Rect none{0, 0, 0, 0};
+    queue_->pixels += Area(Union(w.hasA ? Rect{a.x0, a.y0, a.x1 + 1, a.y1 + 1} : none,
+                                 w.hasB ? Rect{b.x0, b.y0, b.x1 + 1, b.y1 + 1} : none)) +
+                      kStartWork;
     queue_->triangles.push_back(a);
     queue_->triangles.push_back(b);
     queue_->Add(w);
@@ -1304,11 +1585,201 @@ void Rasterizer::QueueFill(const Rect& rect, uint32_t argb) {
     w.argb = argb;
     w.top = rect.top;
     w.bottom = rect.bottom;
+    queue_->pixels += Area(rect) / 4;  // filled a row at a time, far faster than blended
     queue_->Add(w);
+}
+
+bool Rasterizer::QueuesLineList(const RenderTarget& target, const DrawState& state,
+                                const TLVertex* vertices, const uint16_t* indices,
+                                uint32_t indexCount, RasterPath path) const {
+    // A target one pixel wide would leave a line's major axis unknown from its strides.
+    if (path != RasterPath::Fast || target.pitch < 2 || !AddsLineColourOnto(state, target)) {
+        return false;
+    }
+    for (uint32_t k = 0; k < indexCount / 2 * 2; ++k) {
+        const TLVertex& v = vertices[indices[k]];
+        if (!IsGrey(v.diffuse) || !PositionTaken(v.x) || !PositionTaken(v.y) ||
+            !TextureCoordinatesFinite(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// floor(f) for a position the set-ups take (PositionTaken): shifted to be positive, where
+// conversion toward zero is the floor, in doubles, where the shift is exact.
+int32_t FloorOfPosition(float f) {
+    constexpr double kShift = 4 * kMaxCoordinate;
+    return static_cast<int32_t>(static_cast<double>(f) + kShift) - static_cast<int32_t>(kShift);
+}
+
+// The rows a grey line from v0 to v1 (ends the set-up takes) may light within clip, told from
+// its ends alone: a steep line lights the rows whose centres its snapped ends span, a shallow
+// one the rows its rounded minor coordinate passes, each within a row of the ends; two rows
+// more each way leave room for the snapping. Empty when its ends lie wholly beside the clip.
+LineRows ReachOfLine(const TLVertex& v0, const TLVertex& v1, const Rect& clip) {
+    const int32_t left = FloorOfPosition(std::min(v0.x, v1.x)) - 2,
+                  right = FloorOfPosition(std::max(v0.x, v1.x)) + 3;
+    if (right <= clip.left || left >= clip.right) return LineRows{};
+    const LineRows rows{std::max(FloorOfPosition(std::min(v0.y, v1.y)) - 2, clip.top),
+                        std::min(FloorOfPosition(std::max(v0.y, v1.y)) + 3, clip.bottom)};
+    return rows.top < rows.bottom ? rows : LineRows{};
+}
+
+// Queued lines are set up in runs of at most this many: a frame of the heaviest rain makes some
+// seventy, enough for the threads to share evenly.
+constexpr uint32_t kLinesPerRun = 256;
+
+}  // namespace
+
+void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const uint16_t* indices,
+                               uint32_t indexCount) {
+    Queue& q = *queue_;
+    const uint32_t count = indexCount / 2;
+    const size_t first = q.lineCount, end = first + count;
+    const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
+    if (q.lines.size() < end) {
+        q.lines.resize(end);
+        q.setUps.resize(end);
+        q.setUpRows.resize(end);
+    }
+    if (q.runs.size() < q.runCount + runs) q.runs.resize(q.runCount + runs);
+    QueuedWork w;
+    w.kind = QueuedWork::Kind::GreyLines;
+    w.first = static_cast<uint32_t>(q.runCount);
+    w.lines = count;
+    w.runs = static_cast<uint32_t>(runs);
+    w.top = INT32_MAX;
+    w.bottom = INT32_MIN;
+    for (uint32_t k = 0; k < count; ++k) {
+        const TLVertex& v0 = vertices[indices[2 * k]];
+        const TLVertex& v1 = vertices[indices[2 * k + 1]];
+        q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};
+        const LineRows rows = ReachOfLine(v0, v1, clip);
+        if (rows.top >= rows.bottom) continue;
+        w.top = std::min(w.top, rows.top);
+        w.bottom = std::max(w.bottom, rows.bottom);
+        // A steep line writes a pixel a row, a shallow one a pixel a column.
+        const int32_t columns =
+            std::min(FloorOfPosition(std::fabs(v1.x - v0.x)) + 1, clip.right - clip.left);
+        q.pixels += std::max(rows.bottom - rows.top, columns) + kStartWork / 2;
+    }
+    for (size_t r = 0; r < runs; ++r) {
+        Queue::LineRun& run = q.runs[q.runCount + r];
+        run.first = static_cast<uint32_t>(first + r * kLinesPerRun);
+        run.count = static_cast<uint32_t>(std::min<size_t>(kLinesPerRun, count - r * kLinesPerRun));
+        run.clip = clip;
+        run.drawn = 0;
+        run.bands = 0;
+    }
+    q.lineCount = end;
+    q.runCount += runs;
+    if (w.top < w.bottom) q.Add(w);
+}
+
+int32_t Rasterizer::QueuedLineRuns() const {
+    return static_cast<int32_t>(queue_->runCount);
+}
+
+SpanBuffers& Rasterizer::ScratchOf(int32_t worker) {
+    return worker == 0 ? scratch_ : workerScratch_[static_cast<size_t>(worker - 1)];
+}
+
+void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, int32_t bandRows,
+                                  int32_t worker) {
+    Queue& q = *queue_;
+    Queue::LineRun& run = q.runs[static_cast<size_t>(runIndex)];
+    SpanBuffers& scratch = ScratchOf(worker);
+    const auto count = static_cast<int32_t>(run.count);
+    if (scratch.lineEnds.size() < 2 * size_t{kLinesPerRun}) {
+        scratch.lineEnds.resize(2 * size_t{kLinesPerRun});
+        scratch.lineIndices.resize(2 * size_t{kLinesPerRun});
+        for (size_t k = 0; k < scratch.lineIndices.size(); ++k)
+            scratch.lineIndices[k] = static_cast<uint16_t>(k);
+        scratch.lineResults.resize(kLinesPerRun);
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const Queue::LineEnds& e = q.lines[run.first + k];
+        TLVertex& v0 = scratch.lineEnds[2 * size_t(k)];
+        TLVertex& v1 = scratch.lineEnds[2 * size_t(k) + 1];
+        v0.x = e.x0;
+        v0.y = e.y0;
+        v0.diffuse = e.diffuse0;
+        v1.x = e.x1;
+        v1.y = e.y1;
+        v1.diffuse = e.diffuse1;
+    }
+    GreyLine* lines = &q.setUps[run.first];
+    LineRows* rows = &q.setUpRows[run.first];
+    run.drawn = static_cast<uint32_t>(SetUpGreyLines(target, run.clip, scratch.lineEnds.data(),
+                                                     scratch.lineIndices.data(), count, lines,
+                                                     scratch.lineResults.data()));
+    // The lines sorted into the bands they light: counted, then placed, each band's in order.
+    run.bandRows = std::max(bandRows, 1);
+    int32_t firstBand = INT32_MAX, lastBand = INT32_MIN;
+    for (uint32_t k = 0; k < run.drawn; ++k) {
+        rows[k] = RowsOfGreyLine(lines[k], target.pitch);
+        if (rows[k].top >= rows[k].bottom) continue;
+        firstBand = std::min(firstBand, rows[k].top / run.bandRows);
+        lastBand = std::max(lastBand, (rows[k].bottom - 1) / run.bandRows);
+    }
+    run.bands = firstBand <= lastBand ? lastBand - firstBand + 1 : 0;
+    run.firstBand = firstBand;
+    run.bandStarts.assign(static_cast<size_t>(run.bands) + 1, 0);
+    for (uint32_t k = 0; k < run.drawn; ++k) {
+        if (rows[k].top >= rows[k].bottom) continue;
+        const int32_t last = (rows[k].bottom - 1) / run.bandRows;
+        for (int32_t b = rows[k].top / run.bandRows; b <= last; ++b)
+            ++run.bandStarts[size_t(b - firstBand) + 1];
+    }
+    for (size_t b = 1; b < run.bandStarts.size(); ++b) run.bandStarts[b] += run.bandStarts[b - 1];
+    run.bandLines.resize(run.bandStarts.back());
+    for (uint32_t k = 0; k < run.drawn; ++k) {
+        if (rows[k].top >= rows[k].bottom) continue;
+        const int32_t last = (rows[k].bottom - 1) / run.bandRows;
+        for (int32_t b = rows[k].top / run.bandRows; b <= last; ++b)
+            run.bandLines[run.bandStarts[size_t(b - firstBand)]++] = k;
+    }
+    // Placing moved each band's start to the next band's: moved back.
+    for (size_t b = run.bandStarts.size() - 1; b > 0; --b)
+        run.bandStarts[b] = run.bandStarts[b - 1];
+    run.bandStarts[0] = 0;
 }
 
 size_t Rasterizer::QueuedCount() const {
     return queue_->work.size();
+}
+
+namespace {
+
+// Sets a deferred piece up: its halves into out (one or two triangles, made afresh, as the
+// set-up wants them), and what is known of it.
+Piece SetUpPiece(const QueuedWork& w, const DrawState& state, const TLVertex* v, const Rect& clip,
+                 Triangle* out) {
+    Piece p;
+    p.a = &out[0];
+    out[0] = Triangle{};
+    p.hasA = SetUpTriangle(v[0], v[1], v[2], clip, state, &out[0]) == SetupResult::Draw;
+    if (w.kind != QueuedWork::Kind::Quad) return p;
+    p.b = &out[1];
+    out[1] = Triangle{};
+    p.hasB = SetUpTriangle(v[2], v[1], v[3], clip, state, &out[1]) == SetupResult::Draw;
+    p.samePlanes = p.hasA && p.hasB && out[0].attr.SamePlanes(out[1].attr);
+    const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
+    p.isRectangle = RectanglePixels(corners, clip, &p.rect);
+    return p;
+}
+
+}  // namespace
+
+int64_t Rasterizer::QueuedPixels() const {
+    return queue_->pixels;
+}
+
+size_t Rasterizer::QueuedLineCount() const {
+    return queue_->lineCount;
 }
 
 void Rasterizer::QueuedRows(int32_t* top, int32_t* bottom) const {
@@ -1316,8 +1787,37 @@ void Rasterizer::QueuedRows(int32_t* top, int32_t* bottom) const {
     *bottom = queue_->work.empty() ? 0 : queue_->bottom;
 }
 
-void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom) {
-    Triangle narrowedA, narrowedB;
+void Rasterizer::SetWorkers(int32_t workers) {
+    workerScratch_.resize(static_cast<size_t>(std::max(workers, 1) - 1));
+}
+
+void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom,
+                                int32_t worker) {
+    SpanBuffers& scratch = ScratchOf(worker);
+    Triangle narrowedA, narrowedB, own[2];
+    Queue& q = *queue_;
+    // A queued triangle or quad. The first band to draw a deferred one sets it up for all; a
+    // band that meets it while another is setting it up does the same arithmetic again for
+    // itself, into own (getting the very same triangles), rather than wait.
+    auto pieceOf = [&](const QueuedWork& w) -> Piece {
+        if (!w.deferred) {
+            const Triangle* a = &q.triangles[w.first];
+            const bool quad = w.kind == QueuedWork::Kind::Quad;
+            return Piece{a,     quad ? a + 1 : nullptr, w.hasA, w.hasB, w.isRectangle, w.samePlanes,
+                         w.rect};
+        }
+        Queue::DeferredPiece& d = q.deferred[w.first];
+        std::atomic_ref<uint8_t> progress(d.progress);
+        uint8_t seen = progress.load(std::memory_order_acquire);
+        if (seen == kWaiting &&
+            progress.compare_exchange_strong(seen, kSettingUp, std::memory_order_acquire)) {
+            d.piece = SetUpPiece(w, q.states[w.state], d.v, d.clip, &q.deferredHalves[2 * w.first]);
+            progress.store(kSetUp, std::memory_order_release);
+            return d.piece;
+        }
+        if (seen == kSetUp) return d.piece;
+        return SetUpPiece(w, q.states[w.state], d.v, d.clip, own);
+    };
     for (const QueuedWork& w : queue_->work) {
         if (w.bottom <= top || w.top >= bottom) continue;
         if (w.kind == QueuedWork::Kind::Fill) {
@@ -1327,32 +1827,71 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
             FillRect(target, rows, w.argb);
             continue;
         }
+        if (w.kind == QueuedWork::Kind::GreyLines) {
+            DrawQueuedLines(target, w, top, bottom, scratch);
+            continue;
+        }
         const DrawState& state = queue_->states[w.state];
-        const Triangle& a = queue_->triangles[w.first];
+        const Piece p = pieceOf(w);
         if (w.kind == QueuedWork::Kind::Triangle) {
-            if (!RowsOf(a, top, bottom, &narrowedA)) continue;
+            if (!p.hasA || !RowsOf(*p.a, top, bottom, &narrowedA)) continue;
             if (w.path == RasterPath::Reference) {
                 DrawTriangleReference(target, state, narrowedA);
             } else {
-                DrawTriangleFast(target, state, narrowedA, scratch_);
+                DrawTriangleFast(target, state, narrowedA, scratch);
             }
             continue;
         }
-        const Triangle* halfA = w.hasA ? RowsOf(a, top, bottom, &narrowedA) : nullptr;
-        const Triangle* halfB =
-            w.hasB ? RowsOf(queue_->triangles[w.first + 1], top, bottom, &narrowedB) : nullptr;
-        if (halfA == nullptr && halfB == nullptr) continue;
-        Rect rectangle = w.rect;
+        Rect rectangle = p.rect;
         rectangle.top = std::max(rectangle.top, top);
         rectangle.bottom = std::min(rectangle.bottom, bottom);
-        DrawQuadFast(target, state, halfA, halfB, w.isRectangle ? &rectangle : nullptr, scratch_);
+        if (p.isRectangle && p.hasA && p.hasB && p.samePlanes) {
+            // What DrawQuadFast does with the two halves, without narrowing copies of them.
+            DrawRectangle(target, state, p.a->attr, rectangle, scratch);
+            continue;
+        }
+        const Triangle* halfA = p.hasA ? RowsOf(*p.a, top, bottom, &narrowedA) : nullptr;
+        const Triangle* halfB = p.hasB ? RowsOf(*p.b, top, bottom, &narrowedB) : nullptr;
+        if (halfA == nullptr && halfB == nullptr) continue;
+        DrawQuadFast(target, state, halfA, halfB, p.isRectangle ? &rectangle : nullptr, scratch);
     }
+}
+
+void Rasterizer::DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
+                                 int32_t bottom, SpanBuffers& scratch) {
+    const Queue& q = *queue_;
+    if (scratch.lines.size() < w.lines) scratch.lines.resize(w.lines);
+    GreyLine* parts = scratch.lines.data();
+    int32_t n = 0;
+    for (uint32_t r = w.first; r < w.first + w.runs; ++r) {
+        const Queue::LineRun& run = q.runs[r];
+        const GreyLine* lines = &q.setUps[run.first];
+        const LineRows* rows = &q.setUpRows[run.first];
+        auto add = [&](uint32_t k) {
+            n += GreyLineInRows(lines[k], rows[k], target.pitch, top, bottom, &parts[n]);
+        };
+        const int32_t band = top / run.bandRows;
+        if (band == (bottom - 1) / run.bandRows) {
+            // The rows lie in one band the lines were sorted into: only its lines are looked at.
+            if (band < run.firstBand || band >= run.firstBand + run.bands) continue;
+            const size_t b = static_cast<size_t>(band - run.firstBand);
+            for (uint32_t k = run.bandStarts[b]; k < run.bandStarts[b + 1]; ++k)
+                add(run.bandLines[k]);
+        } else {
+            for (uint32_t k = 0; k < run.drawn; ++k) add(k);
+        }
+    }
+    AddGreyAlongLines(target.pixels, parts, n);
 }
 
 void Rasterizer::DropQueue() {
     queue_->work.clear();
     queue_->triangles.clear();
     queue_->states.clear();
+    queue_->lineCount = 0;
+    queue_->runCount = 0;
+    queue_->pixels = 0;
+    queue_->deferred.clear();
     queue_->top = INT32_MAX;
     queue_->bottom = INT32_MIN;
 }

@@ -31,6 +31,8 @@ namespace platform::d3d {
 
 enum class RasterPath : uint8_t { Reference, Fast };
 
+struct QueuedWork;
+
 struct RenderTarget {
     uint32_t* pixels = nullptr;
     int32_t pitch = 0;  // in pixels
@@ -43,11 +45,21 @@ struct DrawState {
     TextureView texture;  // pixels == nullptr: no texture bound
 };
 
+// The rows [top, bottom) a grey line lights (empty when top >= bottom).
+struct LineRows {
+    int32_t top = 0, bottom = 0;
+};
+
 // Working rows of the fast path, kept between draws.
 struct SpanBuffers {
     std::vector<uint32_t> source;   // the source colours of a span
     std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
     ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
+    std::vector<GreyLine> lines;    // queued grey lines: their parts within a band
+    // Queued grey lines being set up: their ends, and the set-up's answer for each.
+    std::vector<TLVertex> lineEnds;
+    std::vector<uint16_t> lineIndices;
+    std::vector<SetupResult> lineResults;
 };
 
 // Fills rect (inside the target) with argb.
@@ -90,20 +102,66 @@ public:
                    const TLVertex& v2, const TLVertex& v3, RasterPath path);
     // Fills rect (inside the target) with argb.
     void QueueFill(const Rect& rect, uint32_t argb);
+    // Whether DrawLineList would draw every line of this list as a grey line added onto the
+    // picture, and surely refuse none (every position finite and within a million pixels,
+    // every texture coordinate finite: a grey line's colour plane always fits): such a list can
+    // be queued as QueueLineList queues it. Other lists are drawn at once, for their answer.
+    bool QueuesLineList(const RenderTarget& target, const DrawState& state,
+                        const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
+                        RasterPath path) const;
+    // Queues such a list. Its lines are set up before the queue is drawn, a run of them at a
+    // time (SetUpQueuedLines: the threads that share the bands share the runs), exactly as
+    // DrawLineList sets them up; each band then walks the part of each line that lies in its
+    // rows, from the very step the whole line's walk reaches it with.
+    void QueueLineList(const Rect& clip, const TLVertex* vertices, const uint16_t* indices,
+                       uint32_t indexCount);
+    // The runs of queued lines to set up before DrawQueuedRows: SetUpQueuedLines(run) for each
+    // run below QueuedLineRuns(), in any order, on threads of SetWorkers' numbers, one run on a
+    // thread at a time. bandRows: the height of the bands DrawQueuedRows will mostly be asked
+    // for, counted from the first row (each run's lines are sorted into them; other rows cost
+    // a look at every line of a run).
+    int32_t QueuedLineRuns() const;
+    void SetUpQueuedLines(const RenderTarget& target, int32_t run, int32_t bandRows,
+                          int32_t worker = 0);
     size_t QueuedCount() const;
+    size_t QueuedLineCount() const;
+    // About how many pixels the queued work writes, setting each piece up and starting it
+    // counted as a few dozen more.
+    int64_t QueuedPixels() const;
+
+    // Whether queued triangles and quads may wait for the queue's drawing to be set up, when
+    // their set-up surely takes them (so that the caller still learns the answer at once): the
+    // threads that share the bands then share the set-ups too, each piece set up by the first
+    // band that draws it.
+    void DeferSetUps(bool defer) { deferSetUps_ = defer; }
     // The rows that queued work touches, [top, bottom); empty (top >= bottom) when none does.
     void QueuedRows(int32_t* top, int32_t* bottom) const;
-    void DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom);
+    // Threads 0 .. workers - 1 may draw queued rows at once, each rows of its own: each gets
+    // working rows of its own.
+    void SetWorkers(int32_t workers);
+    // Draws on thread worker (below the number set by SetWorkers; 0 when drawing alone).
+    void DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t bottom,
+                        int32_t worker = 0);
     void DropQueue();
 
 private:
     struct Queue;
-    SpanBuffers scratch_;
+    // Queues a triangle (v0, v1, v2) or a quad whose set-up surely takes it, its pixels within
+    // box, to be set up when a band first draws it.
+    bool QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
+                       const Rect& clip, const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
+                       const TLVertex& v3);
+    void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
+                         int32_t bottom, SpanBuffers& scratch);
+    SpanBuffers& ScratchOf(int32_t worker);
+    SpanBuffers scratch_;                     // for draws done at once, and thread 0's queued rows
+    std::vector<SpanBuffers> workerScratch_;  // thread k's queued rows at k - 1
     std::unique_ptr<Queue> queue_;
     // A run of grey lines of a line list, and the set-up's answer for each of them; both only
     // grow, so that a frame of rain sets them up without allocating.
     std::vector<GreyLine> greyLines_;
     std::vector<SetupResult> greyResults_;
+    bool deferSetUps_ = false;
 };
 
 }  // namespace platform::d3d

@@ -211,11 +211,14 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
 }
 
 // The groups of sixteen pixels of a row sampled from its columns: each group's samples go to
-// take(k, m, samples) (k its first pixel, m its lanes). False, with nothing done, for a step
-// the groups do not take (shrinking below half, or backwards) or a row too long.
+// take(k, m, samples) (k its first pixel, m its lanes). With passClear, a group whose columns
+// are all clear (alpha 0, so that every sample is) is passed over without a sample made. False,
+// with nothing done, for a step the groups do not take (shrinking below half, or backwards) or a
+// row too long.
 template <typename Take>
 ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64_t step,
-                                       int64_t first, int32_t count, ColumnPlan* plan, Take take) {
+                                       int64_t first, int32_t count, ColumnPlan* plan, Take take,
+                                       bool passClear = false) {
     constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
     if (step < 0 || step > 2 * kOneTexel || count > kLongestMagnifiedRow) return false;
     ColumnPlan local;
@@ -226,6 +229,7 @@ ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64
     }
     const int32_t* groupColumn = plan->groupColumn.data();
     const uint32_t* groupLanes = plan->groupLanes.data();
+    const __m512i alphaMask = Splat(0xFF000000u);
     for (int32_t k = 0, g = 0; k < count; k += kGroup, ++g) {
         const int32_t pixels = count - k < kGroup ? count - k : kGroup;
         const uint32_t* at = columns + groupColumn[g];
@@ -238,12 +242,22 @@ ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64
         __m512i left, right;
         if (reach <= kGroup) {
             const __mmask16 near = FirstPixels(reach);
-            left = _mm512_permutexvar_epi32(pick, LoadFirst(at, near));
-            right = _mm512_permutexvar_epi32(pick, LoadFirst(at + 1, near));
+            const __m512i from = LoadFirst(at, near), next = LoadFirst(at + 1, near);
+            if (passClear && _mm512_test_epi32_mask(_mm512_or_si512(from, next), alphaMask) == 0)
+                continue;
+            left = _mm512_permutexvar_epi32(pick, from);
+            right = _mm512_permutexvar_epi32(pick, next);
         } else {
             const __mmask16 far = FirstPixels(reach - kGroup);
-            left = _mm512_permutex2var_epi32(Load(at), pick, LoadFirst(at + kGroup, far));
-            right = _mm512_permutex2var_epi32(Load(at + 1), pick, LoadFirst(at + kGroup + 1, far));
+            const __m512i from = Load(at), fromFar = LoadFirst(at + kGroup, far);
+            const __m512i next = Load(at + 1), nextFar = LoadFirst(at + kGroup + 1, far);
+            if (passClear && _mm512_test_epi32_mask(_mm512_or_si512(_mm512_or_si512(from, fromFar),
+                                                                    _mm512_or_si512(next, nextFar)),
+                                                    alphaMask) == 0) {
+                continue;
+            }
+            left = _mm512_permutex2var_epi32(from, pick, fromFar);
+            right = _mm512_permutex2var_epi32(next, pick, nextFar);
         }
         take(k, FirstPixels(pixels),
              LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup)));
@@ -283,12 +297,15 @@ ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t
 }
 
 // The samples go straight into the blend, sixteen at a time, without a row of sources between.
+// Clear samples leave the picture as it is: where the combination adds no alpha, a group of clear
+// columns (the corners of a round sprite) is passed over whole.
 ENGINE_AVX512 void BlendOverColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
                                           int64_t first, const TexelCombine& combine, uint32_t* dst,
                                           int32_t count, ColumnPlan* plan) {
     auto blend = [&](int32_t k, __mmask16 m, __m512i v)
                      ENGINE_AVX512 { BlendOverSixteen(CombineSixteen(v, combine), dst + k, m); };
-    if (!ColumnGroups(columns, s, step, first, count, plan, blend)) {
+    const bool passClear = (combine.add & 0xFF000000u) == 0;
+    if (!ColumnGroups(columns, s, step, first, count, plan, blend, passClear)) {
         BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsSse2,
                                BlendOverAvx512);
     }
