@@ -12,14 +12,15 @@ constexpr uint32_t kHandlerRight = 4;
 
 }  // namespace
 
-bool WriteSampleMovie(const std::filesystem::path& program_folder) {
+bool WriteSampleMovie(const std::filesystem::path& program_folder, double seconds,
+                      int frames_per_second) {
     const std::filesystem::path path = program_folder / kSampleMovieHostPath;
     std::filesystem::create_directories(path.parent_path());
     MovieSpec spec;
-    spec.seconds = kSampleMovieSeconds;
+    spec.seconds = seconds;
     spec.width = kSampleMovieWidth;
     spec.height = kSampleMovieHeight;
-    spec.frames_per_second = kSampleMovieFramesPerSecond;
+    spec.frames_per_second = frames_per_second;
     spec.tone_hz = kSampleMovieHz;
     return WriteTestMovie(path, spec);
 }

@@ -24,8 +24,11 @@ inline constexpr int kSampleMovieFramesPerSecond = 15;
 inline constexpr uint32_t kSampleVarMovies = 40;
 
 // Writes the movie into the program folder; false when GStreamer's encoders are missing (the
-// game then plays no movie).
-bool WriteSampleMovie(const std::filesystem::path& program_folder);
+// game then plays no movie). A test may ask for another length and frame rate (the pictures
+// and the tone stay the sample's).
+bool WriteSampleMovie(const std::filesystem::path& program_folder,
+                      double seconds = kSampleMovieSeconds,
+                      int frames_per_second = kSampleMovieFramesPerSecond);
 
 // Sets the Right key's handler, which plays the movie and counts it.
 void AppendMovieSection(SampleScenario& scenario);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "support/movie_writer.h"
 #include "support/sample_game_movie.h"
 #include "support/sample_game_scenario.h"
 #include "support/sample_game_sound.h"
@@ -32,16 +31,6 @@ constexpr size_t kWindowFrames = kToneWindowFrames;
 constexpr double kMovieSeconds = 40.0;
 constexpr int kMovieFramesPerSecond = 5;
 
-bool WriteLongMovie(const fs::path& program_folder) {
-    MovieSpec spec;
-    spec.seconds = kMovieSeconds;
-    spec.width = kSampleMovieWidth;
-    spec.height = kSampleMovieHeight;
-    spec.frames_per_second = kMovieFramesPerSecond;
-    spec.tone_hz = kSampleMovieHz;
-    return WriteTestMovie(program_folder / kSampleMovieHostPath, spec);
-}
-
 // How many different colours a part of a picture of the given width shows, counted on a
 // coarse grid.
 size_t Colours(const std::vector<uint8_t>& shot, size_t width, size_t left, size_t top,
@@ -62,7 +51,8 @@ size_t Colours(const std::vector<uint8_t>& shot) {
 TEST(EndToEndMovie, TheMoviePlaysOverTheGameAndAClickEndsIt) {
     TempFolders folders;
     WriteSampleGame(folders.ProgramFolder());
-    ASSERT_TRUE(WriteLongMovie(folders.ProgramFolder())) << "the movie was not written";
+    ASSERT_TRUE(WriteSampleMovie(folders.ProgramFolder(), kMovieSeconds, kMovieFramesPerSecond))
+        << "the movie was not written";
     const fs::path recording = folders.Root() / "output.raw";
     const fs::path out = MakePicturesFolder(folders);
     const int status =

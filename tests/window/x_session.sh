@@ -117,8 +117,7 @@ e2e_still_mark() { echo "$(e2e_now) $(e2e_engine_turns)"; }
 e2e_held_since() {
   local mark=$1 seconds=$2 turns
   read -r -a mark <<<"$mark"
-  [ "$(e2e_micros "$(e2e_now)")" -lt $(($(e2e_micros "${mark[0]}") + $(e2e_micros "$seconds"))) ] &&
-    return 1
+  e2e_before "$(e2e_after "${mark[0]}" "$seconds")" && return 1
   [ -z "${engine_pid:-}" ] && return 0
   turns=$(e2e_engine_turns)
   # An engine that has ended takes no more turns: its last picture stands.
@@ -134,10 +133,12 @@ e2e_micros() {
   echo $((10#${whole:-0} * 1000000 + 10#${fraction:0:6}))
 }
 e2e_before() { [ "$(e2e_micros "$(e2e_now)")" -lt "$(e2e_micros "$1")" ]; }
-e2e_deadline() {
-  local end=$(($(e2e_micros "$(e2e_now)") + $(e2e_micros "$1")))
+# The time the given seconds after the given time.
+e2e_after() {
+  local end=$(($(e2e_micros "$1") + $(e2e_micros "$2")))
   printf '%d.%06d' $((end / 1000000)) $((end % 1000000))
 }
+e2e_deadline() { e2e_after "$(e2e_now)" "$1"; }
 
 # Runs the command until it succeeds, at most the given seconds; false when time ran out or
 # the command returned 2 (it will never succeed).
