@@ -1636,6 +1636,9 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
     if (count == 0) return;
     // Only the ends are looked at here, for the rows the lines may reach and about how many
     // pixels they write (a steep line one a row, a shallow one one a column).
+    // A line writes no more than the clip's width and height; one of far or unusable ends
+    // counts as that much.
+    const float longest = float(clip.right - clip.left) + float(clip.bottom - clip.top);
     float highest = vertices[indices[0]].y, lowest = highest, length = 0;
     for (uint32_t k = 0; k < count; ++k) {
         const TLVertex& v0 = vertices[indices[2 * k]];
@@ -1643,7 +1646,8 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
         q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};
         highest = std::min({highest, v0.y, v1.y});
         lowest = std::max({lowest, v0.y, v1.y});
-        length += std::max(std::fabs(v1.x - v0.x), std::fabs(v1.y - v0.y));
+        const float reach = std::max(std::fabs(v1.x - v0.x), std::fabs(v1.y - v0.y));
+        length += reach < longest ? reach : longest;
     }
     QueuedWork w;
     w.kind = QueuedWork::Kind::GreyLines;
