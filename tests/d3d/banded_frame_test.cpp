@@ -248,8 +248,13 @@ private:
 
     // Rain: streaks of three grey lines end to end added onto the picture, falling at any
     // slope, from a pixel to most of the target long, over its edges and each other; now and
-    // then a streak that is refused.
+    // then a streak that is refused. Now and then the shower is all the frame queues, so that
+    // its own rows are all that is drawn.
     Result DrawShower(D3DHarness& h) {
+        if (rng_() % 3 == 0) {
+            h.device->EndScene();
+            h.device->BeginScene();
+        }
         h.UseGroup(StageGroup::Diffuse);
         h.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
         h.UseBlend(BlendFactor::One, BlendFactor::InvSrcColor);

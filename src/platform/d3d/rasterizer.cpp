@@ -1615,19 +1615,6 @@ int32_t FloorOfPosition(float f) {
     return static_cast<int32_t>(static_cast<double>(f) + kShift) - static_cast<int32_t>(kShift);
 }
 
-// The rows a grey line from v0 to v1 (ends the set-up takes) may light within clip, told from
-// its ends alone: a steep line lights the rows whose centres its snapped ends span, a shallow
-// one the rows its rounded minor coordinate passes, each within a row of the ends; two rows
-// more each way leave room for the snapping. Empty when its ends lie wholly beside the clip.
-LineRows ReachOfLine(const TLVertex& v0, const TLVertex& v1, const Rect& clip) {
-    const int32_t left = FloorOfPosition(std::min(v0.x, v1.x)) - 2,
-                  right = FloorOfPosition(std::max(v0.x, v1.x)) + 3;
-    if (right <= clip.left || left >= clip.right) return LineRows{};
-    const LineRows rows{std::max(FloorOfPosition(std::min(v0.y, v1.y)) - 2, clip.top),
-                        std::min(FloorOfPosition(std::max(v0.y, v1.y)) + 3, clip.bottom)};
-    return rows.top < rows.bottom ? rows : LineRows{};
-}
-
 // Queued lines are set up in runs of at most this many: a frame of the heaviest rain makes some
 // seventy, enough for the threads to share evenly.
 constexpr uint32_t kLinesPerRun = 256;
@@ -1646,26 +1633,33 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
         q.setUpRows.resize(end);
     }
     if (q.runs.size() < q.runCount + runs) q.runs.resize(q.runCount + runs);
+    if (count == 0) return;
+    // Only the ends are looked at here, for the rows the lines may reach and about how many
+    // pixels they write (a steep line one a row, a shallow one one a column).
+    // A line writes no more than the clip's width and height; one of far or unusable ends
+    // counts as that much.
+    const float longest = float(clip.right - clip.left) + float(clip.bottom - clip.top);
+    float highest = vertices[indices[0]].y, lowest = highest, length = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const TLVertex& v0 = vertices[indices[2 * k]];
+        const TLVertex& v1 = vertices[indices[2 * k + 1]];
+        q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};
+        highest = std::min({highest, v0.y, v1.y});
+        lowest = std::max({lowest, v0.y, v1.y});
+        const float reach = std::max(std::fabs(v1.x - v0.x), std::fabs(v1.y - v0.y));
+        length += reach < longest ? reach : longest;
+    }
     QueuedWork w;
     w.kind = QueuedWork::Kind::GreyLines;
     w.first = static_cast<uint32_t>(q.runCount);
     w.lines = count;
     w.runs = static_cast<uint32_t>(runs);
-    w.top = INT32_MAX;
-    w.bottom = INT32_MIN;
-    for (uint32_t k = 0; k < count; ++k) {
-        const TLVertex& v0 = vertices[indices[2 * k]];
-        const TLVertex& v1 = vertices[indices[2 * k + 1]];
-        q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};
-        const LineRows rows = ReachOfLine(v0, v1, clip);
-        if (rows.top >= rows.bottom) continue;
-        w.top = std::min(w.top, rows.top);
-        w.bottom = std::max(w.bottom, rows.bottom);
-        // A steep line writes a pixel a row, a shallow one a pixel a column.
-        const int32_t columns =
-            std::min(FloorOfPosition(std::fabs(v1.x - v0.x)) + 1, clip.right - clip.left);
-        q.pixels += std::max(rows.bottom - rows.top, columns) + kStartWork / 2;
-    }
+    // A steep line lights the rows whose centres its snapped ends span, a shallow one the rows
+    // its rounded minor coordinate passes, each within a row of the ends; two rows more each way
+    // leave room for the snapping.
+    w.top = std::max(FloorOfPosition(highest) - 2, clip.top);
+    w.bottom = std::min(FloorOfPosition(lowest) + 3, clip.bottom);
+    q.pixels += static_cast<int64_t>(length) + int64_t{count} * (1 + kStartWork / 2);
     for (size_t r = 0; r < runs; ++r) {
         Queue::LineRun& run = q.runs[q.runCount + r];
         run.first = static_cast<uint32_t>(first + r * kLinesPerRun);
@@ -1717,29 +1711,30 @@ void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, 
                                                      scratch.lineIndices.data(), count, lines,
                                                      scratch.lineResults.data()));
     // The lines sorted into the bands they light: counted, then placed, each band's in order.
+    // Each line's bands are worked out once (a division is dear beside the rest).
     run.bandRows = std::max(bandRows, 1);
+    LineRows bands[kLinesPerRun];  // the bands of each line, [top, bottom)
     int32_t firstBand = INT32_MAX, lastBand = INT32_MIN;
     for (uint32_t k = 0; k < run.drawn; ++k) {
         rows[k] = RowsOfGreyLine(lines[k], target.pitch);
-        if (rows[k].top >= rows[k].bottom) continue;
-        firstBand = std::min(firstBand, rows[k].top / run.bandRows);
-        lastBand = std::max(lastBand, (rows[k].bottom - 1) / run.bandRows);
+        bands[k] = rows[k].top < rows[k].bottom ? LineRows{rows[k].top / run.bandRows,
+                                                           (rows[k].bottom - 1) / run.bandRows + 1}
+                                                : LineRows{};
+        if (bands[k].top >= bands[k].bottom) continue;
+        firstBand = std::min(firstBand, bands[k].top);
+        lastBand = std::max(lastBand, bands[k].bottom - 1);
     }
     run.bands = firstBand <= lastBand ? lastBand - firstBand + 1 : 0;
     run.firstBand = firstBand;
     run.bandStarts.assign(static_cast<size_t>(run.bands) + 1, 0);
     for (uint32_t k = 0; k < run.drawn; ++k) {
-        if (rows[k].top >= rows[k].bottom) continue;
-        const int32_t last = (rows[k].bottom - 1) / run.bandRows;
-        for (int32_t b = rows[k].top / run.bandRows; b <= last; ++b)
+        for (int32_t b = bands[k].top; b < bands[k].bottom; ++b)
             ++run.bandStarts[size_t(b - firstBand) + 1];
     }
     for (size_t b = 1; b < run.bandStarts.size(); ++b) run.bandStarts[b] += run.bandStarts[b - 1];
     run.bandLines.resize(run.bandStarts.back());
     for (uint32_t k = 0; k < run.drawn; ++k) {
-        if (rows[k].top >= rows[k].bottom) continue;
-        const int32_t last = (rows[k].bottom - 1) / run.bandRows;
-        for (int32_t b = rows[k].top / run.bandRows; b <= last; ++b)
+        for (int32_t b = bands[k].top; b < bands[k].bottom; ++b)
             run.bandLines[run.bandStarts[size_t(b - firstBand)]++] = k;
     }
     // Placing moved each band's start to the next band's: moved back.
