@@ -63,7 +63,9 @@ void PlaceQuad(const float quad[8], const float uv[8], float dx, float dy) {
 void RebuildIfDirty(GraphicObject* object) {
     if (!(object->dirty & (kDirtyTransform | kDirtySource))) return;
     GraphicObjectState& live = object->live;
-    std::memcpy(live.transformed_quads, live.quads, sizeof(live.quads));
+    // The rows past state_rows are zero in both.
+    std::memcpy(live.transformed_quads, live.quads,
+                std::min<size_t>(object->state_rows, kObjectQuads) * sizeof(live.quads[0]));
     switch (object->draw_kind) {
         case kDrawImageTiles:
             BuildTileQuads(object);

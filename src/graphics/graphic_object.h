@@ -107,7 +107,10 @@ struct GraphicObject {
     void* image;  // pixels (software) or the texture array (Direct3D)
     uint32_t pitch;
     uint32_t draw_kind;
-    int32_t count;  // tiles, vertices or quads
+    int32_t count;  // tiles, vertices or quads (set through SetObjectCount)
+    // The rows of the per-tile and per-quad state arrays the object has ever used: the rows
+    // past them are still as the object was made, zero, in both states.
+    uint32_t state_rows;
     uint32_t tile_edge;
     uint32_t primitive;
     uint32_t anim_kind;  // 0 none, 1 or 2: the animation file's version
@@ -138,6 +141,19 @@ inline void* AnimeDataOf(const GraphicObject* object) {
     }
     return nullptr;
 }
+
+// Sets the object's tiles, vertices or quads; the rows it has ever used grow with the count
+// (a vertex list fills a row for every four vertices, and so never more rows than vertices).
+inline void SetObjectCount(GraphicObject* object, int32_t count) {
+    object->count = count;
+    const uint32_t rows = uint32_t(count < 0 ? 0 : count > kObjectQuads ? kObjectQuads : count);
+    if (rows > object->state_rows) object->state_rows = rows;
+}
+
+// Copies the state an object is drawn from: every field, and of the per-tile and per-quad
+// arrays the first rows only, those past them being zero in both (state_rows). A state is
+// some 29 KB, most of it rows no object uses, and every object's is copied every frame.
+void CopyObjectState(GraphicObjectState& to, const GraphicObjectState& from, uint32_t rows);
 
 // The renderer chosen at graphics start and whether graphics are up (graphics_system.cpp).
 extern uint32_t g_dwRenderer;

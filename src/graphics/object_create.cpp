@@ -199,7 +199,7 @@ void* LoadDefinitionImage(const GraphicDef& def, GraphicObject* object, uint32_t
     }
     object->width = w;
     object->height = h;
-    object->count = int32_t(tiles);
+    SetObjectCount(object, int32_t(tiles));
     object->tile_edge = edge;
     return image;
 }
@@ -249,7 +249,7 @@ void ApplyDefinitionLook(const GraphicDef& def, GraphicObject* object, GraphicOb
         const int32_t n = std::clamp(def.iPointCount, 0, kGraphicDefMaxPoints);
         float* points = &s.quads[0][0];
         for (int32_t k = 0; k < 2 * n; ++k) points[k] = float(def.aiPointArea[k]);
-        object->count = n;
+        SetObjectCount(object, n);
         object->primitive = uint32_t(def.iPolygonMask);
     } else if (object->draw_kind == kDrawColourQuads && object->blend >= kBlendPolygonBase &&
                a != 255) {
@@ -299,7 +299,7 @@ GraphicObject* CreateFromImageFile(GraphicObject* object, const char* name, int3
     if (!object->image) return FailCreation(object);
     object->width = w;
     object->height = h;
-    object->count = int32_t(tiles);
+    SetObjectCount(object, int32_t(tiles));
     object->tile_edge = edge;
     object->priority = kDefaultLayer;
     InitState(object, 255);
@@ -422,7 +422,7 @@ GraphicObject* CreateObjectFromPixels(const uint32_t* pixels, int32_t width, int
     object->priority = priority;
     object->width = width;
     object->height = height;
-    object->count = int32_t(tiles);
+    SetObjectCount(object, int32_t(tiles));
     object->tile_edge = edge;
     InitState(object, 255);
     object->live.centre_x = float(width / 2);
@@ -587,7 +587,7 @@ uint32_t AddVertexQuad(GraphicObject* object, const VertexQuad& q) {
     } else if (s.alpha < 255) {
         ScaleQuadAlpha(s.shaded_colours[k], s.alpha);
     }
-    object->count = k + 1;
+    SetObjectCount(object, k + 1);
     const RECT box{std::min(q.x0, q.x2), std::min(q.y0, q.y1), std::max(q.x1, q.x3),
                    std::max(q.y2, q.y3)};
     RECT joined;

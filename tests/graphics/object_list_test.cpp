@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -178,6 +179,52 @@ TEST_F(ObjectList, ClearedObjectsAreFreedOnceTheSnapshotNoLongerShowsThem) {
     DrawFrame();
     EXPECT_EQ(ClearedObjectCount(), 0u);
     EXPECT_EQ(UsedCacheSlots(), slots - 1);  // their colour canvas was given back
+}
+
+// Whether the snapshot of the object and of each of its children is the whole of its live state.
+bool SnapshotIsLive(const GraphicObject* object) {
+    if (std::memcmp(&object->snapshot, &object->live, sizeof(object->live)) != 0) return false;
+    for (uint32_t i = 0; i < object->child_count; ++i) {
+        if (!SnapshotIsLive(object->children[i])) return false;
+    }
+    return true;
+}
+
+// The snapshot copies of the per-quad arrays only the rows an object has used: after every
+// frame it still holds all of the live state, of objects that grow quad by quad, their clones,
+// children and objects whose other fields change.
+TEST_F(ObjectList, TheSnapshotHoldsAllOfEveryObjectsLiveState) {
+    graphics_.WriteImage("parent.epa", 8, 8, kBlack);
+    graphics_.WriteImage("child.epa", 4, 4, kBlack);
+    std::mt19937 random(2718);
+    auto any_object = [&]() { return g_apObjects[random() % g_nObjects]; };
+    auto coordinate = [&]() { return int32_t(random() % 900) - 50; };
+    for (int step = 0; step < 600; ++step) {
+        const uint32_t op = g_nObjects == 0 ? 0 : random() % 6;
+        if (op == 0) {
+            ASSERT_NE(AddAt(int32_t(random() % 8)), 0u);
+        } else if (op <= 2) {
+            const VertexQuad quad{coordinate(),       coordinate(),       coordinate(),
+                                  coordinate(),       coordinate(),       coordinate(),
+                                  coordinate(),       coordinate(),       uint32_t(random()),
+                                  uint32_t(random()), uint32_t(random()), uint32_t(random())};
+            AddVertexQuad(any_object(), quad);
+        } else if (op == 3) {
+            AddClonedObject(any_object(), 0, 0, int32_t(random() % 8));
+        } else if (op == 4) {
+            GraphicObject* parent = Object(AddObject("parent", 0, int32_t(random() % 8), 0));
+            ASSERT_NE(AddChildObject(parent, "child", kInheritPosition), nullptr);
+        } else {
+            GraphicObject* object = any_object();
+            object->live.x = float(coordinate());
+            object->live.alpha = int32_t(random() % 256);
+        }
+        if (random() % 8 != 0) continue;
+        DrawFrame();
+        for (uint32_t i = 0; i < g_nObjects; ++i) {
+            ASSERT_TRUE(SnapshotIsLive(g_apObjects[i])) << "object " << i << " at step " << step;
+        }
+    }
 }
 
 TEST_F(ObjectList, PriorityRangesIncludeTheirLowEndAndLookupsTheirHighEnd) {
