@@ -21,22 +21,16 @@
 // processor, the cores and the load (`lscpu`, `uptime`) with the figures.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "effects/particles.h"
 #include "effects/transition_hooks.h"
 #include "effects/weather.h"
-#include "graphics/d3d_back_end.h"
-#include "graphics/d3d_dispatch.h"
-#include "graphics/graphics_hooks.h"
+#include "frame_bench_scene.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/still_frame.h"
 #include "heaviest_effects.h"
 #include "object_reference_scene.h"
-#include "support/d3d_renderer_host.h"
-#include "support/temp_folders.h"
 #include "support/transition_scene.h"
 
 namespace {
@@ -47,22 +41,11 @@ constexpr uint32_t kTransitionMs = 1000;
 constexpr uint32_t kFrameMs = 33;
 
 void MeasureFrame(benchmark::State& state, Frame frame) {
-    testsupport::TempFolders folders;
-    benchsupport::WriteReferenceScenePictures(folders);
-    benchsupport::WriteEffectPictures(folders);
-    testsupport::WriteTransitionPictures(folders.ProgramFolder() / "graph");
-    testsupport::MapDrivesTo(folders);
-    testsupport::D3DRendererHost device;
-    benchsupport::SetDrawingWorkers(device, state.range(0));
-    engine::InstallDirect3DRenderer();
-    engine::InstallWeatherHooks();
-    engine::InstallParticleHooks();
-    engine::InstallTransitionHooks();
-    if (engine::InitGraphics("bench", engine::RENDERER_D3D) != 1) {
-        state.SkipWithError("graphics did not start");
-        return;
-    }
-    benchsupport::AddReferenceScene();
+    benchsupport::FrameBenchScene scene(state, true,
+                                        {engine::InstallWeatherHooks, engine::InstallParticleHooks,
+                                         engine::InstallTransitionHooks});
+    if (!scene.Started()) return;
+    testsupport::WriteTransitionPictures(scene.Folders().ProgramFolder() / "graph");
     if (frame != Frame::kReference) {
         benchsupport::StartHeaviestWeather(benchsupport::kAllWeather);
         benchsupport::StartHeaviestParticles(8);
@@ -89,12 +72,6 @@ void MeasureFrame(benchmark::State& state, Frame frame) {
         }
     }
     state.counters["sprites"] = double(engine::g_nParticleSprites);
-
-    engine::ClearAllParticles();
-    engine::ClearAllWeather();
-    engine::ShutdownGraphics();
-    engine::SetDirect3DBackEnd(nullptr);
-    engine::InstallGraphicsHooks({});
 }
 
 BENCHMARK_CAPTURE(MeasureFrame, direct3d_reference, Frame::kReference)

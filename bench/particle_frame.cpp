@@ -24,12 +24,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 
 #include "effects/particles.h"
 #include "effects/weather.h"
-#include "graphics/d3d_back_end.h"
-#include "graphics/d3d_dispatch.h"
+#include "frame_bench_scene.h"
 #include "graphics/graphic_object.h"
 #include "graphics/graphics_hooks.h"
 #include "graphics/graphics_system.h"
@@ -38,30 +36,14 @@
 #include "heaviest_effects.h"
 #include "object_reference_scene.h"
 #include "script/particle_commands.h"
-#include "support/d3d_renderer_host.h"
 #include "support/temp_folders.h"
 
 namespace {
 
 void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
-    testsupport::TempFolders folders;
-    benchsupport::WriteReferenceScenePictures(folders);
-    benchsupport::WriteEffectPictures(folders);
-    testsupport::MapDrivesTo(folders);
-    std::unique_ptr<testsupport::D3DRendererHost> device;
-    if (direct3d) {
-        device = std::make_unique<testsupport::D3DRendererHost>();
-        benchsupport::SetDrawingWorkers(*device, state.range(0));
-        engine::InstallDirect3DRenderer();
-    }
-    engine::InstallWeatherHooks();
-    engine::InstallParticleHooks();
-    if (engine::InitGraphics("bench", direct3d ? engine::RENDERER_D3D : engine::RENDERER_SOFT) !=
-        1) {
-        state.SkipWithError("graphics did not start");
-        return;
-    }
-    benchsupport::AddReferenceScene();
+    benchsupport::FrameBenchScene scene(
+        state, direct3d, {engine::InstallWeatherHooks, engine::InstallParticleHooks});
+    if (!scene.Started()) return;
     if (emitters > 0) benchsupport::StartHeaviestParticles(emitters);
     engine::DrawFrame();
 
@@ -81,11 +63,6 @@ void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
     }
     state.counters["front"] = double(front);
     state.counters["sprite_pixels"] = covered;
-
-    engine::ClearAllParticles();
-    engine::ShutdownGraphics();
-    engine::SetDirect3DBackEnd(nullptr);
-    engine::InstallGraphicsHooks({});
 }
 
 void RunAheadShare(benchmark::State& state, bool falling) {

@@ -17,21 +17,15 @@
 // the load (`lscpu`, `uptime`) with the figures.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "effects/weather.h"
 #include "effects/weather_rain.h"
-#include "graphics/d3d_back_end.h"
-#include "graphics/d3d_dispatch.h"
+#include "frame_bench_scene.h"
 #include "graphics/graphic_object.h"
-#include "graphics/graphics_hooks.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_list.h"
 #include "graphics/still_frame.h"
 #include "heaviest_effects.h"
 #include "object_reference_scene.h"
-#include "support/d3d_renderer_host.h"
-#include "support/temp_folders.h"
 
 namespace {
 
@@ -42,23 +36,8 @@ using benchsupport::kRain;
 using benchsupport::kSnow;
 
 void ComposeFrame(benchmark::State& state, bool direct3d, uint32_t weather) {
-    testsupport::TempFolders folders;
-    benchsupport::WriteReferenceScenePictures(folders);
-    benchsupport::WriteEffectPictures(folders);
-    testsupport::MapDrivesTo(folders);
-    std::unique_ptr<testsupport::D3DRendererHost> device;
-    if (direct3d) {
-        device = std::make_unique<testsupport::D3DRendererHost>();
-        benchsupport::SetDrawingWorkers(*device, state.range(0));
-        engine::InstallDirect3DRenderer();
-    }
-    engine::InstallWeatherHooks();
-    if (engine::InitGraphics("bench", direct3d ? engine::RENDERER_D3D : engine::RENDERER_SOFT) !=
-        1) {
-        state.SkipWithError("graphics did not start");
-        return;
-    }
-    benchsupport::AddReferenceScene();
+    benchsupport::FrameBenchScene scene(state, direct3d, {engine::InstallWeatherHooks});
+    if (!scene.Started()) return;
     benchsupport::StartHeaviestWeather(weather);
     engine::DrawFrame();
 
@@ -70,11 +49,6 @@ void ComposeFrame(benchmark::State& state, bool direct3d, uint32_t weather) {
     int32_t streaks = 0;
     for (const engine::RainDrop& d : engine::Rain().drops) streaks += d.alive && d.visible;
     state.counters["streaks"] = double(streaks);
-
-    engine::ClearAllWeather();
-    engine::ShutdownGraphics();
-    engine::SetDirect3DBackEnd(nullptr);
-    engine::InstallGraphicsHooks({});
 }
 
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, kNoWeather)

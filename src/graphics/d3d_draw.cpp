@@ -35,11 +35,6 @@ d3d::Surface* Tile(const GraphicObject* object, int32_t t) {
     return static_cast<d3d::Surface* const*>(object->image)[t];
 }
 
-// The tiles or quads of the object the state arrays hold.
-int32_t EntryCount(const GraphicObject* object) {
-    return std::clamp(object->count, 0, kObjectQuads);
-}
-
 void DrawPrimitive(d3d::PrimitiveType type, uint32_t vertices, const uint16_t* indices,
                    uint32_t index_count) {
     g_pD3DDevice->DrawIndexedPrimitive(type, d3d::kFvfTLVertex, g_TLVertices, vertices, indices,

@@ -19,11 +19,6 @@ float Radians(float degrees) {
     return degrees / 360.0f * kTwoPi;
 }
 
-// The entries of the state a builder may touch: never more than the state holds.
-int32_t TileCount(const GraphicObject* object) {
-    return std::clamp(object->count, 0, kObjectQuads);
-}
-
 // Applies f(x, y) to the n points whose x and y lie at xs[k * stride] and ys[k * stride].
 template <class F>
 void ForEachPoint(float* xs, float* ys, int32_t n, int32_t stride, F f) {
@@ -39,7 +34,7 @@ void ForEachTransformedPoint(GraphicObject* object, F f) {
         ForEachPoint(v, v + 1, std::clamp(object->count, 0, kMaxListVertices), 2, f);
         return;
     }
-    for (int32_t q = 0; q < TileCount(object); ++q) {
+    for (int32_t q = 0; q < EntryCount(object); ++q) {
         ForEachPoint(s.transformed_quads[q], s.transformed_quads[q] + 4, 4, 1, f);
     }
 }
@@ -125,8 +120,8 @@ bool CutTilesToSource(GraphicObject* object) {
     const auto e = int32_t(object->tile_edge);
     if (e <= 0) return false;
     int32_t t = 0;
-    for (int32_t ty = 0; ty < image_height && t < TileCount(object); ty += e) {
-        for (int32_t tx = 0; tx < image_width && t < TileCount(object); tx += e, ++t) {
+    for (int32_t ty = 0; ty < image_height && t < EntryCount(object); ty += e) {
+        for (int32_t tx = 0; tx < image_width && t < EntryCount(object); tx += e, ++t) {
             RECT part;
             s.tile_shown[t][0] = GetRectIntersection(RECT{tx, ty, tx + e, ty + e}, base, &part);
             if (!s.tile_shown[t][0]) continue;
@@ -173,7 +168,7 @@ void BuildColorQuads(GraphicObject* object) {
     if (object->dirty & kDirtySource) {
         object->dirty &= ~kDirtySource;
         s.visible = 1;
-        for (int32_t q = 0; q < TileCount(object); ++q) {
+        for (int32_t q = 0; q < EntryCount(object); ++q) {
             const float* c = s.quads[q];
             const RECT quad{int32_t(c[0]), int32_t(c[4]), int32_t(c[3]), int32_t(c[7])};
             RECT part;
@@ -198,8 +193,8 @@ void DisplaceObjectMeshD3D(GraphicObject* object, const int32_t d[8]) {
         return left + (right - left) * u / w;
     };
     int32_t t = 0;
-    for (int32_t ty = 0; float(ty) < h && t < TileCount(object); ty += kMeshStep) {
-        for (int32_t tx = 0; float(tx) < w && t < TileCount(object); tx += kMeshStep, ++t) {
+    for (int32_t ty = 0; float(ty) < h && t < EntryCount(object); ty += kMeshStep) {
+        for (int32_t tx = 0; float(tx) < w && t < EntryCount(object); tx += kMeshStep, ++t) {
             float* quad = s.transformed_quads[t];
             for (int corner = 0; corner < 4; ++corner) {
                 const float u = float(tx + (corner & 1) * kMeshStep);

@@ -4,6 +4,7 @@
 // changes and the snapshot state the last drawn frame used.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/shared_helpers.h"
@@ -142,18 +143,18 @@ inline void* AnimeDataOf(const GraphicObject* object) {
     return nullptr;
 }
 
+// The tiles or quads of the object the per-tile and per-quad state arrays hold: its count,
+// never more than the arrays have.
+inline int32_t EntryCount(const GraphicObject* object) {
+    return std::clamp(object->count, 0, kObjectQuads);
+}
+
 // Sets the object's tiles, vertices or quads; the rows it has ever used grow with the count
 // (a vertex list fills a row for every four vertices, and so never more rows than vertices).
 inline void SetObjectCount(GraphicObject* object, int32_t count) {
     object->count = count;
-    const uint32_t rows = uint32_t(count < 0 ? 0 : count > kObjectQuads ? kObjectQuads : count);
-    if (rows > object->state_rows) object->state_rows = rows;
+    object->state_rows = std::max(object->state_rows, uint32_t(EntryCount(object)));
 }
-
-// Copies the state an object is drawn from: every field, and of the per-tile and per-quad
-// arrays the first rows only, those past them being zero in both (state_rows). A state is
-// some 29 KB, most of it rows no object uses, and every object's is copied every frame.
-void CopyObjectState(GraphicObjectState& to, const GraphicObjectState& from, uint32_t rows);
 
 // The renderer chosen at graphics start and whether graphics are up (graphics_system.cpp).
 extern uint32_t g_dwRenderer;

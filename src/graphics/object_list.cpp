@@ -98,6 +98,32 @@ void FreeStaleSnapshotScaled(GraphicObject* object) {
     }
 }
 
+// Copies the state an object is drawn from: every field, and of the per-tile and per-quad
+// arrays the first rows only, those past them being zero in both (state_rows). A state is
+// some 29 KB, most of it rows no object uses, and every object's is copied every frame.
+void CopyObjectState(GraphicObjectState& to, const GraphicObjectState& from, uint32_t rows) {
+    using State = GraphicObjectState;
+    // The four arrays lie one after another between the fields before them and after them.
+    static_assert(offsetof(State, tex_coords) == offsetof(State, quads) + sizeof(State::quads));
+    static_assert(offsetof(State, transformed_quads) ==
+                  offsetof(State, tex_coords) + sizeof(State::tex_coords));
+    static_assert(offsetof(State, tile_shown) ==
+                  offsetof(State, transformed_quads) + sizeof(State::transformed_quads));
+    static_assert(offsetof(State, quake_on) ==
+                  offsetof(State, tile_shown) + sizeof(State::tile_shown));
+    const size_t n = std::min<size_t>(rows, kObjectQuads);
+    auto* out = reinterpret_cast<unsigned char*>(&to);
+    const auto* in = reinterpret_cast<const unsigned char*>(&from);
+    std::memcpy(out, in, offsetof(State, quads));
+    std::memcpy(to.quads, from.quads, n * sizeof(from.quads[0]));
+    std::memcpy(to.tex_coords, from.tex_coords, n * sizeof(from.tex_coords[0]));
+    std::memcpy(to.transformed_quads, from.transformed_quads,
+                n * sizeof(from.transformed_quads[0]));
+    std::memcpy(to.tile_shown, from.tile_shown, n * sizeof(from.tile_shown[0]));
+    std::memcpy(out + offsetof(State, quake_on), in + offsetof(State, quake_on),
+                sizeof(State) - offsetof(State, quake_on));
+}
+
 void SnapshotObjectTree(GraphicObject* object) {
     for (uint32_t i = 0; i < object->child_count; ++i) SnapshotObjectTree(object->children[i]);
     FreeStaleSnapshotScaled(object);
@@ -121,29 +147,6 @@ void FreeClearedObjects(bool only_after_snapshot) {
 }
 
 }  // namespace
-
-void CopyObjectState(GraphicObjectState& to, const GraphicObjectState& from, uint32_t rows) {
-    using State = GraphicObjectState;
-    // The four arrays lie one after another between the fields before them and after them.
-    static_assert(offsetof(State, tex_coords) == offsetof(State, quads) + sizeof(State::quads));
-    static_assert(offsetof(State, transformed_quads) ==
-                  offsetof(State, tex_coords) + sizeof(State::tex_coords));
-    static_assert(offsetof(State, tile_shown) ==
-                  offsetof(State, transformed_quads) + sizeof(State::transformed_quads));
-    static_assert(offsetof(State, quake_on) ==
-                  offsetof(State, tile_shown) + sizeof(State::tile_shown));
-    const size_t n = std::min<size_t>(rows, kObjectQuads);
-    auto* out = reinterpret_cast<unsigned char*>(&to);
-    const auto* in = reinterpret_cast<const unsigned char*>(&from);
-    std::memcpy(out, in, offsetof(State, quads));
-    std::memcpy(to.quads, from.quads, n * sizeof(from.quads[0]));
-    std::memcpy(to.tex_coords, from.tex_coords, n * sizeof(from.tex_coords[0]));
-    std::memcpy(to.transformed_quads, from.transformed_quads,
-                n * sizeof(from.transformed_quads[0]));
-    std::memcpy(to.tile_shown, from.tile_shown, n * sizeof(from.tile_shown[0]));
-    std::memcpy(out + offsetof(State, quake_on), in + offsetof(State, quake_on),
-                sizeof(State) - offsetof(State, quake_on));
-}
 
 int32_t LayerOfName(const char* name) {
     if (!name) return 0;

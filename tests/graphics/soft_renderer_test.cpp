@@ -25,6 +25,7 @@
 #include "platform/window/display_modes.h"
 #include "support/golden_scene.h"
 #include "support/graphics_scene.h"
+#include "support/scoped_presenter.h"
 #include "support/temp_folders.h"
 
 namespace {
@@ -429,7 +430,7 @@ TEST_F(SoftRenderer, ASmallSceneGivesTheGoldenFrame) {
 
 TEST(SoftRendererPresenting, AStillPictureIsHandedToTheWindowOnce) {
     platform::CapturePresenter window;
-    platform::d3d::SetPresenter(&window);
+    testsupport::ScopedPresenter presenter(&window);
     {
         testsupport::SoftGraphics graphics;
         ASSERT_TRUE(graphics.Start());
@@ -445,7 +446,6 @@ TEST(SoftRendererPresenting, AStillPictureIsHandedToTheWindowOnce) {
         PresentRectToWindow(&rect);  // a repaint is always handed over
         EXPECT_EQ(window.FrameCount(), first + 2);
     }
-    platform::d3d::SetPresenter(nullptr);
 }
 
 TEST(SoftRendererFullScreen, TheDisplayIsGivenBackAndTakenAgainAroundAFocusLoss) {

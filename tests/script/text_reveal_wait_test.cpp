@@ -17,6 +17,7 @@
 #include "script/wait_modes.h"
 #include "support/graphics_scene.h"
 #include "support/sample_game_text.h"
+#include "support/scoped_presenter.h"
 #include "text/soft_glyphs.h"
 #include "text/text_box_attributes.h"
 #include "text/text_reveal.h"
@@ -48,12 +49,7 @@ TEST(TextRevealWait, TheWaitEndsTheTurnAfterTheLastGlyphIsShown) {
     platform::ScopedFakeClock clock(kStart);
     platform::ScopedFakeFonts fonts;
     platform::CapturePresenter window;
-    // Given back however the case ends: a failed assertion must not leave the cases after it
-    // drawing into this stack frame.
-    struct PresenterGuard {
-        explicit PresenterGuard(platform::Presenter* p) { platform::d3d::SetPresenter(p); }
-        ~PresenterGuard() { platform::d3d::SetPresenter(nullptr); }
-    } presenter_guard(&window);
+    testsupport::ScopedPresenter presenter(&window);
     g_dwTextSpeed = 50;  // 26 apart, 50 a frame, 20 frames of fade
     g_dwInputFlags = 0;  // neither skipping nor auto mode
     {

@@ -14,6 +14,7 @@
 #include "platform/window/capture_presenter.h"
 #include "support/graphics_scene.h"
 #include "support/sample_game_text.h"
+#include "support/scoped_presenter.h"
 #include "text/soft_glyphs.h"
 #include "text/text_box_attributes.h"
 #include "text/text_reveal.h"
@@ -31,7 +32,7 @@ uint32_t TextPixels(const uint32_t* canvas, const std::vector<uint32_t>& without
 TEST(TextFrames, SoftwareFramesRevealTheSampleLineBetweenThePriorityBands) {
     platform::ScopedFakeFonts fonts;
     platform::CapturePresenter window;
-    platform::d3d::SetPresenter(&window);
+    testsupport::ScopedPresenter presenter(&window);
     g_dwTextSpeed = 50;
     {
         testsupport::SoftGraphics graphics;
@@ -85,7 +86,6 @@ TEST(TextFrames, SoftwareFramesRevealTheSampleLineBetweenThePriorityBands) {
             EXPECT_EQ(SoftGlyphAt(slot), nullptr);
         TermTextEngine();
     }
-    platform::d3d::SetPresenter(nullptr);
 }
 
 }  // namespace

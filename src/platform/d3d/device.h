@@ -26,11 +26,10 @@ namespace platform::d3d {
 // as well; other lines, and draws that read the target itself, are drawn at once after what is
 // queued.
 //
-// The bands of a queued frame hold rows of their own, so they are drawn on several cores at
-// once: the one thread of the device besides the caller's that the engine has, a small pool
-// whose threads sleep while no frame is drawn. Each band is drawn whole by one thread, its
-// primitives in the order queued, so every pixel sees the same operations in the same order
-// however many threads draw.
+// The bands of a queued frame hold rows of their own, so a frame with work enough is drawn on
+// several cores at once: the drawing thread and a small pool of threads that sleep while no
+// frame is drawn. Each band is drawn whole by one thread, its primitives in the order queued,
+// so every pixel sees the same operations in the same order however many threads draw.
 enum class FrameMode : uint8_t { Immediate, Banded };
 
 // One state-changing or drawing call, as a test may log them.
@@ -110,10 +109,11 @@ private:
     // one after another on this one (worker 0).
     template <class Part>
     void RunParts(int32_t parts, bool share, Part&& part) {
-        if (!share || parts <= 1) {
+        if (!share) {
             for (int32_t p = 0; p < parts; ++p) part(p, 0);
             return;
         }
+        // The pool runs a job of one part on the caller too.
         if (!pool_) pool_ = std::make_unique<platform::WorkerPool>(workers_);
         pool_->RunEach(parts, part);
     }

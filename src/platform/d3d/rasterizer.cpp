@@ -1485,6 +1485,40 @@ struct Rasterizer::Queue {
 Rasterizer::Rasterizer() : queue_(std::make_unique<Queue>()) {}
 Rasterizer::~Rasterizer() = default;
 
+namespace {
+
+// Sets a triangle (v[0], v[1], v[2]) or a quad's two halves up: the halves into out (one or
+// two triangles, made afresh, as the set-up wants them), and what is known of the piece.
+// refused: whether the set-up refused either half.
+Piece SetUpPiece(bool quad, const DrawState& state, const TLVertex* const v[4], const Rect& clip,
+                 Triangle* out, bool* refused) {
+    Piece p;
+    p.a = &out[0];
+    out[0] = Triangle{};
+    const SetupResult ra = SetUpTriangle(*v[0], *v[1], *v[2], clip, state, &out[0]);
+    p.hasA = ra == SetupResult::Draw;
+    *refused = ra == SetupResult::Refused;
+    if (!quad) return p;
+    p.b = &out[1];
+    out[1] = Triangle{};
+    const SetupResult rb = SetUpTriangle(*v[2], *v[1], *v[3], clip, state, &out[1]);
+    p.hasB = rb == SetupResult::Draw;
+    *refused = *refused || rb == SetupResult::Refused;
+    p.samePlanes = p.hasA && p.hasB && out[0].attr.SamePlanes(out[1].attr);
+    p.isRectangle = RectanglePixels(v, clip, &p.rect);
+    return p;
+}
+
+// SetUpPiece for a deferred piece, whose set-up surely takes it.
+Piece SetUpDeferredPiece(const QueuedWork& w, const DrawState& state, const TLVertex* v,
+                         const Rect& clip, Triangle* out) {
+    const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
+    bool refused = false;
+    return SetUpPiece(w.kind == QueuedWork::Kind::Quad, state, corners, clip, out, &refused);
+}
+
+}  // namespace
+
 bool Rasterizer::QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
                                const Rect& clip, const TLVertex& v0, const TLVertex& v1,
                                const TLVertex& v2, const TLVertex& v3) {
@@ -1550,19 +1584,20 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
         SurelyTaken(halfB, clip, state, &boxB)) {
         return QueueDeferred(true, path, state, Union(boxA, boxB), clip, v0, v1, v2, v3);
     }
-    Triangle a, b;
-    SetupResult ra = SetUpTriangle(v0, v1, v2, clip, state, &a);
-    SetupResult rb = SetUpTriangle(v2, v1, v3, clip, state, &b);
-    const bool ok = ra != SetupResult::Refused && rb != SetupResult::Refused;
+    const TLVertex* corners[4] = {&v0, &v1, &v2, &v3};
+    Triangle halves[2];
+    bool refused = false;
+    const Piece p = SetUpPiece(true, state, corners, clip, halves, &refused);
+    if (!p.hasA && !p.hasB) return !refused;
+    const Triangle &a = halves[0], &b = halves[1];
     QueuedWork w;
     w.kind = QueuedWork::Kind::Quad;
     w.path = path;
-    w.hasA = ra == SetupResult::Draw;
-    w.hasB = rb == SetupResult::Draw;
-    w.samePlanes = w.hasA && w.hasB && a.attr.SamePlanes(b.attr);
-    if (!w.hasA && !w.hasB) return ok;
-    const TLVertex* corners[4] = {&v0, &v1, &v2, &v3};
-    w.isRectangle = RectanglePixels(corners, clip, &w.rect);
+    w.hasA = p.hasA;
+    w.hasB = p.hasB;
+    w.samePlanes = p.samePlanes;
+    w.isRectangle = p.isRectangle;
+    w.rect = p.rect;
     w.state = queue_->StateIndex(state);
     w.first = static_cast<uint32_t>(queue_->triangles.size());
     w.top = std::min(w.hasA ? a.y0 : INT32_MAX, w.hasB ? b.y0 : INT32_MAX);
@@ -1574,7 +1609,7 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
     queue_->triangles.push_back(a);
     queue_->triangles.push_back(b);
     queue_->Add(w);
-    return ok;
+    return !refused;
 }
 
 void Rasterizer::QueueFill(const Rect& rect, uint32_t argb) {
@@ -1625,6 +1660,7 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
                                uint32_t indexCount) {
     Queue& q = *queue_;
     const uint32_t count = indexCount / 2;
+    if (count == 0) return;
     const size_t first = q.lineCount, end = first + count;
     const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
     if (q.lines.size() < end) {
@@ -1633,7 +1669,6 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
         q.setUpRows.resize(end);
     }
     if (q.runs.size() < q.runCount + runs) q.runs.resize(q.runCount + runs);
-    if (count == 0) return;
     // Only the ends are looked at here, for the rows the lines may reach and about how many
     // pixels they write (a steep line one a row, a shallow one one a column).
     // A line writes no more than the clip's width and height; one of far or unusable ends
@@ -1747,28 +1782,6 @@ size_t Rasterizer::QueuedCount() const {
     return queue_->work.size();
 }
 
-namespace {
-
-// Sets a deferred piece up: its halves into out (one or two triangles, made afresh, as the
-// set-up wants them), and what is known of it.
-Piece SetUpPiece(const QueuedWork& w, const DrawState& state, const TLVertex* v, const Rect& clip,
-                 Triangle* out) {
-    Piece p;
-    p.a = &out[0];
-    out[0] = Triangle{};
-    p.hasA = SetUpTriangle(v[0], v[1], v[2], clip, state, &out[0]) == SetupResult::Draw;
-    if (w.kind != QueuedWork::Kind::Quad) return p;
-    p.b = &out[1];
-    out[1] = Triangle{};
-    p.hasB = SetUpTriangle(v[2], v[1], v[3], clip, state, &out[1]) == SetupResult::Draw;
-    p.samePlanes = p.hasA && p.hasB && out[0].attr.SamePlanes(out[1].attr);
-    const TLVertex* corners[4] = {&v[0], &v[1], &v[2], &v[3]};
-    p.isRectangle = RectanglePixels(corners, clip, &p.rect);
-    return p;
-}
-
-}  // namespace
-
 int64_t Rasterizer::QueuedPixels() const {
     return queue_->pixels;
 }
@@ -1806,12 +1819,13 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
         uint8_t seen = progress.load(std::memory_order_acquire);
         if (seen == kWaiting &&
             progress.compare_exchange_strong(seen, kSettingUp, std::memory_order_acquire)) {
-            d.piece = SetUpPiece(w, q.states[w.state], d.v, d.clip, &q.deferredHalves[2 * w.first]);
+            d.piece = SetUpDeferredPiece(w, q.states[w.state], d.v, d.clip,
+                                         &q.deferredHalves[2 * w.first]);
             progress.store(kSetUp, std::memory_order_release);
             return d.piece;
         }
         if (seen == kSetUp) return d.piece;
-        return SetUpPiece(w, q.states[w.state], d.v, d.clip, own);
+        return SetUpDeferredPiece(w, q.states[w.state], d.v, d.clip, own);
     };
     for (const QueuedWork& w : queue_->work) {
         if (w.bottom <= top || w.top >= bottom) continue;
