@@ -264,3 +264,47 @@ TEST(GreyLineSetup, LinesDrawnInPartsBandByBandLightWhatWholeLinesLight) {
     }
     EXPECT_GT(parts, 25000);
 }
+
+// Queued lines are set up a run at a time, by the thread that takes the run, while the bands are
+// already being drawn: a band that meets a run nobody has finished setting up sets it up again
+// for itself. Whichever runs are set up before the bands, the frame comes out as the lines drawn
+// one by one.
+TEST(GreyLineSetup, QueuedLinesComeOutTheSameWhicheverRunsWereSetUpBeforeTheBands) {
+    constexpr int32_t kWidth = 800, kHeight = 600, kPitch = 808;
+    std::mt19937 rng(20261216);
+    std::vector<uint32_t> start(size_t{kPitch} * kHeight);
+    for (uint32_t& p : start) p = rng();
+    const Rect clip{0, 0, kWidth, kHeight};
+    LineList list;
+    for (int k = 0; k < 700; ++k) AddRandomStreakLine(rng, &list);  // three runs of lines
+    std::vector<uint32_t> expected = start;
+    for (int32_t k = 0; k < list.Count(); ++k) {
+        GreyLine line;
+        if (SetUpGreyLine(RenderTarget{nullptr, kPitch, kWidth, kHeight}, clip,
+                          list.vertices[list.indices[2 * k]],
+                          list.vertices[list.indices[2 * k + 1]], &line) == SetupResult::Draw) {
+            AddGreyAlongLinesPlain(expected.data(), &line, 1);
+        }
+    }
+    for (SimdLevel level : LevelsToTest()) {
+        AtLevel at(level);
+        for (int round = 0; round < 6; ++round) {
+            std::vector<uint32_t> pixels = start;
+            const RenderTarget target{pixels.data(), kPitch, kWidth, kHeight};
+            Rasterizer rasterizer;
+            rasterizer.QueueLineList(clip, list.vertices.data(), list.indices.data(),
+                                     static_cast<uint32_t>(list.indices.size()));
+            ASSERT_EQ(rasterizer.QueuedLineRuns(), 3);
+            // None, all, or some of the runs set up first; bands of one row to a sixth.
+            const int32_t bandRows = round == 0 ? 1 : 1 + static_cast<int32_t>(rng() % 100);
+            for (int32_t run = 0; run < 3; ++run) {
+                if (round == 1 || (round > 1 && rng() % 2 == 0))
+                    rasterizer.SetUpQueuedLines(target, run, bandRows);
+            }
+            for (int32_t top = 0; top < kHeight; top += bandRows)
+                rasterizer.DrawQueuedRows(target, top, std::min(top + bandRows, kHeight));
+            ASSERT_TRUE(pixels == expected)
+                << "round " << round << ", bands of " << bandRows << ", level " << int(level);
+        }
+    }
+}

@@ -57,10 +57,6 @@ void Device::FinishQueuedDrawing() {
     if (top < bottom) {
         const RenderTarget rt = TargetView();
         const int32_t bandRows = BandRows();
-        // The queued lines are set up first, their runs shared out as the bands are.
-        RunParts(rasterizer_.QueuedLineRuns(), share, [&](int32_t run, int32_t worker) {
-            rasterizer_.SetUpQueuedLines(rt, run, bandRows, worker);
-        });
         DrawQueuedBands(rt, top, bottom, bandRows, share);
     }
     rasterizer_.DropQueue();
@@ -84,13 +80,21 @@ void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom
     // Bands lie at whole multiples of their height from the first row.
     const int32_t first = top / bandRows;
     const int32_t bands = (bottom - 1) / bandRows - first + 1;
-    auto drawBand = [&](int32_t band, int32_t worker) {
-        const int64_t y = int64_t{first + band} * bandRows;
+    // One job: the queued lines' runs are its first parts, set up before the bands that follow
+    // them are handed out. Waking the threads a second time for the bands would cost more than
+    // a band that meets a run still being set up spends doing it again for itself.
+    const int32_t runs = rasterizer_.QueuedLineRuns();
+    auto drawPart = [&](int32_t part, int32_t worker) {
+        if (part < runs) {
+            rasterizer_.SetUpQueuedLines(rt, part, bandRows, worker);
+            return;
+        }
+        const int64_t y = int64_t{first + part - runs} * bandRows;
         rasterizer_.DrawQueuedRows(rt, static_cast<int32_t>(std::max<int64_t>(y, top)),
                                    static_cast<int32_t>(std::min<int64_t>(y + bandRows, bottom)),
                                    worker);
     };
-    RunParts(bands, share, drawBand);
+    RunParts(runs + bands, share, drawPart);
 }
 
 void Device::SetBandRowsForTesting(int32_t rows) {

@@ -1451,6 +1451,9 @@ struct Rasterizer::Queue {
         // in the order queued.
         int32_t firstBand = 0, bands = 0, bandRows = 1;
         std::vector<uint32_t> bandStarts, bandLines;
+        // kWaiting, kSettingUp or kSetUp (read and written atomically): the fields above and
+        // the run's records are read only once it is set up.
+        uint8_t progress = kWaiting;
     };
     size_t lineCount = 0, runCount = 0;
     std::vector<LineEnds> lines;
@@ -1702,6 +1705,7 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
         run.clip = clip;
         run.drawn = 0;
         run.bands = 0;
+        run.progress = kWaiting;
     }
     q.lineCount = end;
     q.runCount += runs;
@@ -1716,11 +1720,10 @@ SpanBuffers& Rasterizer::ScratchOf(int32_t worker) {
     return worker == 0 ? scratch_ : workerScratch_[static_cast<size_t>(worker - 1)];
 }
 
-void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, int32_t bandRows,
-                                  int32_t worker) {
-    Queue& q = *queue_;
-    Queue::LineRun& run = q.runs[static_cast<size_t>(runIndex)];
-    SpanBuffers& scratch = ScratchOf(worker);
+int32_t Rasterizer::SetUpRunLines(const RenderTarget& target, uint32_t runIndex,
+                                  SpanBuffers& scratch, GreyLine* lines) {
+    const Queue& q = *queue_;
+    const Queue::LineRun& run = q.runs[runIndex];
     const auto count = static_cast<int32_t>(run.count);
     if (scratch.lineEnds.size() < 2 * size_t{kLinesPerRun}) {
         scratch.lineEnds.resize(2 * size_t{kLinesPerRun});
@@ -1740,11 +1743,21 @@ void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, 
         v1.y = e.y1;
         v1.diffuse = e.diffuse1;
     }
+    return SetUpGreyLines(target, run.clip, scratch.lineEnds.data(), scratch.lineIndices.data(),
+                          count, lines, scratch.lineResults.data());
+}
+
+void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, int32_t bandRows,
+                                  int32_t worker) {
+    Queue& q = *queue_;
+    Queue::LineRun& run = q.runs[static_cast<size_t>(runIndex)];
+    std::atomic_ref<uint8_t> progress(run.progress);
+    uint8_t seen = kWaiting;
+    if (!progress.compare_exchange_strong(seen, kSettingUp, std::memory_order_acquire)) return;
     GreyLine* lines = &q.setUps[run.first];
     LineRows* rows = &q.setUpRows[run.first];
-    run.drawn = static_cast<uint32_t>(SetUpGreyLines(target, run.clip, scratch.lineEnds.data(),
-                                                     scratch.lineIndices.data(), count, lines,
-                                                     scratch.lineResults.data()));
+    run.drawn = static_cast<uint32_t>(
+        SetUpRunLines(target, static_cast<uint32_t>(runIndex), ScratchOf(worker), lines));
     // The lines sorted into the bands they light: counted, then placed, each band's in order.
     // Each line's bands are worked out once (a division is dear beside the rest).
     run.bandRows = std::max(bandRows, 1);
@@ -1776,6 +1789,7 @@ void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, 
     for (size_t b = run.bandStarts.size() - 1; b > 0; --b)
         run.bandStarts[b] = run.bandStarts[b - 1];
     run.bandStarts[0] = 0;
+    progress.store(kSetUp, std::memory_order_release);
 }
 
 size_t Rasterizer::QueuedCount() const {
@@ -1868,12 +1882,24 @@ void Rasterizer::DrawQueuedRows(const RenderTarget& target, int32_t top, int32_t
 
 void Rasterizer::DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
                                  int32_t bottom, SpanBuffers& scratch) {
-    const Queue& q = *queue_;
+    Queue& q = *queue_;
     if (scratch.lines.size() < w.lines) scratch.lines.resize(w.lines);
     GreyLine* parts = scratch.lines.data();
     int32_t n = 0;
     for (uint32_t r = w.first; r < w.first + w.runs; ++r) {
-        const Queue::LineRun& run = q.runs[r];
+        Queue::LineRun& run = q.runs[r];
+        if (std::atomic_ref<uint8_t>(run.progress).load(std::memory_order_acquire) != kSetUp) {
+            // Still being set up by another thread (or about to be): the same records made here,
+            // rather than waiting for them.
+            if (scratch.ownLines.size() < kLinesPerRun) scratch.ownLines.resize(kLinesPerRun);
+            const int32_t drawn = SetUpRunLines(target, r, scratch, scratch.ownLines.data());
+            for (int32_t k = 0; k < drawn; ++k) {
+                const GreyLine& line = scratch.ownLines[size_t(k)];
+                n += GreyLineInRows(line, RowsOfGreyLine(line, target.pitch), target.pitch, top,
+                                    bottom, &parts[n]);
+            }
+            continue;
+        }
         const GreyLine* lines = &q.setUps[run.first];
         const LineRows* rows = &q.setUpRows[run.first];
         auto add = [&](uint32_t k) {

@@ -60,6 +60,9 @@ struct SpanBuffers {
     std::vector<TLVertex> lineEnds;
     std::vector<uint16_t> lineIndices;
     std::vector<SetupResult> lineResults;
+    // The records of a run of queued lines a band sets up for itself, when the thread setting
+    // it up for all has not finished.
+    std::vector<GreyLine> ownLines;
 };
 
 // Fills rect (inside the target) with argb.
@@ -115,11 +118,12 @@ public:
     // rows, from the very step the whole line's walk reaches it with.
     void QueueLineList(const Rect& clip, const TLVertex* vertices, const uint16_t* indices,
                        uint32_t indexCount);
-    // The runs of queued lines to set up before DrawQueuedRows: SetUpQueuedLines(run) for each
+    // The runs of queued lines to set up for DrawQueuedRows: SetUpQueuedLines(run) for each
     // run below QueuedLineRuns(), in any order, on threads of SetWorkers' numbers, one run on a
-    // thread at a time. bandRows: the height of the bands DrawQueuedRows will mostly be asked
-    // for, counted from the first row (each run's lines are sorted into them; other rows cost
-    // a look at every line of a run).
+    // thread at a time, before or while the rows are drawn (a band that meets a run not yet set
+    // up sets it up again for itself rather than wait). bandRows: the height of the bands
+    // DrawQueuedRows will mostly be asked for, counted from the first row (each run's lines are
+    // sorted into them; other rows cost a look at every line of a run).
     int32_t QueuedLineRuns() const;
     void SetUpQueuedLines(const RenderTarget& target, int32_t run, int32_t bandRows,
                           int32_t worker = 0);
@@ -151,6 +155,10 @@ private:
     bool QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
                        const Rect& clip, const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
                        const TLVertex& v3);
+    // Sets up the lines of queued run runIndex into lines, their records one after another
+    // (room for the run's count), and returns how many it draws.
+    int32_t SetUpRunLines(const RenderTarget& target, uint32_t runIndex, SpanBuffers& scratch,
+                          GreyLine* lines);
     void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
                          int32_t bottom, SpanBuffers& scratch);
     SpanBuffers& ScratchOf(int32_t worker);
