@@ -105,21 +105,32 @@ ENGINE_AVX512 inline void BlendOverRun(Load load, uint32_t* dst, int32_t count) 
     }
 }
 
-// Sixteen pixels blended by their own weights, as LerpEight of the AVX2 loops: wLo holds the
-// weights of pixels 0, 1, 4, 5, 8, 9, 12 and 13 spread over their channel lanes, wHi those of
-// the others (the order in which the byte unpacking lays pixels out).
-ENGINE_AVX512 inline __m512i LerpSixteen(__m512i a, __m512i b, __m512i wLo, __m512i wHi) {
+// Sixteen pixels blended by their own weights, as LerpEight of the AVX2 loops, left in 16-bit
+// channels: *lo holds pixels 0, 1, 4, 5, 8, 9, 12 and 13 (the order in which the byte unpacking
+// lays pixels out), *hi the others; wLo and wHi hold their weights spread over their channels.
+ENGINE_AVX512 inline void LerpSixteenWide(__m512i a, __m512i b, __m512i wLo, __m512i wHi,
+                                          __m512i* lo, __m512i* hi) {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i half = _mm512_set1_epi8(static_cast<char>(0x80));
-    __m512i lo = _mm512_add_epi16(
-        _mm512_unpacklo_epi8(half, a),
-        _mm512_mullo_epi16(
-            _mm512_sub_epi16(_mm512_unpacklo_epi8(b, zero), _mm512_unpacklo_epi8(a, zero)), wLo));
-    __m512i hi = _mm512_add_epi16(
-        _mm512_unpackhi_epi8(half, a),
-        _mm512_mullo_epi16(
-            _mm512_sub_epi16(_mm512_unpackhi_epi8(b, zero), _mm512_unpackhi_epi8(a, zero)), wHi));
-    return _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8));
+    *lo = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_unpacklo_epi8(half, a),
+                         _mm512_mullo_epi16(_mm512_sub_epi16(_mm512_unpacklo_epi8(b, zero),
+                                                             _mm512_unpacklo_epi8(a, zero)),
+                                            wLo)),
+        8);
+    *hi = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_unpackhi_epi8(half, a),
+                         _mm512_mullo_epi16(_mm512_sub_epi16(_mm512_unpackhi_epi8(b, zero),
+                                                             _mm512_unpackhi_epi8(a, zero)),
+                                            wHi)),
+        8);
+}
+
+// The same packed back to bytes.
+ENGINE_AVX512 inline __m512i LerpSixteen(__m512i a, __m512i b, __m512i wLo, __m512i wHi) {
+    __m512i lo, hi;
+    LerpSixteenWide(a, b, wLo, wHi, &lo, &hi);
+    return _mm512_packus_epi16(lo, hi);
 }
 
 ENGINE_AVX512 void BlendOverAvx512(const uint32_t* src, uint32_t* dst, int32_t count) {
@@ -210,11 +221,12 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
     }
 }
 
-// The groups of sixteen pixels of a row sampled from its columns: each group's samples go to
-// take(k, m, samples) (k its first pixel, m its lanes). With passClear, a group whose columns
-// are all clear (alpha 0, so that every sample is) is passed over without a sample made. False,
-// with nothing done, for a step the groups do not take (shrinking below half, or backwards) or a
-// row too long.
+// The groups of sixteen pixels of a row sampled from its columns: each group goes to
+// take(k, m, left, right, wLo, wHi) (k its first pixel, m its lanes, then each pixel's left and
+// right column and the weights of LerpSixteen, which makes its samples). With passClear, a group
+// whose columns are all clear (alpha 0, so that every sample is) is passed over without a sample
+// made. False, with nothing done, for a step the groups do not take (shrinking below half, or
+// backwards) or a row too long.
 template <typename Take>
 ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64_t step,
                                        int64_t first, int32_t count, ColumnPlan* plan, Take take,
@@ -259,8 +271,7 @@ ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64
             left = _mm512_permutex2var_epi32(from, pick, fromFar);
             right = _mm512_permutex2var_epi32(next, pick, nextFar);
         }
-        take(k, FirstPixels(pixels),
-             LerpSixteen(left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup)));
+        take(k, FirstPixels(pixels), left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup));
     }
     return true;
 }
@@ -282,7 +293,9 @@ ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t
     const __m512i keepBits = Splat(keep), addBits = Splat(add);
     // The bits keep clears are all set by add (an opaque diffuse alpha): one OR.
     const bool orOnly = (keep | add) == 0xFFFFFFFFu && (keep & add) == 0;
-    auto store = [&](int32_t k, __mmask16 m, __m512i v) ENGINE_AVX512 {
+    auto store = [&](int32_t k, __mmask16 m, __m512i left, __m512i right, __m512i wLo,
+                     __m512i wHi) ENGINE_AVX512 {
+        const __m512i v = LerpSixteen(left, right, wLo, wHi);
         const __m512i combined = orOnly ? _mm512_or_si512(v, addBits)
                                         : _mm512_ternarylogic_epi32(addBits, v, keepBits, 0xF8);
         if (m == 0xFFFF) {
@@ -296,16 +309,76 @@ ENGINE_AVX512 void LerpColumnsAvx512(const uint32_t* columns, int64_t s, int64_t
     }
 }
 
+// A combination's keep and add masks and its alpha scale over the four 16-bit channels of a
+// pixel, for samples that stay in 16-bit channels from the lerp to the blend.
+struct WideCombine {
+    __m512i keep, add, scale;
+};
+
+ENGINE_AVX512 inline __m512i WidenChannels(uint32_t argb) {
+    const uint64_t wide = uint64_t{argb & 0xFFu} | uint64_t{(argb >> 8) & 0xFFu} << 16 |
+                          uint64_t{(argb >> 16) & 0xFFu} << 32 | uint64_t{argb >> 24} << 48;
+    return _mm512_set1_epi64(static_cast<long long>(wide));
+}
+
+ENGINE_AVX512 inline WideCombine Widen(const TexelCombine& c) {
+    // The colour channels are scaled by 255, which the rounded division by 255 gives back as
+    // they were: only the alpha changes.
+    return WideCombine{WidenChannels(c.keep), WidenChannels(c.add),
+                       WidenChannels(c.alphaScale << 24 | 0xFFFFFFu)};
+}
+
+// Half of a group's samples in 16-bit channels (as LerpSixteenWide leaves them), combined as
+// CombineSixteen combines them: (v & keep) | add, then every channel times its scale, rounded
+// divided by 255 as Div255Round works it out (255 * 255 + 128 and the sum after it fit 16 bits).
+// Without kScaled, the alpha scale is 255 and nothing is scaled.
+template <bool kScaled>
+ENGINE_AVX512 inline __m512i CombineHalf(__m512i v, const WideCombine& c) {
+    v = _mm512_ternarylogic_epi32(c.add, v, c.keep, 0xF8);
+    if (!kScaled) return v;
+    __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(v, c.scale), _mm512_set1_epi16(128));
+    return _mm512_srli_epi16(_mm512_add_epi16(x, _mm512_srli_epi16(x, 8)), 8);
+}
+
+// LerpSixteen, CombineSixteen and BlendSixteen in one, the samples kept in 16-bit channels from
+// the lerp to the blend instead of packed to bytes and spread again: every step is theirs, so
+// the bytes are too. A clear sample blends to the pixel as it was and an opaque one to itself,
+// so no sample is told apart; only the lanes of m are read and written.
+template <bool kScaled>
+ENGINE_AVX512 inline void LerpCombineBlendSixteen(__m512i left, __m512i right, __m512i wLo,
+                                                  __m512i wHi, const WideCombine& c, uint32_t* out,
+                                                  __mmask16 m) {
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i lo, hi;
+    LerpSixteenWide(left, right, wLo, wHi, &lo, &hi);
+    const __m512i d = _mm512_maskz_loadu_epi32(m, out);
+    const __m512i blended =
+        _mm512_packus_epi16(BlendHalf(CombineHalf<kScaled>(lo, c), _mm512_unpacklo_epi8(d, zero)),
+                            BlendHalf(CombineHalf<kScaled>(hi, c), _mm512_unpackhi_epi8(d, zero)));
+    _mm512_mask_storeu_epi32(out, m, blended);
+}
+
 // The samples go straight into the blend, sixteen at a time, without a row of sources between.
 // Clear samples leave the picture as it is: where the combination adds no alpha, a group of clear
 // columns (the corners of a round sprite) is passed over whole.
 ENGINE_AVX512 void BlendOverColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
                                           int64_t first, const TexelCombine& combine, uint32_t* dst,
                                           int32_t count, ColumnPlan* plan) {
-    auto blend = [&](int32_t k, __mmask16 m, __m512i v)
-                     ENGINE_AVX512 { BlendOverSixteen(CombineSixteen(v, combine), dst + k, m); };
+    const WideCombine wide = Widen(combine);
+    auto blend = [&](int32_t k, __mmask16 m, __m512i left, __m512i right, __m512i wLo, __m512i wHi)
+                     ENGINE_AVX512 {
+                         LerpCombineBlendSixteen<false>(left, right, wLo, wHi, wide, dst + k, m);
+                     };
+    auto blendScaled = [&](int32_t k, __mmask16 m, __m512i left, __m512i right, __m512i wLo,
+                           __m512i wHi) ENGINE_AVX512 {
+        LerpCombineBlendSixteen<true>(left, right, wLo, wHi, wide, dst + k, m);
+    };
     const bool passClear = (combine.add & 0xFF000000u) == 0;
-    if (!ColumnGroups(columns, s, step, first, count, plan, blend, passClear)) {
+    const bool done =
+        combine.alphaScale == 255
+            ? ColumnGroups(columns, s, step, first, count, plan, blend, passClear)
+            : ColumnGroups(columns, s, step, first, count, plan, blendScaled, passClear);
+    if (!done) {
         BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsSse2,
                                BlendOverAvx512);
     }
