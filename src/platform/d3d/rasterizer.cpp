@@ -697,26 +697,31 @@ void BlendRowsOfColumns(const TextureView& tex, const StageState0& ss, const Col
     const uint32_t fill = tex.opaque ? 0xFF000000u : 0;
     uint32_t* col = buf.columns.data();
     // Columns inside the texture are blended straight from its rows; those outside (a clamped
-    // or wrapped edge) one by one. Blending two opaque texels gives alpha 255 and leaves the
-    // colour channels as they are, so a texture without alpha gets its alpha afterwards.
-    for (int64_t x = c.first; x <= c.last; ++x) {
-        if (x == c.inFirst && c.inFirst <= c.inLast) {
-            uint32_t* inside = col + (c.inFirst - c.first);
-            auto length = static_cast<int32_t>(c.inLast - c.inFirst + 1);
-            if (fy == 0) {  // Lerp256(a, b, 0) is a
-                std::memcpy(inside, row0 + c.inFirst, static_cast<size_t>(length) * 4);
-            } else {
-                LerpSpanConstant(row0 + c.inFirst, row1 + c.inFirst, fy, inside, length);
-            }
-            if (fill != 0) {
-                for (int32_t k = 0; k < length; ++k) inside[k] |= fill;
-            }
-            x = c.inLast;
-            continue;
+    // or wrapped edge) one by one, or copied from the inside column they stand for. Blending
+    // two opaque texels gives alpha 255 and leaves the colour channels as they are, so a
+    // texture without alpha gets its alpha afterwards, the same either way.
+    const bool inside = c.inFirst <= c.inLast;
+    if (inside) {
+        uint32_t* in = col + (c.inFirst - c.first);
+        auto length = static_cast<int32_t>(c.inLast - c.inFirst + 1);
+        if (fy == 0) {  // Lerp256(a, b, 0) is a
+            std::memcpy(in, row0 + c.inFirst, static_cast<size_t>(length) * 4);
+        } else {
+            LerpSpanConstant(row0 + c.inFirst, row1 + c.inFirst, fy, in, length);
         }
-        int32_t ax = AddressTexel(x, tex.width, ss.addressU);
-        col[x - c.first] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
+        if (fill != 0) {
+            for (int32_t k = 0; k < length; ++k) in[k] |= fill;
+        }
     }
+    auto edge = [&](int64_t x) {
+        const int32_t ax = AddressTexel(x, tex.width, ss.addressU);
+        col[x - c.first] = inside && ax >= c.inFirst && ax <= c.inLast
+                               ? col[ax - c.first]
+                               : Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
+    };
+    const int64_t beforeEnd = inside ? c.inFirst : c.last + 1;
+    for (int64_t x = c.first; x < beforeEnd; ++x) edge(x);
+    for (int64_t x = inside ? c.inLast + 1 : c.last + 1; x <= c.last; ++x) edge(x);
 }
 
 // The columns of pixels lo..lo+n-1 of row j (ColumnsOfRow, then BlendRowsOfColumns), the first
