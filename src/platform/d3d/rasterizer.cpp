@@ -1726,7 +1726,7 @@ SpanBuffers& Rasterizer::ScratchOf(int32_t worker) {
 }
 
 int32_t Rasterizer::SetUpRunLines(const RenderTarget& target, uint32_t runIndex,
-                                  SpanBuffers& scratch, GreyLine* lines) {
+                                  SpanBuffers& scratch, GreyLine* lines, LineRows* rows) {
     const Queue& q = *queue_;
     const Queue::LineRun& run = q.runs[runIndex];
     const auto count = static_cast<int32_t>(run.count);
@@ -1748,8 +1748,11 @@ int32_t Rasterizer::SetUpRunLines(const RenderTarget& target, uint32_t runIndex,
         v1.y = e.y1;
         v1.diffuse = e.diffuse1;
     }
-    return SetUpGreyLines(target, run.clip, scratch.lineEnds.data(), scratch.lineIndices.data(),
-                          count, lines, scratch.lineResults.data());
+    const int32_t drawn =
+        SetUpGreyLines(target, run.clip, scratch.lineEnds.data(), scratch.lineIndices.data(), count,
+                       lines, scratch.lineResults.data());
+    for (int32_t k = 0; k < drawn; ++k) rows[k] = RowsOfGreyLine(lines[k], target.pitch);
+    return drawn;
 }
 
 void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, int32_t bandRows,
@@ -1762,14 +1765,13 @@ void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, 
     GreyLine* lines = &q.setUps[run.first];
     LineRows* rows = &q.setUpRows[run.first];
     run.drawn = static_cast<uint32_t>(
-        SetUpRunLines(target, static_cast<uint32_t>(runIndex), ScratchOf(worker), lines));
+        SetUpRunLines(target, static_cast<uint32_t>(runIndex), ScratchOf(worker), lines, rows));
     // The lines sorted into the bands they light: counted, then placed, each band's in order.
     // Each line's bands are worked out once (a division is dear beside the rest).
     run.bandRows = std::max(bandRows, 1);
     LineRows bands[kLinesPerRun];  // the bands of each line, [top, bottom)
     int32_t firstBand = INT32_MAX, lastBand = INT32_MIN;
     for (uint32_t k = 0; k < run.drawn; ++k) {
-        rows[k] = RowsOfGreyLine(lines[k], target.pitch);
         bands[k] = rows[k].top < rows[k].bottom ? LineRows{rows[k].top / run.bandRows,
                                                            (rows[k].bottom - 1) / run.bandRows + 1}
                                                 : LineRows{};
@@ -1893,32 +1895,36 @@ void Rasterizer::DrawQueuedLines(const RenderTarget& target, const QueuedWork& w
     int32_t n = 0;
     for (uint32_t r = w.first; r < w.first + w.runs; ++r) {
         Queue::LineRun& run = q.runs[r];
-        if (std::atomic_ref<uint8_t>(run.progress).load(std::memory_order_acquire) != kSetUp) {
-            // Still being set up by another thread (or about to be): the same records made here,
-            // rather than waiting for them.
-            if (scratch.ownLines.size() < kLinesPerRun) scratch.ownLines.resize(kLinesPerRun);
-            const int32_t drawn = SetUpRunLines(target, r, scratch, scratch.ownLines.data());
-            for (int32_t k = 0; k < drawn; ++k) {
-                const GreyLine& line = scratch.ownLines[size_t(k)];
-                n += GreyLineInRows(line, RowsOfGreyLine(line, target.pitch), target.pitch, top,
-                                    bottom, &parts[n]);
-            }
-            continue;
-        }
+        // The run's records and its count are read only once it is set up.
+        const bool setUp =
+            std::atomic_ref<uint8_t>(run.progress).load(std::memory_order_acquire) == kSetUp;
         const GreyLine* lines = &q.setUps[run.first];
         const LineRows* rows = &q.setUpRows[run.first];
+        uint32_t drawn = setUp ? run.drawn : 0;
+        if (!setUp) {
+            // Still being set up by another thread (or about to be): the same records made here,
+            // rather than waiting for them.
+            if (scratch.ownLines.size() < kLinesPerRun) {
+                scratch.ownLines.resize(kLinesPerRun);
+                scratch.ownRows.resize(kLinesPerRun);
+            }
+            drawn = static_cast<uint32_t>(
+                SetUpRunLines(target, r, scratch, scratch.ownLines.data(), scratch.ownRows.data()));
+            lines = scratch.ownLines.data();
+            rows = scratch.ownRows.data();
+        }
         auto add = [&](uint32_t k) {
             n += GreyLineInRows(lines[k], rows[k], target.pitch, top, bottom, &parts[n]);
         };
-        const int32_t band = top / run.bandRows;
-        if (band == (bottom - 1) / run.bandRows) {
+        const int32_t band = setUp ? top / run.bandRows : -1;
+        if (setUp && band == (bottom - 1) / run.bandRows) {
             // The rows lie in one band the lines were sorted into: only its lines are looked at.
             if (band < run.firstBand || band >= run.firstBand + run.bands) continue;
             const size_t b = static_cast<size_t>(band - run.firstBand);
             for (uint32_t k = run.bandStarts[b]; k < run.bandStarts[b + 1]; ++k)
                 add(run.bandLines[k]);
         } else {
-            for (uint32_t k = 0; k < run.drawn; ++k) add(k);
+            for (uint32_t k = 0; k < drawn; ++k) add(k);
         }
     }
     AddGreyAlongLines(target.pixels, parts, n);

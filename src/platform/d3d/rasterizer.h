@@ -61,8 +61,9 @@ struct SpanBuffers {
     std::vector<uint16_t> lineIndices;
     std::vector<SetupResult> lineResults;
     // The records of a run of queued lines a band sets up for itself, when the thread setting
-    // it up for all has not finished.
+    // it up for all has not finished, and their rows.
     std::vector<GreyLine> ownLines;
+    std::vector<LineRows> ownRows;
 };
 
 // Fills rect (inside the target) with argb.
@@ -155,10 +156,11 @@ private:
     bool QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
                        const Rect& clip, const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
                        const TLVertex& v3);
-    // Sets up the lines of queued run runIndex into lines, their records one after another
-    // (room for the run's count), and returns how many it draws.
+    // Sets up the lines of queued run runIndex into lines, their records one after another,
+    // and the rows each lights into rows (room for the run's count in both); returns how many
+    // it draws.
     int32_t SetUpRunLines(const RenderTarget& target, uint32_t runIndex, SpanBuffers& scratch,
-                          GreyLine* lines);
+                          GreyLine* lines, LineRows* rows);
     void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
                          int32_t bottom, SpanBuffers& scratch);
     SpanBuffers& ScratchOf(int32_t worker);

@@ -56,11 +56,17 @@ ENGINE_AVX512 inline __m512i BlendHalf(__m512i s, __m512i d) {
     return _mm512_mulhi_epu16(_mm512_add_epi16(x, c128), c257);
 }
 
+// Sixteen sources in 16-bit channels (sLo the pixels the byte unpacking puts in the low
+// half, sHi the others) blended over sixteen targets d.
+ENGINE_AVX512 inline __m512i BlendSixteenWide(__m512i sLo, __m512i sHi, __m512i d) {
+    const __m512i zero = _mm512_setzero_si512();
+    return _mm512_packus_epi16(BlendHalf(sLo, _mm512_unpacklo_epi8(d, zero)),
+                               BlendHalf(sHi, _mm512_unpackhi_epi8(d, zero)));
+}
+
 ENGINE_AVX512 inline __m512i BlendSixteen(__m512i s, __m512i d) {
     const __m512i zero = _mm512_setzero_si512();
-    __m512i lo = BlendHalf(_mm512_unpacklo_epi8(s, zero), _mm512_unpacklo_epi8(d, zero));
-    __m512i hi = BlendHalf(_mm512_unpackhi_epi8(s, zero), _mm512_unpackhi_epi8(d, zero));
-    return _mm512_packus_epi16(lo, hi);
+    return BlendSixteenWide(_mm512_unpacklo_epi8(s, zero), _mm512_unpackhi_epi8(s, zero), d);
 }
 
 // Sixteen pixels of a source s over the target at out: opaque ones are stored as they are,
@@ -348,14 +354,12 @@ template <bool kScaled>
 ENGINE_AVX512 inline void LerpCombineBlendSixteen(__m512i left, __m512i right, __m512i wLo,
                                                   __m512i wHi, const WideCombine& c, uint32_t* out,
                                                   __mmask16 m) {
-    const __m512i zero = _mm512_setzero_si512();
     __m512i lo, hi;
     LerpSixteenWide(left, right, wLo, wHi, &lo, &hi);
-    const __m512i d = _mm512_maskz_loadu_epi32(m, out);
-    const __m512i blended =
-        _mm512_packus_epi16(BlendHalf(CombineHalf<kScaled>(lo, c), _mm512_unpacklo_epi8(d, zero)),
-                            BlendHalf(CombineHalf<kScaled>(hi, c), _mm512_unpackhi_epi8(d, zero)));
-    _mm512_mask_storeu_epi32(out, m, blended);
+    _mm512_mask_storeu_epi32(
+        out, m,
+        BlendSixteenWide(CombineHalf<kScaled>(lo, c), CombineHalf<kScaled>(hi, c),
+                         _mm512_maskz_loadu_epi32(m, out)));
 }
 
 // The samples go straight into the blend, sixteen at a time, without a row of sources between.
