@@ -492,8 +492,9 @@ TEST(FastPath, VectorLerpsMatchThePlainOnes) {
         }
 
         // Columns read at a random start and step, forwards or backwards; half of the steps
-        // enlarge (at most one texel per pixel), some by exactly one texel.
-        std::vector<uint32_t> columns(4 * n + 8);
+        // enlarge (at most one texel per pixel), some by exactly one texel. The vector loops may
+        // read sixteen columns past the last one a pixel reads.
+        std::vector<uint32_t> columns(4 * n + 8 + 16);
         for (uint32_t& c : columns) c = rng();
         constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
         int64_t step = rng() % 2 ? static_cast<int64_t>(rng() % (3 * kOne))

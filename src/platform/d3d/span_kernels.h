@@ -61,7 +61,7 @@ struct ColumnPlan {
     int32_t count = -1;                // no plan yet
     int32_t group = 0;                 // pixels per group: each vector level has its own
     std::vector<int32_t> groupColumn;  // per group of pixels: the first pixel's column
-    std::vector<uint32_t> groupLanes;  // per group: its picks, then the weights twice over
+    std::vector<uint32_t> groupLanes;  // per group: each pixel's pick and weight, level by level
 };
 
 // Linear sampling along a row from texel columns already blended between the two texel

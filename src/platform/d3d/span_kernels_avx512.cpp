@@ -201,7 +201,7 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
     plan->count = count;
     plan->group = kGroup;
     plan->groupColumn.resize(groups);
-    plan->groupLanes.resize(size_t(groups) * 3 * kGroup);
+    plan->groupLanes.resize(size_t(groups) * kGroup);
 
     const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m512i acc =
@@ -217,11 +217,12 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
         __m512i w = _mm512_and_si512(m, low8);
         int32_t firstColumn = _mm512_cvtsi512_si32(column);
         plan->groupColumn[g] = static_cast<int32_t>(qHigh - first) + firstColumn;
-        uint32_t* lanesOut = plan->groupLanes.data() + size_t(g) * 3 * kGroup;
-        Store(lanesOut, _mm512_sub_epi32(column, _mm512_set1_epi32(firstColumn)));
-        __m512i w16 = _mm512_or_si512(w, _mm512_slli_epi32(w, 16));
-        Store(lanesOut + kGroup, _mm512_unpacklo_epi32(w16, w16));
-        Store(lanesOut + 2 * kGroup, _mm512_unpackhi_epi32(w16, w16));
+        // Each lane: the pick in its low byte (the permutations read only its low bits), the
+        // weight in the high byte of both 16-bit halves. One load then serves both.
+        const __m512i pick = _mm512_sub_epi32(column, _mm512_set1_epi32(firstColumn));
+        const __m512i w8 = _mm512_slli_epi32(w, 8);
+        Store(plan->groupLanes.data() + size_t(g) * kGroup,
+              _mm512_ternarylogic_epi32(pick, w8, _mm512_slli_epi32(w8, 16), 0xFE));
         acc = _mm512_add_epi32(acc, accStep);
         whole = _mm512_add_epi32(whole, wholeStep);
     }
@@ -230,9 +231,16 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
 // The groups of sixteen pixels of a row sampled from its columns: each group goes to
 // take(k, m, left, right, wLo, wHi) (k its first pixel, m its lanes, then each pixel's left and
 // right column and the weights of LerpSixteen, which makes its samples). With passClear, a group
-// whose columns are all clear (alpha 0, so that every sample is) is passed over without a sample
-// made. False, with nothing done, for a step the groups do not take (shrinking below half, or
-// backwards) or a row too long.
+// whose loaded columns are all clear (alpha 0, so that every sample is) is passed over without a
+// sample made. False, with nothing done, for a step the groups do not take (shrinking below half,
+// or backwards) or a row too long.
+//
+// The columns are read sixteen at a time whole, never through a mask: a masked load costs more
+// than the sampling it feeds, and the columns stay readable sixteen entries past the last one a
+// pixel reads. Sixteen pixels of an enlarged row read at most sixteen columns from their first
+// (and the next for their right ones); a shrunk row's group reads up to thirty-three, and the
+// second pair of loads is made only where it reaches past the first sixteen, so that no load
+// ends more than fifteen columns past the last one read.
 template <typename Take>
 ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64_t step,
                                        int64_t first, int32_t count, ColumnPlan* plan, Take take,
@@ -248,37 +256,37 @@ ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64
     const int32_t* groupColumn = plan->groupColumn.data();
     const uint32_t* groupLanes = plan->groupLanes.data();
     const __m512i alphaMask = Splat(0xFF000000u);
-    for (int32_t k = 0, g = 0; k < count; k += kGroup, ++g) {
-        const int32_t pixels = count - k < kGroup ? count - k : kGroup;
+    const bool enlarged = step <= kOneTexel;
+    auto group = [&](int32_t g, int32_t k, int32_t pixels, __mmask16 m) ENGINE_AVX512 {
         const uint32_t* at = columns + groupColumn[g];
-        const uint32_t* lanes = groupLanes + size_t(g) * 3 * kGroup;
+        const uint32_t* lanes = groupLanes + size_t(g) * kGroup;
         const __m512i pick = Load(lanes);
-        // Exactly the columns the group's pixels read as their left ones (and the next for
-        // their right ones), no more: a short row's columns may end right after them. Past the
-        // first sixteen only a shrunk row reaches.
-        const auto reach = static_cast<int32_t>(lanes[pixels - 1]) + 1;
         __m512i left, right;
-        if (reach <= kGroup) {
-            const __mmask16 near = FirstPixels(reach);
-            const __m512i from = LoadFirst(at, near), next = LoadFirst(at + 1, near);
+        if (enlarged || static_cast<int32_t>(lanes[pixels - 1] & 255) < kGroup) {
+            const __m512i from = Load(at), next = Load(at + 1);
             if (passClear && _mm512_test_epi32_mask(_mm512_or_si512(from, next), alphaMask) == 0)
-                continue;
+                return;
             left = _mm512_permutexvar_epi32(pick, from);
             right = _mm512_permutexvar_epi32(pick, next);
         } else {
-            const __mmask16 far = FirstPixels(reach - kGroup);
-            const __m512i from = Load(at), fromFar = LoadFirst(at + kGroup, far);
-            const __m512i next = Load(at + 1), nextFar = LoadFirst(at + kGroup + 1, far);
+            const __m512i from = Load(at), fromFar = Load(at + kGroup);
+            const __m512i next = Load(at + 1), nextFar = Load(at + kGroup + 1);
             if (passClear && _mm512_test_epi32_mask(_mm512_or_si512(_mm512_or_si512(from, fromFar),
                                                                     _mm512_or_si512(next, nextFar)),
                                                     alphaMask) == 0) {
-                continue;
+                return;
             }
             left = _mm512_permutex2var_epi32(from, pick, fromFar);
             right = _mm512_permutex2var_epi32(next, pick, nextFar);
         }
-        take(k, FirstPixels(pixels), left, right, Load(lanes + kGroup), Load(lanes + 2 * kGroup));
-    }
+        const __m512i w16 = _mm512_srli_epi16(pick, 8);  // the weight in both halves
+        take(k, m, left, right, _mm512_unpacklo_epi32(w16, w16), _mm512_unpackhi_epi32(w16, w16));
+    };
+    // Whole groups with a constant mask, so that take stores them without one; then the rest.
+    const int32_t whole = count / kGroup;
+    for (int32_t g = 0; g < whole; ++g) group(g, g * kGroup, kGroup, __mmask16(0xFFFF));
+    const int32_t rest = count - whole * kGroup;
+    if (rest > 0) group(whole, whole * kGroup, rest, FirstPixels(rest));
     return true;
 }
 
