@@ -231,8 +231,8 @@ ENGINE_AVX512 void BuildColumnPlan16(int64_t s, int64_t step, int64_t first, int
 // The groups of sixteen pixels of a row sampled from its columns: each group goes to
 // take(k, m, left, right, wLo, wHi) (k its first pixel, m its lanes, then each pixel's left and
 // right column and the weights of LerpSixteen, which makes its samples). With passClear, a group
-// whose loaded columns are all clear (alpha 0, so that every sample is) is passed over without a
-// sample made. False, with nothing done, for a step the groups do not take (shrinking below half,
+// whose pixels read only clear columns (alpha 0, so that every sample is) is passed over without
+// a sample made. False, with nothing done, for a step the groups do not take (shrinking below half,
 // or backwards) or a row too long.
 //
 // The columns are read sixteen at a time whole, never through a mask: a masked load costs more
@@ -264,20 +264,18 @@ ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64
         __m512i left, right;
         if (enlarged || static_cast<int32_t>(lanes[pixels - 1] & 255) < kGroup) {
             const __m512i from = Load(at), next = Load(at + 1);
-            if (passClear && _mm512_test_epi32_mask(_mm512_or_si512(from, next), alphaMask) == 0)
-                return;
             left = _mm512_permutexvar_epi32(pick, from);
             right = _mm512_permutexvar_epi32(pick, next);
         } else {
             const __m512i from = Load(at), fromFar = Load(at + kGroup);
             const __m512i next = Load(at + 1), nextFar = Load(at + kGroup + 1);
-            if (passClear && _mm512_test_epi32_mask(_mm512_or_si512(_mm512_or_si512(from, fromFar),
-                                                                    _mm512_or_si512(next, nextFar)),
-                                                    alphaMask) == 0) {
-                return;
-            }
             left = _mm512_permutex2var_epi32(from, pick, fromFar);
             right = _mm512_permutex2var_epi32(next, pick, nextFar);
+        }
+        // Tested once picked: the loads reach past the columns the pixels read.
+        if (passClear &&
+            _mm512_mask_test_epi32_mask(m, _mm512_or_si512(left, right), alphaMask) == 0) {
+            return;
         }
         const __m512i w16 = _mm512_srli_epi16(pick, 8);  // the weight in both halves
         take(k, m, left, right, _mm512_unpacklo_epi32(w16, w16), _mm512_unpackhi_epi32(w16, w16));
