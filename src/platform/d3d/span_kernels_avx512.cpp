@@ -50,7 +50,9 @@ ENGINE_AVX512 inline void StoreFirst(uint32_t* p, __mmask16 m, __m512i v) {
 // worked as in the AVX2 loop (see there).
 ENGINE_AVX512 inline __m512i BlendHalf(__m512i s, __m512i d) {
     const __m512i c128 = _mm512_set1_epi16(128), c257 = _mm512_set1_epi16(257);
-    __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xFF), 0xFF);
+    // Each pixel's alpha word copied over its four words: one byte shuffle.
+    const __m512i alphaWords = _mm512_set4_epi32(0x0F0E0F0E, 0x0F0E0F0E, 0x07060706, 0x07060706);
+    __m512i a = _mm512_shuffle_epi8(s, alphaWords);
     __m512i x = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_sub_epi16(s, d), a),
                                  _mm512_sub_epi16(_mm512_slli_epi16(d, 8), d));
     return _mm512_mulhi_epu16(_mm512_add_epi16(x, c128), c257);
