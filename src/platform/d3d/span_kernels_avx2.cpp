@@ -21,7 +21,10 @@ ENGINE_AVX2 inline __m256i Splat(uint32_t v) {
 // (t * 257) >> 16, which equals (t + (t >> 8)) >> 8 over the whole range of x (0..255 * 255).
 ENGINE_AVX2 inline __m256i BlendHalf(__m256i s, __m256i d) {
     const __m256i c128 = _mm256_set1_epi16(128), c257 = _mm256_set1_epi16(257);
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    // Each pixel's alpha word copied over its four words: one byte shuffle.
+    const __m256i alphaWords = _mm256_setr_epi32(0x07060706, 0x07060706, 0x0F0E0F0E, 0x0F0E0F0E,
+                                                 0x07060706, 0x07060706, 0x0F0E0F0E, 0x0F0E0F0E);
+    __m256i a = _mm256_shuffle_epi8(s, alphaWords);
     __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(s, d), a),
                                  _mm256_sub_epi16(_mm256_slli_epi16(d, 8), d));
     return _mm256_mulhi_epu16(_mm256_add_epi16(x, c128), c257);
@@ -138,8 +141,8 @@ constexpr int32_t kLongestMagnifiedRow = 16384;
 // Magnification (a step of at most one texel): eight neighbouring pixels then read at most
 // nine neighbouring columns, so two loads and two permutations fetch every pixel's left and
 // right column without a gather. The plan holds, per group of eight pixels, the column of its
-// first pixel, the picks (each pixel's column less that one) and the weights spread over the
-// channel lanes as LerpEight takes them.
+// first pixel, and in one lane a pixel each the picks (each pixel's column less that one) with
+// the weights, which the loop spreads over the channel lanes as LerpEight takes them.
 //
 // The positions: LinearPosition(s) = floor((s + c) / 2^16) with c = 2^15 - 2^23. With
 // s + c = Q * 2^16 + r and step = q * 2^16 + e (0 <= r, e < 2^16), pixel k is at
@@ -161,7 +164,7 @@ ENGINE_AVX2 void BuildColumnPlan(int64_t s, int64_t step, int64_t first, int32_t
     plan->count = count;
     plan->group = 8;
     plan->groupColumn.resize(groups);
-    plan->groupLanes.resize(size_t(groups) * 24);
+    plan->groupLanes.resize(size_t(groups) * 8);
 
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i acc =
@@ -176,11 +179,12 @@ ENGINE_AVX2 void BuildColumnPlan(int64_t s, int64_t step, int64_t first, int32_t
         __m256i w = _mm256_and_si256(m, low8);
         int32_t firstColumn = _mm256_cvtsi256_si32(column);
         plan->groupColumn[g] = static_cast<int32_t>(qHigh - first) + firstColumn;
-        auto* lanesOut = reinterpret_cast<__m256i*>(plan->groupLanes.data() + size_t(g) * 24);
-        _mm256_storeu_si256(lanesOut, _mm256_sub_epi32(column, _mm256_set1_epi32(firstColumn)));
-        __m256i w16 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-        _mm256_storeu_si256(lanesOut + 1, _mm256_unpacklo_epi32(w16, w16));
-        _mm256_storeu_si256(lanesOut + 2, _mm256_unpackhi_epi32(w16, w16));
+        // Each lane: the pick in its low byte (the permutation reads only its low bits), the
+        // weight in the high byte of both 16-bit halves. One load then serves both.
+        const __m256i pick = _mm256_sub_epi32(column, _mm256_set1_epi32(firstColumn));
+        const __m256i w8 = _mm256_slli_epi32(w, 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(plan->groupLanes.data() + size_t(g) * 8),
+                            _mm256_or_si256(pick, _mm256_or_si256(w8, _mm256_slli_epi32(w8, 16))));
         acc = _mm256_add_epi32(acc, accStep);
         whole = _mm256_add_epi32(whole, wholeStep);
     }
@@ -201,14 +205,14 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
         const auto* groupLanes = reinterpret_cast<const __m256i*>(plan->groupLanes.data());
         auto sample = [&](int32_t group) ENGINE_AVX2 {
             const uint32_t* at = columns + groupColumn[group];
-            const __m256i* lanes = groupLanes + 3 * group;
-            __m256i pick = _mm256_loadu_si256(lanes);
+            const __m256i pick = _mm256_loadu_si256(groupLanes + group);
             __m256i left = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), pick);
             __m256i right = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), pick);
-            return LerpEight(left, right, _mm256_loadu_si256(lanes + 1),
-                             _mm256_loadu_si256(lanes + 2));
+            const __m256i w16 = _mm256_srli_epi16(pick, 8);  // the weight in both halves
+            return LerpEight(left, right, _mm256_unpacklo_epi32(w16, w16),
+                             _mm256_unpackhi_epi32(w16, w16));
         };
         const int32_t groups = count / 8;
         if ((keep | add) == 0xFFFFFFFFu && (keep & add) == 0) {
@@ -231,11 +235,99 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
     LerpColumnsSse2(columns, s + k * step, step, first, out + k, count - k, keep, add);
 }
 
+// A combination's keep and add masks and its alpha scale over the four 16-bit channels of a
+// pixel, for samples that stay in 16-bit channels from the lerp to the blend.
+struct WideCombine {
+    __m256i keep, add, scale;
+};
+
+ENGINE_AVX2 inline __m256i WidenChannels(uint32_t argb) {
+    const uint64_t wide = uint64_t{argb & 0xFFu} | uint64_t{(argb >> 8) & 0xFFu} << 16 |
+                          uint64_t{(argb >> 16) & 0xFFu} << 32 | uint64_t{argb >> 24} << 48;
+    return _mm256_set1_epi64x(static_cast<long long>(wide));
+}
+
+ENGINE_AVX2 inline WideCombine Widen(const TexelCombine& c) {
+    // The colour channels are scaled by 255, which the rounded division by 255 gives back as
+    // they were: only the alpha changes.
+    return WideCombine{WidenChannels(c.keep), WidenChannels(c.add),
+                       WidenChannels(c.alphaScale << 24 | 0xFFFFFFu)};
+}
+
+// Half of a group's samples in 16-bit channels combined as ApplyTexelCombine combines them:
+// (v & keep) | add, then every channel times its scale, rounded divided by 255 as Div255Round
+// works it out (255 * 255 + 128 and the sum after it fit 16 bits).
+ENGINE_AVX2 inline __m256i CombineHalf(__m256i v, const WideCombine& c) {
+    v = _mm256_or_si256(_mm256_and_si256(v, c.keep), c.add);
+    __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(v, c.scale), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+// Eight samples of an enlarged row made, combined and blended over the target in 16-bit
+// channels from the lerp to the blend, as LerpEight, ApplyTexelCombine and BlendEight would
+// make them one after another: every step is theirs, so the bytes are too. A clear sample
+// blends to the pixel as it was and an opaque one to itself, so no sample is told apart.
+ENGINE_AVX2 inline void LerpCombineBlendEight(__m256i a, __m256i b, __m256i wLo, __m256i wHi,
+                                              const WideCombine& c, uint32_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_unpacklo_epi8(half, a),
+                         _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero),
+                                                             _mm256_unpacklo_epi8(a, zero)),
+                                            wLo)),
+        8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_unpackhi_epi8(half, a),
+                         _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero),
+                                                             _mm256_unpackhi_epi8(a, zero)),
+                                            wHi)),
+        8);
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    StoreEight(out,
+               _mm256_packus_epi16(BlendHalf(CombineHalf(lo, c), _mm256_unpacklo_epi8(d, zero)),
+                                   BlendHalf(CombineHalf(hi, c), _mm256_unpackhi_epi8(d, zero))));
+}
+
+// An enlarged row's samples go straight into the blend, eight at a time, without a row of
+// sources between; the last few pixels, and rows that are not enlarged, go through a row of
+// sources. Where the combination adds no alpha, a group whose pixels read only clear columns
+// (the corners of a round sprite) is passed over whole.
 ENGINE_AVX2 void BlendOverColumnsAvx2(const uint32_t* columns, int64_t s, int64_t step,
                                       int64_t first, const TexelCombine& combine, uint32_t* dst,
-                                      int32_t count, ColumnPlan* /*plan*/) {
-    BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsAvx2,
-                           BlendOverAvx2);
+                                      int32_t count, ColumnPlan* plan) {
+    int32_t k = 0;
+    if (step >= 0 && step <= (int64_t{1} << kTexelFracBits) && count <= kLongestMagnifiedRow) {
+        ColumnPlan local;
+        if (plan == nullptr) plan = &local;
+        if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
+            plan->group != 8) {
+            BuildColumnPlan(s, step, first, count, plan);
+        }
+        const int32_t* groupColumn = plan->groupColumn.data();
+        const auto* groupLanes = reinterpret_cast<const __m256i*>(plan->groupLanes.data());
+        const WideCombine wide = Widen(combine);
+        const bool passClear = (combine.add & 0xFF000000u) == 0;
+        const __m256i alphaMask = Splat(0xFF000000u);
+        const int32_t groups = count / 8;
+        for (int32_t g = 0; g < groups; ++g) {
+            const uint32_t* at = columns + groupColumn[g];
+            const __m256i pick = _mm256_loadu_si256(groupLanes + g);
+            const __m256i left = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), pick);
+            const __m256i right = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), pick);
+            if (passClear && _mm256_testz_si256(_mm256_or_si256(left, right), alphaMask)) {
+                continue;
+            }
+            const __m256i w16 = _mm256_srli_epi16(pick, 8);  // the weight in both halves
+            LerpCombineBlendEight(left, right, _mm256_unpacklo_epi32(w16, w16),
+                                  _mm256_unpackhi_epi32(w16, w16), wide, dst + 8 * g);
+        }
+        k = groups * 8;
+    }
+    BlendOverColumnsInRuns(columns, s + k * step, step, first, combine, dst + k, count - k,
+                           LerpColumnsAvx2, BlendOverAvx2);
 }
 
 ENGINE_AVX2 void BlendOverLinearSamplesAvx2(const TextureView& tex, TextureAddress au,
