@@ -18,6 +18,9 @@
 // build on a quiet machine and give the processor, the cores and the load (`lscpu`, `uptime`)
 // with the figures.
 //
+// The _avx2 frames are drawn with the device's span loops held to AVX2, as on a processor
+// without AVX-512.
+//
 // RunAheadShare is the most work a game-thread turn does for a particle run-ahead: one share
 // of a run-ahead without end, on a full emitter whose particles stay in the box (held) or
 // fall out of it and start again every other frame (falling).
@@ -35,12 +38,18 @@
 #include "graphics/still_frame.h"
 #include "heaviest_effects.h"
 #include "object_reference_scene.h"
+#include "platform/d3d/span_kernels.h"
 #include "script/particle_commands.h"
 #include "support/temp_folders.h"
 
 namespace {
 
-void ComposeFrame(benchmark::State& state, bool direct3d, int emitters) {
+void ComposeFrame(benchmark::State& state, bool direct3d, int emitters,
+                  platform::d3d::SimdLevel level = platform::d3d::SupportedSimdLevel()) {
+    struct HeldLevel {
+        explicit HeldLevel(platform::d3d::SimdLevel l) { platform::d3d::SetSimdLevelForTesting(l); }
+        ~HeldLevel() { platform::d3d::SetSimdLevelForTesting(platform::d3d::SupportedSimdLevel()); }
+    } held(level);
     benchsupport::FrameBenchScene scene(
         state, direct3d, {engine::InstallWeatherHooks, engine::InstallParticleHooks});
     if (!scene.Started()) return;
@@ -93,6 +102,11 @@ BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, 0)
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_one_full_emitter, true, 1)
     ->Apply(benchsupport::WallAndCpuTimeByWorkers);
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_eight_full_emitters, true, 8)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference_avx2, true, 0, platform::d3d::SimdLevel::Avx2)
+    ->Apply(benchsupport::WallAndCpuTimeByWorkers);
+BENCHMARK_CAPTURE(ComposeFrame, direct3d_eight_full_emitters_avx2, true, 8,
+                  platform::d3d::SimdLevel::Avx2)
     ->Apply(benchsupport::WallAndCpuTimeByWorkers);
 BENCHMARK_CAPTURE(ComposeFrame, software_reference, false, 0)->Apply(benchsupport::WallAndCpuTime);
 BENCHMARK_CAPTURE(ComposeFrame, software_one_full_emitter, false, 1)
