@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #define ENGINE_AVX2 __attribute__((target("avx2")))
 
 namespace platform::d3d::span_levels {
@@ -157,7 +159,9 @@ ENGINE_AVX2 void BuildColumnPlan(int64_t s, int64_t step, int64_t first, int32_t
     const int64_t qHigh = qTotal >> 8;
     const int32_t qLow = static_cast<int32_t>(qTotal - qHigh * 256);
     const int32_t q = static_cast<int32_t>(step >> 16), e = static_cast<int32_t>(step & 65535);
-    const int32_t groups = count / 8;
+    // The last group may be cut short by the row's end: its lanes past it read columns within
+    // the sixteen that stay readable past the last one a pixel reads.
+    const int32_t groups = (count + 7) / 8;
     plan->s = s;
     plan->step = step;
     plan->first = first;
@@ -296,7 +300,6 @@ ENGINE_AVX2 inline void LerpCombineBlendEight(__m256i a, __m256i b, __m256i wLo,
 ENGINE_AVX2 void BlendOverColumnsAvx2(const uint32_t* columns, int64_t s, int64_t step,
                                       int64_t first, const TexelCombine& combine, uint32_t* dst,
                                       int32_t count, ColumnPlan* plan) {
-    int32_t k = 0;
     if (step >= 0 && step <= (int64_t{1} << kTexelFracBits) && count <= kLongestMagnifiedRow) {
         ColumnPlan local;
         if (plan == nullptr) plan = &local;
@@ -309,25 +312,33 @@ ENGINE_AVX2 void BlendOverColumnsAvx2(const uint32_t* columns, int64_t s, int64_
         const WideCombine wide = Widen(combine);
         const bool passClear = (combine.add & 0xFF000000u) == 0;
         const __m256i alphaMask = Splat(0xFF000000u);
-        const int32_t groups = count / 8;
-        for (int32_t g = 0; g < groups; ++g) {
+        auto group = [&](int32_t g, uint32_t* out) ENGINE_AVX2 {
             const uint32_t* at = columns + groupColumn[g];
             const __m256i pick = _mm256_loadu_si256(groupLanes + g);
             const __m256i left = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), pick);
             const __m256i right = _mm256_permutevar8x32_epi32(
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), pick);
-            if (passClear && _mm256_testz_si256(_mm256_or_si256(left, right), alphaMask)) {
-                continue;
-            }
+            if (passClear && _mm256_testz_si256(_mm256_or_si256(left, right), alphaMask)) return;
             const __m256i w16 = _mm256_srli_epi16(pick, 8);  // the weight in both halves
             LerpCombineBlendEight(left, right, _mm256_unpacklo_epi32(w16, w16),
-                                  _mm256_unpackhi_epi32(w16, w16), wide, dst + 8 * g);
+                                  _mm256_unpackhi_epi32(w16, w16), wide, out);
+        };
+        const int32_t whole = count / 8;
+        for (int32_t g = 0; g < whole; ++g) group(g, dst + 8 * g);
+        // The last few pixels blended over a copy of theirs, so that nothing past the row's end
+        // is read or written.
+        const int32_t rest = count - whole * 8;
+        if (rest > 0) {
+            uint32_t last[8] = {};
+            std::memcpy(last, dst + 8 * whole, size_t(rest) * 4);
+            group(whole, last);
+            std::memcpy(dst + 8 * whole, last, size_t(rest) * 4);
         }
-        k = groups * 8;
+        return;
     }
-    BlendOverColumnsInRuns(columns, s + k * step, step, first, combine, dst + k, count - k,
-                           LerpColumnsAvx2, BlendOverAvx2);
+    BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsAvx2,
+                           BlendOverAvx2);
 }
 
 ENGINE_AVX2 void BlendOverLinearSamplesAvx2(const TextureView& tex, TextureAddress au,
