@@ -87,19 +87,31 @@ ENGINE_AVX2 inline int32_t BlendOverEights(Load load, uint32_t* dst, int32_t cou
 // worked on 16-bit lanes as a * 256 + 128 + (b - a) * w. The true value lies in 0..65408, so
 // the terms wrapped modulo 2^16 add up to it exactly; a * 256 + 128 is a's byte unpacked above
 // a byte of 128. wLo holds the weights of pixels 0, 1, 4 and 5 spread over their channel lanes,
-// wHi those of pixels 2, 3, 6 and 7 (the order in which the byte unpacking lays pixels out).
-ENGINE_AVX2 inline __m256i LerpEight(__m256i a, __m256i b, __m256i wLo, __m256i wHi) {
+// wHi those of pixels 2, 3, 6 and 7 (the order in which the byte unpacking lays pixels out); *lo
+// and *hi get those pixels' results in 16-bit channels.
+ENGINE_AVX2 inline void LerpEightWide(__m256i a, __m256i b, __m256i wLo, __m256i wHi, __m256i* lo,
+                                      __m256i* hi) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i half = _mm256_set1_epi8(static_cast<char>(0x80));
-    __m256i lo = _mm256_add_epi16(
-        _mm256_unpacklo_epi8(half, a),
-        _mm256_mullo_epi16(
-            _mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(a, zero)), wLo));
-    __m256i hi = _mm256_add_epi16(
-        _mm256_unpackhi_epi8(half, a),
-        _mm256_mullo_epi16(
-            _mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(a, zero)), wHi));
-    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+    *lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_unpacklo_epi8(half, a),
+                         _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero),
+                                                             _mm256_unpacklo_epi8(a, zero)),
+                                            wLo)),
+        8);
+    *hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_unpackhi_epi8(half, a),
+                         _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero),
+                                                             _mm256_unpackhi_epi8(a, zero)),
+                                            wHi)),
+        8);
+}
+
+// The same packed back to bytes.
+ENGINE_AVX2 inline __m256i LerpEight(__m256i a, __m256i b, __m256i wLo, __m256i wHi) {
+    __m256i lo, hi;
+    LerpEightWide(a, b, wLo, wHi, &lo, &hi);
+    return _mm256_packus_epi16(lo, hi);
 }
 
 ENGINE_AVX2 void BlendOverAvx2(const uint32_t* src, uint32_t* dst, int32_t count) {
@@ -194,6 +206,25 @@ ENGINE_AVX2 void BuildColumnPlan(int64_t s, int64_t step, int64_t first, int32_t
     }
 }
 
+// A group's left and right columns for each of its pixels, and the weights LerpEight takes, from
+// the plan.
+struct GroupColumns {
+    __m256i left, right, wLo, wHi;
+};
+
+ENGINE_AVX2 inline GroupColumns FetchGroup(const uint32_t* columns, const ColumnPlan& plan,
+                                           int32_t group) {
+    const uint32_t* at = columns + plan.groupColumn[group];
+    const __m256i pick =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.groupLanes.data()) + group);
+    const __m256i w16 = _mm256_srli_epi16(pick, 8);  // the weight in both halves
+    return GroupColumns{
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), pick),
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)),
+                                    pick),
+        _mm256_unpacklo_epi32(w16, w16), _mm256_unpackhi_epi32(w16, w16)};
+}
+
 ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
                                  uint32_t* out, int32_t count, uint32_t keep, uint32_t add,
                                  ColumnPlan* plan) {
@@ -205,18 +236,9 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
             plan->group != 8) {
             BuildColumnPlan(s, step, first, count, plan);
         }
-        const int32_t* groupColumn = plan->groupColumn.data();
-        const auto* groupLanes = reinterpret_cast<const __m256i*>(plan->groupLanes.data());
         auto sample = [&](int32_t group) ENGINE_AVX2 {
-            const uint32_t* at = columns + groupColumn[group];
-            const __m256i pick = _mm256_loadu_si256(groupLanes + group);
-            __m256i left = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), pick);
-            __m256i right = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), pick);
-            const __m256i w16 = _mm256_srli_epi16(pick, 8);  // the weight in both halves
-            return LerpEight(left, right, _mm256_unpacklo_epi32(w16, w16),
-                             _mm256_unpackhi_epi32(w16, w16));
+            const GroupColumns c = FetchGroup(columns, *plan, group);
+            return LerpEight(c.left, c.right, c.wLo, c.wHi);
         };
         const int32_t groups = count / 8;
         if ((keep | add) == 0xFFFFFFFFu && (keep & add) == 0) {
@@ -246,9 +268,7 @@ struct WideCombine {
 };
 
 ENGINE_AVX2 inline __m256i WidenChannels(uint32_t argb) {
-    const uint64_t wide = uint64_t{argb & 0xFFu} | uint64_t{(argb >> 8) & 0xFFu} << 16 |
-                          uint64_t{(argb >> 16) & 0xFFu} << 32 | uint64_t{argb >> 24} << 48;
-    return _mm256_set1_epi64x(static_cast<long long>(wide));
+    return _mm256_set1_epi64x(static_cast<long long>(SpreadChannels(argb)));
 }
 
 ENGINE_AVX2 inline WideCombine Widen(const TexelCombine& c) {
@@ -274,19 +294,8 @@ ENGINE_AVX2 inline __m256i CombineHalf(__m256i v, const WideCombine& c) {
 ENGINE_AVX2 inline void LerpCombineBlendEight(__m256i a, __m256i b, __m256i wLo, __m256i wHi,
                                               const WideCombine& c, uint32_t* out) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i half = _mm256_set1_epi8(static_cast<char>(0x80));
-    const __m256i lo = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_unpacklo_epi8(half, a),
-                         _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero),
-                                                             _mm256_unpacklo_epi8(a, zero)),
-                                            wLo)),
-        8);
-    const __m256i hi = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_unpackhi_epi8(half, a),
-                         _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero),
-                                                             _mm256_unpackhi_epi8(a, zero)),
-                                            wHi)),
-        8);
+    __m256i lo, hi;
+    LerpEightWide(a, b, wLo, wHi, &lo, &hi);
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
     StoreEight(out,
                _mm256_packus_epi16(BlendHalf(CombineHalf(lo, c), _mm256_unpacklo_epi8(d, zero)),
@@ -294,9 +303,9 @@ ENGINE_AVX2 inline void LerpCombineBlendEight(__m256i a, __m256i b, __m256i wLo,
 }
 
 // An enlarged row's samples go straight into the blend, eight at a time, without a row of
-// sources between; the last few pixels, and rows that are not enlarged, go through a row of
-// sources. Where the combination adds no alpha, a group whose pixels read only clear columns
-// (the corners of a round sprite) is passed over whole.
+// sources between; rows that are not enlarged go through a row of sources. Where the combination
+// adds no alpha, a group whose pixels read only clear columns (the corners of a round sprite) is
+// passed over whole.
 ENGINE_AVX2 void BlendOverColumnsAvx2(const uint32_t* columns, int64_t s, int64_t step,
                                       int64_t first, const TexelCombine& combine, uint32_t* dst,
                                       int32_t count, ColumnPlan* plan) {
@@ -307,22 +316,15 @@ ENGINE_AVX2 void BlendOverColumnsAvx2(const uint32_t* columns, int64_t s, int64_
             plan->group != 8) {
             BuildColumnPlan(s, step, first, count, plan);
         }
-        const int32_t* groupColumn = plan->groupColumn.data();
-        const auto* groupLanes = reinterpret_cast<const __m256i*>(plan->groupLanes.data());
         const WideCombine wide = Widen(combine);
         const bool passClear = (combine.add & 0xFF000000u) == 0;
         const __m256i alphaMask = Splat(0xFF000000u);
         auto group = [&](int32_t g, uint32_t* out) ENGINE_AVX2 {
-            const uint32_t* at = columns + groupColumn[g];
-            const __m256i pick = _mm256_loadu_si256(groupLanes + g);
-            const __m256i left = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), pick);
-            const __m256i right = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), pick);
-            if (passClear && _mm256_testz_si256(_mm256_or_si256(left, right), alphaMask)) return;
-            const __m256i w16 = _mm256_srli_epi16(pick, 8);  // the weight in both halves
-            LerpCombineBlendEight(left, right, _mm256_unpacklo_epi32(w16, w16),
-                                  _mm256_unpackhi_epi32(w16, w16), wide, out);
+            const GroupColumns c = FetchGroup(columns, *plan, g);
+            if (passClear && _mm256_testz_si256(_mm256_or_si256(c.left, c.right), alphaMask)) {
+                return;
+            }
+            LerpCombineBlendEight(c.left, c.right, c.wLo, c.wHi, wide, out);
         };
         const int32_t whole = count / 8;
         for (int32_t g = 0; g < whole; ++g) group(g, dst + 8 * g);

@@ -330,9 +330,7 @@ struct WideCombine {
 };
 
 ENGINE_AVX512 inline __m512i WidenChannels(uint32_t argb) {
-    const uint64_t wide = uint64_t{argb & 0xFFu} | uint64_t{(argb >> 8) & 0xFFu} << 16 |
-                          uint64_t{(argb >> 16) & 0xFFu} << 32 | uint64_t{argb >> 24} << 48;
-    return _mm512_set1_epi64(static_cast<long long>(wide));
+    return _mm512_set1_epi64(static_cast<long long>(SpreadChannels(argb)));
 }
 
 ENGINE_AVX512 inline WideCombine Widen(const TexelCombine& c) {

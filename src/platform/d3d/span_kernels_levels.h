@@ -63,6 +63,13 @@ void BlendOverColumnsInRuns(const uint32_t* columns, int64_t s, int64_t step, in
                                                 uint32_t keep, uint32_t add, ColumnPlan* plan),
                             void (*blendOver)(const uint32_t* src, uint32_t* dst, int32_t count));
 
+// The four channels of argb each in a 16-bit field of a 64-bit value, blue lowest: a pixel as
+// the vector loops hold it once its bytes are spread to 16-bit channels.
+inline uint64_t SpreadChannels(uint32_t argb) {
+    return uint64_t{argb & 0xFFu} | uint64_t{(argb >> 8) & 0xFFu} << 16 |
+           uint64_t{(argb >> 16) & 0xFFu} << 32 | uint64_t{argb >> 24} << 48;
+}
+
 extern const KernelSet kPlain;
 #if defined(__x86_64__)
 extern const KernelSet kSse2;
