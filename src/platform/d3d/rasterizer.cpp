@@ -1541,6 +1541,16 @@ bool Rasterizer::QueueDeferred(bool quad, RasterPath path, const DrawState& stat
     q.pixels += Area(box) + kStartWork;
     w.deferred = true;
     w.first = static_cast<uint32_t>(q.deferred.size());
+    // The memory the pieces a few ahead will go to, which the drawing threads last read or
+    // wrote, asked for now: written store by store it makes queuing a sprite after a shared
+    // frame take twice as long.
+    constexpr size_t kAhead = 8;
+    if (q.deferred.size() + kAhead < q.deferred.capacity()) {
+        PrefetchForWriting(q.deferred.data() + q.deferred.size() + kAhead,
+                           sizeof(Queue::DeferredPiece));
+    }
+    if (q.work.size() + kAhead < q.work.capacity())
+        PrefetchForWriting(q.work.data() + q.work.size() + kAhead, sizeof(QueuedWork));
     // Made in place: a piece built aside and copied in costs more than the rest of queuing it.
     Queue::DeferredPiece& d = q.deferred.emplace_back();
     d.v[0] = v0;
@@ -1683,7 +1693,12 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
     // counts as that much.
     const float longest = float(clip.right - clip.left) + float(clip.bottom - clip.top);
     float highest = vertices[indices[0]].y, lowest = highest, length = 0;
+    // The ends go to memory the drawing threads read last frame: asked for a little ahead of
+    // the stores, as QueueDeferred asks for its pieces.
+    constexpr uint32_t kAhead = 32, kEvery = 8;
     for (uint32_t k = 0; k < count; ++k) {
+        if (k % kEvery == 0 && first + k + kAhead + kEvery <= q.lines.size())
+            PrefetchForWriting(&q.lines[first + k + kAhead], kEvery * sizeof(Queue::LineEnds));
         const TLVertex& v0 = vertices[indices[2 * k]];
         const TLVertex& v1 = vertices[indices[2 * k + 1]];
         q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};

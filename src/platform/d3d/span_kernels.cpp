@@ -6,6 +6,7 @@
 #include "platform/d3d/span_kernels_levels.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <emmintrin.h>
 #endif
 
@@ -398,6 +399,33 @@ SimdLevel SupportedSimdLevel() {
     return SimdLevel::Plain;
 #endif
 }
+
+#if defined(__x86_64__)
+namespace {
+
+// PREFETCHW, reported in bit 8 of ECX for leaf 0x80000001.
+bool HasPrefetchForWriting() {
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(0x80000001u, &a, &b, &c, &d) != 0 && (c & (1u << 8)) != 0;
+    }();
+    return has;
+}
+
+// Written out as the instruction itself: a write prefetch through the compilers' builtins becomes
+// a read prefetch in code built for the baseline processor, and their intrinsics for it differ.
+void PrefetchLinesForWriting(const char* p, size_t bytes) {
+    for (size_t k = 0; k < bytes; k += 64) asm volatile("prefetchw %0" : : "m"(p[k]));
+}
+
+}  // namespace
+
+void PrefetchForWriting(const void* p, size_t bytes) {
+    if (HasPrefetchForWriting()) PrefetchLinesForWriting(static_cast<const char*>(p), bytes);
+}
+#else
+void PrefetchForWriting(const void* /*p*/, size_t /*bytes*/) {}
+#endif
 
 SimdLevel ActiveSimdLevel() {
     Active();

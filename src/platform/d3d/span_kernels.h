@@ -8,6 +8,7 @@
 // random scenes and each loop at every level the machine has.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,12 @@ SimdLevel SupportedSimdLevel();
 SimdLevel ActiveSimdLevel();
 // Tests: run the loops at this level (or the supported one, if lower).
 void SetSimdLevelForTesting(SimdLevel level);
+
+// Asks for the cache lines of the bytes from p on to be brought in ready to be written, where
+// the processor takes the request: memory that the drawing threads read or wrote last frame is
+// then given up by their cores ahead of the stores, instead of store by store. Changes nothing
+// else; p need not be readable.
+void PrefetchForWriting(const void* p, size_t bytes);
 
 // A source colour made from a texel with a constant diffuse colour, as the stage combines
 // them when it keeps some channels of the texel and takes the others from the diffuse colour:
