@@ -412,10 +412,16 @@ bool HasPrefetchForWriting() {
     return has;
 }
 
-// Written out as the instruction itself: a write prefetch through the compilers' builtins becomes
-// a read prefetch in code built for the baseline processor, and their intrinsics for it differ.
+// Every line the bytes touch, the first and last ones too when they are not whole. Written out
+// as the instruction itself: a write prefetch through the compilers' builtins becomes a read
+// prefetch in code built for the baseline processor, and their intrinsics for it differ.
 void PrefetchLinesForWriting(const char* p, size_t bytes) {
-    for (size_t k = 0; k < bytes; k += 64) asm volatile("prefetchw %0" : : "m"(p[k]));
+    if (bytes == 0) return;
+    const uintptr_t last = reinterpret_cast<uintptr_t>(p) + bytes - 1;
+    for (uintptr_t line = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{63}; line <= last;
+         line += 64) {
+        asm volatile("prefetchw (%0)" : : "r"(line));
+    }
 }
 
 }  // namespace
