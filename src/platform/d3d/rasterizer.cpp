@@ -1527,6 +1527,17 @@ Piece SetUpDeferredPiece(const QueuedWork& w, const DrawState& state, const TLVe
 
 }  // namespace
 
+namespace {
+
+// PrefetchForWriting for entries from .. from + n - 1 of v's storage, those within its capacity.
+template <typename T>
+void PrefetchEntriesForWriting(const std::vector<T>& v, size_t from, size_t n) {
+    if (from >= v.capacity()) return;
+    PrefetchForWriting(v.data() + from, std::min(n, v.capacity() - from) * sizeof(T));
+}
+
+}  // namespace
+
 bool Rasterizer::QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
                                const Rect& clip, const TLVertex& v0, const TLVertex& v1,
                                const TLVertex& v2, const TLVertex& v3) {
@@ -1545,12 +1556,8 @@ bool Rasterizer::QueueDeferred(bool quad, RasterPath path, const DrawState& stat
     // wrote, asked for now: written store by store it makes queuing a sprite after a shared
     // frame take twice as long.
     constexpr size_t kAhead = 8;
-    if (q.deferred.size() + kAhead < q.deferred.capacity()) {
-        PrefetchForWriting(q.deferred.data() + q.deferred.size() + kAhead,
-                           sizeof(Queue::DeferredPiece));
-    }
-    if (q.work.size() + kAhead < q.work.capacity())
-        PrefetchForWriting(q.work.data() + q.work.size() + kAhead, sizeof(QueuedWork));
+    PrefetchEntriesForWriting(q.deferred, q.deferred.size() + kAhead, 1);
+    PrefetchEntriesForWriting(q.work, q.work.size() + kAhead, 1);
     // Made in place: a piece built aside and copied in costs more than the rest of queuing it.
     Queue::DeferredPiece& d = q.deferred.emplace_back();
     d.v[0] = v0;
@@ -1697,8 +1704,7 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
     // the stores, as QueueDeferred asks for its pieces.
     constexpr uint32_t kAhead = 32, kEvery = 8;
     for (uint32_t k = 0; k < count; ++k) {
-        if (k % kEvery == 0 && first + k + kAhead + kEvery <= q.lines.size())
-            PrefetchForWriting(&q.lines[first + k + kAhead], kEvery * sizeof(Queue::LineEnds));
+        if (k % kEvery == 0) PrefetchEntriesForWriting(q.lines, first + k + kAhead, kEvery);
         const TLVertex& v0 = vertices[indices[2 * k]];
         const TLVertex& v1 = vertices[indices[2 * k + 1]];
         q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};
@@ -1931,9 +1937,9 @@ void Rasterizer::DrawQueuedLines(const RenderTarget& target, const QueuedWork& w
         auto add = [&](uint32_t k) {
             n += GreyLineInRows(lines[k], rows[k], target.pitch, top, bottom, &parts[n]);
         };
-        const int32_t band = setUp ? top / run.bandRows : -1;
-        if (setUp && band == (bottom - 1) / run.bandRows) {
+        if (setUp && top / run.bandRows == (bottom - 1) / run.bandRows) {
             // The rows lie in one band the lines were sorted into: only its lines are looked at.
+            const int32_t band = top / run.bandRows;
             if (band < run.firstBand || band >= run.firstBand + run.bands) continue;
             const size_t b = static_cast<size_t>(band - run.firstBand);
             for (uint32_t k = run.bandStarts[b]; k < run.bandStarts[b + 1]; ++k)

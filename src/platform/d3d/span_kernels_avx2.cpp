@@ -231,13 +231,10 @@ ENGINE_AVX2 void LerpColumnsAvx2(const uint32_t* columns, int64_t s, int64_t ste
     int32_t k = 0;
     if (step >= 0 && step <= (int64_t{1} << kTexelFracBits) && count <= kLongestMagnifiedRow) {
         ColumnPlan local;
-        if (plan == nullptr) plan = &local;
-        if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
-            plan->group != 8) {
-            BuildColumnPlan(s, step, first, count, plan);
-        }
+        const ColumnPlan& rowPlan =
+            PlanOfRow(plan, local, s, step, first, count, 8, BuildColumnPlan);
         auto sample = [&](int32_t group) ENGINE_AVX2 {
-            const GroupColumns c = FetchGroup(columns, *plan, group);
+            const GroupColumns c = FetchGroup(columns, rowPlan, group);
             return LerpEight(c.left, c.right, c.wLo, c.wHi);
         };
         const int32_t groups = count / 8;
@@ -311,16 +308,13 @@ ENGINE_AVX2 void BlendOverColumnsAvx2(const uint32_t* columns, int64_t s, int64_
                                       int32_t count, ColumnPlan* plan) {
     if (step >= 0 && step <= (int64_t{1} << kTexelFracBits) && count <= kLongestMagnifiedRow) {
         ColumnPlan local;
-        if (plan == nullptr) plan = &local;
-        if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
-            plan->group != 8) {
-            BuildColumnPlan(s, step, first, count, plan);
-        }
+        const ColumnPlan& rowPlan =
+            PlanOfRow(plan, local, s, step, first, count, 8, BuildColumnPlan);
         const WideCombine wide = Widen(combine);
         const bool passClear = (combine.add & 0xFF000000u) == 0;
         const __m256i alphaMask = Splat(0xFF000000u);
         auto group = [&](int32_t g, uint32_t* out) ENGINE_AVX2 {
-            const GroupColumns c = FetchGroup(columns, *plan, g);
+            const GroupColumns c = FetchGroup(columns, rowPlan, g);
             if (passClear && _mm256_testz_si256(_mm256_or_si256(c.left, c.right), alphaMask)) {
                 return;
             }

@@ -250,13 +250,10 @@ ENGINE_AVX512 inline bool ColumnGroups(const uint32_t* columns, int64_t s, int64
     constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
     if (step < 0 || step > 2 * kOneTexel || count > kLongestMagnifiedRow) return false;
     ColumnPlan local;
-    if (plan == nullptr) plan = &local;
-    if (plan->s != s || plan->step != step || plan->first != first || plan->count != count ||
-        plan->group != kGroup) {
-        BuildColumnPlan16(s, step, first, count, plan);
-    }
-    const int32_t* groupColumn = plan->groupColumn.data();
-    const uint32_t* groupLanes = plan->groupLanes.data();
+    const ColumnPlan& rowPlan =
+        PlanOfRow(plan, local, s, step, first, count, kGroup, BuildColumnPlan16);
+    const int32_t* groupColumn = rowPlan.groupColumn.data();
+    const uint32_t* groupLanes = rowPlan.groupLanes.data();
     const __m512i alphaMask = Splat(0xFF000000u);
     const bool enlarged = step <= kOneTexel;
     auto group = [&](int32_t g, int32_t k, int32_t pixels, __mmask16 m) ENGINE_AVX512 {

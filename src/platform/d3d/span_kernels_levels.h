@@ -70,6 +70,19 @@ inline uint64_t SpreadChannels(uint32_t argb) {
            uint64_t{(argb >> 16) & 0xFFu} << 32 | uint64_t{argb >> 24} << 48;
 }
 
+// The plan of a row at s, step and first, count pixels long, in groups of group pixels: *plan
+// when it is that row's already, else made afresh by build, into *plan or, when the caller keeps
+// no plan, into local.
+inline ColumnPlan& PlanOfRow(ColumnPlan* plan, ColumnPlan& local, int64_t s, int64_t step,
+                             int64_t first, int32_t count, int32_t group,
+                             void (*build)(int64_t s, int64_t step, int64_t first, int32_t count,
+                                           ColumnPlan* plan)) {
+    ColumnPlan& p = plan != nullptr ? *plan : local;
+    if (p.s != s || p.step != step || p.first != first || p.count != count || p.group != group)
+        build(s, step, first, count, &p);
+    return p;
+}
+
 extern const KernelSet kPlain;
 #if defined(__x86_64__)
 extern const KernelSet kSse2;
