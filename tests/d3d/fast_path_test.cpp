@@ -783,4 +783,18 @@ TEST(FastPath, DivisionFreeRoundingEqualsRoundedDivisionOverItsWholeRange) {
     for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(Div255Round(x), (x + 127) / 255) << x;
 }
 
+// Indices near the texture (where the division is skipped) and far from it, on either side of
+// every boundary of the shortcut, and the extremes.
+TEST(FastPath, WrappedTexelIndicesAreThoseOfThePlainModulo) {
+    for (int32_t size : {1, 2, 3, 64, 255, 4096, INT32_MAX}) {
+        const int64_t n = size;
+        for (int64_t index : {int64_t{0}, int64_t{1}, n - 1, n, n + 1, 2 * n - 1, 2 * n, 2 * n + 1,
+                              int64_t{-1}, -n + 1, -n, -n - 1, -2 * n, 7 * n + 3, -7 * n - 3,
+                              INT64_MAX, INT64_MIN + 1, INT64_MIN}) {
+            ASSERT_EQ(AddressTexel(index, size, TextureAddress::Wrap), WrapTexelPlain(index, size))
+                << "index " << index << " size " << size;
+        }
+    }
+}
+
 }  // namespace

@@ -56,14 +56,26 @@ struct TextureView {
 // fixed point with this many fractional bits.
 constexpr int kTexelFracBits = 24;
 
+// The texel index a wrapping texture reads for index: index modulo size, never negative.
+inline int32_t WrapTexelPlain(int64_t index, int32_t size) {
+    int64_t m = index % size;
+    return static_cast<int32_t>(m < 0 ? m + size : m);
+}
+
 inline int32_t AddressTexel(int64_t index, int32_t size, TextureAddress mode) {
     if (mode == TextureAddress::Clamp) {
         if (index < 0) return 0;
         if (index >= size) return size - 1;
         return static_cast<int32_t>(index);
     }
-    int64_t m = index % size;
-    return static_cast<int32_t>(m < 0 ? m + size : m);
+    // Nearly every index a row reads lies inside the texture or one texel outside it (the edge
+    // columns of a sprite, the row under its last one): these need no division, which costs
+    // more than the rest of a row's set-up.
+    if (static_cast<uint64_t>(index) < static_cast<uint64_t>(size))
+        return static_cast<int32_t>(index);
+    if (index < 0 && index >= -int64_t{size}) return static_cast<int32_t>(index + size);
+    if (index >= size && index < 2 * int64_t{size}) return static_cast<int32_t>(index - size);
+    return WrapTexelPlain(index, size);
 }
 
 inline uint32_t FetchTexel(const TextureView& t, int32_t x, int32_t y) {

@@ -697,9 +697,9 @@ void BlendRowsOfColumns(const TextureView& tex, const StageState0& ss, const Col
     const uint32_t fill = tex.opaque ? 0xFF000000u : 0;
     uint32_t* col = buf.columns.data();
     // Columns inside the texture are blended straight from its rows; those outside (a clamped
-    // or wrapped edge) one by one, or copied from the inside column they stand for. Blending
-    // two opaque texels gives alpha 255 and leaves the colour channels as they are, so a
-    // texture without alpha gets its alpha afterwards, the same either way.
+    // or wrapped edge) one by one. Blending two opaque texels gives alpha 255 and leaves the
+    // colour channels as they are, so a texture without alpha gets its alpha afterwards, the
+    // same either way.
     const bool inside = c.inFirst <= c.inLast;
     if (inside) {
         uint32_t* in = col + (c.inFirst - c.first);
@@ -713,11 +713,12 @@ void BlendRowsOfColumns(const TextureView& tex, const StageState0& ss, const Col
             for (int32_t k = 0; k < length; ++k) in[k] |= fill;
         }
     }
+    // An edge column is blended again rather than copied from the inside column it stands for:
+    // that column, just stored by the vector loop, could not be read back before the store is
+    // done.
     auto edge = [&](int64_t x) {
         const int32_t ax = AddressTexel(x, tex.width, ss.addressU);
-        col[x - c.first] = inside && ax >= c.inFirst && ax <= c.inLast
-                               ? col[ax - c.first]
-                               : Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
+        col[x - c.first] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
     };
     const int64_t beforeEnd = inside ? c.inFirst : c.last + 1;
     for (int64_t x = c.first; x < beforeEnd; ++x) edge(x);
