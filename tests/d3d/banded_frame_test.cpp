@@ -380,6 +380,41 @@ TEST(BandedFrame, RandomFramesComeOutTheSameDrawnByOneThreadOrSeveral) {
     EXPECT_GT(changed, 200);  // most frames did draw
 }
 
+// The threads take the bands the most work first by each band's share of the queue's measure:
+// one entry for each band the device cuts the rows into, each piece counted in the bands of its
+// rows. Fills count a quarter of their pixels, spread over their rows a whole pixel up.
+TEST(BandedFrame, TheQueuesWorkIsMeasuredBandByBand) {
+    struct Case {
+        int32_t top, bottom, bandRows;
+        std::vector<int64_t> expected;
+    };
+    // A fill of 40 x 10 rows at [25, 35) (11 a row) and of 8 x 2 rows at [3, 5) (3 a row).
+    const Case cases[] = {
+        {3, 35, 8, {6, 0, 0, 77, 33}},  // [3, 8) [8, 16) [16, 24) [24, 32) [32, 35)
+        {3, 35, 16, {6, 77, 33}},       // [3, 16) [16, 32) [32, 35)
+        {3, 35, 40, {116}},             // all in the first band
+        {3, 35, 1, {}},                 // filled below
+    };
+    for (const Case& c : cases) {
+        Rasterizer rasterizer;
+        rasterizer.QueueFill(Rect{0, 25, 40, 35}, 0xFF000000u);
+        rasterizer.QueueFill(Rect{0, 3, 8, 5}, 0xFF000000u);
+        std::vector<int64_t> expected = c.expected;
+        if (c.bandRows == 1) {
+            for (int32_t r = c.top; r < c.bottom; ++r)
+                expected.push_back(r < 5 ? 3 : r >= 25 ? 11 : 0);
+        }
+        std::vector<int64_t> bands;
+        rasterizer.QueuedPixelsOfBands(c.top, c.bottom, c.bandRows, &bands);
+        EXPECT_EQ(bands, expected) << "bands of " << c.bandRows;
+        // As many as the device cuts the rows into.
+        EXPECT_EQ(int32_t(bands.size()), (c.bottom - 1) / c.bandRows - c.top / c.bandRows + 1);
+        rasterizer.DropQueue();
+        rasterizer.QueuedPixelsOfBands(c.top, c.bottom, c.bandRows, &bands);
+        for (int64_t b : bands) EXPECT_EQ(b, 0) << "after the queue is dropped";
+    }
+}
+
 // The reads that do not go through a lock: the memory handed out for the surface, and the
 // device going away with its frame queued.
 TEST(BandedFrame, QueuedDrawingIsDoneBeforeTheMemoryIsHandedOutOrTheDeviceGoes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "platform/d3d/device_host.h"
 
@@ -84,12 +85,29 @@ void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom
     // them are handed out. Waking the threads a second time for the bands would cost more than
     // a band that meets a run still being set up spends doing it again for itself.
     const int32_t runs = rasterizer_.QueuedLineRuns();
+    // Shared, bands are handed out top to bottom, unless the work lies in a few of them (a
+    // shower of sparks in the middle of the screen; the heaviest band holding half as much again
+    // as the average): then the heaviest go first, as a heavy band started last would keep every
+    // other thread waiting for it. Bands of about the same work are left in order: handed out by
+    // their measure they drew a frame of rain no faster, a little slower.
+    bandOrder_.resize(static_cast<size_t>(bands));
+    std::iota(bandOrder_.begin(), bandOrder_.end(), 0);
+    if (share) {
+        rasterizer_.QueuedPixelsOfBands(top, bottom, bandRows, &bandPixels_);
+        const int64_t total = std::accumulate(bandPixels_.begin(), bandPixels_.end(), int64_t{0});
+        const int64_t heaviest = *std::max_element(bandPixels_.begin(), bandPixels_.end());
+        if (2 * heaviest * bands > 3 * total) {
+            std::stable_sort(bandOrder_.begin(), bandOrder_.end(), [&](int32_t a, int32_t b) {
+                return bandPixels_[size_t(a)] > bandPixels_[size_t(b)];
+            });
+        }
+    }
     auto drawPart = [&](int32_t part, int32_t worker) {
         if (part < runs) {
             rasterizer_.SetUpQueuedLines(rt, part, bandRows, worker);
             return;
         }
-        const int64_t y = int64_t{first + part - runs} * bandRows;
+        const int64_t y = int64_t{first + bandOrder_[size_t(part - runs)]} * bandRows;
         rasterizer_.DrawQueuedRows(rt, static_cast<int32_t>(std::max<int64_t>(y, top)),
                                    static_cast<int32_t>(std::min<int64_t>(y + bandRows, bottom)),
                                    worker);

@@ -130,6 +130,9 @@ private:
     RasterPath path_ = RasterPath::Fast;
     FrameMode frameMode_ = FrameMode::Banded;
     int32_t bandRows_ = 0;
+    // DrawQueuedBands' order of the bands and their measure of work, kept between frames.
+    std::vector<int32_t> bandOrder_;
+    std::vector<int64_t> bandPixels_;
     int32_t workers_ = 1;
     // Waking the other threads costs tens of microseconds (more in a virtual machine), and the
     // frames of a story that is read take a few hundred: a frame is shared out only when its

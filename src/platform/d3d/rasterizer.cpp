@@ -1484,10 +1484,21 @@ struct Rasterizer::Queue {
         if (states.empty() || !SameDrawState(states.back(), state)) states.push_back(state);
         return static_cast<uint32_t>(states.size() - 1);
     }
-    void Add(const QueuedWork& w) {
+    // The rows' share of pixels, as steps: row r's is the sum of rowSteps[0 .. r], each piece
+    // of work counting its pixels evenly over its rows. Only grows; zero between frames.
+    std::vector<int64_t> rowSteps;
+
+    // Queues w, which writes about cost pixels (pixels' measure).
+    void Add(const QueuedWork& w, int64_t cost) {
         work.push_back(w);
         top = std::min(top, w.top);
         bottom = std::max(bottom, w.bottom);
+        pixels += cost;
+        if (w.top < 0 || w.top >= w.bottom) return;
+        if (rowSteps.size() <= size_t(w.bottom)) rowSteps.resize(size_t(w.bottom) + 1, 0);
+        const int64_t perRow = cost / (w.bottom - w.top) + 1;
+        rowSteps[size_t(w.top)] += perRow;
+        rowSteps[size_t(w.bottom)] -= perRow;
     }
 };
 
@@ -1550,7 +1561,6 @@ bool Rasterizer::QueueDeferred(bool quad, RasterPath path, const DrawState& stat
     w.state = q.StateIndex(state);
     w.top = box.top;
     w.bottom = box.bottom;
-    q.pixels += Area(box) + kStartWork;
     w.deferred = true;
     w.first = static_cast<uint32_t>(q.deferred.size());
     // The memory the pieces a few ahead will go to, which the drawing threads last read or
@@ -1568,7 +1578,7 @@ bool Rasterizer::QueueDeferred(bool quad, RasterPath path, const DrawState& stat
     d.clip = clip;
     if (q.deferredHalves.size() < 2 * q.deferred.size())
         q.deferredHalves.resize(2 * q.deferred.capacity());
-    q.Add(w);
+    q.Add(w, Area(box) + kStartWork);
     return true;
 }
 
@@ -1589,9 +1599,8 @@ bool Rasterizer::QueueTriangle(const Rect& clip, const DrawState& state, const T
     w.first = static_cast<uint32_t>(queue_->triangles.size());
     w.top = t.y0;
     w.bottom = t.y1 + 1;
-    queue_->pixels += Area(Rect{t.x0, t.y0, t.x1 + 1, t.y1 + 1}) + kStartWork;
     queue_->triangles.push_back(t);
-    queue_->Add(w);
+    queue_->Add(w, Area(Rect{t.x0, t.y0, t.x1 + 1, t.y1 + 1}) + kStartWork);
     return true;
 }
 
@@ -1629,12 +1638,11 @@ bool Rasterizer::QueueQuad(const Rect& clip, const DrawState& state, const TLVer
     w.top = std::min(w.hasA ? a.y0 : INT32_MAX, w.hasB ? b.y0 : INT32_MAX);
     w.bottom = std::max(w.hasA ? a.y1 : INT32_MIN, w.hasB ? b.y1 : INT32_MIN) + 1;
     const Rect none{0, 0, 0, 0};
-    queue_->pixels += Area(Union(w.hasA ? Rect{a.x0, a.y0, a.x1 + 1, a.y1 + 1} : none,
-                                 w.hasB ? Rect{b.x0, b.y0, b.x1 + 1, b.y1 + 1} : none)) +
-                      kStartWork;
     queue_->triangles.push_back(a);
     queue_->triangles.push_back(b);
-    queue_->Add(w);
+    queue_->Add(w, Area(Union(w.hasA ? Rect{a.x0, a.y0, a.x1 + 1, a.y1 + 1} : none,
+                              w.hasB ? Rect{b.x0, b.y0, b.x1 + 1, b.y1 + 1} : none)) +
+                       kStartWork);
     return !refused;
 }
 
@@ -1646,8 +1654,7 @@ void Rasterizer::QueueFill(const Rect& rect, uint32_t argb) {
     w.argb = argb;
     w.top = rect.top;
     w.bottom = rect.bottom;
-    queue_->pixels += Area(rect) / 4;  // filled a row at a time, far faster than blended
-    queue_->Add(w);
+    queue_->Add(w, Area(rect) / 4);  // filled a row at a time, far faster than blended
 }
 
 bool Rasterizer::QueuesLineList(const RenderTarget& target, const DrawState& state,
@@ -1724,7 +1731,7 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
     // leave room for the snapping.
     w.top = std::max(FloorOfPosition(highest) - 2, clip.top);
     w.bottom = std::min(FloorOfPosition(lowest) + 3, clip.bottom);
-    q.pixels += static_cast<int64_t>(length) + int64_t{count} * (1 + kStartWork / 2);
+    const int64_t cost = static_cast<int64_t>(length) + int64_t{count} * (1 + kStartWork / 2);
     for (size_t r = 0; r < runs; ++r) {
         Queue::LineRun& run = q.runs[q.runCount + r];
         run.first = static_cast<uint32_t>(first + r * kLinesPerRun);
@@ -1736,7 +1743,10 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
     }
     q.lineCount = end;
     q.runCount += runs;
-    if (w.top < w.bottom) q.Add(w);
+    if (w.top < w.bottom)
+        q.Add(w, cost);
+    else
+        q.pixels += cost;
 }
 
 int32_t Rasterizer::QueuedLineRuns() const {
@@ -1827,6 +1837,22 @@ size_t Rasterizer::QueuedCount() const {
 
 int64_t Rasterizer::QueuedPixels() const {
     return queue_->pixels;
+}
+
+void Rasterizer::QueuedPixelsOfBands(int32_t top, int32_t bottom, int32_t bandRows,
+                                     std::vector<int64_t>* pixels) const {
+    pixels->clear();
+    const std::vector<int64_t>& steps = queue_->rowSteps;
+    int64_t row = 0, band = 0;
+    for (int32_t r = 0; r < bottom; ++r) {
+        row += size_t(r) < steps.size() ? steps[size_t(r)] : 0;
+        if (r < top) continue;
+        band += row;
+        if (r + 1 == bottom || (r + 1) % bandRows == 0) {
+            pixels->push_back(band);
+            band = 0;
+        }
+    }
 }
 
 size_t Rasterizer::QueuedLineCount() const {
@@ -1959,6 +1985,7 @@ void Rasterizer::DropQueue() {
     queue_->lineCount = 0;
     queue_->runCount = 0;
     queue_->pixels = 0;
+    std::fill(queue_->rowSteps.begin(), queue_->rowSteps.end(), 0);
     queue_->deferred.clear();
     queue_->top = INT32_MAX;
     queue_->bottom = INT32_MIN;

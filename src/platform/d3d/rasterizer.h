@@ -133,6 +133,11 @@ public:
     // About how many pixels the queued work writes, setting each piece up and starting it
     // counted as a few dozen more.
     int64_t QueuedPixels() const;
+    // The same measure for each band of rows [top, bottom) that DrawQueuedRows may be asked for
+    // when the bands are bandRows high from the first row, in order (each piece of work's pixels
+    // taken as spread evenly over its rows).
+    void QueuedPixelsOfBands(int32_t top, int32_t bottom, int32_t bandRows,
+                             std::vector<int64_t>* pixels) const;
 
     // Whether queued triangles and quads may wait for the queue's drawing to be set up, when
     // their set-up surely takes them (so that the caller still learns the answer at once): the
