@@ -405,12 +405,12 @@ TEST(BandedFrame, TheQueuesWorkIsMeasuredBandByBand) {
                 expected.push_back(r < 5 ? 3 : r >= 25 ? 11 : 0);
         }
         std::vector<int64_t> bands;
-        rasterizer.QueuedPixelsOfBands(c.top, c.bottom, c.bandRows, &bands);
+        rasterizer.QueuedPixelsOfBands(QueuedBands{c.top, c.bottom, c.bandRows}, &bands);
         EXPECT_EQ(bands, expected) << "bands of " << c.bandRows;
         // As many as the device cuts the rows into.
         EXPECT_EQ(int32_t(bands.size()), (c.bottom - 1) / c.bandRows - c.top / c.bandRows + 1);
         rasterizer.DropQueue();
-        rasterizer.QueuedPixelsOfBands(c.top, c.bottom, c.bandRows, &bands);
+        rasterizer.QueuedPixelsOfBands(QueuedBands{c.top, c.bottom, c.bandRows}, &bands);
         for (int64_t b : bands) EXPECT_EQ(b, 0) << "after the queue is dropped";
     }
 }

@@ -79,8 +79,8 @@ int32_t Device::BandRows() const {
 void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows,
                              bool share) {
     // Bands lie at whole multiples of their height from the first row.
-    const int32_t first = top / bandRows;
-    const int32_t bands = (bottom - 1) / bandRows - first + 1;
+    const QueuedBands cut{top, bottom, bandRows};
+    const int32_t bands = cut.Count();
     // One job: the queued lines' runs are its first parts, set up before the bands that follow
     // them are handed out. Waking the threads a second time for the bands would cost more than
     // a band that meets a run still being set up spends doing it again for itself.
@@ -93,7 +93,7 @@ void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom
     bandOrder_.resize(static_cast<size_t>(bands));
     std::iota(bandOrder_.begin(), bandOrder_.end(), 0);
     if (share) {
-        rasterizer_.QueuedPixelsOfBands(top, bottom, bandRows, &bandPixels_);
+        rasterizer_.QueuedPixelsOfBands(cut, &bandPixels_);
         const int64_t total = std::accumulate(bandPixels_.begin(), bandPixels_.end(), int64_t{0});
         const int64_t heaviest = *std::max_element(bandPixels_.begin(), bandPixels_.end());
         if (2 * heaviest * bands > 3 * total) {
@@ -107,10 +107,9 @@ void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom
             rasterizer_.SetUpQueuedLines(rt, part, bandRows, worker);
             return;
         }
-        const int64_t y = int64_t{first + bandOrder_[size_t(part - runs)]} * bandRows;
-        rasterizer_.DrawQueuedRows(rt, static_cast<int32_t>(std::max<int64_t>(y, top)),
-                                   static_cast<int32_t>(std::min<int64_t>(y + bandRows, bottom)),
-                                   worker);
+        int32_t from = 0, to = 0;
+        cut.RowsOf(bandOrder_[size_t(part - runs)], &from, &to);
+        rasterizer_.DrawQueuedRows(rt, from, to, worker);
     };
     RunParts(runs + bands, share, drawPart);
 }

@@ -1839,18 +1839,17 @@ int64_t Rasterizer::QueuedPixels() const {
     return queue_->pixels;
 }
 
-void Rasterizer::QueuedPixelsOfBands(int32_t top, int32_t bottom, int32_t bandRows,
-                                     std::vector<int64_t>* pixels) const {
-    pixels->clear();
+void Rasterizer::QueuedPixelsOfBands(const QueuedBands& bands, std::vector<int64_t>* pixels) const {
     const std::vector<int64_t>& steps = queue_->rowSteps;
-    int64_t row = 0, band = 0;
-    for (int32_t r = 0; r < bottom; ++r) {
-        row += size_t(r) < steps.size() ? steps[size_t(r)] : 0;
-        if (r < top) continue;
-        band += row;
-        if (r + 1 == bottom || (r + 1) % bandRows == 0) {
-            pixels->push_back(band);
-            band = 0;
+    pixels->assign(static_cast<size_t>(bands.Count()), 0);
+    int64_t row = 0;  // row r's measure, summed from the steps up to r
+    int32_t r = 0;
+    for (int32_t b = 0; b < bands.Count(); ++b) {
+        int32_t from = 0, to = 0;
+        bands.RowsOf(b, &from, &to);
+        for (; r < to; ++r) {
+            row += size_t(r) < steps.size() ? steps[size_t(r)] : 0;
+            if (r >= from) (*pixels)[size_t(b)] += row;
         }
     }
 }

@@ -18,6 +18,7 @@
 // for byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -68,6 +69,20 @@ struct SpanBuffers {
 
 // Fills rect (inside the target) with argb.
 void FillRect(const RenderTarget& target, const Rect& rect, uint32_t argb);
+
+// Rows [top, bottom) cut into bands bandRows high, counted from row 0: the bands' rows, band
+// 0 the first that holds a row of them, each clipped to [top, bottom). The queue's drawing and
+// its measure of work take the same bands.
+struct QueuedBands {
+    int32_t top = 0, bottom = 0, bandRows = 1;
+
+    int32_t Count() const { return (bottom - 1) / bandRows - top / bandRows + 1; }
+    void RowsOf(int32_t band, int32_t* from, int32_t* to) const {
+        const int64_t y = (int64_t{top / bandRows} + band) * bandRows;
+        *from = static_cast<int32_t>(std::max<int64_t>(y, top));
+        *to = static_cast<int32_t>(std::min<int64_t>(y + bandRows, bottom));
+    }
+};
 
 class Rasterizer {
 public:
@@ -133,11 +148,9 @@ public:
     // About how many pixels the queued work writes, setting each piece up and starting it
     // counted as a few dozen more.
     int64_t QueuedPixels() const;
-    // The same measure for each band of rows [top, bottom) that DrawQueuedRows may be asked for
-    // when the bands are bandRows high from the first row, in order (each piece of work's pixels
-    // taken as spread evenly over its rows).
-    void QueuedPixelsOfBands(int32_t top, int32_t bottom, int32_t bandRows,
-                             std::vector<int64_t>* pixels) const;
+    // The same measure for each of these bands, in order (each piece of work's pixels taken as
+    // spread evenly over its rows).
+    void QueuedPixelsOfBands(const QueuedBands& bands, std::vector<int64_t>* pixels) const;
 
     // Whether queued triangles and quads may wait for the queue's drawing to be set up, when
     // their set-up surely takes them (so that the caller still learns the answer at once): the
