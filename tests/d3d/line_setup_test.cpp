@@ -31,6 +31,14 @@ uint32_t Grey(uint32_t level) {
     return (level & 0xFFu) * 0x01010101u;
 }
 
+// What rain is drawn with: the vertex colour, no texture, added onto the picture.
+DrawState AddingDiffuse() {
+    DrawState state;
+    state.stage.alphaOp = TextureOp::Modulate;
+    state.blend = BlendState{true, BlendFactor::One, BlendFactor::InvSrcColor};
+    return state;
+}
+
 // A list of grey lines, two vertices each.
 struct LineList {
     std::vector<TLVertex> vertices;
@@ -292,8 +300,9 @@ TEST(GreyLineSetup, QueuedLinesComeOutTheSameWhicheverRunsWereSetUpBeforeTheBand
             std::vector<uint32_t> pixels = start;
             const RenderTarget target{pixels.data(), kPitch, kWidth, kHeight};
             Rasterizer rasterizer;
-            rasterizer.QueueLineList(clip, list.vertices.data(), list.indices.data(),
-                                     static_cast<uint32_t>(list.indices.size()));
+            ASSERT_TRUE(rasterizer.QueueLineList(
+                target, AddingDiffuse(), clip, list.vertices.data(), list.indices.data(),
+                static_cast<uint32_t>(list.indices.size()), RasterPath::Fast));
             ASSERT_EQ(rasterizer.QueuedLineRuns(), 3);
             // None, all, or some of the runs set up first; bands of one row to a sixth.
             const int32_t bandRows = round == 0 ? 1 : 1 + static_cast<int32_t>(rng() % 100);
@@ -307,4 +316,59 @@ TEST(GreyLineSetup, QueuedLinesComeOutTheSameWhicheverRunsWereSetUpBeforeTheBand
                 << "round " << round << ", bands of " << bandRows << ", level " << int(level);
         }
     }
+}
+
+// A line list is queued only when the set-up surely takes every end of it in a state that adds
+// grey onto the picture; any other list queues nothing and is left to be drawn at once, where
+// its answer (a refused line) is known.
+TEST(GreyLineSetup, OnlyListsEveryEndOfWhichTheSetUpTakesAreQueued) {
+    constexpr int32_t kWidth = 64, kHeight = 48;
+    std::vector<uint32_t> pixels(size_t{kWidth} * kHeight);
+    const RenderTarget target{pixels.data(), kWidth, kWidth, kHeight};
+    const Rect clip{0, 0, kWidth, kHeight};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        void (*spoil)(TLVertex& v, float nan, float inf);
+        bool queued;
+    };
+    const Case cases[] = {
+        {"every end taken", [](TLVertex&, float, float) {}, true},
+        {"a colour not grey", [](TLVertex& v, float, float) { v.diffuse = 0xFF102030u; }, false},
+        {"x not a number", [](TLVertex& v, float nan, float) { v.x = nan; }, false},
+        {"y infinite", [](TLVertex& v, float, float inf) { v.y = -inf; }, false},
+        {"y beyond a million pixels", [](TLVertex& v, float, float) { v.y = 1048577.0f; }, false},
+        {"y a million pixels off", [](TLVertex& v, float, float) { v.y = -1048576.0f; }, true},
+        {"u infinite", [](TLVertex& v, float, float inf) { v.u = inf; }, false},
+        {"v not a number", [](TLVertex& v, float nan, float) { v.v = nan; }, false},
+    };
+    for (const Case& c : cases) {
+        // The spoilt end is the last of the list's, so that every other end is looked at first.
+        LineList list;
+        for (int k = 0; k < 300; ++k) {
+            list.Add(Vertex(float(k % kWidth), 2, Grey(40)),
+                     Vertex(float(k % kWidth), 40, Grey(90)));
+        }
+        c.spoil(list.vertices.back(), nan, inf);
+        Rasterizer rasterizer;
+        const bool queued = rasterizer.QueueLineList(
+            target, AddingDiffuse(), clip, list.vertices.data(), list.indices.data(),
+            static_cast<uint32_t>(list.indices.size()), RasterPath::Fast);
+        EXPECT_EQ(queued, c.queued) << c.what;
+        EXPECT_EQ(rasterizer.QueuedLineRuns(), queued ? 2 : 0) << c.what;
+        EXPECT_EQ(rasterizer.QueuedCount(), queued ? 1u : 0u) << c.what;
+        EXPECT_EQ(rasterizer.QueuedLineCount(), queued ? 300u : 0u) << c.what;
+    }
+    // Nor is a list in a state that does more than add its colour, or on the reference path.
+    LineList list;
+    list.Add(Vertex(1, 1, Grey(40)), Vertex(1, 30, Grey(90)));
+    DrawState blended = AddingDiffuse();
+    blended.blend.dst = BlendFactor::InvSrcAlpha;
+    Rasterizer rasterizer;
+    EXPECT_FALSE(rasterizer.QueueLineList(target, blended, clip, list.vertices.data(),
+                                          list.indices.data(), 2, RasterPath::Fast));
+    EXPECT_FALSE(rasterizer.QueueLineList(target, AddingDiffuse(), clip, list.vertices.data(),
+                                          list.indices.data(), 2, RasterPath::Reference));
+    EXPECT_EQ(rasterizer.QueuedCount(), 0u);
 }

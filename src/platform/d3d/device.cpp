@@ -385,13 +385,10 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
     if (r != Result::Ok) return r;
 
     const RenderTarget rt = TargetView();
-    // Lines are queued only when they are grey lines added onto the picture, as rain is, and
-    // several threads share the bands: their parts cost more to walk band by band than whole,
-    // which only the threads' sharing pays for.
-    const bool queued =
-        QueueDraw(type != PrimitiveType::LineList ||
-                  (workers_ > 1 &&
-                   rasterizer_.QueuesLineList(rt, draw_, vertices, indices, indexCount, path_)));
+    // Lines are queued only when several threads share the bands, and only when they are grey
+    // lines added onto the picture, as rain is (QueueLineList tells): their parts cost more to
+    // walk band by band than whole, which only the threads' sharing pays for.
+    const bool queued = QueueDraw(type != PrimitiveType::LineList || workers_ > 1);
     Rect clip = ViewportRect();
     bool allDrawn = true;
     auto v = [&](uint32_t k) -> const TLVertex& { return vertices[indices[k]]; };
@@ -406,12 +403,14 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
 
     switch (type) {
         case PrimitiveType::LineList:
-            if (queued) {
-                rasterizer_.QueueLineList(clip, vertices, indices, indexCount);
-            } else {
-                allDrawn &=
-                    rasterizer_.DrawLineList(rt, clip, draw_, vertices, indices, indexCount, path_);
+            if (queued &&
+                rasterizer_.QueueLineList(rt, draw_, clip, vertices, indices, indexCount, path_)) {
+                break;
             }
+            // Any other list is drawn at once, over everything queued before it.
+            if (queued) FinishQueuedDrawing();
+            allDrawn &=
+                rasterizer_.DrawLineList(rt, clip, draw_, vertices, indices, indexCount, path_);
             break;
         case PrimitiveType::TriangleList: {
             uint32_t k = 0;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace platform::d3d {
@@ -1657,23 +1659,6 @@ void Rasterizer::QueueFill(const Rect& rect, uint32_t argb) {
     queue_->Add(w, Area(rect) / 4);  // filled a row at a time, far faster than blended
 }
 
-bool Rasterizer::QueuesLineList(const RenderTarget& target, const DrawState& state,
-                                const TLVertex* vertices, const uint16_t* indices,
-                                uint32_t indexCount, RasterPath path) const {
-    // A target one pixel wide would leave a line's major axis unknown from its strides.
-    if (path != RasterPath::Fast || target.pitch < 2 || !AddsLineColourOnto(state, target)) {
-        return false;
-    }
-    for (uint32_t k = 0; k < indexCount / 2 * 2; ++k) {
-        const TLVertex& v = vertices[indices[k]];
-        if (!IsGrey(v.diffuse) || !PositionTaken(v.x) || !PositionTaken(v.y) ||
-            !TextureCoordinatesFinite(v)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 namespace {
 
 // floor(f) for a position the set-ups take (PositionTaken): shifted to be positive, where
@@ -1687,13 +1672,39 @@ int32_t FloorOfPosition(float f) {
 // seventy, enough for the threads to share evenly.
 constexpr uint32_t kLinesPerRun = 256;
 
+// Whether a grey line's set-up surely takes every end looked at: grey, at a position it takes
+// (PositionTaken), with finite texture coordinates. Gathered without branches, as a list of
+// rain looks at thousands: from the magnitudes' bits, as unsigned numbers in the floats' own
+// order, infinities above every finite value and NaNs above the infinities.
+class GreyLineEnds {
+public:
+    void Look(const TLVertex& v) {
+        farthest_ = std::max({farthest_, Magnitude(v.x), Magnitude(v.y)});
+        largest_ = std::max({largest_, Magnitude(v.u), Magnitude(v.v)});
+        notGrey_ |= v.diffuse ^ (v.diffuse & 0xFFu) * 0x01010101u;
+    }
+    bool AllTaken() const {
+        return farthest_ <= Magnitude(static_cast<float>(kMaxCoordinate)) &&
+               largest_ <= Magnitude(std::numeric_limits<float>::max()) && notGrey_ == 0;
+    }
+
+private:
+    static uint32_t Magnitude(float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu; }
+    uint32_t farthest_ = 0, largest_ = 0, notGrey_ = 0;
+};
+
 }  // namespace
 
-void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const uint16_t* indices,
-                               uint32_t indexCount) {
+bool Rasterizer::QueueLineList(const RenderTarget& target, const DrawState& state, const Rect& clip,
+                               const TLVertex* vertices, const uint16_t* indices,
+                               uint32_t indexCount, RasterPath path) {
+    // A target one pixel wide would leave a line's major axis unknown from its strides.
+    if (path != RasterPath::Fast || target.pitch < 2 || !AddsLineColourOnto(state, target)) {
+        return false;
+    }
     Queue& q = *queue_;
     const uint32_t count = indexCount / 2;
-    if (count == 0) return;
+    if (count == 0) return true;
     const size_t first = q.lineCount, end = first + count;
     const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
     if (q.lines.size() < end) {
@@ -1702,8 +1713,10 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
         q.setUpRows.resize(end);
     }
     if (q.runs.size() < q.runCount + runs) q.runs.resize(q.runCount + runs);
-    // Only the ends are looked at here, for the rows the lines may reach and about how many
-    // pixels they write (a steep line one a row, a shallow one one a column).
+    // Only the ends are looked at here: whether the set-up surely takes them, the rows the
+    // lines may reach and about how many pixels they write (a steep line one a row, a shallow
+    // one one a column). The ends are stored as they are looked at; a list with an end the
+    // set-up may not take is found only once all are stored, and then counts as never queued.
     // A line writes no more than the clip's width and height; one of far or unusable ends
     // counts as that much.
     const float longest = float(clip.right - clip.left) + float(clip.bottom - clip.top);
@@ -1711,16 +1724,20 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
     // The ends go to memory the drawing threads read last frame: asked for a little ahead of
     // the stores, as QueueDeferred asks for its pieces.
     constexpr uint32_t kAhead = 32, kEvery = 8;
+    GreyLineEnds ends;
     for (uint32_t k = 0; k < count; ++k) {
         if (k % kEvery == 0) PrefetchEntriesForWriting(q.lines, first + k + kAhead, kEvery);
         const TLVertex& v0 = vertices[indices[2 * k]];
         const TLVertex& v1 = vertices[indices[2 * k + 1]];
+        ends.Look(v0);
+        ends.Look(v1);
         q.lines[first + k] = Queue::LineEnds{v0.x, v0.y, v1.x, v1.y, v0.diffuse, v1.diffuse};
         highest = std::min({highest, v0.y, v1.y});
         lowest = std::max({lowest, v0.y, v1.y});
         const float reach = std::max(std::fabs(v1.x - v0.x), std::fabs(v1.y - v0.y));
         length += reach < longest ? reach : longest;
     }
+    if (!ends.AllTaken()) return false;
     QueuedWork w;
     w.kind = QueuedWork::Kind::GreyLines;
     w.first = static_cast<uint32_t>(q.runCount);
@@ -1747,6 +1764,7 @@ void Rasterizer::QueueLineList(const Rect& clip, const TLVertex* vertices, const
         q.Add(w, cost);
     else
         q.pixels += cost;
+    return true;
 }
 
 int32_t Rasterizer::QueuedLineRuns() const {

@@ -121,19 +121,17 @@ public:
                    const TLVertex& v2, const TLVertex& v3, RasterPath path);
     // Fills rect (inside the target) with argb.
     void QueueFill(const Rect& rect, uint32_t argb);
-    // Whether DrawLineList would draw every line of this list as a grey line added onto the
-    // picture, and surely refuse none (every position finite and within a million pixels,
-    // every texture coordinate finite: a grey line's colour plane always fits): such a list can
-    // be queued as QueueLineList queues it. Other lists are drawn at once, for their answer.
-    bool QueuesLineList(const RenderTarget& target, const DrawState& state,
-                        const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
-                        RasterPath path) const;
-    // Queues such a list. Its lines are set up before the queue is drawn, a run of them at a
-    // time (SetUpQueuedLines: the threads that share the bands share the runs), exactly as
-    // DrawLineList sets them up; each band then walks the part of each line that lies in its
-    // rows, from the very step the whole line's walk reaches it with.
-    void QueueLineList(const Rect& clip, const TLVertex* vertices, const uint16_t* indices,
-                       uint32_t indexCount);
+    // Queues a line list that DrawLineList would draw as grey lines added onto the picture and
+    // of which it would surely refuse none (every position finite and within a million pixels,
+    // every texture coordinate finite: a grey line's colour plane always fits). Its lines are
+    // set up before the queue is drawn, a run of them at a time (SetUpQueuedLines: the threads
+    // that share the bands share the runs), exactly as DrawLineList sets them up; each band then
+    // walks the part of each line that lies in its rows, from the very step the whole line's
+    // walk reaches it with. Any other list queues nothing and answers false: it is drawn at
+    // once, for its answer.
+    bool QueueLineList(const RenderTarget& target, const DrawState& state, const Rect& clip,
+                       const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
+                       RasterPath path);
     // The runs of queued lines to set up for DrawQueuedRows: SetUpQueuedLines(run) for each
     // run below QueuedLineRuns(), in any order, on threads of SetWorkers' numbers, one run on a
     // thread at a time, before or while the rows are drawn (a band that meets a run not yet set
