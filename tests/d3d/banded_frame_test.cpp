@@ -415,6 +415,41 @@ TEST(BandedFrame, TheQueuesWorkIsMeasuredBandByBand) {
     }
 }
 
+// A frame shared by threads sets its pieces up as the bands draw them, once it is sure the set-up
+// takes them; a piece it may refuse is set up at once, for the draw's answer. The thinnest
+// sliver there is (its corners a single subpixel squared apart in area, across 32,768 pixels):
+// with one colour at its corners its colour planes have no steps and it is drawn; with
+// another colour at either far corner, a subpixel from each other, its planes run past the
+// set-up's limits, and the draw says so, in a shared frame as call by call. Across its length
+// the colour runs slowly enough.
+TEST(BandedFrame, SliversAreRefusedAsCallByCallWhateverCornersShareTheirColour) {
+    const float far = 32768.0f, sub = 1.0f / 256;  // exact in floats
+    struct Case {
+        uint32_t c0, c1, c2;
+        Result expected;
+    };
+    const Case cases[] = {
+        {0xFF808080u, 0xFF808080u, 0xFF808080u, Result::Ok},
+        {0xFF808080u, 0xFF808080u, 0xFF000080u, Result::InvalidParams},
+        {0xFF808080u, 0xFF000080u, 0xFF808080u, Result::InvalidParams},
+        {0xFF000080u, 0xFF808080u, 0xFF808080u, Result::Ok},
+    };
+    for (const Case& c : cases) {
+        for (FrameMode mode : {FrameMode::Immediate, FrameMode::Banded}) {
+            D3DHarness h(16, 16);
+            h.device->SetFrameModeForTesting(mode);
+            h.device->SetDrawingWorkersForTesting(2);
+            h.device->SetFewestSharedPixelsForTesting(0);
+            h.UseGroup(StageGroup::Diffuse);
+            EXPECT_EQ(h.Draw(PrimitiveType::TriangleList,
+                             {Vertex(0, 0, c.c0), Vertex(far, far - sub, c.c1),
+                              Vertex(far + sub, far, c.c2)}),
+                      c.expected)
+                << std::hex << c.c0 << " " << c.c1 << " " << c.c2 << ", mode " << int(mode);
+        }
+    }
+}
+
 // The reads that do not go through a lock: the memory handed out for the surface, and the
 // device going away with its frame queued.
 TEST(BandedFrame, QueuedDrawingIsDoneBeforeTheMemoryIsHandedOutOrTheDeviceGoes) {

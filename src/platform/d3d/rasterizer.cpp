@@ -376,6 +376,7 @@ bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& 
     extent /= kSubpixel;
     farthest /= kSubpixel;
     const double area2 = std::fabs(static_cast<double>(area)) / (kSubpixel * kSubpixel);
+    const double stepPerSpread = 2.0 * extent / area2;
     auto fits = [&](const double val[3], int fracBits) {
         const double scale = static_cast<double>(int64_t{1} << fracBits);
         double spread = 0, size = 0;
@@ -383,11 +384,14 @@ bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& 
             spread = std::max(spread, std::fabs(val[k] - val[0]));
             size = std::max(size, std::fabs(val[k]));
         }
-        const double step = 2.0 * spread * extent / area2;
+        const double step = spread * stepPerSpread;
         return step * scale <= kMaxPlaneStep / 4 &&
                (size + 2.0 * step * farthest) * scale <= kMaxPlaneConstant / 4;
     };
-    for (int ch = 0; ch < 4; ++ch) {
+    // One colour at every corner (a sprite's) makes planes without steps, whose constants, at
+    // most 255, always fit: nothing to bound.
+    const bool oneColour = v[0]->diffuse == v[1]->diffuse && v[0]->diffuse == v[2]->diffuse;
+    for (int ch = 0; ch < 4 && !oneColour; ++ch) {
         const int shift = 24 - 8 * ch;
         double val[3];
         for (int k = 0; k < 3; ++k) val[k] = static_cast<double>((v[k]->diffuse >> shift) & 0xFF);
