@@ -376,9 +376,10 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, uint32_t fvf, const TLVe
     }
     uint32_t needed = type == PrimitiveType::LineList ? 2 : 3;
     if (indexCount < needed) return Result::InvalidParams;
-    for (uint32_t k = 0; k < indexCount; ++k) {
-        if (indices[k] >= vertexCount) return Result::InvalidParams;
-    }
+    // The largest index, found without a branch an index (a list of rain has thousands).
+    uint32_t largest = 0;
+    for (uint32_t k = 0; k < indexCount; ++k) largest = std::max<uint32_t>(largest, indices[k]);
+    if (largest >= vertexCount) return Result::InvalidParams;
     if (target_->IsLost() != Result::Ok) return Result::SurfaceLost;
     if (!target_->Usable()) return Result::StillDrawing;  // locked
     Result r = MakeTextureView(&draw_.texture);
