@@ -10,7 +10,6 @@
 #include <string>
 
 #include "graphics/graphic_object.h"
-#include "platform/font/fake_font_provider.h"
 #include "remembered_fonts.h"
 #include "text/soft_glyphs.h"
 #include "text/text_box.h"
@@ -23,8 +22,9 @@
 namespace {
 
 struct Setup {
+    RememberedFakeFonts fonts;  // first: the text engine starts on them
+
     Setup() {
-        platform::SetFontProvider(&remembered);
         engine::TextGameLink link;
         link.game_variable = [](uint32_t index, int32_t* value) {
             *value = static_cast<int32_t>(index * 2654435761u);
@@ -35,8 +35,6 @@ struct Setup {
         engine::InitTextEngine();
     }
     ~Setup() { engine::TermTextEngine(); }
-    platform::FakeFontProvider fonts;
-    RememberedFontProvider remembered{fonts};
 };
 
 engine::TInfo Box(uint32_t id, int32_t width, int32_t height, uint32_t flags) {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/font/fake_font_provider.h"
 #include "platform/font/font.h"
 
 class RememberedFontProvider : public platform::FontProvider {
@@ -97,4 +98,11 @@ private:
     static constexpr size_t kMaxFaces = 16;
     platform::FontProvider& inner_;
     std::map<Key, std::shared_ptr<RememberedFace>> faces_;
+};
+
+// The fake fonts, remembered, as every font the run opens: set when made, for the run's life.
+struct RememberedFakeFonts {
+    RememberedFakeFonts() { platform::SetFontProvider(&remembered); }
+    platform::FakeFontProvider fonts;
+    RememberedFontProvider remembered{fonts};
 };

@@ -5,24 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/font/fake_font_provider.h"
 #include "remembered_fonts.h"
 #include "script/interpreter.h"
 #include "support/scenario_fuzz_run.h"
 
-namespace {
-
-struct Fonts {
-    Fonts() { platform::SetFontProvider(&remembered); }
-    platform::FakeFontProvider fonts;
-    RememberedFontProvider remembered{fonts};
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kept for the life of the process: the game's font an input selects stays open after it.
-    static Fonts* fonts = new Fonts;
+    static auto* fonts = new RememberedFakeFonts;
     (void)fonts;
     testsupport::RunScenarioFuzzInput(data, size, engine::ExecScriptCommand);
     return 0;

@@ -326,22 +326,22 @@ TEST(GreyLineSetup, OnlyListsEveryEndOfWhichTheSetUpTakesAreQueued) {
     std::vector<uint32_t> pixels(size_t{kWidth} * kHeight);
     const RenderTarget target{pixels.data(), kWidth, kWidth, kHeight};
     const Rect clip{0, 0, kWidth, kHeight};
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* what;
-        void (*spoil)(TLVertex& v, float nan, float inf);
+        void (*spoil)(TLVertex& v);
         bool queued;
     };
     const Case cases[] = {
-        {"every end taken", [](TLVertex&, float, float) {}, true},
-        {"a colour not grey", [](TLVertex& v, float, float) { v.diffuse = 0xFF102030u; }, false},
-        {"x not a number", [](TLVertex& v, float nan, float) { v.x = nan; }, false},
-        {"y infinite", [](TLVertex& v, float, float inf) { v.y = -inf; }, false},
-        {"y beyond a million pixels", [](TLVertex& v, float, float) { v.y = 1048577.0f; }, false},
-        {"y a million pixels off", [](TLVertex& v, float, float) { v.y = -1048576.0f; }, true},
-        {"u infinite", [](TLVertex& v, float, float inf) { v.u = inf; }, false},
-        {"v not a number", [](TLVertex& v, float nan, float) { v.v = nan; }, false},
+        {"every end taken", [](TLVertex&) {}, true},
+        {"a colour not grey", [](TLVertex& v) { v.diffuse = 0xFF102030u; }, false},
+        {"x not a number", [](TLVertex& v) { v.x = kNan; }, false},
+        {"y infinite", [](TLVertex& v) { v.y = -kInf; }, false},
+        {"y beyond a million pixels", [](TLVertex& v) { v.y = 1048577.0f; }, false},
+        {"y a million pixels off", [](TLVertex& v) { v.y = -1048576.0f; }, true},
+        {"u infinite", [](TLVertex& v) { v.u = kInf; }, false},
+        {"v not a number", [](TLVertex& v) { v.v = kNan; }, false},
     };
     for (const Case& c : cases) {
         // The spoilt end is the last of the list's, so that every other end is looked at first.
@@ -350,7 +350,7 @@ TEST(GreyLineSetup, OnlyListsEveryEndOfWhichTheSetUpTakesAreQueued) {
             list.Add(Vertex(float(k % kWidth), 2, Grey(40)),
                      Vertex(float(k % kWidth), 40, Grey(90)));
         }
-        c.spoil(list.vertices.back(), nan, inf);
+        c.spoil(list.vertices.back());
         Rasterizer rasterizer;
         const bool queued = rasterizer.QueueLineList(
             target, AddingDiffuse(), clip, list.vertices.data(), list.indices.data(),

@@ -1020,9 +1020,14 @@ const uint8_t* AddOntoTable() {
     return table.data();
 }
 
-// Whether all four bytes of a colour are alike.
+// The bits in which a colour differs from the grey of its lowest byte: none for a grey, whose
+// four bytes are alike.
+uint32_t BitsOffGrey(uint32_t c) {
+    return c ^ (c & 0xFFu) * 0x01010101u;
+}
+
 bool IsGrey(uint32_t c) {
-    return c == (c & 0xFFu) * 0x01010101u;
+    return BitsOffGrey(c) == 0;
 }
 
 // Whether the stage hands on the diffuse colour unchanged when no texture is read (every
@@ -1676,25 +1681,26 @@ int32_t FloorOfPosition(float f) {
 // seventy, enough for the threads to share evenly.
 constexpr uint32_t kLinesPerRun = 256;
 
-// Whether a grey line's set-up surely takes every end looked at: grey, at a position it takes
-// (PositionTaken), with finite texture coordinates. Gathered without branches, as a list of
-// rain looks at thousands: from the magnitudes' bits, as unsigned numbers in the floats' own
-// order, infinities above every finite value and NaNs above the infinities.
+// Whether a grey line's set-up surely takes every end looked at: grey (IsGrey), at a position it
+// takes (PositionTaken), with finite texture coordinates (TextureCoordinatesFinite). Gathered
+// without branches, as a list of rain looks at thousands: the positions and coordinates by the
+// largest of their magnitudes' bits, as unsigned numbers in the floats' own order, infinities above
+// every finite value and NaNs above the infinities.
 class GreyLineEnds {
 public:
     void Look(const TLVertex& v) {
         farthest_ = std::max({farthest_, Magnitude(v.x), Magnitude(v.y)});
         largest_ = std::max({largest_, Magnitude(v.u), Magnitude(v.v)});
-        notGrey_ |= v.diffuse ^ (v.diffuse & 0xFFu) * 0x01010101u;
+        offGrey_ |= BitsOffGrey(v.diffuse);
     }
     bool AllTaken() const {
         return farthest_ <= Magnitude(static_cast<float>(kMaxCoordinate)) &&
-               largest_ <= Magnitude(std::numeric_limits<float>::max()) && notGrey_ == 0;
+               largest_ <= Magnitude(std::numeric_limits<float>::max()) && offGrey_ == 0;
     }
 
 private:
     static uint32_t Magnitude(float f) { return std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu; }
-    uint32_t farthest_ = 0, largest_ = 0, notGrey_ = 0;
+    uint32_t farthest_ = 0, largest_ = 0, offGrey_ = 0;
 };
 
 }  // namespace
