@@ -22,10 +22,12 @@ constexpr int kColorFracBits = 16;
 constexpr double kMaxPlaneStep = 17592186044416.0;           // 2^44
 constexpr double kMaxPlaneConstant = 1152921504606846976.0;  // 2^60
 
+// The remainder's correction is added rather than branched on: a corner's fraction of a pixel
+// goes either way at random, so that a branch on it is mispredicted half the time, and every
+// triangle and quad is bounded through here.
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    int64_t q = a / b;
-    if ((a % b) != 0 && a < 0) --q;
-    return q;
+    const int64_t q = a / b;
+    return q - static_cast<int64_t>((a % b != 0) & (a < 0));
 }
 int64_t CeilDiv(int64_t a, int64_t b) {
     return -FloorDiv(-a, b);
@@ -37,13 +39,12 @@ struct Plane {
     bool operator==(const Plane&) const = default;
 };
 
-// Rounds half away from zero, for |x| below 2^62 (checked by the callers).
+// Rounds half away from zero, for |x| below 2^62 (checked by the callers). Every corner is
+// snapped through here: the rounding is added, not branched on, as in FloorDiv.
 int64_t RoundToInt(double x) {
-    auto t = static_cast<int64_t>(x);  // toward zero
-    double rest = x - static_cast<double>(t);
-    if (rest >= 0.5) return t + 1;
-    if (rest <= -0.5) return t - 1;
-    return t;
+    const auto t = static_cast<int64_t>(x);  // toward zero
+    const double rest = x - static_cast<double>(t);
+    return t + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
 }
 
 bool ToFixedPlane(double c, double dx, double dy, int fracBits, Plane* out) {
