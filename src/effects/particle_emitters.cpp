@@ -34,14 +34,18 @@ struct RunAhead {
 };
 RunAhead g_runAhead;
 
+// The emitters draw their numbers through a run of the generator taken for the whole
+// emitter: some thirty thousand a frame for eight full emitters, one after another.
+using RandomRun = platform::CrtRandRun;
+
 // A number in [0, 1) of the generator.
-float Random01() {
-    return WeatherRandom();
+float Random01(RandomRun& run) {
+    return WeatherFraction(run.Next());
 }
 
 // A number in [-1, 1) of the generator.
-float RandomSigned() {
-    return float(platform::CrtRand()) / 16384.0f - 1.0f;
+float RandomSigned(RandomRun& run) {
+    return float(run.Next()) / 16384.0f - 1.0f;
 }
 
 // The particles that may be in play: the maximum, held to the ones that exist.
@@ -51,20 +55,20 @@ int32_t Capacity(const ParticleEmitter& e) {
 
 // A particle placed afresh in its emitter's box, at rest. Draws four numbers: x, y, z and
 // the drift weight.
-void SpawnParticle(const ParticleEmitter& e, Particle& p) {
+void SpawnParticle(const ParticleEmitter& e, Particle& p, RandomRun& run) {
     const stFPOP& d = e.definition;
     p.life = 1.0f;
-    p.x = d.centre[0] + (Random01() - 0.5f) * d.spread[0];
-    p.y = d.centre[1] + (Random01() - 0.5f) * d.spread[1];
-    p.z = d.centre[2] + (Random01() - 0.5f) * d.spread[2];
+    p.x = d.centre[0] + (Random01(run) - 0.5f) * d.spread[0];
+    p.y = d.centre[1] + (Random01(run) - 0.5f) * d.spread[1];
+    p.z = d.centre[2] + (Random01(run) - 0.5f) * d.spread[2];
     p.velocity_x = p.velocity_y = p.velocity_z = 0.0f;
     p.drift_x = p.drift_y = p.drift_z = 0.0f;
-    p.drift_weight = (Random01() + 0.5f) * d.drift_weight;
+    p.drift_weight = (Random01(run) + 0.5f) * d.drift_weight;
 }
 
 // The particle's drift takes a tenth of the way towards the wind it feels.
-void DriftParticle(Particle& p) {
-    const float k = (Random01() + 0.5f) * p.drift_weight;
+void DriftParticle(Particle& p, RandomRun& run) {
+    const float k = (Random01(run) + 0.5f) * p.drift_weight;
     p.drift_x += (g_ParticleWind.x * k - p.drift_x) * 0.1f;
     p.drift_y += (g_ParticleWind.y * k - p.drift_y) * 0.1f;
     p.drift_z += (g_ParticleWind.z * k - p.drift_z) * 0.1f;
@@ -82,7 +86,7 @@ bool TakesPart(ParticleEmitter& e, int32_t i) {
     return p.alive != 0;
 }
 
-void TickParticle(ParticleEmitter& e, Particle& p) {
+void TickParticle(ParticleEmitter& e, Particle& p, RandomRun& run) {
     const stFPOP& d = e.definition;
     p.x += p.velocity_x + p.drift_x;
     p.y += p.velocity_y + p.drift_y;
@@ -90,28 +94,29 @@ void TickParticle(ParticleEmitter& e, Particle& p) {
     // Below the world a particle fades out, then starts again.
     if (p.y > kParticleWorldBottom) {
         if (p.life <= 0.0f) {
-            SpawnParticle(e, p);
+            SpawnParticle(e, p, run);
             return;
         }
         p.life -= 0.1f;
     }
     p.velocity_y += (d.fall_speed - p.velocity_y) * d.fall_rate;
     if (d.scatter != 0.0f) {
-        const float s1 = RandomSigned();
-        const float s2 = RandomSigned();
-        const float s3 = RandomSigned();
+        const float s1 = RandomSigned(run);
+        const float s2 = RandomSigned(run);
+        const float s3 = RandomSigned(run);
         p.velocity_x = s1 * p.velocity_y * d.scatter;
         p.velocity_z = s2 * p.velocity_y * d.scatter;
         p.velocity_y = p.velocity_y + s3 * p.velocity_y * d.scatter;
     }
-    DriftParticle(p);
+    DriftParticle(p, run);
 }
 
 void StartEmitter(ParticleEmitter& e) {
     if (e.started) return;
+    RandomRun run;
     for (Particle& p : e.particles) {
         p.alive = 0;
-        SpawnParticle(e, p);
+        SpawnParticle(e, p, run);
     }
     e.released = 0;
     e.started = 1;
@@ -120,6 +125,7 @@ void StartEmitter(ParticleEmitter& e) {
 void AdvanceEmitter(ParticleEmitter& e, int32_t n) {
     if (!e.started) return;
     const stFPOP& d = e.definition;
+    RandomRun run;
     for (int32_t frame = 0; frame < n; ++frame) {
         if (e.released < Capacity(e)) ++e.released;
         for (int32_t i = 0; i < kParticlesPerEmitter; ++i) {
@@ -131,7 +137,7 @@ void AdvanceEmitter(ParticleEmitter& e, int32_t n) {
             if (p.y <= kParticleWorldBottom) {
                 p.velocity_y += (d.fall_speed - p.velocity_y) * d.fall_rate;
             } else {
-                SpawnParticle(e, p);
+                SpawnParticle(e, p, run);
             }
         }
     }
@@ -283,8 +289,9 @@ void TickEmitter(ParticleEmitter* emitter) {
     } else if (e.released > capacity) {
         e.released = capacity;
     }
+    RandomRun run;
     for (int32_t i = 0; i < kParticlesPerEmitter; ++i) {
-        if (TakesPart(e, i)) TickParticle(e, e.particles[i]);
+        if (TakesPart(e, i)) TickParticle(e, e.particles[i], run);
     }
 }
 
@@ -292,9 +299,9 @@ void UpdateParticleWind() {
     ParticleWind& w = g_ParticleWind;
     const ParticleGlobals& g = g_ParticleGlobals;
     if (w.timer == 0) {
-        w.x = Random01() * (g.wind_max[0] - g.wind_min[0]) + g.wind_min[0];
-        w.y = Random01() * (g.wind_max[1] - g.wind_min[1]) + g.wind_min[1];
-        w.z = Random01() * (g.wind_max[2] - g.wind_min[2]) + g.wind_min[2];
+        w.x = WeatherRandom() * (g.wind_max[0] - g.wind_min[0]) + g.wind_min[0];
+        w.y = WeatherRandom() * (g.wind_max[1] - g.wind_min[1]) + g.wind_min[1];
+        w.z = WeatherRandom() * (g.wind_max[2] - g.wind_min[2]) + g.wind_min[2];
         w.timer = int32_t(GetRandomCopy(90)) + 10;
     }
     --w.timer;

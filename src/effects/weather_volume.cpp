@@ -35,7 +35,7 @@ void PlaceVertices(const WeatherVertex* points, size_t count = 4) {
 }  // namespace
 
 float WeatherRandom() {
-    return float(platform::CrtRand()) / 32768.0f;
+    return WeatherFraction(platform::CrtRand());
 }
 
 float WeatherDepth() {

@@ -31,6 +31,11 @@ constexpr uint32_t kWeatherFrontLayer = 1;
 constexpr float kWeatherNearLimit = 1.2f;
 constexpr float kWeatherFloor = 800.0f;
 
+// A value of the generator as a number in [0, 1).
+inline float WeatherFraction(int32_t value) {
+    return float(value) / 32768.0f;
+}
+
 // A fresh number in [0, 1) from the game thread's generator (rand() / 32768).
 float WeatherRandom();
 // z of a particle as an effect starts it.

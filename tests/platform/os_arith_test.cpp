@@ -71,6 +71,21 @@ TEST(OsArith, GeneratorStartsFromStateOneAndResets) {
     EXPECT_EQ(platform::CrtRand(), 19164);
 }
 
+TEST(OsArith, ARunOfTheGeneratorDrawsItsNumbersAndGivesItsStateBack) {
+    platform::CrtRandReset();
+    {
+        platform::CrtRandRun run;
+        EXPECT_EQ(run.Next(), 41);
+        EXPECT_EQ(run.Next(), 18467);
+    }
+    EXPECT_EQ(platform::CrtRand(), 6334) << "the thread goes on where the run stopped";
+    {
+        platform::CrtRandRun run;
+        EXPECT_EQ(run.Next(), 26500) << "a run starts where the thread stands";
+    }
+    EXPECT_EQ(platform::CrtRand(), 19169);
+}
+
 TEST(OsArith, EachThreadHasItsOwnGenerator) {
     platform::CrtRandReset();  // this thread's generator as a thread starts it
     platform::CrtRand();

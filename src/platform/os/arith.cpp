@@ -30,8 +30,13 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
 }
 
 int32_t CrtRand() {
-    t_rand_state = t_rand_state * 214013u + 2531011u;
-    return static_cast<int32_t>((t_rand_state >> 16) & 0x7FFFu);
+    return CrtRandStep(t_rand_state);
+}
+
+CrtRandRun::CrtRandRun() : state_(t_rand_state) {}
+
+CrtRandRun::~CrtRandRun() {
+    t_rand_state = state_;
 }
 
 void CrtRandReset(uint32_t state) {

@@ -14,4 +14,27 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 int32_t CrtRand();
 void CrtRandReset(uint32_t state = 1);
 
+// One step of that generator: the state moved on, and its value.
+inline int32_t CrtRandStep(uint32_t& state) {
+    state = state * 214013u + 2531011u;
+    return static_cast<int32_t>((state >> 16) & 0x7FFFu);
+}
+
+// The thread's generator taken for a loop that draws thousands of numbers, and given back
+// when the run ends: the state stays in a register instead of being stored and loaded again
+// for every number, which is what bounds such a loop. The numbers are the ones CrtRand gives
+// in the same order; nothing in the run may call CrtRand, whose draws the run would undo.
+class CrtRandRun {
+public:
+    CrtRandRun();
+    ~CrtRandRun();
+    CrtRandRun(const CrtRandRun&) = delete;
+    CrtRandRun& operator=(const CrtRandRun&) = delete;
+
+    int32_t Next() { return CrtRandStep(state_); }
+
+private:
+    uint32_t state_;
+};
+
 }  // namespace platform
