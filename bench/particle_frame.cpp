@@ -24,6 +24,10 @@
 // RunAheadShare is the most work a game-thread turn does for a particle run-ahead: one share
 // of a run-ahead without end, on a full emitter whose particles stay in the box (held) or
 // fall out of it and start again every other frame (falling).
+//
+// ParticleUpdate is the particles' own part of a frame of eight full emitters, which the
+// drawing thread does alone before the drawing is shared: the emitters' tick, the projection
+// and the sort of the draw queue.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -94,8 +98,19 @@ void RunAheadShare(benchmark::State& state, bool falling) {
     engine::InstallGraphicsHooks({});
 }
 
+void ParticleUpdate(benchmark::State& state) {
+    benchsupport::FrameBenchScene scene(
+        state, true, {engine::InstallWeatherHooks, engine::InstallParticleHooks});
+    if (!scene.Started()) return;
+    benchsupport::StartHeaviestParticles(8);
+    engine::DrawFrame();
+    for (auto _ : state) engine::UpdateParticles();
+}
+
 BENCHMARK_CAPTURE(RunAheadShare, held, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunAheadShare, falling, true)->Unit(benchmark::kMillisecond);
+// One drawing thread: the update does not share.
+BENCHMARK(ParticleUpdate)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(ComposeFrame, direct3d_reference, true, 0)
     ->Apply(benchsupport::WallAndCpuTimeByWorkers);
