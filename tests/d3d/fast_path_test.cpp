@@ -642,6 +642,84 @@ TEST(FastPath, VectorColumnSamplesBlendedOverMatchThePlainOnes) {
     }
 }
 
+// Rows of texel columns made and blended over the picture in one call, against each row's
+// columns worked out texel by texel and blended by the plain column loop, at every level: texel
+// rows blended by any weight (none among them), column ranges reaching past either edge of a
+// wrapped or clamped texture or lying wholly outside it, textures without alpha, steps that
+// enlarge, shrink or run backwards, and the plan kept from call to call as the rasteriser keeps
+// it. Only each row's own pixels change.
+TEST(FastPath, ColumnRowsMadeAndBlendedInOneCallMatchThePlainRows) {
+    std::mt19937 rng(31);
+    constexpr int64_t kOne = int64_t{1} << kTexelFracBits;
+    ColumnPlan plan;
+    for (int run = 0; run < 800; ++run) {
+        const auto width = 1 + static_cast<int32_t>(rng() % 40);
+        const auto height = 1 + static_cast<int32_t>(rng() % 40);
+        std::vector<uint32_t> texels;
+        const TextureView tex = RandomTexture(rng, width, height, &texels);
+        const auto au = rng() % 2 ? TextureAddress::Clamp : TextureAddress::Wrap;
+        const auto n = 1 + static_cast<int32_t>(rng() % 80);
+        int64_t step = static_cast<int64_t>(rng() % (rng() % 3 ? kOne + 1 : 3 * kOne));
+        if (rng() % 6 == 0) step = -step;
+        // Anywhere from well left of the texture to well right of it.
+        const int64_t s = static_cast<int64_t>(rng() % (uint64_t(width + 60) * kOne)) - 30 * kOne;
+        const int64_t sLast = s + (n - 1) * step;
+        ColumnRows rows;
+        rows.first = std::min(LinearPosition(s), LinearPosition(sLast)) >> 8;
+        rows.last = (std::max(LinearPosition(s), LinearPosition(sLast)) >> 8) + 1;
+        rows.inFirst = std::max<int64_t>(rows.first, 0);
+        rows.inLast = std::min<int64_t>(rows.last, width - 1);
+        rows.fill = tex.opaque ? 0xFF000000u : 0;
+        const auto columnCount = static_cast<size_t>(rows.last - rows.first + 1);
+        std::vector<int32_t> texelOf(columnCount);
+        for (size_t k = 0; k < columnCount; ++k) {
+            texelOf[k] = AddressTexel(rows.first + static_cast<int64_t>(k), width, au);
+        }
+        rows.texelOf = texelOf.data();
+        const auto count = 1 + static_cast<int32_t>(rng() % 9);
+        std::vector<const uint32_t*> upper(count), lower(count);
+        std::vector<uint32_t> weight(count);
+        for (int32_t r = 0; r < count; ++r) {
+            const auto y = static_cast<int32_t>(rng() % height);
+            upper[r] = tex.pixels + int64_t{y} * tex.pitch;
+            lower[r] = tex.pixels + int64_t{(y + 1) % height} * tex.pitch;
+            weight[r] = rng() % 4 == 0 ? 0 : rng() % 256;
+        }
+        rows.upper = upper.data();
+        rows.lower = lower.data();
+        rows.weight = weight.data();
+        TexelCombine combine;
+        if (rng() % 2) combine.alphaScale = rng() % 256;
+        if (rng() % 4 == 0) {
+            combine = TexelCombine{0x00FFFFFFu, static_cast<uint32_t>(rng() & 0xFF000000u), 255};
+        }
+        const int64_t pitch = n + static_cast<int64_t>(rng() % 4);
+        std::vector<uint32_t> picture(static_cast<size_t>(pitch * count));
+        for (uint32_t& p : picture) p = RandomPixel(rng);
+
+        std::vector<uint32_t> expected = picture, columns(columnCount + 16);
+        for (int32_t r = 0; r < count; ++r) {
+            for (size_t k = 0; k < columnCount; ++k) {
+                columns[k] = Lerp256(upper[r][texelOf[k]] | rows.fill,
+                                     lower[r][texelOf[k]] | rows.fill, weight[r]);
+            }
+            BlendOverColumnsPlain(columns.data(), s, step, rows.first, combine,
+                                  expected.data() + r * pitch, n);
+        }
+        std::vector<uint32_t> plain = picture;
+        BlendOverColumnRowsPlain(rows, count, s, step, combine, plain.data(), pitch, n,
+                                 columns.data());
+        ASSERT_EQ(plain, expected) << "run " << run;
+        for (SimdLevel level : LevelsToTest()) {
+            AtLevel at(level);
+            std::vector<uint32_t> fast = picture;
+            BlendOverColumnRows(rows, count, s, step, combine, fast.data(), pitch, n,
+                                columns.data(), &plan);
+            ASSERT_EQ(fast, expected) << "run " << run << " level " << int(level);
+        }
+    }
+}
+
 // Samples blended straight over the picture, against the plain samples blended by the plain
 // loop, at every level: rows inside the texture, over its edges and far beyond them (where a
 // clamped texture gives its edge texels), on textures down to one texel wide or high.

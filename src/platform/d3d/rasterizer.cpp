@@ -691,45 +691,56 @@ bool ColumnsOfRow(const Attributes& a, const TextureView& tex, int64_t sFirst, i
 
 // Linear sampling along a row whose v is constant: the two texel rows are blended once per
 // texel column, then each pixel blends its two columns. This is SampleLinear's arithmetic
-// (rows first, then columns) in another order of work. This makes the columns c of the texel
-// rows at position t in buf.columns, the first being texel column c.first.
+// (rows first, then columns) in another order of work. The texel rows at position t, and the
+// weight of the lower one.
+void TexelRowsAt(const TextureView& tex, const StageState0& ss, int64_t t, const uint32_t** upper,
+                 const uint32_t** lower, uint32_t* weight) {
+    const int64_t pt = LinearPosition(t);
+    *weight = static_cast<uint32_t>(pt & 255);
+    *upper = tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
+    *lower = tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
+}
+
+// The columns c of rows of the texture; the rows and the edge columns' texels are left to the
+// caller.
+ColumnRows RowsOfColumns(const TextureView& tex, const ColumnRange& c) {
+    ColumnRows rows;
+    rows.first = c.first;
+    rows.last = c.last;
+    rows.inFirst = c.inFirst;
+    rows.inLast = c.inLast;
+    rows.fill = tex.opaque ? 0xFF000000u : 0;
+    return rows;
+}
+
+// The columns c of rows of the texture, each column outside it (a clamped or wrapped edge) given
+// its texel column in buf.
+ColumnRows ColumnRowsOf(const TextureView& tex, const StageState0& ss, const ColumnRange& c,
+                        SpanBuffers& buf) {
+    ColumnRows rows = RowsOfColumns(tex, c);
+    const auto count = static_cast<size_t>(c.last - c.first + 1);
+    if (buf.texelOf.size() < count) buf.texelOf.resize(count);
+    ForEachEdgeColumn(rows, [&](int64_t x) {
+        buf.texelOf[static_cast<size_t>(x - c.first)] = AddressTexel(x, tex.width, ss.addressU);
+    });
+    rows.texelOf = buf.texelOf.data();
+    return rows;
+}
+
+// Makes the columns c of the texel rows at position t in buf.columns, the first being texel
+// column c.first.
 void BlendRowsOfColumns(const TextureView& tex, const StageState0& ss, const ColumnRange& c,
                         int64_t t, SpanBuffers& buf) {
-    const int64_t pt = LinearPosition(t);
-    const auto fy = static_cast<uint32_t>(pt & 255);
-    const uint32_t* row0 =
-        tex.pixels + int64_t{AddressTexel(pt >> 8, tex.height, ss.addressV)} * tex.pitch;
-    const uint32_t* row1 =
-        tex.pixels + int64_t{AddressTexel((pt >> 8) + 1, tex.height, ss.addressV)} * tex.pitch;
-    const uint32_t fill = tex.opaque ? 0xFF000000u : 0;
-    uint32_t* col = buf.columns.data();
-    // Columns inside the texture are blended straight from its rows; those outside (a clamped
-    // or wrapped edge) one by one. Blending two opaque texels gives alpha 255 and leaves the
-    // colour channels as they are, so a texture without alpha gets its alpha afterwards, the
-    // same either way.
-    const bool inside = c.inFirst <= c.inLast;
-    if (inside) {
-        uint32_t* in = col + (c.inFirst - c.first);
-        auto length = static_cast<int32_t>(c.inLast - c.inFirst + 1);
-        if (fy == 0) {  // Lerp256(a, b, 0) is a
-            std::memcpy(in, row0 + c.inFirst, static_cast<size_t>(length) * 4);
-        } else {
-            LerpSpanConstant(row0 + c.inFirst, row1 + c.inFirst, fy, in, length);
-        }
-        if (fill != 0) {
-            for (int32_t k = 0; k < length; ++k) in[k] |= fill;
-        }
-    }
-    // An edge column is blended again rather than copied from the inside column it stands for:
-    // that column, just stored by the vector loop, could not be read back before the store is
-    // done.
-    auto edge = [&](int64_t x) {
-        const int32_t ax = AddressTexel(x, tex.width, ss.addressU);
-        col[x - c.first] = Lerp256(row0[ax] | fill, row1[ax] | fill, fy);
-    };
-    const int64_t beforeEnd = inside ? c.inFirst : c.last + 1;
-    for (int64_t x = c.first; x < beforeEnd; ++x) edge(x);
-    for (int64_t x = inside ? c.inLast + 1 : c.last + 1; x <= c.last; ++x) edge(x);
+    const uint32_t *upper, *lower;
+    uint32_t weight;
+    TexelRowsAt(tex, ss, t, &upper, &lower, &weight);
+    ColumnRows rows = RowsOfColumns(tex, c);
+    rows.upper = &upper;
+    rows.lower = &lower;
+    rows.weight = &weight;
+    // One row: its few edge columns addressed as they come.
+    MakeRowColumnsWith(rows, 0, buf.columns.data(), LerpSpanConstant,
+                       [&](int64_t x) { return AddressTexel(x, tex.width, ss.addressU); });
 }
 
 // The columns of pixels lo..lo+n-1 of row j (ColumnsOfRow, then BlendRowsOfColumns), the first
@@ -893,6 +904,33 @@ bool BlendTexelRectangle(const RenderTarget& target, const DrawState& st, const 
     return true;
 }
 
+// The rows of rectangle r, reading columns c from s on, each made and blended as
+// BlendOverColumnRows does, the texel rows of a run of them found before the run is drawn. Kept
+// out of line: inlined, it made the checks every rectangle passes, and the 1:1 pictures' path
+// beside them, slower.
+__attribute__((noinline)) void BlendColumnRowsOfRectangle(
+    const RenderTarget& target, const DrawState& st, const Attributes& a, const Rect& r, int64_t s,
+    const ColumnRange& c, const TexelCombine& combine, SpanBuffers& scratch) {
+    ColumnRows rows = ColumnRowsOf(st.texture, st.stage, c, scratch);
+    constexpr int32_t kRun = 16;
+    const uint32_t* upper[kRun];
+    const uint32_t* lower[kRun];
+    uint32_t weight[kRun];
+    rows.upper = upper;
+    rows.lower = lower;
+    rows.weight = weight;
+    const int32_t n = r.right - r.left;
+    for (int32_t j = r.top; j < r.bottom; j += kRun) {
+        const int32_t count = std::min(kRun, r.bottom - j);
+        for (int32_t k = 0; k < count; ++k) {
+            TexelRowsAt(st.texture, st.stage, a.t.At(r.left, j + k), &upper[k], &lower[k],
+                        &weight[k]);
+        }
+        BlendOverColumnRows(rows, count, s, a.s.dx, combine, Row(target, j) + r.left, target.pitch,
+                            n, scratch.columns.data(), &scratch.columnPlan);
+    }
+}
+
 // A rectangle whose rows sample a row of constant v linearly (a picture enlarged or shrunk
 // without turning, as particle sprites and scaled pictures are), blended over the target. Each
 // row is what ShadeSpan does with it; what every row shares (the texel columns its pixels read,
@@ -911,11 +949,7 @@ bool BlendLinearRectangle(const RenderTarget& target, const DrawState& st, const
     const int64_t s = a.s.At(r.left, r.top);  // every row's, as s does not change down
     ColumnRange c;
     if (!ColumnsOfRow(a, st.texture, s, n, scratch, &c)) return false;
-    for (int32_t j = r.top; j < r.bottom; ++j) {
-        BlendRowsOfColumns(st.texture, st.stage, c, a.t.At(r.left, j), scratch);
-        BlendOverColumns(scratch.columns.data(), s, a.s.dx, c.first, combine,
-                         Row(target, j) + r.left, n, &scratch.columnPlan);
-    }
+    BlendColumnRowsOfRectangle(target, st, a, r, s, c, combine, scratch);
     return true;
 }
 

@@ -56,6 +56,7 @@ struct SpanBuffers {
     std::vector<uint32_t> source;   // the source colours of a span
     std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
     ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
+    std::vector<int32_t> texelOf;   // linear rows: the texel column of each outside the texture
     std::vector<GreyLine> lines;    // queued grey lines: their parts within a band
     // Queued grey lines being set up: their ends, and the set-up's answer for each.
     std::vector<TLVertex> lineEnds;

@@ -181,15 +181,17 @@ void AddGreyAlongLinesPlainLoop(uint32_t* pixels, const GreyLine* lines, int32_t
     for (int32_t j = 0; j < count; ++j) AddGreyAlongLinePlainLoop(pixels, lines[j]);
 }
 
-const KernelSet kPlain{BlendOverPlain,
-                       BlendOverTexelsPlainLoop,
-                       LerpSpanConstantPlainLoop,
-                       LerpColumnsPlainLoop,
-                       BlendOverColumnsPlainLoop,
-                       SampleLinearSpanPlainLoop,
-                       BlendOverLinearSamplesPlainLoop,
-                       AddGreyOntoPixelsPlainLoop,
-                       AddGreyAlongLinesPlainLoop};
+const KernelSet kPlain{
+    BlendOverPlain,
+    BlendOverTexelsPlainLoop,
+    LerpSpanConstantPlainLoop,
+    LerpColumnsPlainLoop,
+    BlendOverColumnsPlainLoop,
+    SampleLinearSpanPlainLoop,
+    BlendOverLinearSamplesPlainLoop,
+    AddGreyOntoPixelsPlainLoop,
+    AddGreyAlongLinesPlainLoop,
+    BlendOverColumnRowsEach<LerpSpanConstantPlainLoop, BlendOverColumnsPlainLoop>};
 
 #if defined(__x86_64__)
 
@@ -353,7 +355,8 @@ const KernelSet kSse2{BlendOverSse2,
                       SampleLinearSpanPlainLoop,
                       BlendOverLinearSamplesSse2,
                       AddGreyOntoPixelsPlainLoop,
-                      AddGreyAlongLinesPlainLoop};
+                      AddGreyAlongLinesPlainLoop,
+                      BlendOverColumnRowsEach<LerpSpanConstantSse2, BlendOverColumnsSse2>};
 
 #endif  // __x86_64__
 
@@ -484,6 +487,19 @@ void BlendOverColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t 
 void BlendOverColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
                            const TexelCombine& combine, uint32_t* dst, int32_t count) {
     span_levels::kPlain.blendOverColumns(columns, s, step, first, combine, dst, count, nullptr);
+}
+
+void BlendOverColumnRows(const ColumnRows& rows, int32_t count, int64_t s, int64_t step,
+                         const TexelCombine& combine, uint32_t* dst, int64_t pitch, int32_t pixels,
+                         uint32_t* columns, ColumnPlan* plan) {
+    Active().blendOverColumnRows(rows, count, s, step, combine, dst, pitch, pixels, columns, plan);
+}
+
+void BlendOverColumnRowsPlain(const ColumnRows& rows, int32_t count, int64_t s, int64_t step,
+                              const TexelCombine& combine, uint32_t* dst, int64_t pitch,
+                              int32_t pixels, uint32_t* columns) {
+    span_levels::kPlain.blendOverColumnRows(rows, count, s, step, combine, dst, pitch, pixels,
+                                            columns, nullptr);
 }
 
 void SampleLinearSpan(const TextureView& texture, TextureAddress au, TextureAddress av, int64_t s,

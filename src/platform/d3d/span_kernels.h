@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/d3d/pixel_ops.h"
@@ -106,6 +107,80 @@ void BlendOverColumns(const uint32_t* columns, int64_t s, int64_t step, int64_t 
                       ColumnPlan* plan = nullptr);
 void BlendOverColumnsPlain(const uint32_t* columns, int64_t s, int64_t step, int64_t first,
                            const TexelCombine& combine, uint32_t* dst, int32_t count);
+
+// The rows of a picture enlarged or shrunk along its rows, as a rectangle of it is drawn. Row r
+// reads the texel rows upper[r] and lower[r], blended by weight[r] (the lower one's, 0 .. 255,
+// as Lerp256 takes it) into the columns first .. last: those inside the texture, inFirst ..
+// inLast, straight from the rows, every other one from the texel column texelOf[x - first] that
+// the texture's addressing gives it (a caller making one row may give those another way, see
+// MakeRowColumnsWith). fill is or'ed into every texel first (0xFF000000 for a texture without
+// alpha).
+struct ColumnRows {
+    const uint32_t* const* upper = nullptr;
+    const uint32_t* const* lower = nullptr;
+    const uint32_t* weight = nullptr;
+    int64_t first = 0, last = -1, inFirst = 0, inLast = -1;
+    const int32_t* texelOf = nullptr;
+    uint32_t fill = 0;
+};
+
+// Calls edge(x) for each column x of rows that lies outside the texture, in order.
+template <typename Edge>
+inline void ForEachEdgeColumn(const ColumnRows& rows, Edge edge) {
+    const bool inside = rows.inFirst <= rows.inLast;
+    const int64_t beforeEnd = inside ? rows.inFirst : rows.last + 1;
+    for (int64_t x = rows.first; x < beforeEnd; ++x) edge(x);
+    for (int64_t x = inside ? rows.inLast + 1 : rows.last + 1; x <= rows.last; ++x) edge(x);
+}
+
+// Row r's columns into columns, which must hold last - first + 17 entries: the texels inside the
+// texture blended by lerp (a LerpSpanConstant), each column x outside it from the texel column
+// texelOf(x). An edge column is blended from the texture again rather than copied from the
+// inside column it stands for: that column, just stored by the vector loop, could not be read
+// back before the store is done. Always inlined, so that a vector level's lerp is inlined in
+// turn into that level's own loop.
+template <typename Lerp, typename TexelOf>
+__attribute__((always_inline)) inline void MakeRowColumnsWith(const ColumnRows& c, int32_t r,
+                                                              uint32_t* columns, Lerp lerp,
+                                                              TexelOf texelOf) {
+    const uint32_t* upper = c.upper[r];
+    const uint32_t* lower = c.lower[r];
+    const uint32_t w = c.weight[r];
+    if (c.inFirst <= c.inLast) {
+        uint32_t* in = columns + (c.inFirst - c.first);
+        const auto length = static_cast<int32_t>(c.inLast - c.inFirst + 1);
+        if (w == 0) {  // Lerp256(a, b, 0) is a
+            std::memcpy(in, upper + c.inFirst, static_cast<size_t>(length) * 4);
+        } else {
+            lerp(upper + c.inFirst, lower + c.inFirst, w, in, length);
+        }
+        // Blending two opaque texels gives alpha 255 and leaves the colour channels as they
+        // are, so a texture without alpha gets its alpha afterwards, the same either way.
+        if (c.fill != 0) {
+            for (int32_t k = 0; k < length; ++k) in[k] |= c.fill;
+        }
+    }
+    ForEachEdgeColumn(c, [&](int64_t x) {
+        const int32_t t = texelOf(x);
+        columns[x - c.first] = Lerp256(upper[t] | c.fill, lower[t] | c.fill, w);
+    });
+}
+
+// The texel columns of the columns outside the texture, as rows.texelOf lists them.
+inline auto ListedTexelOf(const ColumnRows& rows) {
+    return [&rows](int64_t x) { return rows.texelOf[x - rows.first]; };
+}
+
+// Each of count rows made into columns as MakeRowColumnsWith makes them, and its samples blended
+// over its row of the target as BlendOverColumns blends them (s, step and the first column the
+// same for every row): row r over dst + r * pitch. columns is the working row, sized as for
+// MakeRowColumnsWith; plan is kept as BlendOverColumns keeps it.
+void BlendOverColumnRows(const ColumnRows& rows, int32_t count, int64_t s, int64_t step,
+                         const TexelCombine& combine, uint32_t* dst, int64_t pitch, int32_t pixels,
+                         uint32_t* columns, ColumnPlan* plan = nullptr);
+void BlendOverColumnRowsPlain(const ColumnRows& rows, int32_t count, int64_t s, int64_t step,
+                              const TexelCombine& combine, uint32_t* dst, int64_t pitch,
+                              int32_t pixels, uint32_t* columns);
 
 // Linear sampling along a row of pixels in any direction, as a turned or shrunk picture reads
 // its texture: out[k] = ApplyTexelCombine(combine, SampleLinear(texture, s + k * ds,

@@ -354,7 +354,8 @@ const KernelSet kAvx2{BlendOverAvx2,
                       SampleLinearSpanPlainLoop,
                       BlendOverLinearSamplesAvx2,
                       AddGreyOntoPixelsPlainLoop,
-                      AddGreyAlongLinesPlainLoop};
+                      AddGreyAlongLinesPlainLoop,
+                      BlendOverColumnRowsEach<LerpSpanConstantAvx2, BlendOverColumnsAvx2>};
 
 }  // namespace platform::d3d::span_levels
 

@@ -164,8 +164,8 @@ ENGINE_AVX512 void BlendOverTexelsAvx512(const uint32_t* texels, const TexelMask
         dst, count);
 }
 
-ENGINE_AVX512 void LerpSpanConstantAvx512(const uint32_t* a, const uint32_t* b, uint32_t w,
-                                          uint32_t* out, int32_t count) {
+ENGINE_AVX512 inline void LerpSpanConstantAvx512(const uint32_t* a, const uint32_t* b, uint32_t w,
+                                                 uint32_t* out, int32_t count) {
     const __m512i vw = _mm512_set1_epi16(static_cast<short>(w));
     int32_t k = 0;
     for (; k + 16 <= count; k += 16) {
@@ -367,27 +367,63 @@ ENGINE_AVX512 inline void LerpCombineBlendSixteen(__m512i left, __m512i right, _
 
 // The samples go straight into the blend, sixteen at a time, without a row of sources between.
 // Clear samples leave the picture as it is: where the combination adds no alpha, a group of clear
-// columns (the corners of a round sprite) is passed over whole.
+// columns (the corners of a round sprite) is passed over whole. wide is combine widened.
+template <bool kScaled>
+ENGINE_AVX512 inline void BlendOverColumnsWith(const uint32_t* columns, int64_t s, int64_t step,
+                                               int64_t first, const TexelCombine& combine,
+                                               const WideCombine& wide, uint32_t* dst,
+                                               int32_t count, ColumnPlan* plan) {
+    auto blend = [&](int32_t k, __mmask16 m, __m512i left, __m512i right, __m512i wLo, __m512i wHi)
+                     ENGINE_AVX512 {
+                         LerpCombineBlendSixteen<kScaled>(left, right, wLo, wHi, wide, dst + k, m);
+                     };
+    const bool passClear = (combine.add & 0xFF000000u) == 0;
+    if (!ColumnGroups(columns, s, step, first, count, plan, blend, passClear)) {
+        BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsSse2,
+                               BlendOverAvx512);
+    }
+}
+
 ENGINE_AVX512 void BlendOverColumnsAvx512(const uint32_t* columns, int64_t s, int64_t step,
                                           int64_t first, const TexelCombine& combine, uint32_t* dst,
                                           int32_t count, ColumnPlan* plan) {
     const WideCombine wide = Widen(combine);
-    auto blend = [&](int32_t k, __mmask16 m, __m512i left, __m512i right, __m512i wLo, __m512i wHi)
-                     ENGINE_AVX512 {
-                         LerpCombineBlendSixteen<false>(left, right, wLo, wHi, wide, dst + k, m);
-                     };
-    auto blendScaled = [&](int32_t k, __mmask16 m, __m512i left, __m512i right, __m512i wLo,
-                           __m512i wHi) ENGINE_AVX512 {
-        LerpCombineBlendSixteen<true>(left, right, wLo, wHi, wide, dst + k, m);
-    };
-    const bool passClear = (combine.add & 0xFF000000u) == 0;
-    const bool done =
-        combine.alphaScale == 255
-            ? ColumnGroups(columns, s, step, first, count, plan, blend, passClear)
-            : ColumnGroups(columns, s, step, first, count, plan, blendScaled, passClear);
-    if (!done) {
-        BlendOverColumnsInRuns(columns, s, step, first, combine, dst, count, LerpColumnsSse2,
-                               BlendOverAvx512);
+    if (combine.alphaScale == 255) {
+        BlendOverColumnsWith<false>(columns, s, step, first, combine, wide, dst, count, plan);
+    } else {
+        BlendOverColumnsWith<true>(columns, s, step, first, combine, wide, dst, count, plan);
+    }
+}
+
+// Column rows made and blended row after row in one loop: the combination widened once, the
+// texel rows blended and the groups sampled inline. Drawn a row at a time, a rectangle paid two
+// calls, their set-ups and the plan's check on every row, which for the short rows of a particle
+// came to nearly half of what the blend of their pixels costs.
+template <bool kScaled>
+ENGINE_AVX512 inline void BlendOverColumnRowsWith(const ColumnRows& rows, int32_t count, int64_t s,
+                                                  int64_t step, const TexelCombine& combine,
+                                                  uint32_t* dst, int64_t pitch, int32_t pixels,
+                                                  uint32_t* columns, ColumnPlan* plan) {
+    const WideCombine wide = Widen(combine);
+    auto lerp = [](const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int32_t n)
+                    ENGINE_AVX512 { LerpSpanConstantAvx512(a, b, w, out, n); };
+    for (int32_t r = 0; r < count; ++r) {
+        MakeRowColumnsWith(rows, r, columns, lerp, ListedTexelOf(rows));
+        BlendOverColumnsWith<kScaled>(columns, s, step, rows.first, combine, wide, dst + r * pitch,
+                                      pixels, plan);
+    }
+}
+
+ENGINE_AVX512 void BlendOverColumnRowsAvx512(const ColumnRows& rows, int32_t count, int64_t s,
+                                             int64_t step, const TexelCombine& combine,
+                                             uint32_t* dst, int64_t pitch, int32_t pixels,
+                                             uint32_t* columns, ColumnPlan* plan) {
+    if (combine.alphaScale == 255) {
+        BlendOverColumnRowsWith<false>(rows, count, s, step, combine, dst, pitch, pixels, columns,
+                                       plan);
+    } else {
+        BlendOverColumnRowsWith<true>(rows, count, s, step, combine, dst, pitch, pixels, columns,
+                                      plan);
     }
 }
 
@@ -743,7 +779,8 @@ const KernelSet kAvx512{BlendOverAvx512,
                         SampleLinearSpanAvx512,
                         BlendOverLinearSamplesAvx512,
                         AddGreyOntoPixelsAvx512,
-                        AddGreyAlongLinesAvx512};
+                        AddGreyAlongLinesAvx512,
+                        BlendOverColumnRowsAvx512};
 
 }  // namespace platform::d3d::span_levels
 

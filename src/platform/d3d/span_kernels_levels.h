@@ -28,7 +28,22 @@ struct KernelSet {
     void (*addGreyOntoPixels)(uint32_t* base, const int32_t* offsets, const uint32_t* greys,
                               int32_t count);
     void (*addGreyAlongLines)(uint32_t* pixels, const GreyLine* lines, int32_t count);
+    void (*blendOverColumnRows)(const ColumnRows& rows, int32_t count, int64_t s, int64_t step,
+                                const TexelCombine& combine, uint32_t* dst, int64_t pitch,
+                                int32_t pixels, uint32_t* columns, ColumnPlan* plan);
 };
+
+// Column rows made and blended a row at a time through a level's own loops, as the levels
+// without a loop of their own for whole rectangles do.
+template <auto kLerpSpanConstant, auto kBlendOverColumns>
+void BlendOverColumnRowsEach(const ColumnRows& rows, int32_t count, int64_t s, int64_t step,
+                             const TexelCombine& combine, uint32_t* dst, int64_t pitch,
+                             int32_t pixels, uint32_t* columns, ColumnPlan* plan) {
+    for (int32_t r = 0; r < count; ++r) {
+        MakeRowColumnsWith(rows, r, columns, kLerpSpanConstant, ListedTexelOf(rows));
+        kBlendOverColumns(columns, s, step, rows.first, combine, dst + r * pitch, pixels, plan);
+    }
+}
 
 // The plain loop of grey sources added onto scattered pixels, which the levels without a
 // scatter use.
