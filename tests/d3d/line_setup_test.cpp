@@ -222,11 +222,11 @@ TEST(GreyLineSetup, EdgeCasesInEveryLaneMatchTheLineByLineSetUp) {
 
 }  // namespace
 
-// A queued line is drawn band by band, each band walking the part of it in its rows: the parts
+// A queued line is drawn band by band, each band setting it up clipped to its rows: the parts
 // of every band together light the very pixels with the very greys of the whole line, at every
 // vector level, for bands of any height (one row, lines starting and ending inside, lines over
 // many bands, shallow lines whose rows go up or down).
-TEST(GreyLineSetup, LinesDrawnInPartsBandByBandLightWhatWholeLinesLight) {
+TEST(GreyLineSetup, LinesSetUpClippedToEachBandLightWhatWholeLinesLight) {
     constexpr int32_t kWidth = 800, kHeight = 600, kPitch = 808;
     std::mt19937 rng(20261219);
     std::vector<uint32_t> start(size_t{kPitch} * kHeight);
@@ -253,18 +253,18 @@ TEST(GreyLineSetup, LinesDrawnInPartsBandByBandLightWhatWholeLinesLight) {
         for (SimdLevel level : LevelsToTest()) {
             AtLevel at(level);
             std::vector<uint32_t> banded = start;
+            std::vector<GreyLine> inBand(size_t(list.Count()));
+            std::vector<SetupResult> results(size_t(list.Count()));
             for (int32_t top = 0; top < kHeight; top += band) {
-                std::vector<GreyLine> inBand;
-                for (const GreyLine& line : lines) {
-                    GreyLine part;
-                    if (GreyLineInRows(line, RowsOfGreyLine(line, kPitch), kPitch, top,
-                                       std::min(top + band, kHeight), &part)) {
-                        inBand.push_back(part);
-                    }
-                }
-                parts += static_cast<int>(inBand.size());
-                AddGreyAlongLines(banded.data(), inBand.data(),
-                                  static_cast<int32_t>(inBand.size()));
+                Rect rows = clip;
+                rows.top = std::max(clip.top, top);
+                rows.bottom = std::min(clip.bottom, top + band);
+                if (rows.top >= rows.bottom) continue;
+                const int32_t n =
+                    SetUpGreyLines(target, rows, list.vertices.data(), list.indices.data(),
+                                   list.Count(), inBand.data(), results.data());
+                parts += n;
+                AddGreyAlongLines(banded.data(), inBand.data(), n);
             }
             ASSERT_EQ(whole, banded)
                 << "round " << round << ", bands of " << band << ", level " << int(level);
@@ -273,11 +273,11 @@ TEST(GreyLineSetup, LinesDrawnInPartsBandByBandLightWhatWholeLinesLight) {
     EXPECT_GT(parts, 25000);
 }
 
-// Queued lines are set up a run at a time, by the thread that takes the run, while the bands are
-// already being drawn: a band that meets a run nobody has finished setting up sets it up again
-// for itself. Whichever runs are set up before the bands, the frame comes out as the lines drawn
-// one by one.
-TEST(GreyLineSetup, QueuedLinesComeOutTheSameWhicheverRunsWereSetUpBeforeTheBands) {
+// Queued lines are sorted into bands a run at a time, by the thread that takes the run, while
+// the bands are already being drawn: a band that meets a run nobody has finished sorting looks
+// at every line of it. Whichever runs are sorted before the bands, the frame comes out as the
+// lines drawn one by one.
+TEST(GreyLineSetup, QueuedLinesComeOutTheSameWhicheverRunsWereSortedBeforeTheBands) {
     constexpr int32_t kWidth = 800, kHeight = 600, kPitch = 808;
     std::mt19937 rng(20261216);
     std::vector<uint32_t> start(size_t{kPitch} * kHeight);
@@ -304,11 +304,11 @@ TEST(GreyLineSetup, QueuedLinesComeOutTheSameWhicheverRunsWereSetUpBeforeTheBand
                 target, AddingDiffuse(), clip, list.vertices.data(), list.indices.data(),
                 static_cast<uint32_t>(list.indices.size()), RasterPath::Fast));
             ASSERT_EQ(rasterizer.QueuedLineRuns(), 3);
-            // None, all, or some of the runs set up first; bands of one row to a sixth.
+            // None, all, or some of the runs sorted first; bands of one row to a sixth.
             const int32_t bandRows = round == 0 ? 1 : 1 + static_cast<int32_t>(rng() % 100);
             for (int32_t run = 0; run < 3; ++run) {
                 if (round == 1 || (round > 1 && rng() % 2 == 0))
-                    rasterizer.SetUpQueuedLines(target, run, bandRows);
+                    rasterizer.SortQueuedLines(run, bandRows);
             }
             for (int32_t top = 0; top < kHeight; top += bandRows)
                 rasterizer.DrawQueuedRows(target, top, std::min(top + bandRows, kHeight));

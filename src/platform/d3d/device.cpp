@@ -81,9 +81,9 @@ void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom
     // Bands lie at whole multiples of their height from the first row.
     const QueuedBands cut{top, bottom, bandRows};
     const int32_t bands = cut.Count();
-    // One job: the queued lines' runs are its first parts, set up before the bands that follow
-    // them are handed out. Waking the threads a second time for the bands would cost more than
-    // a band that meets a run still being set up spends doing it again for itself.
+    // One job: the queued lines' runs are its first parts, sorted into bands before the bands
+    // that follow them are handed out. Waking the threads a second time for the bands would cost
+    // more than a band that meets a run still being sorted spends looking at all its lines.
     const int32_t runs = rasterizer_.QueuedLineRuns();
     // Shared, bands are handed out top to bottom, unless the work lies in a few of them (a
     // shower of sparks in the middle of the screen; the heaviest band holding half as much again
@@ -104,7 +104,7 @@ void Device::DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom
     }
     auto drawPart = [&](int32_t part, int32_t worker) {
         if (part < runs) {
-            rasterizer_.SetUpQueuedLines(rt, part, bandRows, worker);
+            rasterizer_.SortQueuedLines(part, bandRows);
             return;
         }
         int32_t from = 0, to = 0;

@@ -12,7 +12,6 @@
 namespace platform::d3d {
 
 struct RenderTarget;
-struct LineRows;
 
 // What setting up a primitive gave: something to draw, nothing to draw (no pixel centre lies
 // within it and the clip), or a refusal (non-finite values, or values too large for the
@@ -36,15 +35,6 @@ int32_t SetUpGreyLines(const RenderTarget& target, const Rect& clip, const TLVer
 int32_t SetUpGreyLinesPlain(const RenderTarget& target, const Rect& clip, const TLVertex* vertices,
                             const uint16_t* indices, int32_t count, GreyLine* lines,
                             SetupResult* results);
-
-// The rows line lights in a target of the given pitch (in pixels, above 1: a line's major
-// axis is told from its strides).
-LineRows RowsOfGreyLine(const GreyLine& line, int32_t pitch);
-// The part of line that lies in rows [top, bottom), as the walk of the whole line reaches it:
-// the pixels and greys of *out are exactly those of line in those rows. rows are the line's
-// (RowsOfGreyLine). False when no row of the line lies there.
-bool GreyLineInRows(const GreyLine& line, LineRows rows, int32_t pitch, int32_t top, int32_t bottom,
-                    GreyLine* out);
 
 #if defined(__x86_64__)
 // The AVX-512 version (in line_setup_avx512.cpp, built for AVX-512 only there); callable only

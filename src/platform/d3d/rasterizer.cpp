@@ -1224,44 +1224,6 @@ SetupResult SetUpGreyLine(const RenderTarget& target, const Rect& clip, const TL
     return SetupResult::Draw;
 }
 
-LineRows RowsOfGreyLine(const GreyLine& line, int32_t pitch) {
-    if (line.majorStride != 1) {  // steep: a row a step, from the first step's
-        const auto top = static_cast<int32_t>(line.atFirst / pitch);
-        return LineRows{top, static_cast<int32_t>(top + line.count)};
-    }
-    // Shallow: the rows are the minor coordinates, which move one way only.
-    const int64_t qLast =
-        line.q + FloorDiv(line.r + (line.count - 1) * line.numeratorStep, line.denominator);
-    const int64_t top = std::max(std::min(line.q, qLast), line.minorLo);
-    const int64_t bottom = std::min(std::max(line.q, qLast), line.minorHi) + 1;
-    return top < bottom ? LineRows{static_cast<int32_t>(top), static_cast<int32_t>(bottom)}
-                        : LineRows{};
-}
-
-bool GreyLineInRows(const GreyLine& line, LineRows rows, int32_t pitch, int32_t top, int32_t bottom,
-                    GreyLine* out) {
-    if (rows.bottom <= top || rows.top >= bottom || rows.top >= rows.bottom) return false;
-    *out = line;
-    if (line.majorStride == 1) {  // shallow: the steps outside the rows are passed over
-        out->minorLo = std::max<int64_t>(line.minorLo, top);
-        out->minorHi = std::min<int64_t>(line.minorHi, bottom - 1);
-        return true;
-    }
-    // Steep: the steps in the rows, from the state the walk has at the first of them.
-    const int64_t skip = std::max(0, top - rows.top);
-    const int64_t end = std::min<int64_t>(line.count, int64_t{bottom} - rows.top);
-    out->count = end - skip;
-    if (skip > 0) {
-        const int64_t t = line.r + skip * line.numeratorStep;
-        const int64_t dq = FloorDiv(t, line.denominator);
-        out->q = line.q + dq;
-        out->r = t - dq * line.denominator;
-        out->atFirst = line.atFirst + skip * pitch;
-        out->c = line.c + skip * line.cStep;
-    }
-    return out->count > 0;
-}
-
 bool Rasterizer::DrawLineList(const RenderTarget& target, const Rect& clip, const DrawState& st,
                               const TLVertex* vertices, const uint16_t* indices,
                               uint32_t indexCount, RasterPath path) {
@@ -1486,10 +1448,9 @@ struct Rasterizer::Queue {
     // it in a band costs counted as so many pixels more: a measure of whether sharing it pays.
     int64_t pixels = 0;
     // The grey lines queued are the first lineCount of lines, in runs of at most kLinesPerRun of
-    // one list (the first runCount of runs). Once a run is set up (SetUpQueuedLines), the
-    // records of the lines it draws and their rows are in setUps and setUpRows from its first
-    // line on, and the lines of each band in its own list. All only grow, so that a frame of
-    // rain allocates nothing.
+    // one list (the first runCount of runs). Once a run is sorted (SortQueuedLines), the lines
+    // that may light each band are in its own list; each band sets its lines up itself, clipped
+    // to its rows. All only grow, so that a frame of rain allocates nothing.
     struct LineEnds {
         float x0, y0, x1, y1;
         uint32_t diffuse0, diffuse1;
@@ -1497,21 +1458,19 @@ struct Rasterizer::Queue {
     struct LineRun {
         uint32_t first = 0, count = 0;  // its lines: lines[first .. first + count)
         Rect clip;
-        uint32_t drawn = 0;  // set up: setUps[first .. first + drawn) are the lines it draws
-        // The bands of bandRows rows its lines light, from firstBand: band b's lines are
-        // setUps[bandLines[k]] for k in bandStarts[b - firstBand] .. bandStarts[b - firstBand + 1],
-        // in the order queued.
+        // The bands of bandRows rows its lines may light, from firstBand: band b's lines are
+        // lines[first + bandLines[k]] for k in bandStarts[b - firstBand] ..
+        // bandStarts[b - firstBand + 1], in the order queued.
         int32_t firstBand = 0, bands = 0, bandRows = 1;
-        std::vector<uint32_t> bandStarts, bandLines;
-        // kWaiting, kSettingUp or kSetUp (read and written atomically): the fields above and
-        // the run's records are read only once it is set up.
+        std::vector<uint32_t> bandStarts;
+        std::vector<uint16_t> bandLines;
+        // kWaiting, kSettingUp or kSetUp (sorted; read and written atomically): the fields
+        // above are read only once it is sorted.
         uint8_t progress = kWaiting;
     };
     size_t lineCount = 0, runCount = 0;
     std::vector<LineEnds> lines;
     std::vector<LineRun> runs;
-    std::vector<GreyLine> setUps;
-    std::vector<LineRows> setUpRows;
     // Triangles and quads whose set-up waits for the drawing (QueuedWork::first indexes them):
     // their corners and clip, and once set up, what the work's own fields say of a piece set up
     // when queued, its halves' triangles being deferredHalves[2 * first] and the next. Those
@@ -1712,8 +1671,18 @@ int32_t FloorOfPosition(float f) {
     return static_cast<int32_t>(static_cast<double>(f) + kShift) - static_cast<int32_t>(kShift);
 }
 
-// Queued lines are set up in runs of at most this many: a frame of the heaviest rain makes some
-// seventy, enough for the threads to share evenly.
+// The rows a grey line from height y0 to height y1 may light, within clip: a steep line lights
+// the rows whose centres its snapped ends span, a shallow one the rows its rounded minor
+// coordinate passes, each within a row of the ends; two rows more each way leave room for the
+// snapping. Both heights must be positions the set-up takes.
+LineRows RowsNearLine(float y0, float y1, const Rect& clip) {
+    return LineRows{std::max(FloorOfPosition(std::min(y0, y1)) - 2, clip.top),
+                    std::min(FloorOfPosition(std::max(y0, y1)) + 3, clip.bottom)};
+}
+
+// Queued lines are sorted into bands in runs of at most this many: a frame of the heaviest rain
+// makes some seventy, enough for the threads to share evenly. A band's lines of a run are at
+// most this many, set up together.
 constexpr uint32_t kLinesPerRun = 256;
 
 // Whether a grey line's set-up surely takes every end looked at: grey (IsGrey), at a position it
@@ -1752,11 +1721,7 @@ bool Rasterizer::QueueLineList(const RenderTarget& target, const DrawState& stat
     if (count == 0) return true;
     const size_t first = q.lineCount, end = first + count;
     const size_t runs = (count + kLinesPerRun - 1) / kLinesPerRun;
-    if (q.lines.size() < end) {
-        q.lines.resize(end);
-        q.setUps.resize(end);
-        q.setUpRows.resize(end);
-    }
+    if (q.lines.size() < end) q.lines.resize(end);
     if (q.runs.size() < q.runCount + runs) q.runs.resize(q.runCount + runs);
     // Only the ends are looked at here: whether the set-up surely takes them, the rows the
     // lines may reach and about how many pixels they write (a steep line one a row, a shallow
@@ -1788,18 +1753,15 @@ bool Rasterizer::QueueLineList(const RenderTarget& target, const DrawState& stat
     w.first = static_cast<uint32_t>(q.runCount);
     w.lines = count;
     w.runs = static_cast<uint32_t>(runs);
-    // A steep line lights the rows whose centres its snapped ends span, a shallow one the rows
-    // its rounded minor coordinate passes, each within a row of the ends; two rows more each way
-    // leave room for the snapping.
-    w.top = std::max(FloorOfPosition(highest) - 2, clip.top);
-    w.bottom = std::min(FloorOfPosition(lowest) + 3, clip.bottom);
+    const LineRows rows = RowsNearLine(highest, lowest, clip);
+    w.top = rows.top;
+    w.bottom = rows.bottom;
     const int64_t cost = static_cast<int64_t>(length) + int64_t{count} * (1 + kStartWork / 2);
     for (size_t r = 0; r < runs; ++r) {
         Queue::LineRun& run = q.runs[q.runCount + r];
         run.first = static_cast<uint32_t>(first + r * kLinesPerRun);
         run.count = static_cast<uint32_t>(std::min<size_t>(kLinesPerRun, count - r * kLinesPerRun));
         run.clip = clip;
-        run.drawn = 0;
         run.bands = 0;
         run.progress = kWaiting;
     }
@@ -1820,11 +1782,15 @@ SpanBuffers& Rasterizer::ScratchOf(int32_t worker) {
     return worker == 0 ? scratch_ : workerScratch_[static_cast<size_t>(worker - 1)];
 }
 
-int32_t Rasterizer::SetUpRunLines(const RenderTarget& target, uint32_t runIndex,
-                                  SpanBuffers& scratch, GreyLine* lines, LineRows* rows) {
+int32_t Rasterizer::SetUpLinesInRows(const RenderTarget& target, uint32_t runIndex,
+                                     const uint16_t* which, uint32_t count, int32_t top,
+                                     int32_t bottom, SpanBuffers& scratch, GreyLine* out) {
     const Queue& q = *queue_;
     const Queue::LineRun& run = q.runs[runIndex];
-    const auto count = static_cast<int32_t>(run.count);
+    Rect clip = run.clip;
+    clip.top = std::max(clip.top, top);
+    clip.bottom = std::min(clip.bottom, bottom);
+    if (clip.top >= clip.bottom) return 0;
     if (scratch.lineEnds.size() < 2 * size_t{kLinesPerRun}) {
         scratch.lineEnds.resize(2 * size_t{kLinesPerRun});
         scratch.lineIndices.resize(2 * size_t{kLinesPerRun});
@@ -1832,44 +1798,45 @@ int32_t Rasterizer::SetUpRunLines(const RenderTarget& target, uint32_t runIndex,
             scratch.lineIndices[k] = static_cast<uint16_t>(k);
         scratch.lineResults.resize(kLinesPerRun);
     }
-    for (int32_t k = 0; k < count; ++k) {
-        const Queue::LineEnds& e = q.lines[run.first + k];
-        TLVertex& v0 = scratch.lineEnds[2 * size_t(k)];
-        TLVertex& v1 = scratch.lineEnds[2 * size_t(k) + 1];
+    int32_t m = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const Queue::LineEnds& e = q.lines[run.first + (which != nullptr ? which[k] : k)];
+        if (which == nullptr) {
+            const LineRows rows = RowsNearLine(e.y0, e.y1, clip);
+            if (rows.top >= rows.bottom) continue;
+        }
+        TLVertex& v0 = scratch.lineEnds[2 * size_t(m)];
+        TLVertex& v1 = scratch.lineEnds[2 * size_t(m) + 1];
         v0.x = e.x0;
         v0.y = e.y0;
         v0.diffuse = e.diffuse0;
         v1.x = e.x1;
         v1.y = e.y1;
         v1.diffuse = e.diffuse1;
+        ++m;
     }
-    const int32_t drawn =
-        SetUpGreyLines(target, run.clip, scratch.lineEnds.data(), scratch.lineIndices.data(), count,
-                       lines, scratch.lineResults.data());
-    for (int32_t k = 0; k < drawn; ++k) rows[k] = RowsOfGreyLine(lines[k], target.pitch);
-    return drawn;
+    return SetUpGreyLines(target, clip, scratch.lineEnds.data(), scratch.lineIndices.data(), m, out,
+                          scratch.lineResults.data());
 }
 
-void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, int32_t bandRows,
-                                  int32_t worker) {
+void Rasterizer::SortQueuedLines(int32_t runIndex, int32_t bandRows) {
     Queue& q = *queue_;
     Queue::LineRun& run = q.runs[static_cast<size_t>(runIndex)];
     std::atomic_ref<uint8_t> progress(run.progress);
     uint8_t seen = kWaiting;
     if (!progress.compare_exchange_strong(seen, kSettingUp, std::memory_order_acquire)) return;
-    GreyLine* lines = &q.setUps[run.first];
-    LineRows* rows = &q.setUpRows[run.first];
-    run.drawn = static_cast<uint32_t>(
-        SetUpRunLines(target, static_cast<uint32_t>(runIndex), ScratchOf(worker), lines, rows));
-    // The lines sorted into the bands they light: counted, then placed, each band's in order.
-    // Each line's bands are worked out once (a division is dear beside the rest).
+    // The lines sorted into the bands they may light, from their ends: counted, then placed,
+    // each band's in order. Each line's bands are worked out once (a division is dear beside
+    // the rest).
     run.bandRows = std::max(bandRows, 1);
     LineRows bands[kLinesPerRun];  // the bands of each line, [top, bottom)
     int32_t firstBand = INT32_MAX, lastBand = INT32_MIN;
-    for (uint32_t k = 0; k < run.drawn; ++k) {
-        bands[k] = rows[k].top < rows[k].bottom ? LineRows{rows[k].top / run.bandRows,
-                                                           (rows[k].bottom - 1) / run.bandRows + 1}
-                                                : LineRows{};
+    for (uint32_t k = 0; k < run.count; ++k) {
+        const Queue::LineEnds& e = q.lines[run.first + k];
+        const LineRows rows = RowsNearLine(e.y0, e.y1, run.clip);
+        bands[k] = rows.top < rows.bottom
+                       ? LineRows{rows.top / run.bandRows, (rows.bottom - 1) / run.bandRows + 1}
+                       : LineRows{};
         if (bands[k].top >= bands[k].bottom) continue;
         firstBand = std::min(firstBand, bands[k].top);
         lastBand = std::max(lastBand, bands[k].bottom - 1);
@@ -1877,15 +1844,15 @@ void Rasterizer::SetUpQueuedLines(const RenderTarget& target, int32_t runIndex, 
     run.bands = firstBand <= lastBand ? lastBand - firstBand + 1 : 0;
     run.firstBand = firstBand;
     run.bandStarts.assign(static_cast<size_t>(run.bands) + 1, 0);
-    for (uint32_t k = 0; k < run.drawn; ++k) {
+    for (uint32_t k = 0; k < run.count; ++k) {
         for (int32_t b = bands[k].top; b < bands[k].bottom; ++b)
             ++run.bandStarts[size_t(b - firstBand) + 1];
     }
     for (size_t b = 1; b < run.bandStarts.size(); ++b) run.bandStarts[b] += run.bandStarts[b - 1];
     run.bandLines.resize(run.bandStarts.back());
-    for (uint32_t k = 0; k < run.drawn; ++k) {
+    for (uint32_t k = 0; k < run.count; ++k) {
         for (int32_t b = bands[k].top; b < bands[k].bottom; ++b)
-            run.bandLines[run.bandStarts[size_t(b - firstBand)]++] = k;
+            run.bandLines[run.bandStarts[size_t(b - firstBand)]++] = static_cast<uint16_t>(k);
     }
     // Placing moved each band's start to the next band's: moved back.
     for (size_t b = run.bandStarts.size() - 1; b > 0; --b)
@@ -2005,36 +1972,21 @@ void Rasterizer::DrawQueuedLines(const RenderTarget& target, const QueuedWork& w
     int32_t n = 0;
     for (uint32_t r = w.first; r < w.first + w.runs; ++r) {
         Queue::LineRun& run = q.runs[r];
-        // The run's records and its count are read only once it is set up.
-        const bool setUp =
+        // The run's band lists are read only once it is sorted.
+        const bool sorted =
             std::atomic_ref<uint8_t>(run.progress).load(std::memory_order_acquire) == kSetUp;
-        const GreyLine* lines = &q.setUps[run.first];
-        const LineRows* rows = &q.setUpRows[run.first];
-        uint32_t drawn = setUp ? run.drawn : 0;
-        if (!setUp) {
-            // Still being set up by another thread (or about to be): the same records made here,
-            // rather than waiting for them.
-            if (scratch.ownLines.size() < kLinesPerRun) {
-                scratch.ownLines.resize(kLinesPerRun);
-                scratch.ownRows.resize(kLinesPerRun);
-            }
-            drawn = static_cast<uint32_t>(
-                SetUpRunLines(target, r, scratch, scratch.ownLines.data(), scratch.ownRows.data()));
-            lines = scratch.ownLines.data();
-            rows = scratch.ownRows.data();
-        }
-        auto add = [&](uint32_t k) {
-            n += GreyLineInRows(lines[k], rows[k], target.pitch, top, bottom, &parts[n]);
-        };
-        if (setUp && top / run.bandRows == (bottom - 1) / run.bandRows) {
+        if (sorted && top / run.bandRows == (bottom - 1) / run.bandRows) {
             // The rows lie in one band the lines were sorted into: only its lines are looked at.
             const int32_t band = top / run.bandRows;
             if (band < run.firstBand || band >= run.firstBand + run.bands) continue;
             const size_t b = static_cast<size_t>(band - run.firstBand);
-            for (uint32_t k = run.bandStarts[b]; k < run.bandStarts[b + 1]; ++k)
-                add(run.bandLines[k]);
+            const uint32_t from = run.bandStarts[b];
+            n += SetUpLinesInRows(target, r, &run.bandLines[from], run.bandStarts[b + 1] - from,
+                                  top, bottom, scratch, &parts[n]);
         } else {
-            for (uint32_t k = 0; k < drawn; ++k) add(k);
+            // Not sorted yet (another thread is at it, or about to be), or rows of other bands:
+            // every line of the run is looked at, rather than waiting for the lists.
+            n += SetUpLinesInRows(target, r, nullptr, run.count, top, bottom, scratch, &parts[n]);
         }
     }
     AddGreyAlongLines(target.pixels, parts, n);

@@ -46,7 +46,7 @@ struct DrawState {
     TextureView texture;  // pixels == nullptr: no texture bound
 };
 
-// The rows [top, bottom) a grey line lights (empty when top >= bottom).
+// Rows [top, bottom) of a grey line (empty when top >= bottom).
 struct LineRows {
     int32_t top = 0, bottom = 0;
 };
@@ -58,14 +58,10 @@ struct SpanBuffers {
     ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
     std::vector<int32_t> texelOf;   // linear rows: the texel column of each outside the texture
     std::vector<GreyLine> lines;    // queued grey lines: their parts within a band
-    // Queued grey lines being set up: their ends, and the set-up's answer for each.
+    // Queued grey lines a band sets up: their ends, and the set-up's answer for each.
     std::vector<TLVertex> lineEnds;
     std::vector<uint16_t> lineIndices;
     std::vector<SetupResult> lineResults;
-    // The records of a run of queued lines a band sets up for itself, when the thread setting
-    // it up for all has not finished, and their rows.
-    std::vector<GreyLine> ownLines;
-    std::vector<LineRows> ownRows;
 };
 
 // Fills rect (inside the target) with argb.
@@ -124,24 +120,22 @@ public:
     void QueueFill(const Rect& rect, uint32_t argb);
     // Queues a line list that DrawLineList would draw as grey lines added onto the picture and
     // of which it would surely refuse none (every position finite and within a million pixels,
-    // every texture coordinate finite: a grey line's colour plane always fits). Its lines are
-    // set up before the queue is drawn, a run of them at a time (SetUpQueuedLines: the threads
-    // that share the bands share the runs), exactly as DrawLineList sets them up; each band then
-    // walks the part of each line that lies in its rows, from the very step the whole line's
-    // walk reaches it with. Any other list queues nothing and answers false: it is drawn at
+    // every texture coordinate finite: a grey line's colour plane always fits). Each band sets
+    // up the lines that may reach its rows itself, clipped to them, exactly as DrawLineList sets
+    // them up: a line's part in a band lights the very pixels with the very greys the whole
+    // line's walk lights there. Any other list queues nothing and answers false: it is drawn at
     // once, for its answer.
     bool QueueLineList(const RenderTarget& target, const DrawState& state, const Rect& clip,
                        const TLVertex* vertices, const uint16_t* indices, uint32_t indexCount,
                        RasterPath path);
-    // The runs of queued lines to set up for DrawQueuedRows: SetUpQueuedLines(run) for each
-    // run below QueuedLineRuns(), in any order, on threads of SetWorkers' numbers, one run on a
-    // thread at a time, before or while the rows are drawn (a band that meets a run not yet set
-    // up sets it up again for itself rather than wait). bandRows: the height of the bands
-    // DrawQueuedRows will mostly be asked for, counted from the first row (each run's lines are
-    // sorted into them; other rows cost a look at every line of a run).
+    // The runs of queued lines to sort into bands for DrawQueuedRows: SortQueuedLines(run) for
+    // each run below QueuedLineRuns(), in any order, on any thread, one run on a thread at a
+    // time, before or while the rows are drawn (a band that meets a run not yet sorted looks at
+    // every line of it rather than wait). bandRows: the height of the bands DrawQueuedRows will
+    // mostly be asked for, counted from the first row (other rows cost a look at every line of
+    // a run).
     int32_t QueuedLineRuns() const;
-    void SetUpQueuedLines(const RenderTarget& target, int32_t run, int32_t bandRows,
-                          int32_t worker = 0);
+    void SortQueuedLines(int32_t run, int32_t bandRows);
     size_t QueuedCount() const;
     size_t QueuedLineCount() const;
     // About how many pixels the queued work writes, setting each piece up and starting it
@@ -173,11 +167,12 @@ private:
     bool QueueDeferred(bool quad, RasterPath path, const DrawState& state, const Rect& box,
                        const Rect& clip, const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
                        const TLVertex& v3);
-    // Sets up the lines of queued run runIndex into lines, their records one after another,
-    // and the rows each lights into rows (room for the run's count in both); returns how many
-    // it draws.
-    int32_t SetUpRunLines(const RenderTarget& target, uint32_t runIndex, SpanBuffers& scratch,
-                          GreyLine* lines, LineRows* rows);
+    // Sets up, clipped to rows [top, bottom), the lines of queued run runIndex numbered in which
+    // (count of them; which == nullptr: the run's first count, each looked at first for whether
+    // it may reach the rows) into out, their records one after another; returns how many.
+    int32_t SetUpLinesInRows(const RenderTarget& target, uint32_t runIndex, const uint16_t* which,
+                             uint32_t count, int32_t top, int32_t bottom, SpanBuffers& scratch,
+                             GreyLine* out);
     void DrawQueuedLines(const RenderTarget& target, const QueuedWork& w, int32_t top,
                          int32_t bottom, SpanBuffers& scratch);
     SpanBuffers& ScratchOf(int32_t worker);
