@@ -1671,6 +1671,11 @@ int32_t FloorOfPosition(float f) {
     return static_cast<int32_t>(static_cast<double>(f) + kShift) - static_cast<int32_t>(kShift);
 }
 
+// Rows [top, bottom), or bands of rows (empty when top >= bottom).
+struct LineRows {
+    int32_t top = 0, bottom = 0;
+};
+
 // The rows a grey line from height y0 to height y1 may light, within clip: a steep line lights
 // the rows whose centres its snapped ends span, a shallow one the rows its rounded minor
 // coordinate passes, each within a row of the ends; two rows more each way leave room for the

@@ -46,18 +46,13 @@ struct DrawState {
     TextureView texture;  // pixels == nullptr: no texture bound
 };
 
-// Rows [top, bottom) of a grey line (empty when top >= bottom).
-struct LineRows {
-    int32_t top = 0, bottom = 0;
-};
-
 // Working rows of the fast path, kept between draws.
 struct SpanBuffers {
     std::vector<uint32_t> source;   // the source colours of a span
     std::vector<uint32_t> columns;  // linear rows: texels blended between the two rows
     ColumnPlan columnPlan;          // linear rows: where the pixels read among the columns
     std::vector<int32_t> texelOf;   // linear rows: the texel column of each outside the texture
-    std::vector<GreyLine> lines;    // queued grey lines: their parts within a band
+    std::vector<GreyLine> lines;    // queued grey lines, set up for a band's rows
     // Queued grey lines a band sets up: their ends, and the set-up's answer for each.
     std::vector<TLVertex> lineEnds;
     std::vector<uint16_t> lineIndices;
