@@ -16,6 +16,7 @@ constexpr uint32_t kDeleteSprite = 0x04000102;
 constexpr uint32_t kEffectSequence = 0x04020005;
 constexpr uint32_t kStopWeather = 0x04020101;
 constexpr uint32_t kSakura = 0x04020305;
+constexpr uint32_t kRainWithEverySetting = 0x04020408;
 constexpr uint32_t kShowSprite = 0x04000E03;
 constexpr uint32_t kAdd = 0x02000203;
 constexpr uint32_t kMove = 0x02000103;
@@ -37,6 +38,10 @@ constexpr const char* kGround = "wx_ground";
 // Snow pattern 5: 256 flakes sinking 12 a frame, seen straight on, fading in over 600 ms
 // (the volume filled beforehand).
 constexpr int32_t kSnowPattern = 5, kSnowFadeInMs = 600;
+// Rain with the snow: 1,500 drops seen straight on, falling straight down within ten degrees at
+// 40 a frame, the volume filled beforehand (60 frames run at once).
+constexpr int32_t kRainTilt = 0, kRainDrops = 1500, kRainDownward = 0, kRainSpread = 100;
+constexpr int32_t kRainDelay = 0, kRainSpeed = 400, kRainEighth = 0, kRainWarmUp = 60;
 // Petals: the first sheet, 64 pixels, 6 a frame, all 256; the back priorities shake from side
 // to side (direction code 2) by 6 pixels.
 constexpr int32_t kPetalKind = 1, kPetalSize = 64, kPetalSpeed = 60, kPetalCount = 256;
@@ -120,6 +125,9 @@ void AppendWeatherSection(SampleScenario& s) {
         .Emit(kLoadSprite, {Imm(kSkyId), night, Imm(-1)})
         .Emit(kLoadSprite, {Imm(kGroundId), ground, Imm(-1)})
         .Emit(kEffectSequence, {Imm(3), Imm(kSnowPattern), Imm(0), Imm(kSnowFadeInMs)})
+        .Emit(kRainWithEverySetting,
+              {Imm(kRainTilt), Imm(kRainDrops), Imm(kRainDownward), Imm(kRainSpread),
+               Imm(kRainDelay), Imm(kRainSpeed), Imm(kRainEighth), Imm(kRainWarmUp)})
         .Return()
         .Label("wx_not_snow");
     at_click(kSamplePetalClick, "wx_not_petals");
@@ -143,7 +151,8 @@ void AppendWeatherSection(SampleScenario& s) {
 void WriteSampleWeather(const std::filesystem::path& program_folder) {
     const std::filesystem::path graph = program_folder / "graph";
     std::filesystem::create_directories(graph);
-    WriteBytes(graph / (std::string(kNightSky) + "_pic.epa"), Sky(0xFF081028u, 0xFF24345Cu));
+    WriteBytes(graph / (std::string(kNightSky) + "_pic.epa"),
+               Sky(kSampleNightSkyTop, kSampleNightSkyBottom));
     WriteBytes(graph / (std::string(kDuskSky) + "_pic.epa"), Sky(0xFF402860u, 0xFFE8A070u));
     WriteBytes(graph / (std::string(kGround) + "_pic.epa"), Ground());
     WriteDefinition(graph, kNightSky, kSkyLayer, 0);

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The sample game's weather in the real program (on the Direct3D renderer it takes by itself)
 # under a private X server. The run answers the question of the third click and clicks through
-# the story, then takes a picture of the settled scene. The fourth click brings the snow: the
-# look in which flakes are seen in the sky is kept, and three more, each of another frame than
-# the one before. The fifth brings the petals and the shake: once petals are seen, the same. The
-# sixth stops the weather: once the ground has gone and the picture has settled, a picture, and
-# one more look. Then the game is quit through Esc and OK and must end cleanly.
+# the story, then takes a picture of the settled scene. The fourth click brings the snow and the
+# rain: the look in which flakes are seen in the sky is kept, and three more, each of another
+# frame than the one before. The fifth brings the petals and the shake: once petals are seen,
+# the same. The sixth stops the weather: once the ground has gone and the picture has settled, a
+# picture, and one more look. Then the game is quit through Esc and OK and must end cleanly.
 # Usage: end_to_end_weather.sh <engine executable> <program folder> <box caption> <out folder>
 # Writes <out folder>/before.rgb, snow_0.rgb ... snow_3.rgb, petals_0.rgb ... petals_3.rgb,
 # after.rgb and after_later.rgb: 800 x 600 pixels of 3 bytes (R, G, B).

@@ -1,11 +1,12 @@
 // The sample game's weather in the real program (see end_to_end_weather.sh), on the Direct3D
-// renderer: while the snow falls, and while the petals blow and the scene behind them shakes,
-// pictures of successive frames differ above the ground and nowhere else, with flakes (white)
-// and petals (pink) to be seen in the sky; after the stop command the picture stands still and
-// is again the scene from before the weather (but for what the shake's sub-pixel steps may leave
-// in the last bit of a colour).
+// renderer: while the snow and the rain fall, and while the petals blow and the scene behind them
+// shakes, pictures of successive frames differ above the ground and nowhere else, with flakes
+// (white), the rain's streaks and petals (pink) to be seen in the sky; after the stop command the
+// picture stands still and is again the scene from before the weather (but for what the shake's
+// sub-pixel steps may leave in the last bit of a colour).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,7 +57,46 @@ bool Pinkish(uint32_t rgb) {
     return r > 220 && r - g > 50 && b > g && b > 140;
 }
 
-TEST(EndToEndWeather, SnowAndPetalsMoveAboveTheGroundOnlyAndStopOnTheirCommand) {
+// The night sky's own colour at row y, as the sky picture shades it.
+uint32_t NightSkyAt(size_t y) {
+    auto channel = [&](int shift) {
+        const double top = kSampleNightSkyTop >> shift & 0xFF;
+        const double bottom = kSampleNightSkyBottom >> shift & 0xFF;
+        return uint32_t(std::lround(top + (bottom - top) * double(y) / 599.0)) << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
+}
+
+// Whether the pixel at (x, y) is lighter than the night sky there by a streak's grey.
+bool LitAboveNightSky(const std::vector<uint8_t>& shot, size_t x, size_t y) {
+    const uint32_t rgb = ShotPixel(shot, y * 800 + x), sky = NightSkyAt(y);
+    for (int shift : {16, 8, 0}) {
+        if ((rgb >> shift & 0xFF) < (sky >> shift & 0xFF) + 24) return false;
+    }
+    return true;
+}
+
+// Pixels above the ground that lie in a rain streak: lit along twelve rows and unlit three
+// columns to either side, and other in the picture of another frame (a streak runs from where
+// its drop was a frame earlier to where it is). A flake as tall is as wide; a thin edge of the
+// scene's pictures stays where it is.
+size_t RainStreakPixels(const std::vector<uint8_t>& shot, const std::vector<uint8_t>& other) {
+    constexpr size_t kRun = 12, kSide = 3;
+    size_t n = 0;
+    for (size_t y = 0; y + kRun <= size_t(kSampleGroundTop); ++y) {
+        for (size_t x = kSide; x + kSide < 800; ++x) {
+            bool run = true;
+            for (size_t k = 0; k < kRun && run; ++k) run = LitAboveNightSky(shot, x, y + k);
+            const size_t middle = y + kRun / 2;
+            n += run && !LitAboveNightSky(shot, x - kSide, middle) &&
+                 !LitAboveNightSky(shot, x + kSide, middle) &&
+                 ShotPixel(shot, middle * 800 + x) != ShotPixel(other, middle * 800 + x);
+        }
+    }
+    return n;
+}
+
+TEST(EndToEndWeather, SnowRainAndPetalsMoveAboveTheGroundOnlyAndStopOnTheirCommand) {
     ASSERT_TRUE(fs::exists(EngineExecutable())) << EngineExecutable();
     TempFolders folders;
     WriteSampleGame(folders.ProgramFolder());
@@ -85,6 +125,11 @@ TEST(EndToEndWeather, SnowAndPetalsMoveAboveTheGroundOnlyAndStopOnTheirCommand) 
         }
         const bool snow = std::string(scene) == "snow";
         EXPECT_GE(SkyPixelsLike(frames[0], before, snow ? Whitish : Pinkish), 50u) << scene;
+        if (snow) {
+            for (int n = 0; n < 4; ++n) {
+                EXPECT_GE(RainStreakPixels(frames[n], frames[(n + 1) % 4]), 20u) << "rain " << n;
+            }
+        }
         // The same ground in both scenes.
         if (ground.empty()) {
             ground = frames[0];
