@@ -33,6 +33,8 @@ constexpr int32_t kGroundLayer = 9;
 
 constexpr const char* kNightSky = "wx_night";
 constexpr const char* kDuskSky = "wx_dusk";
+// The night sky's colours at its top and bottom rows, shaded evenly between.
+constexpr uint32_t kNightSkyTop = 0xFF081028u, kNightSkyBottom = 0xFF24345Cu;
 constexpr const char* kGround = "wx_ground";
 
 // Snow pattern 5: 256 flakes sinking 12 a frame, seen straight on, fading in over 600 ms
@@ -55,9 +57,13 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) {
     return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
-// A sky from one colour at the top to another at the bottom.
+// Row y of a sky from one colour at the top to another at the bottom.
+uint32_t SkyAt(uint32_t top, uint32_t bottom, uint32_t y) {
+    return Mix(top, bottom, y / 599.0);
+}
+
 std::vector<uint8_t> Sky(uint32_t top, uint32_t bottom) {
-    return EpOfPixels(800, 600, [=](uint32_t, uint32_t y) { return Mix(top, bottom, y / 599.0); });
+    return EpOfPixels(800, 600, [=](uint32_t, uint32_t y) { return SkyAt(top, bottom, y); });
 }
 
 // Snow-covered ground with a darker band at its top edge.
@@ -148,11 +154,14 @@ void AppendWeatherSection(SampleScenario& s) {
     s.after_click.push_back("wx_after_click");
 }
 
+uint32_t SampleNightSkyAt(int32_t y) {
+    return SkyAt(kNightSkyTop, kNightSkyBottom, uint32_t(y));
+}
+
 void WriteSampleWeather(const std::filesystem::path& program_folder) {
     const std::filesystem::path graph = program_folder / "graph";
     std::filesystem::create_directories(graph);
-    WriteBytes(graph / (std::string(kNightSky) + "_pic.epa"),
-               Sky(kSampleNightSkyTop, kSampleNightSkyBottom));
+    WriteBytes(graph / (std::string(kNightSky) + "_pic.epa"), Sky(kNightSkyTop, kNightSkyBottom));
     WriteBytes(graph / (std::string(kDuskSky) + "_pic.epa"), Sky(0xFF402860u, 0xFFE8A070u));
     WriteBytes(graph / (std::string(kGround) + "_pic.epa"), Ground());
     WriteDefinition(graph, kNightSky, kSkyLayer, 0);

@@ -25,9 +25,9 @@ inline constexpr int32_t kSampleGroundTop = 500;
 // the rain's streaks are grey, added onto the sky.
 inline constexpr uint32_t kSampleFlakeColour = 0xFFFFFF;
 inline constexpr uint32_t kSamplePetalColour = 0xFF90B8;
-// The night sky's colours at its top and bottom rows, shaded evenly between.
-inline constexpr uint32_t kSampleNightSkyTop = 0xFF081028u;
-inline constexpr uint32_t kSampleNightSkyBottom = 0xFF24345Cu;
+
+// The night sky's colour (0xAARRGGBB) at row y of the screen, as its picture is written.
+uint32_t SampleNightSkyAt(int32_t y);
 
 // Appends the weather's routine, which the click loop calls after each click.
 void AppendWeatherSection(SampleScenario& scenario);

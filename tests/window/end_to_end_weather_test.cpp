@@ -6,7 +6,6 @@
 // sub-pixel steps may leave in the last bit of a colour).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,19 +56,9 @@ bool Pinkish(uint32_t rgb) {
     return r > 220 && r - g > 50 && b > g && b > 140;
 }
 
-// The night sky's own colour at row y, as the sky picture shades it.
-uint32_t NightSkyAt(size_t y) {
-    auto channel = [&](int shift) {
-        const double top = kSampleNightSkyTop >> shift & 0xFF;
-        const double bottom = kSampleNightSkyBottom >> shift & 0xFF;
-        return uint32_t(std::lround(top + (bottom - top) * double(y) / 599.0)) << shift;
-    };
-    return channel(16) | channel(8) | channel(0);
-}
-
 // Whether the pixel at (x, y) is lighter than the night sky there by a streak's grey.
 bool LitAboveNightSky(const std::vector<uint8_t>& shot, size_t x, size_t y) {
-    const uint32_t rgb = ShotPixel(shot, y * 800 + x), sky = NightSkyAt(y);
+    const uint32_t rgb = ShotPixel(shot, y * 800 + x), sky = SampleNightSkyAt(int32_t(y));
     for (int shift : {16, 8, 0}) {
         if ((rgb >> shift & 0xFF) < (sky >> shift & 0xFF) + 24) return false;
     }
