@@ -2,8 +2,9 @@
 // weight, italic), a memory drawing context that holds the selected font, the font's metrics,
 // and the 65-level gray image of one character.
 //
-// The engine's calls keep the shape of the desktop font calls it was written against, so that
-// its algorithms read as they are specified. What draws the glyphs is a FontProvider: the
+// The calls have the shape of a desktop's font calls (make a font, select it into a context, ask
+// its metrics, ask one glyph's image), the shape in which the text engine measures and draws
+// every character, whoever rasterises it. What draws the glyphs is a FontProvider: the
 // system provider (FreeType, faces found through fontconfig, the IPA fonts standing in for the
 // four Japanese face names) or a fake one for exact tests (fake_font_provider.h).
 //
