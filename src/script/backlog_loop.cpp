@@ -420,15 +420,20 @@ Leave RunTurns(BacklogRun& run) {
         // A block that loops without a wait gives way once its time is used up, as the story
         // does: the frame is shown and the queue read, where a handler may end the loop.
         CommandTurnTime time;
+        bool work_left = false;
         while (run.turn.dwGameMode == WAIT_NONE) {
             run.turn.dwEffectMode = 0;
             if (!ExecNextCommand(run.turn)) return Fail(run, kBacklogScriptFailed);
             if (run.ended_by_load) return Leave::kLoaded;
-            if (run.turn.command_work_left || time.UsedUp()) break;
+            work_left = run.turn.command_work_left;
+            if (work_left || time.UsedUp()) break;
         }
         leave = RunWaitMode(run);
         if (leave != Leave::kNo) return leave;
-        DrawAndPace(run);
+        // Between the shares of a particle run-ahead the queue is read but no frame drawn, as in
+        // the story's turns: a frame would move the particles on with the wind, the scatter and
+        // the fading, and they would not end where the whole run puts them.
+        if (!work_left) DrawAndPace(run);
     }
 }
 

@@ -1,8 +1,8 @@
 // The backlog commands and the backlog loop, run by the interpreter over a history on the
 // software renderer's object list and the recording glyph back end, with the other services
 // recorded and a fake clock: each way out of the loop, scrolling and its slider, where a click
-// or a key goes, the voice replay, the system messages inside the loop, its pacing, and the
-// commands' settings.
+// or a key goes, the voice replay, the system messages inside the loop, its pacing, a particle
+// run-ahead inside it, and the commands' settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +16,11 @@
 #include "common/main_window_link.h"
 #include "common/named_settings.h"
 #include "common/player_settings.h"
+#include "effects/particles.h"
 #include "graphics/object_create.h"
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
+#include "platform/os/arith.h"
 #include "platform/os/fake_clock.h"
 #include "platform/os/thread.h"
 #include "platform/window/events.h"
@@ -75,6 +77,8 @@ public:
     void DrawFrame() override {
         Note("DrawFrame");
         if (frame_ms) clock->Advance(frame_ms);
+        // As the Direct3D frame does: the wind, and a frame of every emitter.
+        if (frames_move_particles) UpdateParticles();
     }
     // The voice stop stands for a command that takes its time, during which input may come.
     void StopLV(uint32_t fade, int32_t id) override {
@@ -92,6 +96,7 @@ public:
     uint32_t stop_voice_ms = 0;           // how long stopping the voices takes
     std::function<void()> on_stop_voice;  // what happens meanwhile, once
     int32_t screen_scale = 1;
+    bool frames_move_particles = false;
 };
 
 class BacklogLoop : public ::testing::Test {
@@ -126,6 +131,7 @@ public:
         FreeHistoryPage();
         ClearHistory();
         DeleteAllTextBoxes();
+        ClearAllParticles();
         text_.reset();
         platform::ThreadMessage message;
         while (platform::CurrentThreadQueue().TryTake(&message)) {
@@ -594,6 +600,64 @@ TEST_F(BacklogLoop, EveryTurnIsShownEvenWhenDrawingTakesLongerThanAFrame) {
         // 30 ms has none of its frame left.
         EXPECT_EQ(clock_->TotalSleptMs() - slept, frame_ms == 0 ? 30u + 0u + 30u : 3u) << frame_ms;
     }
+}
+
+// A particle run-ahead too long for one turn goes on over the backlog's turns as over the
+// story's, with no frame between its shares: a frame moves the particles on with the wind, the
+// scatter and the fading. So the particles end where one run of the whole count puts them.
+TEST_F(BacklogLoop, AParticleRunAheadEndsWhereOneWholeRunPutsTheParticles) {
+    constexpr uint32_t kWind = 0x0403000A, kEmitter = 0x0403010E, kCamera = 0x04030210;
+    constexpr uint32_t kStart = 0x04030302;
+    constexpr int32_t kFrames = 3000;  // two emitters: six shares of 1024 emitter frames
+    Lines(1);
+    services_.frames_move_particles = true;
+    // Two emitters of 1024 particles that scatter in a changing wind, seen by a camera (which
+    // makes the system live for the frames), started with a run-ahead of `frames`.
+    auto run = [&](int32_t frames) {
+        after_load_ = [] { platform::CrtRandReset(1); };
+        g_iResult = 0;
+        const testsupport::RunResult r = Run([&](ScenarioAssembler& c) {
+            c.Emit(kWind, {Imm(2000), Imm(500), Imm(2000), Imm(-2000), Imm(0), Imm(-2000), Imm(0),
+                           Imm(0), Imm(0)});
+            for (const int32_t id : {1, 2}) {
+                c.Emit(kEmitter,
+                       {Imm(id), kPicture, Imm(1024), Imm(400), Imm(300), Imm(0), Imm(800),
+                        Imm(600), Imm(800), Imm(50), Imm(4000), Imm(1000), Imm(300)});
+            }
+            c.Emit(kCamera,
+                   {Imm(1), Imm(0), Imm(300), Imm(-600), Imm(0), Imm(0), Imm(0), Imm(10), Imm(3000),
+                    Imm(100), Imm(2500), Imm(500), Imm(120), Imm(40), Imm(255)});
+            c.Emit(kStart, {Imm(frames)}).Emit(kSetResult, {Imm(7)}).Emit(kClose);
+        });
+        EXPECT_NE(r.ip, nullptr) << frames;
+        EXPECT_EQ(g_iResult, 7) << frames;
+        EXPECT_FALSE(IsBacklogRunning()) << frames;
+    };
+    auto particles = [] {
+        std::vector<Particle> all;
+        for (const ParticleEmitter* e = g_pEmitterList; e; e = e->next) {
+            all.insert(all.end(), std::begin(e->particles), std::end(e->particles));
+        }
+        return all;
+    };
+    run(kFrames);
+    const std::vector<Particle> in_backlog = particles();
+
+    run(0);
+    AdvanceParticles(kFrames);
+    const std::vector<Particle> whole = particles();
+    ASSERT_EQ(in_backlog.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const Particle& a = in_backlog[i];
+        const Particle& b = whole[i];
+        differing += a.alive != b.alive || a.x != b.x || a.y != b.y || a.z != b.z ||
+                     a.velocity_x != b.velocity_x || a.velocity_y != b.velocity_y ||
+                     a.velocity_z != b.velocity_z || a.drift_x != b.drift_x ||
+                     a.drift_y != b.drift_y || a.drift_z != b.drift_z || a.life != b.life ||
+                     a.drift_weight != b.drift_weight;
+    }
+    EXPECT_EQ(differing, 0u) << "of " << whole.size() << " particles";
 }
 
 TEST_F(BacklogLoop, AMessageInTheBlockHoldsItThereWithoutAnEntry) {
