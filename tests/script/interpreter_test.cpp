@@ -446,10 +446,11 @@ TEST_F(InterpreterTest, InvalidOperandKindsEndTheScriptBeforeAnyEffect) {
     }
 }
 
-// Every command that resolves an operand, run with each of its value operands of an invalid
-// kind: the families that test the kind end the script; the others (text boxes, messages, the
-// message window, sprites, scenes, tracks, effects, particles, sound and movies) go on after
-// the command, which does nothing. Three words of those families test the kind all the same.
+// Every command that resolves an operand, run with one of its value operands of an invalid kind
+// at a time, the others valid: the families that test the kind end the script whichever operand
+// it is; the others (text boxes, messages, the message window, sprites, scenes, tracks,
+// effects, particles, sound and movies) go on after the command, which does nothing. Three
+// words of those families test the kind all the same.
 TEST_F(InterpreterTest, AnInvalidOperandKindEndsTheScriptOnlyInTheFamiliesThatTestIt) {
     const std::set<uint32_t> testing_families = {
         0x0010, 0x0020, 0x0030, 0x0040,  // settings, skip and auto, clock
@@ -464,29 +465,41 @@ TEST_F(InterpreterTest, AnInvalidOperandKindEndsTheScriptOnlyInTheFamiliesThatTe
         0x80020402,              // the message window's button group slot
     };
     uint32_t commands = 0;
+    uint32_t cases = 0;
     for (const OpcodeInfo& info : AllOpcodes()) {
         const std::string kinds = info.operands;
         if (!HasCommandHandler(info.word) || kinds.find('v') == std::string::npos) continue;
         const bool tests_kind =
             testing_families.count(info.word >> 16) != 0 || testing_words.count(info.word) != 0;
         ++commands;
-        ScenarioAssembler code;
-        code.Words({info.word});
-        for (char kind : kinds) code.Words({kind == 'r' ? 0u : 0x50000000u});
-        testsupport::LoadScript(code.Halt().Build());
-        uint32_t mode = 0;
-        uint32_t effects = 0;
-        const uint32_t* next = ExecScriptCommand(GetScriptStart(), &mode, &effects);
-        if (tests_kind) {
-            EXPECT_EQ(next, nullptr) << info.mnemonic;
-        } else {
-            EXPECT_EQ(next, GetScriptStart() + info.true_length) << info.mnemonic;
+        for (size_t invalid = 0; invalid < kinds.size(); ++invalid) {
+            if (kinds[invalid] != 'v') continue;
+            ++cases;
+            ScenarioAssembler code;
+            code.Words({info.word});
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                // Raw words 0, valid values immediate 0.
+                code.Words({i == invalid ? 0x50000000u : kinds[i] == 'r' ? 0u : Imm(0)});
+            }
+            testsupport::LoadScript(code.Halt().Build());
+            uint32_t mode = 0;
+            uint32_t effects = 0;
+            const uint32_t* next = ExecScriptCommand(GetScriptStart(), &mode, &effects);
+            const std::string what = std::string(info.mnemonic) + " operand " +
+                                     std::to_string(invalid + 1) + " of " +
+                                     std::to_string(kinds.size());
+            if (tests_kind) {
+                EXPECT_EQ(next, nullptr) << what;
+            } else {
+                EXPECT_EQ(next, GetScriptStart() + info.true_length) << what;
+            }
+            EXPECT_EQ(mode, 0u) << what;
+            EXPECT_EQ(effects, 0u) << what;
+            EXPECT_TRUE(host.calls.empty()) << what;
         }
-        EXPECT_EQ(mode, 0u) << info.mnemonic;
-        EXPECT_EQ(effects, 0u) << info.mnemonic;
-        EXPECT_TRUE(host.calls.empty()) << info.mnemonic;
     }
     EXPECT_EQ(commands, 283u) << "commands with a value operand";
+    EXPECT_EQ(cases, 853u) << "value operands";
 }
 
 }  // namespace
