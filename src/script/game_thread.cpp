@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
@@ -40,6 +41,9 @@ std::atomic<bool> g_game_exited{false};
 constexpr uint32_t kSkipSources = 0xF;
 constexpr uint32_t kInputFlagCtrlSkip = 4;
 constexpr uint32_t kInputFlagAuto = 0x800;
+
+// What the turn remembers of the indicators no longer says what they show (after a load).
+bool g_indicators_forgotten = false;
 
 // Said when the drawing device cannot do what the engine needs.
 constexpr std::string_view kTextNoDirectX =
@@ -82,13 +86,14 @@ void DrainQueue(GameServices& services, GameTurn& turn) {
 
 void UpdateIndicators(GameServices& services, GameTurn& turn) {
     const uint32_t flags = g_dwInputFlags.load();
+    const bool forgotten = std::exchange(g_indicators_forgotten, false);
     const bool skipping = (flags & kSkipSources) != 0;
-    if (skipping != turn.skip_indicator_on) {
+    if (forgotten || skipping != turn.skip_indicator_on) {
         services.ShowObjectsAtPriority(kSkipIndicatorPriority, skipping);
         turn.skip_indicator_on = skipping;
     }
     const bool auto_mode = (flags & kInputFlagAuto) != 0;
-    if (auto_mode != turn.auto_indicator_on) {
+    if (forgotten || auto_mode != turn.auto_indicator_on) {
         services.ShowObjectsAtPriority(kAutoIndicatorPriority, auto_mode);
         turn.auto_indicator_on = auto_mode;
     }
@@ -194,6 +199,11 @@ void BeginTurns(GameTurn& turn) {
     g_bSoundPaused = 0;
     g_bSoundMuted = 0;
     services.ResetSkipAndAuto();
+    g_indicators_forgotten = false;
+}
+
+void ForgetShownIndicators() {
+    g_indicators_forgotten = true;
 }
 
 void RunTurn(GameTurn& turn) {

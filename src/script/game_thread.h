@@ -325,6 +325,11 @@ void RunTurn(GameTurn& turn);
 // Prepares the turn state as the thread does before its first turn.
 void BeginTurns(GameTurn& turn);
 
+// A loaded game brings the skip and auto indicators back as they were shown when it was saved,
+// but neither mode is kept in a save: the next turn sets both indicators from the modes as they
+// are, not only where a mode changed since the last turn.
+void ForgetShownIndicators();
+
 // Shuts the game down (once per process: later calls do nothing) and asks the window to go.
 void ExitGame();
 

@@ -71,11 +71,15 @@ void RestoreSound() {
 }
 
 // After a load: level 0, the effects, the window (unless the caller leaves it as loaded), the
-// sound and an empty history; the position of the command that recorded the save point.
+// skip and auto indicators, the sound and an empty history; the position of the command that
+// recorded the save point.
 const uint32_t* Resume(CommandCursor& c, bool window) {
     g_iLevel = 0;
     c.EffectMode() = RestoreWeather(-1, 0);
     if (window) RestoreMessageWindow();
+    // The indicators came back as they were shown at the save; the modes are the running
+    // game's.
+    ForgetShownIndicators();
     RestoreSound();
     Services().ClearHistory();
     Services().SetInBacklog(false);

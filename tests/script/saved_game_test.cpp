@@ -1,8 +1,8 @@
 // Saved games through the save image, the slot files and the load, on the software renderer's
 // object list and the text engine with a recording glyph back end, in a private save folder:
 // the image against a file built by hand section by section, files that are refused before
-// anything is torn down, a save and a load of every kind of state, what a failed save keeps,
-// and the slot queries.
+// anything is torn down, a save and a load of every kind of state, the skip and auto indicators
+// after a load in the game thread's turns, what a failed save keeps, and the slot queries.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/main_window_link.h"
 #include "common/player_settings.h"
 #include "effects/particles.h"
 #include "graphics/graphics_system.h"
@@ -27,17 +28,20 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "graphics/soft_renderer.h"
+#include "platform/os/fake_clock.h"
 #include "platform/os/notice.h"
 #include "script/call_stack.h"
 #include "script/control_tables.h"
 #include "script/effect_commands.h"
 #include "script/flow_control.h"
+#include "script/game_thread.h"
 #include "script/message_window.h"
 #include "script/save_image.h"
 #include "script/save_slots.h"
 #include "script/saved_game_format.h"
 #include "script/script_data.h"
 #include "script/script_levels.h"
+#include "script/skip_auto.h"
 #include "script/sound_commands.h"
 #include "script/system_data.h"
 #include "script/text_box_commands.h"
@@ -78,6 +82,8 @@ public:
     void BuildSaveImage(uint32_t id) override { EngineServices::BuildSaveImage(id); }
     void ClearHistory() override { Note("ClearHistory"); }
     void SetInBacklog(bool in) override { Note("InBacklog " + std::to_string(in)); }
+    // The game thread's turns skip by the tests' flags only.
+    bool IsControlHeld() override { return false; }
 };
 
 class SavedGames : public ::testing::Test {
@@ -110,6 +116,7 @@ protected:
         LoadScenario();
     }
     void TearDown() override {
+        g_dwInputFlags = 0;  // a case skips or runs in auto mode
         DeleteAllControls();
         text_.reset();
         FreeSaveImage();
@@ -895,6 +902,63 @@ TEST_F(SavedGames, AHiddenWindowStaysHiddenAfterALoad) {
     ShowMessageWindow(0, 0);
     RunFrom(load_, 1);
     EXPECT_EQ(g_bMessageWindowShown, 1u);
+}
+
+// Neither skipping nor auto mode is kept in a saved game, but their indicators are objects of
+// the screen it keeps, and come back shown as they were at the save. After a load, in the game
+// thread's turns, they show the modes as they are: off for a game saved skipping or in auto
+// mode and loaded in neither, on for one loaded in both.
+TEST_F(SavedGames, AfterALoadTheIndicatorsShowTheModesAsTheyAre) {
+    struct Case {
+        const char* what;
+        uint32_t saved_in;   // the modes while the game is saved
+        uint32_t loaded_in;  // and while it is loaded
+    };
+    const Case cases[] = {
+        {"saved in auto mode", kAutoMode, 0},
+        {"saved skipping", kSkipAll, 0},
+        {"loaded skipping and in auto mode", 0, kSkipAll | kAutoMode},
+    };
+    platform::ScopedFakeClock clock;
+    MakeWindowBoxes();
+    for (const int32_t priority : {kSkipIndicatorPriority, kAutoIndicatorPriority}) {
+        const uint32_t id =
+            AddObject(priority == kSkipIndicatorPriority ? "bg" : "up", -1, priority, 0);
+        ASSERT_NE(id, 0u);
+        SetObjectShowBits(FindGraphicObject(id), 0, 4);  // loaded hidden, as the commands do
+    }
+    auto shown = [](int32_t priority) {
+        GraphicObject* indicator = FindObjectByPriority(priority, nullptr);
+        return indicator != nullptr && IsObjectPriorityShown(indicator) != 0;
+    };
+    for (const Case& c : cases) {
+        // A new game's turns, halted, show the modes of the save.
+        ShowObjectsAtPriority(kSkipIndicatorPriority, 0);
+        ShowObjectsAtPriority(kAutoIndicatorPriority, 0);
+        GameTurn turn;
+        turn.ip = after_load_;
+        g_dwInputFlags = c.saved_in;
+        RunTurn(turn);
+        ASSERT_EQ(shown(kSkipIndicatorPriority), (c.saved_in & kSkipSources) != 0) << c.what;
+        ASSERT_EQ(shown(kAutoIndicatorPriority), (c.saved_in & kAutoMode) != 0) << c.what;
+        ASSERT_EQ(BuildSaveImage(kSecondId), 1u);
+        ASSERT_EQ(SaveGame(4), 1u);
+
+        // The modes change, and a turn shows it; then the game is loaded.
+        g_dwInputFlags = c.loaded_in;
+        RunTurn(turn);
+        turn.ip = load_;
+        turn.dwGameMode = WAIT_NONE;
+        RunTurn(turn);
+        EXPECT_EQ(g_dwResumeId, kSecondId) << c.what;
+        EXPECT_EQ(shown(kSkipIndicatorPriority), IsSkipping()) << c.what;
+        EXPECT_EQ(shown(kAutoIndicatorPriority), IsAutoMode()) << c.what;
+        if (c.loaded_in == 0) {
+            EXPECT_FALSE(shown(kSkipIndicatorPriority)) << c.what;
+            EXPECT_FALSE(shown(kAutoIndicatorPriority)) << c.what;
+            EXPECT_EQ(turn.dwGameMode, WAIT_CLICK) << c.what << ": the line waits for a click";
+        }
+    }
 }
 
 // ---- slot queries ------------------------------------------------------------------------
