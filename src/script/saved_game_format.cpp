@@ -346,7 +346,7 @@ bool CheckSavedGame(const SavedGame& game) {
     if (game.backlog_slider && (backlog_slot <= 0 || uint32_t(backlog_slot) > kMaxSliderSlot)) {
         return false;
     }
-    return SavedNamesAreTheGames(game);
+    return SavedControlNamesAreTheGames(game);
 }
 
 }  // namespace engine

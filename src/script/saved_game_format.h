@@ -7,8 +7,8 @@
 // A file is read in two steps: ParseSavedGame turns the bytes into a SavedGame and refuses
 // anything that is not laid out as this engine writes it (sizes, counts, names), and
 // CheckSavedGame refuses what the running scenario cannot resume (offsets outside its code, a
-// resume id it does not hold, control slots past their tables, names of pictures, masks and
-// sprites its file-name table does not give).
+// resume id it does not hold, control slots past their tables, names of the controls' masks
+// and pictures its file-name table does not give).
 // Only a game that passed both is applied, so a damaged or foreign file never touches the
 // running game.
 #pragma once

@@ -18,10 +18,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/main_window_link.h"
 #include "common/player_settings.h"
+#include "effects/anime_graphics_hooks.h"
+#include "effects/anime_opcodes.h"
+#include "effects/anime_slots.h"
 #include "effects/particles.h"
 #include "graphics/graphics_system.h"
 #include "graphics/object_create.h"
@@ -46,6 +51,7 @@
 #include "script/system_data.h"
 #include "script/text_box_commands.h"
 #include "script/variables.h"
+#include "support/anm_writer.h"
 #include "support/graphics_scene.h"
 #include "support/recording_game_services.h"
 #include "support/saved_game_writer.h"
@@ -92,8 +98,7 @@ protected:
         for (const char* name : {"bg", "btn", "bar", "knob", "up"}) {
             graphics_.WriteImage(std::string(name) + ".epa", 40, 30, 0xFF305070);
         }
-        // Buttons stand on the button layer, above what a saved game keeps of the screen.
-        ASSERT_TRUE(graphics_.Start({{"btn", {"src = btn.epa", "type = 20"}}}));
+        ASSERT_TRUE(graphics_.Start(Definitions()));
         text_.emplace();
         // The graphics start clears the particles where their hooks are joined; not here.
         ClearAllParticles();
@@ -115,6 +120,17 @@ protected:
         ASSERT_TRUE(CreateSystemDataImage(sizes));
         LoadScenario();
     }
+    // The pictures the tests' objects and controls are made of, in the scenario's table.
+    virtual std::vector<std::string> TablePictures() const {
+        return {"bg", "btn", "bar", "knob", "up", "spark"};
+    }
+
+    // The graphic definitions the game starts with.
+    virtual std::vector<testsupport::DefSection> Definitions() const {
+        // Buttons stand on the button layer, above what a saved game keeps of the screen.
+        return {{"btn", {"src = btn.epa", "type = 20"}}};
+    }
+
     void TearDown() override {
         g_dwInputFlags = 0;  // a case skips or runs in auto mode
         DeleteAllControls();
@@ -134,10 +150,7 @@ protected:
         testsupport::TextDataWriter texts;
         files.Add("music");
         files.Add("rain");
-        // The pictures the tests' objects and controls are made of.
-        for (const char* picture : {"bg", "btn", "bar", "knob", "up", "spark"}) {
-            files.Add(picture);
-        }
+        for (const std::string& picture : TablePictures()) files.Add(picture);
         if (!more_file.empty()) files.Add("more");
         const uint32_t name = texts.Add("Mina");
         first_ = code.Offset();
@@ -770,12 +783,8 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
              // name and its rectangle.
              std::memcpy(&b[o.backlog_control + 4 + 4 + 8 + 32 + 16], "gone", 5);
          })},
-        {"an emitter sprite the table does not hold",
-         file([&](Bytes& b) { std::memcpy(&b[o.particles + 44 + 4], "gone", 5); })},
-        {"an object picture the table does not hold", parts([](SaveFileParts& p) {
-             ObjectSaveRecord record;
-             std::strcpy(record.name, "gone");
-             p.objects = testsupport::ObjectBlock({record});
+        {"an emitter sprite without its end", file([&](Bytes& b) {
+             std::memset(&b[o.particles + 44 + 4], 'x', kParticleSpriteNameBytes);
          })},
         {"a backlog group slot past the table", parts([](SaveFileParts& p) {
              p.SetFixed(at::kBacklogParam, kBacklogPages);
@@ -833,8 +842,8 @@ TEST_F(SavedGames, DamagedOrForeignFilesAreRefusedBeforeAnythingIsTornDown) {
 }
 
 // Names the engine gives objects itself (a colour fill, a captured screen, a thumbnail
-// moved down among the saved layers), and names cut to their fields as the commands copy them,
-// load: only names nothing could have given are refused.
+// moved down among the saved layers), the blank mask, and names cut to their fields as the
+// commands copy them, load.
 TEST_F(SavedGames, NamesTheGameGaveItselfLoad) {
     testsupport::WriteBytes(graphics_.SaveFolder() / "thumb003.gra",
                             testsupport::WriteThum(4, 3, Bytes(4 * 3 * 4, 0xFF)));
@@ -869,6 +878,164 @@ TEST_F(SavedGames, NamesTheGameGaveItselfLoad) {
     parts.particles = testsupport::ParticleBlock(particles);
     WriteSlot(4, testsupport::BuildSaveFile(parts));
     EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
+}
+
+// The saved games of a game whose animation files are joined to its graphics, with the
+// pictures of objects that ordinary play puts at the top of the list under names of no file of
+// the scenario's table: "sprout" takes its parent's place as soon as it is made a child (its
+// number 3 detaches it), "face" lists it among its children, "tree" makes it from a cell of its
+// animation, and "bush" makes a "leaf" of its own in its band, which outlives it.
+class SavedGamesInPlay : public SavedGames {
+protected:
+    void SetUp() override {
+        ResetAnimationSlots();
+        InstallAnimationHooks();
+        using testsupport::AnmOp;
+        using testsupport::AnmProgram;
+        testsupport::AnmFile sprout;
+        sprout.streams[0] = AnmProgram({AnmOp(kAnmDetach, {0}), AnmOp(kAnmEnd)});
+        // Programs that start as their objects are made.
+        testsupport::AnmFile tree;
+        tree.version = 1;
+        tree.entries = {{1, 0, "sprout"}};
+        tree.streams[0] =
+            AnmProgram({AnmOp(kAnmSprite, {0, int32_t(kInheritPlacement)}), AnmOp(kAnmEnd)});
+        testsupport::AnmFile bush = tree;
+        bush.entries = {{1, 0, "leaf"}};
+        bush.streams[0] = AnmProgram({AnmOp(kAnmSprite, {0, -1}), AnmOp(kAnmEnd)});
+        for (const auto& [name, anm] :
+             {std::pair{"sprout", sprout}, {"tree", tree}, {"bush", bush}}) {
+            graphics_.WriteGraph(std::string(name) + ".anm", testsupport::WriteAnm(anm));
+        }
+        for (const char* name : {"sprout", "face", "tree", "bush", "leaf"}) {
+            graphics_.WriteImage(std::string(name) + ".epa", 20, 10, 0xFF70A040);
+        }
+        SavedGames::SetUp();
+    }
+
+    // The scenario names the parents; what play makes of them it does not.
+    std::vector<std::string> TablePictures() const override {
+        std::vector<std::string> pictures = SavedGames::TablePictures();
+        pictures.insert(pictures.end(), {"face", "tree", "bush"});
+        return pictures;
+    }
+
+    std::vector<testsupport::DefSection> Definitions() const override {
+        std::vector<testsupport::DefSection> definitions = SavedGames::Definitions();
+        definitions.push_back({"sprout", {"src = sprout.epa", "anime = sprout.anm"}});
+        definitions.push_back({"face", {"src = face.epa", "child = sprout, 1"}});
+        definitions.push_back({"tree", {"src = tree.epa", "anime = tree.anm"}});
+        definitions.push_back({"bush", {"src = bush.epa", "anime = bush.anm"}});
+        definitions.push_back({"leaf", {"src = leaf.epa", "type = 6"}});
+        return definitions;
+    }
+
+    // Frames of play; at each a save point is recorded, whose image a load must take.
+    void Play(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            DrawFrame();
+            ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+            const std::span<const uint8_t> image = SaveImageBytes();
+            SavedGame game;
+            ASSERT_TRUE(ParseSavedGame(image.data(), image.size(), &game));
+            EXPECT_TRUE(CheckSavedGame(game)) << "the save point of frame " << i;
+        }
+    }
+};
+
+// The objects at the top of the list, as a save keeps them: id, priority and name.
+using TopObjects = std::vector<std::tuple<uint32_t, int32_t, std::string>>;
+TopObjects LiveTopObjects() {
+    TopObjects objects;
+    for (uint32_t i = 0; i < g_nObjects; ++i) {
+        const GraphicObject* o = g_apObjects[i];
+        if (!IsObjectDeleted(o) && o->owner == nullptr) {
+            objects.emplace_back(o->id, o->priority, o->name);
+        }
+    }
+    return objects;
+}
+
+// Each way play puts such an object at the top of the list, and a copy of one: the game's
+// saves load, and the objects come back from their names.
+TEST_F(SavedGamesInPlay, ObjectsPlayPutAtTheTopOfTheListSaveAndLoadBack) {
+    struct Way {
+        const char* what;
+        std::function<void()> play;
+        std::vector<std::string> names;  // of the objects at the top of the list afterwards
+    };
+    const Way ways[] = {
+        {"a definition's child takes its parent's place",
+         [&] {
+             ASSERT_NE(AddObject("face", -1, 3, 60), 0u);
+             Play(2);
+         },
+         {"sprout"}},
+        {"a child made from an animation cell takes its parent's place",
+         [&] {
+             ASSERT_NE(AddObject("tree", -1, 3, 61), 0u);
+             Play(3);
+         },
+         {"sprout"}},
+        {"an object of its own outlives the background that made it",
+         [&] {
+             ASSERT_NE(AddObject("bush", -1, 2, 62), 0u);
+             Play(2);
+             ASSERT_NE(AddObject("bg", -1, 2, 62), 0u);  // the background replaced
+             Play(3);                                    // its deletion drawn, then purged
+         },
+         {"bg", "leaf"}},
+        {"a copy of a detached child",
+         [&] {
+             ASSERT_NE(AddObject("face", -1, 3, 63), 0u);
+             Play(2);
+             ASSERT_EQ(AddClonedObject(FindGraphicObject(63), 0, 64, 0), 64u);
+             Play(1);
+         },
+         {"sprout", "sprout"}},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        DestroyAllObjects();
+        way.play();
+        const TopObjects before = LiveTopObjects();
+        std::vector<std::string> names;
+        for (const auto& object : before) names.push_back(std::get<2>(object));
+        ASSERT_EQ(names, way.names);
+        ASSERT_EQ(SaveGame(4), 1u);
+        EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
+        EXPECT_EQ(LiveTopObjects(), before);
+    }
+}
+
+// A picture that no file matches any more (an update of the game gave it another name, in the
+// table as in the folder): the saves made before load, without what cannot be made again.
+TEST_F(SavedGames, APictureNoFileMatchesAnyMoreIsLeftOutOfALoad) {
+    const fs::path graph = graphics_.ProgramFolder() / "graph";
+    for (const bool sprite : {false, true}) {
+        SCOPED_TRACE(sprite ? "an emitter's sprite" : "an object's picture");
+        DestroyAllObjects();
+        ClearAllParticles();
+        graphics_.WriteImage("old.epa", 40, 30, 0xFF102030);
+        LoadScenario("old");
+        ASSERT_NE(AddObject("bg", -1, 2, 71), 0u);
+        if (sprite) {
+            stFPOP emitter{};
+            std::strcpy(emitter.name, "old");
+            ASSERT_TRUE(SetEmitter(1, &emitter));
+        } else {
+            ASSERT_NE(AddObject("old", -1, 3, 70), 0u);
+        }
+        ASSERT_EQ(BuildSaveImage(kPointId), 1u);
+        ASSERT_EQ(SaveGame(4), 1u);
+
+        fs::rename(graph / "old.epa", graph / "new.epa");
+        LoadScenario("new");
+        EXPECT_EQ(LoadGame(4), LoadResult::kLoaded);
+        EXPECT_EQ(FindGraphicObject(70), nullptr);
+        EXPECT_NE(FindGraphicObject(71), nullptr);
+        EXPECT_EQ(GetEmitterCount(), sprite ? 1 : 0);
+    }
 }
 
 // The most emitters and cameras the commands can make are saved and load back: the bound a
