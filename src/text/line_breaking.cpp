@@ -46,10 +46,13 @@ bool MayHang(uint16_t code, uint16_t previous) {
 }  // namespace
 
 bool GoesToNextRow(uint16_t code, uint16_t previous, const RowPlace& place) {
-    if (place.row_start) return false;
-    if (place.last_place && !MayHang(code, previous)) return true;
+    if (LastPlaceRefuses(code, previous, place)) return true;
     // An opening bracket there would end its row: only a closing character could follow it.
-    return Contains(kOpening, code) && place.next_last_place;
+    return !place.row_start && Contains(kOpening, code) && place.next_last_place;
+}
+
+bool LastPlaceRefuses(uint16_t code, uint16_t previous, const RowPlace& place) {
+    return !place.row_start && place.last_place && !MayHang(code, previous);
 }
 
 size_t FirstCarriedDown(uint16_t code, bool moved, std::span<const uint16_t> row,

@@ -25,6 +25,11 @@ struct RowPlace {
 // character before it, 0 for none). A character at a row's start stays: moving it would only
 // leave its row empty.
 bool GoesToNextRow(uint16_t code, uint16_t previous, const RowPlace& place);
+// The same by the last-place rule alone: only a closing character takes a row's last place.
+// The other rules (an opening bracket moved off a row's end, a row's end carried down) move
+// text to make the rows read well; the last-place rule alone is the least room a text needs,
+// and where the others would cut a text that fits that way, it is laid out that way.
+bool LastPlaceRefuses(uint16_t code, uint16_t previous, const RowPlace& place);
 
 // For a character about to begin a row that the row above ran into (moved: it went there by
 // GoesToNextRow), the first of the row above's characters that come down with it so that it

@@ -14,6 +14,30 @@ namespace engine {
 TextBox* g_apTextBoxes[kTextBoxSlots] = {};
 int32_t g_nTextBoxCount = 0;
 
+// What a run of text (PutTextRun) may have to take back: the box as it was before the run, and
+// what the run did that the last-place rule alone would not have done.
+struct TextRun {
+    std::vector<uint8_t> codes;
+    std::vector<GlyphHandle> glyphs;
+    std::vector<GlyphHandle> ruby_glyphs;
+    int32_t cursor = 0;
+    TextReveal reveal;
+    struct Place {
+        GlyphHandle glyph;
+        int32_t x, y;
+    };
+    std::vector<Place> places;          // every glyph and ruby glyph's top-left
+    std::vector<GlyphHandle> existing;  // the same glyphs, sorted
+    // Glyphs from before the run that it took off the grid: deleted once the run stands.
+    std::vector<GlyphHandle> replaced;
+    bool moved_text = false;  // a rule beyond the last-place rule moved text down a row
+    bool out_of_room = false;
+
+    bool Existed(GlyphHandle glyph) const {
+        return std::binary_search(existing.begin(), existing.end(), glyph);
+    }
+};
+
 namespace {
 
 // A box larger than this many half-width positions is not made: the grid's size comes from the
@@ -29,23 +53,42 @@ int32_t NextRowStart(const TextBox* box, int32_t cursor) {
     return (cursor / box->columns + 1) * box->columns;
 }
 
-// Whether a character of the given width at the cursor goes to the next row under the
-// line-break rules: the grid's last full-width place is its last two columns.
-bool GoesToNextRow(const TextBox* box, int32_t cursor, uint16_t code, int32_t width) {
-    if (box->flags & TEXT_NO_KINSOKU) return false;
+void NoteMovedText(TextBox* box) {
+    if (box->run) box->run->moved_text = true;
+}
+
+// A placement that failed for want of room.
+uint32_t NoRoom(TextBox* box) {
+    if (box->run) box->run->out_of_room = true;
+    return 0;
+}
+
+// Which rule, if any, sends a character of the given width at the cursor to the next row: the
+// grid's last full-width place is its last two columns, and only a closing character takes
+// it. An opening bracket leaves a row's end only for a row that has room for it.
+enum class RowMove { kStays, kLastPlace, kOpeningBracket };
+RowMove NextRowMove(const TextBox* box, int32_t cursor, uint16_t code, int32_t width) {
+    if (box->flags & TEXT_NO_KINSOKU) return RowMove::kStays;
     const int32_t column = CursorColumn(box, cursor);
     const int32_t last_place = box->columns - 2;
     const uint16_t previous = cursor >= 2 ? StoredCode(box, cursor - 2) : 0;
-    return GoesToNextRow(code, previous,
-                         RowPlace{column == 0, column >= last_place, column + width >= last_place});
+    const RowPlace place{column == 0, column >= last_place, column + width >= last_place};
+    if (LastPlaceRefuses(code, previous, place)) return RowMove::kLastPlace;
+    if (box->last_place_rule_only || !GoesToNextRow(code, previous, place)) return RowMove::kStays;
+    return NextRowStart(box, cursor) < box->cells - 1 ? RowMove::kOpeningBracket : RowMove::kStays;
 }
 
-// Takes the glyph at a position out of the box: out of the reveal queue, then deleted.
+// Takes the glyph at a position out of the box: out of the reveal queue, then deleted (a glyph
+// from before the run being put only once the run stands).
 void RemoveGlyphAt(TextBox* box, int32_t position) {
     GlyphHandle& glyph = box->glyphs[position];
     if (!glyph) return;
     RemoveRevealGlyph(box->reveal, glyph);
-    DeleteGlyph(glyph);
+    if (box->run && box->run->Existed(glyph)) {
+        box->run->replaced.push_back(glyph);
+    } else {
+        DeleteGlyph(glyph);
+    }
     glyph = nullptr;
 }
 
@@ -140,6 +183,7 @@ int32_t CarryRowEndDown(TextBox* box, int32_t row_start, int32_t cursor, uint16_
     if (length + width > box->columns - 2 || row_start + length + width > box->cells) {
         return row_start;
     }
+    NoteMovedText(box);
 
     GlyphHandle lead = box->glyphs[from];
     int32_t old_x = 0, old_y = 0;
@@ -176,7 +220,7 @@ int32_t CarryRowEndDown(TextBox* box, int32_t row_start, int32_t cursor, uint16_
 // next row it was moved to) goes under the line-break rules: a row that the row above ran into
 // does not begin with a closing character. Placing it there is up to the caller.
 int32_t RowStartPlace(TextBox* box, int32_t target, bool moved, uint16_t code, int32_t width) {
-    if (box->flags & TEXT_NO_KINSOKU) return target;
+    if ((box->flags & TEXT_NO_KINSOKU) || box->last_place_rule_only) return target;
     if (CursorColumn(box, target) != 0 || target < box->columns) return target;
     // Without a move the row above must have run to its end; a new line or a cursor put at
     // the start of a row leaves the row as the script began it.
@@ -429,17 +473,18 @@ void TextBackspace(TextBox* box) {
 uint32_t PutDoubleByteChar(TextBox* box, uint16_t code) {
     if (!Usable(box)) return 0;
     int32_t cursor = box->cursor;
-    if (cursor < 0 || cursor >= box->cells - 1) return 0;
+    if (cursor < 0 || cursor >= box->cells - 1) return NoRoom(box);
     if (code == 0) {
         box->codes[cursor] = box->codes[cursor + 1] = 0;
         box->cursor = cursor + 2;
         return 1;
     }
     bool moved = false;
-    if (GoesToNextRow(box, cursor, code, 2)) {
+    if (const RowMove move = NextRowMove(box, cursor, code, 2); move != RowMove::kStays) {
         cursor = NextRowStart(box, cursor);
-        if (cursor >= box->cells - 1) return 0;
+        if (cursor >= box->cells - 1) return NoRoom(box);
         moved = true;
+        if (move == RowMove::kOpeningBracket) NoteMovedText(box);
     }
     // Nothing changes until the character's glyph exists.
     GlyphHandle glyph = nullptr;
@@ -460,17 +505,18 @@ uint32_t PutDoubleByteChar(TextBox* box, uint16_t code) {
 uint32_t PutSingleByteChar(TextBox* box, uint8_t code) {
     if (!Usable(box)) return 0;
     int32_t cursor = box->cursor;
-    if (cursor < 0 || cursor >= box->cells) return 0;
+    if (cursor < 0 || cursor >= box->cells) return NoRoom(box);
     if (code == 0) {
         box->codes[cursor] = 0;
         box->cursor = cursor + 1;
         return 1;
     }
     bool moved = false;
-    if (GoesToNextRow(box, cursor, code, 1)) {
+    if (const RowMove move = NextRowMove(box, cursor, code, 1); move != RowMove::kStays) {
         cursor = NextRowStart(box, cursor);
-        if (cursor >= box->cells - 1) return 0;
+        if (cursor >= box->cells - 1) return NoRoom(box);
         moved = true;
+        if (move == RowMove::kOpeningBracket) NoteMovedText(box);
     }
     GlyphHandle glyph = nullptr;
     if (!(box->flags & TEXT_CODES_ONLY)) {
@@ -487,22 +533,71 @@ uint32_t PutSingleByteChar(TextBox* box, uint8_t code) {
 
 void PutText(TextBox* box, const char* text, uint32_t max_bytes) {
     if (!Usable(box) || !text) return;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-    uint32_t taken = 0;
-    while (taken < max_bytes && bytes[taken] != 0) {
-        const uint8_t next = taken + 1 < max_bytes ? bytes[taken + 1] : 0;
-        const uint16_t code = static_cast<uint16_t>(bytes[taken] | (next << 8));
-        if (IsDoubleByteCode(code)) {
-            // A lead byte without its trail byte ends the text.
-            if (next == 0) return;
-            if (!PutDoubleByteChar(box, code)) return;
-            taken += 2;
-        } else {
-            if (!PutSingleByteChar(box, bytes[taken])) return;
-            taken += 1;
+    PutTextRun(box, [box, text, max_bytes] {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+        uint32_t taken = 0;
+        while (taken < max_bytes && bytes[taken] != 0) {
+            const uint8_t next = taken + 1 < max_bytes ? bytes[taken + 1] : 0;
+            const uint16_t code = static_cast<uint16_t>(bytes[taken] | (next << 8));
+            if (IsDoubleByteCode(code)) {
+                // A lead byte without its trail byte ends the text.
+                if (next == 0) return;
+                if (!PutDoubleByteChar(box, code)) return;
+                taken += 2;
+            } else {
+                if (!PutSingleByteChar(box, bytes[taken])) return;
+                taken += 1;
+            }
+        }
+        if (box->flags & TEXT_CENTER_ROWS) CenterTextRows(box);
+    });
+}
+
+void PutTextRun(TextBox* box, const std::function<void()>& put) {
+    // Without the rules, or inside a run already, there is nothing of its own to take back.
+    if (!Usable(box) || box->run || box->last_place_rule_only || (box->flags & TEXT_NO_KINSOKU)) {
+        put();
+        return;
+    }
+    TextRun run;
+    run.codes = box->codes;
+    run.glyphs = box->glyphs;
+    run.ruby_glyphs = box->ruby_glyphs;
+    run.cursor = box->cursor;
+    if (box->reveal) run.reveal = *box->reveal;
+    for (const auto* list : {&box->glyphs, &box->ruby_glyphs}) {
+        for (GlyphHandle glyph : *list) {
+            if (!glyph) continue;
+            int32_t x = 0, y = 0;
+            GetGlyphPos(glyph, &x, &y);
+            run.places.push_back({glyph, x, y});
+            run.existing.push_back(glyph);
         }
     }
-    if (box->flags & TEXT_CENTER_ROWS) CenterTextRows(box);
+    std::sort(run.existing.begin(), run.existing.end());
+
+    box->run = &run;
+    put();
+    box->run = nullptr;
+    if (!(run.moved_text && run.out_of_room)) {
+        for (GlyphHandle glyph : run.replaced) DeleteGlyph(glyph);
+        return;
+    }
+    // Taken back: the glyphs the run made go, those it moved or took off return.
+    for (const auto* list : {&box->glyphs, &box->ruby_glyphs}) {
+        for (GlyphHandle glyph : *list) {
+            if (glyph && !run.Existed(glyph)) DeleteGlyph(glyph);
+        }
+    }
+    box->codes = std::move(run.codes);
+    box->glyphs = std::move(run.glyphs);
+    box->ruby_glyphs = std::move(run.ruby_glyphs);
+    box->cursor = run.cursor;
+    if (box->reveal) *box->reveal = std::move(run.reveal);
+    for (const TextRun::Place& place : run.places) SetGlyphPos(place.glyph, place.x, place.y);
+    box->last_place_rule_only = true;
+    put();
+    box->last_place_rule_only = false;
 }
 
 void CenterTextRows(TextBox* box) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace engine {
 
 struct TextReveal;
+struct TextRun;
 
 // Flag bits of a box.
 constexpr uint32_t TEXT_CENTER_ROWS = 1u << 0;  // centre every row after each put
@@ -73,6 +75,10 @@ struct TextBox {
     uint8_t ruby_on = 0;
     platform::FontHandle ruby_font = 0;
     TextReveal* reveal = nullptr;  // null when it could not be made
+    // The run of text being put (PutTextRun), null between runs; and whether the line-break
+    // rules that move text down a row are off, while a run they cut short is put again.
+    TextRun* run = nullptr;
+    bool last_place_rule_only = false;
 };
 
 constexpr int32_t kTextBoxSlots = 128;
@@ -108,6 +114,11 @@ uint32_t PutDoubleByteChar(TextBox* box, uint16_t code);
 uint32_t PutSingleByteChar(TextBox* box, uint8_t code);
 // Plain text without markup, at most max_bytes bytes, up to its end.
 void PutText(TextBox* box, const char* text, uint32_t max_bytes);
+// Puts a run of characters with `put` so that the line-break rules that move text down a row
+// (a row's end carried down, an opening bracket moved off a row's end) never cost a character:
+// when they moved text and a character of the run then found no room, all the run did is
+// taken back and it is put again by the last-place rule alone, as the grid fits the most.
+void PutTextRun(TextBox* box, const std::function<void()>& put);
 void CenterTextRows(TextBox* box);
 int32_t CountTextBoxLines(TextBox* box);
 int32_t CountTextBoxCodes(TextBox* box);

@@ -173,10 +173,8 @@ void PlaceRuby(TextBox* box, int32_t start_cursor, size_t base_count,
     platform::SelectFont(box->dc, box->font ? box->font : previous);
 }
 
-}  // namespace
-
-uint32_t PutTextMarkup(TextBox* box, const char* text) {
-    if (!g_bTextEngineReady || !box || !text) return 0;
+// The markup put once, by the line-break rules the box follows at the time.
+uint32_t PutMarkup(TextBox* box, const char* text) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     uint32_t count = 0;
     while (p[0] != 0) {
@@ -235,6 +233,15 @@ uint32_t PutTextMarkup(TextBox* box, const char* text) {
         ++count;
     }
     if (box->flags & TEXT_CENTER_ROWS) CenterTextRows(box);
+    return count;
+}
+
+}  // namespace
+
+uint32_t PutTextMarkup(TextBox* box, const char* text) {
+    if (!g_bTextEngineReady || !box || !text) return 0;
+    uint32_t count = 0;
+    PutTextRun(box, [&] { count = PutMarkup(box, text); });
     return count;
 }
 

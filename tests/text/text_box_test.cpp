@@ -7,6 +7,7 @@
 
 #include "support/text_recording_glyphs.h"
 #include "text/text_box_attributes.h"
+#include "text/text_reveal.h"
 
 namespace engine {
 namespace {
@@ -119,6 +120,84 @@ TEST(TextBoxes, ABoxOnePlaceWideFillsEveryRow) {
     PutText(box, Sjis("あいう").c_str(), 1000);
     EXPECT_EQ(GlyphPositions(box), (std::vector<int32_t>{0, 2, 4}));
     EXPECT_EQ(box->cursor, 6);
+}
+
+// The rules that move text down a row (a row's end carried down with a small kana or a closing
+// character, an opening bracket moved off a row's end) never cost a character: a message that
+// fits the grid placed by its last-place rule alone is placed that way whole when they would
+// leave its end without room, and they keep moving text where there is room. Text already in
+// the box that a put carried down goes back where it stood; every glyph stands in its cell,
+// and no glyph of a put taken back is left over.
+TEST(TextBoxes, RulesThatMoveTextDownNeverCostACharacterThatFits) {
+    struct Case {
+        const char* before;  // put first (UTF-8)
+        const char* text;    // then this
+        std::vector<int32_t> positions;
+        int32_t cursor;
+    };
+    // 8 half-width columns (column 6 the last full-width place), 3 rows.
+    const Case cases[] = {
+        // ッ carries う down, which leaves no room for す。: all 11 the grid's way.
+        {"", "あいうッかき。さしす。", {0, 2, 4, 8, 10, 12, 14, 16, 18, 20, 22}, 24},
+        // With room, ッ still brings う down.
+        {"", "あいうッかき", {0, 2, 8, 10, 12, 16}, 18},
+        {"", "あい「うえおかきく。", {0, 2, 4, 8, 10, 12, 16, 18, 20, 22}, 24},
+        // 」 would carry down the う。 of the text before it.
+        {"あいう。", "」かきくけこ。", {0, 2, 4, 6, 8, 10, 12, 16, 18, 20, 22}, 24},
+        {"",
+         "abcdefｯhijklmnopqr",
+         {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21},
+         22},
+        // Too long either way: cut where the grid cuts it.
+        {"", "あいうッかき。さしす。せ", {0, 2, 4, 8, 10, 12, 14, 16, 18, 20, 22}, 24},
+    };
+    for (const Case& c : cases) {
+        ScopedTextEngine text;
+        TextBox* box = MakeBox();
+        PutText(box, Sjis(c.before).c_str(), 1000);
+        PutText(box, Sjis(c.text).c_str(), 1000);
+        const std::string all = Sjis(std::string(c.before) + c.text);
+        EXPECT_EQ(GlyphPositions(box), c.positions) << c.text;
+        EXPECT_EQ(box->cursor, c.cursor) << c.text;
+        EXPECT_EQ(text.glyphs().Live().size(), c.positions.size()) << c.text;
+        EXPECT_EQ(box->reveal->glyph_count, int32_t(c.positions.size())) << c.text;
+        // In the text's order, each in its cell.
+        size_t at = 0;
+        for (int32_t p : GlyphPositions(box)) {
+            const RecordedGlyph* g = text.glyphs().Get(box->glyphs[p]);
+            const bool full = uint8_t(all[at]) >= 0x81 && uint8_t(all[at]) <= 0x9F;
+            const uint16_t code =
+                full ? uint16_t(uint8_t(all[at]) | uint8_t(all[at + 1]) << 8) : uint8_t(all[at]);
+            at += full ? 2 : 1;
+            EXPECT_EQ(g->code, code) << c.text << " at " << p;
+            EXPECT_EQ(g->x, 10 + (p % 8) * 12) << c.text << " at " << p;
+            EXPECT_EQ(g->y, 50 + (p / 8) * 24) << c.text << " at " << p;
+        }
+    }
+    // Put alone on the last row, an opening bracket that would end its row has no row to go
+    // to: it stays where the grid places it.
+    {
+        ScopedTextEngine text;
+        TextBox* box = MakeBox();
+        SetTextCursor(box, 4, 2);
+        EXPECT_EQ(PutDoubleByteChar(box, SjisCode("「")), 1u);
+        EXPECT_EQ(GlyphPositions(box), (std::vector<int32_t>{20}));
+    }
+    // Written over older text, a put taken back leaves the old text it no longer reaches as it
+    // stood: 」 carried く。 down onto さ's cell before さ found no room; put again, 」 begins
+    // the last row and さ follows it, short of the old さ.
+    ScopedTextEngine text;
+    TextBox* box = MakeBox();
+    PutText(box, Sjis("あいうかきくけこさし").c_str(), 1000);
+    const GlyphHandle old_sa = box->glyphs[20];
+    SetTextCursor(box, 0, 0);
+    PutText(box, Sjis("あいうかきく。」さ").c_str(), 1000);
+    EXPECT_EQ(GlyphPositions(box), (std::vector<int32_t>{0, 2, 4, 8, 10, 12, 14, 16, 18, 20}));
+    EXPECT_EQ(box->glyphs[20], old_sa);
+    const RecordedGlyph* sa = text.glyphs().Get(old_sa);
+    EXPECT_FALSE(sa->deleted);
+    EXPECT_EQ(sa->x, 10 + 48);
+    EXPECT_EQ(text.glyphs().Live().size(), 10u);
 }
 
 // A carried character takes its code, glyph and place along; a row started by a new line is

@@ -168,6 +168,48 @@ TEST(Markup, RubyOfABaseThatRunsOntoTheNextRowFollowsIt) {
     EXPECT_EQ(placed, expected);
 }
 
+// A message that fits the box by the last-place rule alone is written whole: when carrying a
+// row's end down would leave its end without room, it is placed that way, its ruby over its
+// base and nothing of the put taken back left behind (no glyph, no ruby, no reveal entry);
+// with room, the row's end is still carried down.
+TEST(Markup, AMessageThatFitsItsBoxKeepsItsEnd) {
+    struct Case {
+        const char* text;
+        uint32_t result;
+        std::vector<int32_t> positions;
+        std::vector<std::pair<int32_t, int32_t>> ruby;  // each ruby glyph's top-left
+    };
+    // 8 half-width columns, 3 rows; ruby 12 raised by 14.
+    const Case cases[] = {
+        {"あいうッかき。さしす。", 11, {0, 2, 4, 8, 10, 12, 14, 16, 18, 20, 22}, {}},
+        // 漢 at row 1, column 2 (x 34, y 74): ruby advance 16, offset 2.
+        {"あいうッ\\{漢字|かんじ}。さしす。",
+         11,
+         {0, 2, 4, 8, 10, 12, 14, 16, 18, 20, 22},
+         {{36, 60}, {52, 60}, {68, 60}}},
+        {"あいうッかき", 6, {0, 2, 8, 10, 12, 16}, {}},
+    };
+    for (const Case& c : cases) {
+        ScopedTextEngine text;
+        TextBox* box = MakeBox(0, 100, true);
+        EXPECT_EQ(PutTextMarkup(box, Sjis(c.text).c_str()), c.result) << c.text;
+        std::vector<int32_t> positions;
+        for (int32_t p = 0; p < box->cells; ++p) {
+            if (box->glyphs[p]) positions.push_back(p);
+        }
+        EXPECT_EQ(positions, c.positions) << c.text;
+        std::vector<std::pair<int32_t, int32_t>> ruby;
+        for (GlyphHandle handle : box->ruby_glyphs) {
+            if (handle)
+                ruby.push_back({text.glyphs().Get(handle)->x, text.glyphs().Get(handle)->y});
+        }
+        EXPECT_EQ(ruby, c.ruby) << c.text;
+        EXPECT_EQ(text.glyphs().Live().size(), c.positions.size() + c.ruby.size()) << c.text;
+        EXPECT_EQ(box->reveal->glyph_count, int32_t(c.positions.size())) << c.text;
+        EXPECT_EQ(box->reveal->ruby_count, int32_t(c.ruby.size())) << c.text;
+    }
+}
+
 // In a box that centres its rows, text that comes after a ruby group (in the same put or a
 // later one) moves the group's base; its ruby moves with it, each row by its own shift.
 TEST(Markup, RubyInACentredBoxStaysOverItsBase) {
