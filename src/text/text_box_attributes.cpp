@@ -199,26 +199,30 @@ std::unique_ptr<TextCopy> CopyTextBoxText(uint32_t id, uint32_t from_mark) {
 
 void PutTextCopyCodes(TextBox* box, const TextCopy* copy) {
     if (!Usable(box) || !copy) return;
-    // The copy is a grid: an empty position stands for itself, it does not end the text.
-    const int32_t count = std::clamp<int32_t>(copy->code_count, 0, int32_t(copy->codes.size()));
-    const uint8_t* codes = copy->codes.data();
-    bool placed_all = true;
-    for (int32_t i = 0; i < count && placed_all;) {
-        const uint8_t next = i + 1 < count ? codes[i + 1] : 0;
-        const uint16_t code = static_cast<uint16_t>(codes[i] | (next << 8));
-        if (codes[i] != 0 && IsDoubleByteCode(code)) {
-            placed_all = next != 0 && PutDoubleByteChar(box, code);
-            i += 2;
-        } else if (codes[i] == 0 && next == 0xFF) {
-            // Special glyph 0 is stored as 0 then 0xFF.
-            placed_all = PutDoubleByteChar(box, code);
-            i += 2;
-        } else {
-            placed_all = PutSingleByteChar(box, codes[i]);
-            i += 1;
+    // The copy is a grid: an empty position stands for itself, it does not end the text. Put as
+    // one run, it comes back whole also where the rules that move text down a row had left it
+    // as the last-place rule alone places it.
+    PutTextRun(box, [box, copy] {
+        const int32_t count = std::clamp<int32_t>(copy->code_count, 0, int32_t(copy->codes.size()));
+        const uint8_t* codes = copy->codes.data();
+        bool placed_all = true;
+        for (int32_t i = 0; i < count && placed_all;) {
+            const uint8_t next = i + 1 < count ? codes[i + 1] : 0;
+            const uint16_t code = static_cast<uint16_t>(codes[i] | (next << 8));
+            if (codes[i] != 0 && IsDoubleByteCode(code)) {
+                placed_all = next != 0 && PutDoubleByteChar(box, code);
+                i += 2;
+            } else if (codes[i] == 0 && next == 0xFF) {
+                // Special glyph 0 is stored as 0 then 0xFF.
+                placed_all = PutDoubleByteChar(box, code);
+                i += 2;
+            } else {
+                placed_all = PutSingleByteChar(box, codes[i]);
+                i += 1;
+            }
         }
-    }
-    if (placed_all && (box->flags & TEXT_CENTER_ROWS)) CenterTextRows(box);
+        if (placed_all && (box->flags & TEXT_CENTER_ROWS)) CenterTextRows(box);
+    });
 }
 
 void PutTextCopy(const TextCopy* copy) {

@@ -174,5 +174,36 @@ TEST(TextBoxAttributes, PuttingACopyBackRestoresTheWholeGrid) {
     EXPECT_EQ(box->cursor, 18);
 }
 
+// Put back, a copy's characters stand where they stood, all of them: also a message placed
+// without carrying a row's end down because carrying would have cut it, whose 」 begins a row
+// that the row above ran into.
+TEST(TextBoxAttributes, ACopyPutBackKeepsEveryCharacterInItsCell) {
+    struct Case {
+        const char* text;
+        int32_t glyphs;
+    };
+    for (const Case& c : {Case{"あいう。」かきくけこ。", 11}, Case{"あいうッかき", 6}}) {
+        const char* text = c.text;
+        ScopedTextEngine text_engine;
+        TextBox* box = MakeBox(100);  // 8 columns, 3 rows
+        PutTextMarkup(box, Sjis(text).c_str());
+        const std::vector<uint8_t> codes = box->codes;
+        const int32_t cursor = box->cursor;
+        auto copy = CopyTextBoxText(1, 0);
+        ClearTextBox(box);
+        PutTextCopy(copy.get());
+        EXPECT_EQ(box->codes, codes) << text;
+        EXPECT_EQ(box->cursor, cursor) << text;
+        int32_t glyphs = 0;
+        for (int32_t p = 0; p < box->cells; ++p) {
+            if (box->glyphs[p]) {
+                ++glyphs;
+                EXPECT_NE(box->codes[p], 0) << text << " at " << p;
+            }
+        }
+        EXPECT_EQ(glyphs, c.glyphs) << text;
+    }
+}
+
 }  // namespace
 }  // namespace engine
