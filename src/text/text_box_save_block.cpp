@@ -192,9 +192,14 @@ uint32_t RestoreTextBoxes(const std::vector<TextBoxSaveRecord>& records) {
         if (!box) continue;
         ClearTextBox(box);
         if (r.ruby_on) SetTextBoxRuby(box, r.ruby_size, r.ruby_offset);
+        // Each character goes back into its own cell without the line-break rules: they placed
+        // it there when it was written, and put again one by one, without the ruby that kept a
+        // word whole, they could carry it elsewhere, under the characters that follow.
+        box->flags = r.flags | TEXT_NO_KINSOKU;
         for (size_t cell = 0; cell < r.cells.size(); ++cell) {
             if (r.cells[cell].present) PutCellBack(box, r, cell);
         }
+        box->flags = r.flags;
         // Put back cell by cell, the rows of a centring box stand at its left: they are centred
         // again, as they stood when the game was saved.
         CenterTextRows(box);

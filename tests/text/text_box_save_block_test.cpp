@@ -12,6 +12,7 @@
 #include "support/text_recording_glyphs.h"
 #include "text/text_box.h"
 #include "text/text_box_attributes.h"
+#include "text/text_markup.h"
 
 namespace {
 
@@ -21,6 +22,18 @@ using testsupport::SjisCode;
 
 constexpr uint32_t kBox = 7;
 constexpr uint32_t kRed[4] = {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000};
+
+// A glyph of a box: the cell it stands in, its character and its top-left.
+struct CellGlyph {
+    int32_t cell;
+    uint16_t code;
+    int32_t x, y;
+    bool operator==(const CellGlyph&) const = default;
+    friend void PrintTo(const CellGlyph& g, std::ostream* os) {
+        *os << "cell " << g.cell << " code " << std::hex << g.code << std::dec << " at (" << g.x
+            << ", " << g.y << ")";
+    }
+};
 
 class TextBoxSaveBlock : public ::testing::Test {
 protected:
@@ -155,6 +168,52 @@ TEST_F(TextBoxSaveBlock, ACentredBoxsGlyphsComeBackWhereTheyStood) {
         EXPECT_EQ(after[i].code, before[i].code) << i;
         EXPECT_EQ(after[i].x, before[i].x) << i;
         EXPECT_EQ(after[i].y, before[i].y) << i;
+    }
+}
+
+// Every character comes back in the cell it was written in, however the line-break rules had
+// placed it: a word under ruby that they kept whole on its row (the ruby is not saved), text
+// placed without carrying because carrying would have cut it, and a row's end carried down.
+TEST_F(TextBoxSaveBlock, EveryCharacterComesBackInTheCellItWasWrittenIn) {
+    // 8 half-width columns (column 6 the last full-width place), 3 rows, ruby on.
+    const char* const texts[] = {
+        // 漢字 and the hanging 。 stay on row 0: the word may not be split and, whole, it leaves
+        // 」 no room; 」 begins row 1.
+        "あ\\{漢字|かんじ}。」かき",
+        "あいう。」かきくけこ。",
+        "あいうッかき",
+    };
+    auto places = [this] {
+        std::vector<CellGlyph> out;
+        const TextBox* box = FindTextBox(kBox);
+        for (int32_t p = 0; p < box->cells; ++p) {
+            if (const auto* g = text_.glyphs().Get(box->glyphs[size_t(p)])) {
+                out.push_back({p, g->code, g->x, g->y});
+            }
+        }
+        return out;
+    };
+    for (const char* text : texts) {
+        TInfo info = Box24Info(kBox, 10, 20, 100, 72);
+        info.bRuby = 1;
+        info.iRubySize = 12;
+        info.iRubyOffset = 14;
+        ASSERT_EQ(CreateTextBox(&info, 0), int32_t(kBox));
+        PutTextMarkup(FindTextBox(kBox), testsupport::Sjis(text).c_str());
+        const std::vector<CellGlyph> before = places();
+        const std::vector<uint8_t> codes = FindTextBox(kBox)->codes;
+
+        const std::vector<uint8_t> block = Saved();
+        std::vector<TextBoxSaveRecord> records;
+        ASSERT_TRUE(ParseTextBoxBlock(block.data(), block.size(), &records));
+        DeleteAllTextBoxes();
+        SweepGlyphObjects();
+        RestoreTextBoxes(records);
+        EXPECT_EQ(places(), before) << text;
+        EXPECT_EQ(FindTextBox(kBox)->codes, codes) << text;
+        EXPECT_EQ(text_.glyphs().Live().size(), before.size()) << text;
+        DeleteAllTextBoxes();
+        SweepGlyphObjects();
     }
 }
 
