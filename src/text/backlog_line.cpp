@@ -120,8 +120,18 @@ enum class Step { kGoOn, kCut, kFull, kFailed };
 template <typename Sink>
 class LineWalker {
 public:
-    LineWalker(const BacklogTextGeometry& geometry, Sink& sink)
-        : g_(geometry), sink_(sink), x_(geometry.x), y_(geometry.y), left_(geometry.x) {}
+    // last_place_rule_only: the rules that move text down a row (an opening bracket moved off a
+    // row's end, a row's end carried down) are off.
+    LineWalker(const BacklogTextGeometry& geometry, Sink& sink, bool last_place_rule_only)
+        : g_(geometry),
+          sink_(sink),
+          x_(geometry.x),
+          y_(geometry.y),
+          left_(geometry.x),
+          last_place_rule_only_(last_place_rule_only) {}
+
+    // After Run: whether the text was cut at the bottom after those rules had moved some of it.
+    bool CutAfterMovingText() const { return cut_ && moved_text_; }
 
     // The bottom of the text; false when a centred name has no field or a glyph failed.
     // message_ruby: which message characters have ruby over them (may be empty).
@@ -134,6 +144,7 @@ public:
             if (step != Step::kGoOn) {
                 sink_.NameEnded();
                 sink_.TextEnded();
+                cut_ = step == Step::kCut;
                 *bottom = Bottom(g_.name, step);
                 return true;
             }
@@ -145,6 +156,7 @@ public:
             if (step == Step::kFailed) return false;
             if (step != Step::kGoOn) {
                 sink_.TextEnded();
+                cut_ = step == Step::kCut;
                 *bottom = Bottom(g_.message, step);
                 return true;
             }
@@ -245,13 +257,17 @@ private:
         const bool ruby_over =
             !is_name && ruby_over_ && ordinal < ruby_over_->size() && (*ruby_over_)[ordinal];
         const RowPlace place{x_ == left_, x_ >= last_place_, x_ + advance >= last_place_};
+        const bool last_place = LastPlaceRefuses(code.code, previous_, place);
         bool moved = false;
-        if (GoesToNextRow(code.code, previous_, place)) {
+        if (last_place || (!last_place_rule_only_ && GoesToNextRow(code.code, previous_, place))) {
+            if (!last_place) moved_text_ = true;
             const Step step = NextRow(part);
             if (step != Step::kGoOn) return step;
             moved = true;
         }
-        if ((moved || ran_into_) && x_ == left_) CarryRowEndDown(code.code, advance, moved);
+        if (!last_place_rule_only_ && (moved || ran_into_) && x_ == left_) {
+            CarryRowEndDown(code.code, advance, moved);
+        }
         const size_t mark = sink_.Mark();
         switch (sink_.Put(code, SaturateToInt32(x_), SaturateToInt32(y_), part, is_name)) {
             case Placed::kFailed:
@@ -301,6 +317,7 @@ private:
         const int64_t from = above_[first].x;
         const int64_t length = above_.back().x + above_.back().advance - from;
         if (left_ + length + advance > last_place_) return;
+        moved_text_ = true;
         for (size_t i = first; i < above_.size(); ++i) {
             RowEntry entry = above_[i];
             entry.x = left_ + (entry.x - from);
@@ -325,6 +342,9 @@ private:
     uint16_t previous_ = 0;
     size_t ordinal_ = 0;
     const std::vector<bool>* ruby_over_ = nullptr;
+    const bool last_place_rule_only_;
+    bool moved_text_ = false;
+    bool cut_ = false;
 };
 
 // Measuring only.
@@ -442,6 +462,19 @@ void LayoutRuby(TextLine* line, const TextCopy* ruby, LayoutSink& sink) {
     if (font) platform::DeleteFont(font);
 }
 
+// Whether a text is laid out by the last-place rule alone: when the rules that move text down a
+// row would push its end past the rectangle's bottom. Those rules make the rows read well; they
+// never cost a character that fits.
+bool LastPlaceRuleOnly(const BacklogTextGeometry& geometry, int32_t name_bytes, const uint8_t* name,
+                       int32_t message_bytes, const uint8_t* message,
+                       const std::vector<bool>& ruby_over) {
+    MeasureSink sink;
+    LineWalker<MeasureSink> walker(geometry, sink, false);
+    int64_t bottom = 0;
+    return walker.Run(name_bytes, name, message_bytes, message, ruby_over, &bottom) &&
+           walker.CutAfterMovingText();
+}
+
 // Full-width cells of a part in the rectangle, as the slot count reckons them. Each side is
 // held at the slot limit, past which the line is refused anyway, so that the product of two
 // sides as large as the script's layout can make them still fits 64 bits.
@@ -462,7 +495,9 @@ bool MeasureBacklogText(const BacklogTextGeometry& geometry, int32_t name_bytes,
     int64_t end = 0;
     const std::vector<bool> ruby_over =
         RubyOverCharacters(message_bytes, message, geometry.message, ruby);
-    if (!LineWalker<MeasureSink>(geometry, sink)
+    const bool last_place_rule_only =
+        LastPlaceRuleOnly(geometry, name_bytes, name, message_bytes, message, ruby_over);
+    if (!LineWalker<MeasureSink>(geometry, sink, last_place_rule_only)
              .Run(name_bytes, name, message_bytes, message, ruby_over, &end)) {
         return false;
     }
@@ -515,7 +550,9 @@ int32_t LayoutTextLine(TextLine* line, int32_t name_bytes, const uint8_t* name,
     int64_t bottom = 0;
     const std::vector<bool> ruby_over =
         RubyOverCharacters(message_bytes, message, geometry.message, ruby);
-    if (!LineWalker<LayoutSink>(geometry, sink)
+    const bool last_place_rule_only =
+        LastPlaceRuleOnly(geometry, name_bytes, name, message_bytes, message, ruby_over);
+    if (!LineWalker<LayoutSink>(geometry, sink, last_place_rule_only)
              .Run(name_bytes, name, message_bytes, message, ruby_over, &bottom)) {
         return 0;
     }

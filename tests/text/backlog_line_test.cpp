@@ -195,6 +195,40 @@ TEST(BacklogLine, MessagesWrapAtTheRightEdgeAndAreCutAtTheBottom) {
     }
 }
 
+// The rules that move text down a row never cut a message that fits the rectangle by the
+// last-place rule alone: when carrying a row's end down would push its end past the bottom,
+// the message is laid out that way whole (and measured so); with room, ッ still brings the
+// character before it down.
+TEST(BacklogLine, AMessageThatFitsItsRectangleIsNeverCutByCarrying) {
+    struct Case {
+        const char* what;
+        std::string message;
+        int32_t glyphs;
+        int32_t last_x, last_y;  // the last glyph made
+        int32_t bottom;
+    };
+    // ッ may not take the tenth place; the rows after it are full, the sixth ends at the bottom.
+    const std::string fits =
+        Repeat("あ", 9) + "ッ" + Repeat("あ", 8) + "。" + Repeat(kNineAndAStop, 4);
+    const Case cases[] = {
+        {"six rows the grid's way", fits, 59, 316, kY + 150, kY + 150 + 24},
+        {"carried with room", Repeat("あ", 9) + "ッ", 10, kX + 24, kY + 30, kY + 30 + 24},
+    };
+    for (const Case& c : cases) {
+        ScopedTextEngine text;
+        const TextCopy message = CopyOf(c.message);
+        const Laid laid = Lay(Info(), nullptr, &message);
+        ASSERT_NE(laid.line, nullptr) << c.what;
+        EXPECT_EQ(int32_t(text.glyphs().Live().size()), c.glyphs) << c.what;
+        const RecordedGlyph* last = text.glyphs().Live().back();
+        EXPECT_EQ(last->x, c.last_x) << c.what;
+        EXPECT_EQ(last->y, c.last_y) << c.what;
+        EXPECT_EQ(laid.bottom, c.bottom) << c.what;
+        EXPECT_EQ(laid.measured, c.bottom) << c.what;
+        DeleteTextLine(laid.line);
+    }
+}
+
 // The backlog breaks its rows as a text box of as many places breaks them: every character of
 // a message, copied from its box as the history copies it, stands in the same row and as far
 // from the left in both, and so does each ruby's row. Ten full-width places a row in both; the
