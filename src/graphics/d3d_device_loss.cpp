@@ -125,6 +125,10 @@ void ToggleD3DFullscreen() {
 }
 
 uint32_t RestoreD3DDevice() {
+    // A restore takes the place of a device that still stands, as after a switch to full screen
+    // made while the window lacked the focus, when the focus comes back: the new objects would
+    // otherwise be made over the old ones, whose chain and depth buffer nothing then releases.
+    ReleaseRendererObjects();
     if (!g_pDirectDraw && !RecreateD3DDirectDraw()) return 0;
     const bool full_screen = FullScreenNow();
     if (full_screen) {

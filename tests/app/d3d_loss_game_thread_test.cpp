@@ -13,8 +13,10 @@
 #include "graphics/object_list.h"
 #include "graphics/object_properties.h"
 #include "platform/d3d/device_host.h"
+#include "platform/d3d/ref_counted.h"
 #include "platform/os/thread.h"
 #include "platform/window/events.h"
+#include "script/game_messages.h"
 #include "script/game_thread.h"
 #include "support/d3d_graphics.h"
 #include "support/image_store_folder.h"
@@ -167,6 +169,70 @@ TEST_F(D3DLossOnTheGameThread, ARepaintNoCopyCanShowIsShownByTheNextPresent) {
     RunTurn(turn);
     EXPECT_EQ(graphics.host.presenter.FrameCount(), handed) << "the window shows the frame again";
     EXPECT_FALSE(window.minimised);
+}
+
+// Full-screen switches and focus changes interleaved, as a player's Alt+Enter meets the window
+// manager's own focus changes. A switch made while the window lacks the focus leaves the new
+// display's device standing, and a window that loses the focus keeps its device; whatever the
+// focus then does, each display must hold the objects of one device, never a second made over
+// the first. The device layer counts its live objects: after each turn the display in use
+// holds as many as it did after a plain switch.
+TEST_F(D3DLossOnTheGameThread, SwitchesBetweenFocusChangesLeaveOneDeviceStanding) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    AddColorObject(0, 0xFF336699u, 1, 0);
+    BeginTurns(turn);
+    RunTurn(turn);
+    auto post = [](uint32_t message, uintptr_t wParam = 0) {
+        ASSERT_TRUE(platform::CurrentThreadQueue().Post(message, wParam, 0));
+    };
+    auto full_screen = [] { return (g_dwSystemFlags.load() & kSystemFlagFullScreen) != 0; };
+    const size_t windowed = platform::d3d::LiveObjectCount();
+    post(GM_TOGGLE_FULLSCREEN);
+    RunTurn(turn);
+    ASSERT_TRUE(full_screen());
+    const size_t whole_screen = platform::d3d::LiveObjectCount();
+    post(GM_TOGGLE_FULLSCREEN);
+    RunTurn(turn);
+    ASSERT_FALSE(full_screen());
+    ASSERT_EQ(platform::d3d::LiveObjectCount(), windowed);
+
+    constexpr uintptr_t kLost = 0, kGained = 1;
+    struct Message {
+        uint32_t message;
+        uintptr_t wParam;
+    };
+    const Message toggle{GM_TOGGLE_FULLSCREEN, 0}, lost{platform::kWmActivateApp, kLost},
+        gained{platform::kWmActivateApp, kGained};
+    // Each entry is one turn's messages.
+    // clang-format off
+    const std::vector<std::vector<Message>> turns = {
+        // Into full screen while inactive, the focus back a turn later.
+        {lost}, {toggle}, {gained},
+        // Out of it with a focus change on either side, all in one turn.
+        {lost, toggle, gained},
+        // In again, the focus back in the switch's turn.
+        {lost}, {toggle, gained},
+        // Out while inactive, a second loss in the window, the focus back.
+        {lost}, {toggle}, {lost}, {gained},
+        // In, a focus flicker within a turn, out.
+        {toggle}, {lost, gained}, {toggle},
+    };
+    // clang-format on
+    bool focused = true;
+    for (size_t i = 0; i < turns.size(); ++i) {
+        for (const Message& m : turns[i]) {
+            post(m.message, m.wParam);
+            if (m.message == platform::kWmActivateApp) focused = m.wParam == kGained;
+        }
+        RunTurn(turn);
+        // The focus back means the game plays on, whatever the switches did meanwhile.
+        EXPECT_EQ(g_bAppActive, focused ? 1u : 0u) << "after turn " << i;
+        if (IsGraphicsLost()) continue;  // released for a focus loss in full screen
+        EXPECT_EQ(platform::d3d::LiveObjectCount(), full_screen() ? whole_screen : windowed)
+            << "after turn " << i;
+    }
+    EXPECT_FALSE(full_screen());
+    EXPECT_EQ(platform::d3d::LiveObjectCount(), windowed);
 }
 
 }  // namespace
