@@ -14,6 +14,7 @@
 
 #include "platform/d3d/device.h"
 #include "platform/d3d/span_kernels.h"
+#include "platform/os/worker_pool.h"
 #include "support/d3d_harness.h"
 
 namespace {
@@ -475,6 +476,34 @@ TEST(BandedFrame, QueuedDrawingIsDoneBeforeTheMemoryIsHandedOutOrTheDeviceGoes) 
             EXPECT_EQ(h.Pixel(7, 39), 0xFF000000u);
             h.device->EndScene();
         }
+    }
+}
+
+// The device is made again after every loss of the display and at every full-screen switch;
+// the threads that share its frames keep nothing of it, and the new device draws with those
+// of the one before instead of starting threads of its own each time.
+TEST(BandedFrame, ADeviceMadeAgainDrawsWithTheThreadsOfTheOneBefore) {
+    const std::vector<TLVertex> quad = testsupport::QuadStrip(0, 0, 32, 64, 0xFF336699u);
+    D3DHarness h(32, 64);
+    auto drawShared = [&] {
+        h.device->SetDrawingWorkersForTesting(4);
+        h.device->SetFewestSharedPixelsForTesting(0);
+        h.device->SetBandRowsForTesting(4);
+        h.device->BeginScene();
+        h.device->DrawIndexedPrimitive(PrimitiveType::TriangleStrip, kFvfTLVertex, quad.data(), 4,
+                                       std::vector<uint16_t>{0, 1, 2, 3}.data(), 4, 0);
+        h.device->EndScene();
+    };
+    drawShared();
+    const int64_t started = platform::WorkerPool::HelpersStarted();
+    for (int again = 1; again <= 3; ++again) {
+        h.device->Release();
+        h.device = nullptr;
+        ASSERT_EQ(h.d3d->CreateDevice(DeviceType::Rgb, h.target, &h.device), Result::Ok);
+        h.FillTarget(0);
+        drawShared();
+        EXPECT_EQ(h.Pixel(31, 63), 0xFF336699u) << again;
+        EXPECT_EQ(platform::WorkerPool::HelpersStarted(), started) << again;
     }
 }
 

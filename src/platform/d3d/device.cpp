@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 #include "platform/d3d/device_host.h"
@@ -33,6 +34,21 @@ constexpr int64_t kBandBytes = 64 * 1024;
 constexpr size_t kMostQueued = 4096;
 constexpr size_t kMostQueuedLines = 32768;
 
+// The drawing threads of the last device that went, for the next one. A device is made again
+// after every loss of the display and at every full-screen switch, and the threads keep nothing
+// of the device they drew for (each thread's working rows are the rasteriser's): the new device
+// draws with them instead of starting threads of its own each time. They end with the process.
+struct SpareDrawingThreads {
+    std::mutex mutex;
+    int32_t workers = 0;
+    std::unique_ptr<platform::WorkerPool> pool;
+};
+
+SpareDrawingThreads& Spare() {
+    static SpareDrawingThreads spare;
+    return spare;
+}
+
 }  // namespace
 
 void FinishPendingDrawing() {
@@ -47,6 +63,33 @@ Device::Device(DeviceType type, Surface* target) : type_(type), target_(target) 
 
 Device::~Device() {
     FinishQueuedDrawing();
+    LeaveDrawingThreads(std::move(pool_), workers_);
+}
+
+std::unique_ptr<platform::WorkerPool> Device::TakeDrawingThreads(int32_t workers) {
+    std::unique_ptr<platform::WorkerPool> pool, other;
+    {
+        SpareDrawingThreads& spare = Spare();
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        (spare.workers == workers ? pool : other) = std::move(spare.pool);
+    }
+    // Threads of another count end here, outside the lock.
+    other.reset();
+    if (!pool) pool = std::make_unique<platform::WorkerPool>(workers);
+    return pool;
+}
+
+void Device::LeaveDrawingThreads(std::unique_ptr<platform::WorkerPool> pool, int32_t workers) {
+    if (!pool) return;
+    std::unique_ptr<platform::WorkerPool> replaced;
+    {
+        SpareDrawingThreads& spare = Spare();
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        replaced = std::move(spare.pool);
+        spare.pool = std::move(pool);
+        spare.workers = workers;
+    }
+    // The threads they replace end here, outside the lock.
 }
 
 void Device::FinishQueuedDrawing() {
@@ -125,7 +168,7 @@ void Device::SetDrawingWorkersForTesting(int32_t workers) {
 }
 
 void Device::UseWorkers(int32_t workers) {
-    pool_.reset();
+    LeaveDrawingThreads(std::move(pool_), workers_);
     workers_ = std::clamp<int32_t>(workers > 0 ? workers : platform::DefaultWorkerCount(), 1,
                                    platform::WorkerPool::kMostWorkers);
     rasterizer_.SetWorkers(workers_);

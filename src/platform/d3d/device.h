@@ -101,6 +101,11 @@ private:
     int32_t BandRows() const;
     // workers as DeviceConfig::drawingWorkers counts them.
     void UseWorkers(int32_t workers);
+    // A pool of so many workers (the caller counted): the threads a device that has gone left
+    // behind, else new ones.
+    static std::unique_ptr<platform::WorkerPool> TakeDrawingThreads(int32_t workers);
+    // Leaves the pool's threads to the next device that draws with as many.
+    static void LeaveDrawingThreads(std::unique_ptr<platform::WorkerPool> pool, int32_t workers);
     // Draws rows [top, bottom) of the queue in bands of bandRows, several at once when share
     // says.
     void DrawQueuedBands(const RenderTarget& rt, int32_t top, int32_t bottom, int32_t bandRows,
@@ -114,7 +119,7 @@ private:
             return;
         }
         // The pool runs a job of one part on the caller too.
-        if (!pool_) pool_ = std::make_unique<platform::WorkerPool>(workers_);
+        if (!pool_) pool_ = TakeDrawingThreads(workers_);
         pool_->RunEach(parts, part);
     }
     // Whether a draw the rasteriser can queue (queueable) is queued, and if so, prepares the
@@ -140,7 +145,8 @@ private:
     // millisecond or two on one core, as the heaviest weather and particles do and the ordinary
     // frames do not.
     int64_t fewestSharedPixels_ = 2'000'000;
-    std::unique_ptr<platform::WorkerPool> pool_;  // made when a frame is first drawn by several
+    // Taken when a frame is first drawn by several, and left behind when the device goes.
+    std::unique_ptr<platform::WorkerPool> pool_;
     Rasterizer rasterizer_;
     std::vector<Ref<Surface>> queuedTextures_;  // held while draws that read them are queued
     std::vector<DeviceCall>* log_ = nullptr;

@@ -12,6 +12,10 @@
 
 namespace platform {
 
+namespace {
+std::atomic<int64_t> g_helpersStarted{0};
+}  // namespace
+
 int32_t DefaultWorkerCount() {
     int32_t cores = 0;
     cpu_set_t set;
@@ -91,6 +95,7 @@ struct WorkerPool::Shared {
         for (int32_t worker = 1; worker < workers; ++worker) {
             try {
                 helpers.emplace_back([this, worker, seen] { HelperLoop(worker, seen); });
+                g_helpersStarted.fetch_add(1, std::memory_order_relaxed);
             } catch (const std::system_error&) {
                 // Fewer helpers than asked for: the caller takes what they would have.
                 workers = worker;
@@ -115,6 +120,10 @@ WorkerPool::~WorkerPool() {
 
 int32_t WorkerPool::Workers() const {
     return shared_->workers;
+}
+
+int64_t WorkerPool::HelpersStarted() {
+    return g_helpersStarted.load(std::memory_order_relaxed);
 }
 
 void WorkerPool::Run(int32_t parts, Job& job) {

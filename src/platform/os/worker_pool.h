@@ -29,6 +29,9 @@ public:
 
     int32_t Workers() const;
 
+    // The helper threads that the pools of the process have started so far.
+    static int64_t HelpersStarted();
+
     // What a job does with one of its parts. worker (0 .. Workers() - 1) names the thread that
     // runs it: 0 is the caller; no two parts run at once on one worker, so each may keep
     // working memory of its own.
