@@ -12,6 +12,8 @@ namespace {
 
 using namespace platform;
 
+// A key message's mark that the key was already down: a held key's repeat.
+constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;
 // How long the game thread gets to end before the window stops waiting for it.
 constexpr uint32_t kGameThreadEndWaitMs = 3000;
 // Threads that were left running keep their records here until the process ends.
@@ -123,6 +125,10 @@ intptr_t MainWindow::WndProc(uint32_t message, uintptr_t wParam, intptr_t lParam
             return 0;
         case kWmSysKeyDown:
             if (wParam == kVkReturn) {
+                // A held key repeats as further key-downs marked as already down: Alt+Enter
+                // switches once a press. Were the repeats switches too, how many of them the
+                // game thread merged would hang on how they fell into its turns.
+                if (lParam & kKeyWasDown) return 0;
                 std::lock_guard lock(ui_lock_);
                 window_->Raise();
                 PostToGameThread(GM_TOGGLE_FULLSCREEN, wParam, lParam);

@@ -137,6 +137,30 @@ TEST_F(MainWindowTest, InputBecomesTheGameThreadsMessagesWithParametersUnchanged
     EXPECT_TRUE(log_->Contains("restore"));
 }
 
+// Alt+Enter held down repeats, as every held key does, as further key-downs marked as already
+// down. Each press switches the screen mode once, however long it is held: were the repeats
+// switches too, how many of them the game thread merges would depend on how they fall into its
+// turns, and a slow frame would change where a run of presses ends. Enter alone repeats as
+// clicks do.
+TEST_F(MainWindowTest, AHeldAltEnterSwitchesOnceAPress) {
+    constexpr intptr_t kAlt = 0x20000001, kAltRepeat = 0x60000001;
+    MainWindow& window = Make();
+    for (int press = 1; press <= 2; ++press) {
+        window.WndProc(kWmSysKeyDown, kVkReturn, kAlt);
+        for (int repeat = 0; repeat < 4; ++repeat)
+            window.WndProc(kWmSysKeyDown, kVkReturn, kAltRepeat);
+        window.WndProc(kWmSysKeyUp, kVkReturn, static_cast<intptr_t>(0xE0000001u));
+        auto posted = Posted();
+        ASSERT_EQ(posted.size(), 1u) << "press " << press;
+        EXPECT_TRUE(SameMessage(posted[0], GM_TOGGLE_FULLSCREEN, kVkReturn, kAlt));
+    }
+    window.WndProc(kWmKeyDown, kVkReturn, 1);
+    window.WndProc(kWmKeyDown, kVkReturn, 0x40000001);
+    auto posted = Posted();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_TRUE(SameMessage(posted[1], GM_KEYDOWN, kVkReturn, 0x40000001));
+}
+
 TEST_F(MainWindowTest, TheClickThatActivatesTheWindowIsSwallowedAndTheNextOnePasses) {
     MainWindow& window = Make();
     EXPECT_EQ(window.WndProc(kWmMouseActivate, kThisWindow, PackPoint(1, 1)), kMouseActivateAndEat);
