@@ -1,159 +1,17 @@
-#include "platform/d3d/rasterizer.h"
+#include "platform/d3d/rasterizer_parts.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace platform::d3d {
 namespace {
-
-// Vertex positions are snapped to 1/256 pixel before anything else.
-constexpr int64_t kSubpixel = 256;
-// Coordinates beyond a million pixels are refused: they would overflow the 64-bit edge and
-// plane arithmetic, and no picture of the engine needs them.
-constexpr double kMaxCoordinate = 1048576.0;
-constexpr int kColorFracBits = 16;
-// Limits on the fixed-point planes so that c + i * dx + j * dy never overflows for pixel
-// indices below 2^14.
-constexpr double kMaxPlaneStep = 17592186044416.0;           // 2^44
-constexpr double kMaxPlaneConstant = 1152921504606846976.0;  // 2^60
-
-// The remainder's correction is added rather than branched on: a corner's fraction of a pixel
-// goes either way at random, so that a branch on it is mispredicted half the time, and every
-// triangle and quad is bounded through here.
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    const int64_t q = a / b;
-    return q - static_cast<int64_t>((a % b != 0) & (a < 0));
-}
-int64_t CeilDiv(int64_t a, int64_t b) {
-    return -FloorDiv(-a, b);
-}  // b > 0
-
-struct Plane {
-    int64_t c = 0, dx = 0, dy = 0;
-    int64_t At(int64_t i, int64_t j) const { return c + i * dx + j * dy; }
-    bool operator==(const Plane&) const = default;
-};
-
-// Rounds half away from zero, for |x| below 2^62 (checked by the callers). Every corner is
-// snapped through here: the rounding is added, not branched on, as in FloorDiv.
-int64_t RoundToInt(double x) {
-    const auto t = static_cast<int64_t>(x);  // toward zero
-    const double rest = x - static_cast<double>(t);
-    return t + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
-}
-
-bool ToFixedPlane(double c, double dx, double dy, int fracBits, Plane* out) {
-    double scale = static_cast<double>(int64_t{1} << fracBits);
-    double sc = c * scale, sx = dx * scale, sy = dy * scale;
-    if (!std::isfinite(sc) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
-    if (std::fabs(sx) > kMaxPlaneStep || std::fabs(sy) > kMaxPlaneStep ||
-        std::fabs(sc) > kMaxPlaneConstant) {
-        return false;
-    }
-    out->c = RoundToInt(sc);
-    out->dx = RoundToInt(sx);
-    out->dy = RoundToInt(sy);
-    return true;
-}
-
-// Whether a position is one the set-ups take (SnapPosition).
-bool PositionTaken(float f) {
-    return std::isfinite(f) && std::fabs(f) <= kMaxCoordinate;
-}
-
-bool SnapPosition(float f, int64_t* out) {
-    if (!PositionTaken(f)) return false;
-    *out = RoundToInt(static_cast<double>(f) * kSubpixel);
-    return true;
-}
-
-bool TextureCoordinatesFinite(const TLVertex& v) {
-    return std::isfinite(v.u) && std::isfinite(v.v);
-}
-
-uint32_t Channel16(int64_t v) {
-    int64_t c = (v + (int64_t{1} << (kColorFracBits - 1))) >> kColorFracBits;
-    return static_cast<uint32_t>(std::clamp<int64_t>(c, 0, 255));
-}
-
-bool OpUsesTexture(TextureOp op, TextureArg a1, TextureArg a2) {
-    switch (op) {
-        case TextureOp::Disable:
-            return false;
-        case TextureOp::SelectArg1:
-            return a1 == TextureArg::Texture;
-        case TextureOp::Modulate:
-            return a1 == TextureArg::Texture || a2 == TextureArg::Texture;
-    }
-    return false;
-}
-
-bool StageUsesTexture(const StageState0& s) {
-    return OpUsesTexture(s.colorOp, s.colorArg1, s.colorArg2) ||
-           OpUsesTexture(s.alphaOp, s.alphaArg1, s.alphaArg2);
-}
-
-// What the fast path knows about a primitive's source colours.
-enum class SourceKind : uint8_t {
-    Generic,     // evaluated pixel by pixel
-    Constant,    // one colour for the whole primitive
-    TexelRow,    // one texel per pixel, stepping one texel to the right, constant diffuse
-    LinearRow,   // linear sampling along a row of constant v, constant diffuse
-    TexelPlane,  // sampling in any direction (a turned picture), constant diffuse
-};
-
-// How the stage turns a texel into the source colour when the diffuse colour is constant.
-enum class CombineKind : uint8_t {
-    Generic,               // CombineStage
-    Texel,                 // the texel itself
-    TexelRgbDiffuseAlpha,  // the texel's colour with the diffuse alpha
-    DiffuseRgbTexelAlpha,  // the diffuse colour with the texel's alpha
-    TexelRgbScaledAlpha,   // the texel's colour with its alpha times the diffuse alpha
-};
-
-// The interpolated values of one primitive, as planes over pixel indices (i, j).
-struct Attributes {
-    Plane color[4];              // a, r, g, b; kColorFracBits fractional bits
-    Plane s, t;                  // u * width and v * height; kTexelFracBits fractional bits
-    bool sampleTexture = false;  // a texture is bound and the stage reads it
-    TextureFilter filter = TextureFilter::Point;
-    SourceKind kind = SourceKind::Generic;
-    uint32_t constant = 0;                       // SourceKind::Constant
-    uint32_t diffuse = 0;                        // TexelRow, LinearRow
-    CombineKind combine = CombineKind::Generic;  // TexelRow, LinearRow, TexelPlane
-    bool opaqueSource = false;                   // every source colour has alpha 255
-
-    bool SamePlanes(const Attributes& o) const {
-        return std::equal(color, color + 4, o.color) && s == o.s && t == o.t &&
-               sampleTexture == o.sampleTexture && filter == o.filter;
-    }
-};
-
-uint32_t ShadeSource(const Attributes& a, const DrawState& st, int64_t i, int64_t j) {
-    uint32_t diffuse = PackArgb(Channel16(a.color[0].At(i, j)), Channel16(a.color[1].At(i, j)),
-                                Channel16(a.color[2].At(i, j)), Channel16(a.color[3].At(i, j)));
-    uint32_t texel = 0xFFFFFFFFu;
-    if (a.sampleTexture) {
-        const StageState0& s = st.stage;
-        texel = a.filter == TextureFilter::Point
-                    ? SamplePoint(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV)
-                    : SampleLinear(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV);
-    }
-    return CombineStage(st.stage, diffuse, texel);
-}
-
-// Magnification or minification, chosen once per primitive from the texel steps.
-TextureFilter ChooseFilter(const Attributes& a, const StageState0& s) {
-    constexpr int64_t kOneTexel = int64_t{1} << kTexelFracBits;
-    int64_t step =
-        std::max({std::llabs(a.s.dx), std::llabs(a.s.dy), std::llabs(a.t.dx), std::llabs(a.t.dy)});
-    return step > kOneTexel ? s.minFilter : s.magFilter;
-}
 
 CombineKind ClassifyCombine(const StageState0& s, uint32_t diffuse) {
     // Whether an operation hands on the texel's channel unchanged, given the diffuse value
@@ -185,23 +43,6 @@ CombineKind ClassifyCombine(const StageState0& s, uint32_t diffuse) {
     bool alphaScaled = s.alphaOp == TextureOp::Modulate &&
                        (s.alphaArg1 == TextureArg::Texture) != (s.alphaArg2 == TextureArg::Texture);
     return alphaScaled ? CombineKind::TexelRgbScaledAlpha : CombineKind::Generic;
-}
-
-uint32_t CombineConstantDiffuse(CombineKind kind, const StageState0& st, uint32_t diffuse,
-                                uint32_t texel) {
-    switch (kind) {
-        case CombineKind::Texel:
-            return texel;
-        case CombineKind::TexelRgbDiffuseAlpha:
-            return (texel & 0x00FFFFFFu) | (diffuse & 0xFF000000u);
-        case CombineKind::DiffuseRgbTexelAlpha:
-            return (diffuse & 0x00FFFFFFu) | (texel & 0xFF000000u);
-        case CombineKind::TexelRgbScaledAlpha:
-            return (texel & 0x00FFFFFFu) | (Mul255(ChannelA(texel), ChannelA(diffuse)) << 24);
-        case CombineKind::Generic:
-            break;
-    }
-    return CombineStage(st, diffuse, texel);
 }
 
 // Fills in the choices the fast path makes from the planes alone.
@@ -273,18 +114,7 @@ bool SetUpAttributes(const TLVertex* const v[3], const double px[3], const doubl
     return true;
 }
 
-// An edge function over pixel indices: E(i, j) = c + a * i + b * j; inside when E >= 0.
-struct Edge {
-    int64_t a = 0, b = 0, c = 0;
-    int64_t At(int64_t i, int64_t j) const { return c + a * i + b * j; }
-};
-
-struct Triangle {
-    Edge edge[3];
-    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // pixel bounds, inclusive, clipped
-    Attributes attr;
-    bool Empty() const { return x0 > x1 || y0 > y1; }
-};
+}  // namespace
 
 SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
                           const Rect& clip, const DrawState& st, Triangle* tri) {
@@ -407,108 +237,59 @@ bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& 
     return fits(su, kTexelFracBits) && fits(tv, kTexelFracBits);
 }
 
-uint32_t* Row(const RenderTarget& t, int64_t j) {
-    return t.pixels + j * t.pitch;
+// The pixels of an axis-aligned rectangle quad (corners in strip order), clipped: centres
+// from the left and top edges (included) to the right and bottom edges (excluded), exactly
+// the pixels its two halves cover together. False when the quad is not such a rectangle.
+bool RectanglePixels(const TLVertex* const v[4], const Rect& clip, Rect* out) {
+    int64_t X[4], Y[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k])) return false;
+    }
+    bool rows = Y[0] == Y[1] && Y[2] == Y[3] && X[0] == X[2] && X[1] == X[3];
+    if (!rows || X[0] == X[1] || Y[0] == Y[2]) return false;
+    int64_t xl = std::min(X[0], X[1]), xr = std::max(X[0], X[1]);
+    int64_t yt = std::min(Y[0], Y[2]), yb = std::max(Y[0], Y[2]);
+    out->left = static_cast<int32_t>(std::max<int64_t>(CeilDiv(xl, kSubpixel), clip.left));
+    out->right = static_cast<int32_t>(std::min<int64_t>(CeilDiv(xr, kSubpixel), clip.right));
+    out->top = static_cast<int32_t>(std::max<int64_t>(CeilDiv(yt, kSubpixel), clip.top));
+    out->bottom = static_cast<int32_t>(std::min<int64_t>(CeilDiv(yb, kSubpixel), clip.bottom));
+    return true;
 }
 
-void DrawTriangleReference(const RenderTarget& target, const DrawState& st, const Triangle& t) {
-    for (int64_t j = t.y0; j <= t.y1; ++j) {
-        uint32_t* row = Row(target, j);
-        for (int64_t i = t.x0; i <= t.x1; ++i) {
-            if (t.edge[0].At(i, j) < 0 || t.edge[1].At(i, j) < 0 || t.edge[2].At(i, j) < 0) {
-                continue;
-            }
-            row[i] = BlendPixel(st.blend, ShadeSource(t.attr, st, i, j), row[i]);
-        }
+}  // namespace platform::d3d
+
+namespace platform::d3d {
+
+uint32_t ShadeSource(const Attributes& a, const DrawState& st, int64_t i, int64_t j) {
+    uint32_t diffuse = PackArgb(Channel16(a.color[0].At(i, j)), Channel16(a.color[1].At(i, j)),
+                                Channel16(a.color[2].At(i, j)), Channel16(a.color[3].At(i, j)));
+    uint32_t texel = 0xFFFFFFFFu;
+    if (a.sampleTexture) {
+        const StageState0& s = st.stage;
+        texel = a.filter == TextureFilter::Point
+                    ? SamplePoint(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV)
+                    : SampleLinear(st.texture, a.s.At(i, j), a.t.At(i, j), s.addressU, s.addressV);
     }
+    return CombineStage(st.stage, diffuse, texel);
 }
 
-// Walks the covered span of a triangle row by row, from a start row downwards. Each edge
-// bounds i by floor(base / |a|) with base = c + b * j (E(i, j) = base + a * i >= 0): an upper
-// bound when a < 0, and the lower bound -floor(base / a) = ceil(-base / a) when a > 0. The
-// quotient and remainder of base are carried from row to row, so no row divides.
-class SpanWalker {
-public:
-    SpanWalker(const Triangle& t, int64_t firstRow) : t_(t), j_(firstRow) {
-        for (int k = 0; k < 3; ++k) {
-            const Edge& e = t.edge[k];
-            Walk& w = walk_[k];
-            w.a = e.a;
-            int64_t base = e.c + e.b * firstRow;
-            if (e.a == 0) {
-                w.base = base;
-                w.stepB = e.b;
-                continue;
-            }
-            w.div = e.a < 0 ? -e.a : e.a;
-            w.q = FloorDiv(base, w.div);
-            w.r = base - w.q * w.div;
-            w.stepQ = FloorDiv(e.b, w.div);
-            w.stepR = e.b - w.stepQ * w.div;
-        }
-    }
+namespace {
 
-    // The span of the current row (false when empty); then moves to the next row.
-    bool Next(int32_t* lo, int32_t* hi) {
-        int64_t l = t_.x0, h = t_.x1;
-        bool inside = j_ >= t_.y0 && j_ <= t_.y1;
-        for (Walk& w : walk_) {
-            if (w.a > 0) {
-                l = std::max(l, -w.q);
-            } else if (w.a < 0) {
-                h = std::min(h, w.q);
-            } else {
-                inside = inside && w.base >= 0;
-                w.base += w.stepB;
-                continue;
-            }
-            w.q += w.stepQ;
-            w.r += w.stepR;
-            if (w.r >= w.div) {
-                w.r -= w.div;
-                ++w.q;
-            }
-        }
-        ++j_;
-        if (!inside || l > h) return false;
-        *lo = static_cast<int32_t>(l);
-        *hi = static_cast<int32_t>(h);
-        return true;
-    }
-
-private:
-    struct Walk {
-        int64_t a = 0;
-        int64_t div = 1, q = 0, r = 0, stepQ = 0, stepR = 0;  // a != 0
-        int64_t base = 0, stepB = 0;                          // a == 0
-    };
-    const Triangle& t_;
-    int64_t j_;
-    Walk walk_[3];
-};
-
-// The mask that makes a source colour from a texel under a constant diffuse colour, for the
-// combinations that keep whole channels; false for the others.
-bool TexelMaskFor(const Attributes& a, const TextureView& tex, TexelMask* mask) {
-    mask->fill = tex.opaque ? 0xFF000000u : 0;
-    switch (a.combine) {
+uint32_t CombineConstantDiffuse(CombineKind kind, const StageState0& st, uint32_t diffuse,
+                                uint32_t texel) {
+    switch (kind) {
         case CombineKind::Texel:
-            mask->keep = 0xFFFFFFFFu;
-            mask->add = 0;
-            return true;
+            return texel;
         case CombineKind::TexelRgbDiffuseAlpha:
-            mask->keep = 0x00FFFFFFu;
-            mask->add = a.diffuse & 0xFF000000u;
-            return true;
+            return (texel & 0x00FFFFFFu) | (diffuse & 0xFF000000u);
         case CombineKind::DiffuseRgbTexelAlpha:
-            mask->keep = 0xFF000000u;
-            mask->add = a.diffuse & 0x00FFFFFFu;
-            return true;
+            return (diffuse & 0x00FFFFFFu) | (texel & 0xFF000000u);
         case CombineKind::TexelRgbScaledAlpha:
+            return (texel & 0x00FFFFFFu) | (Mul255(ChannelA(texel), ChannelA(diffuse)) << 24);
         case CombineKind::Generic:
             break;
     }
-    return false;
+    return CombineStage(st, diffuse, texel);
 }
 
 // SampleLinear, with the four texels read straight from the texture when they all lie inside
@@ -544,28 +325,6 @@ void SampleTexelPlaneAs(const Attributes& a, const DrawState& st, int64_t j, int
     }
 }
 
-// How the span loops make a source colour from a texel for a combination that takes whole
-// channels or scales the alpha; false for the others.
-bool TexelCombineFor(const Attributes& a, TexelCombine* c) {
-    switch (a.combine) {
-        case CombineKind::Texel:
-            *c = TexelCombine{};
-            return true;
-        case CombineKind::TexelRgbDiffuseAlpha:
-            *c = TexelCombine{0x00FFFFFFu, a.diffuse & 0xFF000000u, 255};
-            return true;
-        case CombineKind::DiffuseRgbTexelAlpha:
-            *c = TexelCombine{0xFF000000u, a.diffuse & 0x00FFFFFFu, 255};
-            return true;
-        case CombineKind::TexelRgbScaledAlpha:
-            *c = TexelCombine{0xFFFFFFFFu, 0, ChannelA(a.diffuse)};
-            return true;
-        case CombineKind::Generic:
-            break;
-    }
-    return false;
-}
-
 void SampleTexelPlane(const Attributes& a, const DrawState& st, int64_t j, int32_t lo, int32_t n,
                       uint32_t* out) {
     const bool linear = a.filter == TextureFilter::Linear;
@@ -595,6 +354,8 @@ void SampleTexelPlane(const Attributes& a, const DrawState& st, int64_t j, int32
     }
 }
 
+}  // namespace
+
 // For a texel row that reads one whole texel per pixel, all inside the texture: the texels
 // of pixels lo..lo+n-1 of row j. Null otherwise.
 const uint32_t* DirectTexels(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
@@ -617,18 +378,14 @@ const uint32_t* DirectTexels(const Attributes& a, const DrawState& st, int64_t j
     return tex.pixels + y * tex.pitch + x;
 }
 
+namespace {
+
 // The source colours of pixels lo..lo+n-1 of row j: either a pointer straight into the
 // texture, or scratch filled in.
 const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
                                 int32_t n, SpanBuffers& buf, uint32_t* out);
 
-// Whether a row that does not read whole texels is linear sampling along a row of constant v:
-// a shrunk or enlarged row, or one that steps one texel a pixel between texel centres, as a
-// picture placed on whole pixels reads.
-bool SamplesRowLinearly(const Attributes& a) {
-    return a.kind == SourceKind::LinearRow ||
-           (a.kind == SourceKind::TexelRow && a.filter == TextureFilter::Linear);
-}
+}  // namespace
 
 const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
                               int32_t n, SpanBuffers& buf, uint32_t* scratch) {
@@ -664,12 +421,6 @@ const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t 
     return scratch;
 }
 
-// The texel columns a row of constant v reads, first .. last, of which inFirst .. inLast lie
-// inside the texture.
-struct ColumnRange {
-    int64_t first = 0, last = -1, inFirst = 0, inLast = -1;
-};
-
 // The columns pixels lo..lo+n-1 of a row read from sFirst on; false when they reach over too
 // many texels for blending the columns first to pay (strong minification), and the pixels are
 // to be sampled one by one. Makes room for the columns in buf.
@@ -688,6 +439,8 @@ bool ColumnsOfRow(const Attributes& a, const TextureView& tex, int64_t sFirst, i
     if (buf.columns.size() < count + 16) buf.columns.resize(count + 16);
     return true;
 }
+
+namespace {
 
 // Linear sampling along a row whose v is constant: the two texel rows are blended once per
 // texel column, then each pixel blends its two columns. This is SampleLinear's arithmetic
@@ -743,6 +496,8 @@ void BlendRowsOfColumns(const TextureView& tex, const StageState0& ss, const Col
                        [&](int64_t x) { return AddressTexel(x, tex.width, ss.addressU); });
 }
 
+}  // namespace
+
 // The columns of pixels lo..lo+n-1 of row j (ColumnsOfRow, then BlendRowsOfColumns), the first
 // being texel column *xFirstOut. False, with nothing made, when ColumnsOfRow finds too many.
 bool BlendRowsIntoColumns(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
@@ -753,6 +508,8 @@ bool BlendRowsIntoColumns(const Attributes& a, const DrawState& st, int64_t j, i
     BlendRowsOfColumns(st.texture, st.stage, c, a.t.At(lo, j), buf);
     return true;
 }
+
+namespace {
 
 const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
                                 int32_t n, SpanBuffers& buf, uint32_t* out) {
@@ -774,6 +531,53 @@ const uint32_t* LinearRowSource(const Attributes& a, const DrawState& st, int64_
     return out;
 }
 
+}  // namespace
+
+// The rows of rectangle r, reading columns c from s on, each made and blended as
+// BlendOverColumnRows does, the texel rows of a run of them found before the run is drawn. Kept
+// out of line: inlined, it made the checks every rectangle passes, and the 1:1 pictures' path
+// beside them, slower.
+__attribute__((noinline)) void BlendColumnRowsOfRectangle(
+    const RenderTarget& target, const DrawState& st, const Attributes& a, const Rect& r, int64_t s,
+    const ColumnRange& c, const TexelCombine& combine, SpanBuffers& scratch) {
+    ColumnRows rows = ColumnRowsOf(st.texture, st.stage, c, scratch);
+    constexpr int32_t kRun = 16;
+    const uint32_t* upper[kRun];
+    const uint32_t* lower[kRun];
+    uint32_t weight[kRun];
+    rows.upper = upper;
+    rows.lower = lower;
+    rows.weight = weight;
+    const int32_t n = r.right - r.left;
+    for (int32_t j = r.top; j < r.bottom; j += kRun) {
+        const int32_t count = std::min(kRun, r.bottom - j);
+        for (int32_t k = 0; k < count; ++k) {
+            TexelRowsAt(st.texture, st.stage, a.t.At(r.left, j + k), &upper[k], &lower[k],
+                        &weight[k]);
+        }
+        BlendOverColumnRows(rows, count, s, a.s.dx, combine, Row(target, j) + r.left, target.pitch,
+                            n, scratch.columns.data(), &scratch.columnPlan);
+    }
+}
+
+}  // namespace platform::d3d
+
+namespace platform::d3d {
+
+void DrawTriangleReference(const RenderTarget& target, const DrawState& st, const Triangle& t) {
+    for (int64_t j = t.y0; j <= t.y1; ++j) {
+        uint32_t* row = Row(target, j);
+        for (int64_t i = t.x0; i <= t.x1; ++i) {
+            if (t.edge[0].At(i, j) < 0 || t.edge[1].At(i, j) < 0 || t.edge[2].At(i, j) < 0) {
+                continue;
+            }
+            row[i] = BlendPixel(st.blend, ShadeSource(t.attr, st, i, j), row[i]);
+        }
+    }
+}
+
+namespace {
+
 // Blends that give the source itself wherever the source alpha is 255.
 bool CopiesOpaqueSource(const BlendState& b) {
     return !b.enabled || (b.src == BlendFactor::SrcAlpha && b.dst == BlendFactor::InvSrcAlpha) ||
@@ -793,6 +597,8 @@ void BlendSpan(const BlendState& b, const uint32_t* src, uint32_t* dst, int32_t 
         for (int32_t k = 0; k < n; ++k) dst[k] = BlendPixel(b, src[k], dst[k]);
     }
 }
+
+}  // namespace
 
 void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes& a, int64_t j,
                int32_t lo, int32_t hi, SpanBuffers& scratch) {
@@ -841,36 +647,7 @@ void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes
     BlendSpan(st.blend, src, dst, n);
 }
 
-void DrawTriangleFast(const RenderTarget& target, const DrawState& st, const Triangle& t,
-                      SpanBuffers& scratch) {
-    SpanWalker walker(t, t.y0);
-    for (int64_t j = t.y0; j <= t.y1; ++j) {
-        int32_t lo, hi;
-        if (walker.Next(&lo, &hi)) ShadeSpan(target, st, t.attr, j, lo, hi, scratch);
-    }
-}
-
-// Both halves of a quad row by row. Each pixel still sees the first half before the second,
-// so the result is that of drawing the halves one after the other; when the halves share
-// their planes and their spans touch, one span covers both.
-// The pixels of an axis-aligned rectangle quad (corners in strip order), clipped: centres
-// from the left and top edges (included) to the right and bottom edges (excluded), exactly
-// the pixels its two halves cover together. False when the quad is not such a rectangle.
-bool RectanglePixels(const TLVertex* const v[4], const Rect& clip, Rect* out) {
-    int64_t X[4], Y[4];
-    for (int k = 0; k < 4; ++k) {
-        if (!SnapPosition(v[k]->x, &X[k]) || !SnapPosition(v[k]->y, &Y[k])) return false;
-    }
-    bool rows = Y[0] == Y[1] && Y[2] == Y[3] && X[0] == X[2] && X[1] == X[3];
-    if (!rows || X[0] == X[1] || Y[0] == Y[2]) return false;
-    int64_t xl = std::min(X[0], X[1]), xr = std::max(X[0], X[1]);
-    int64_t yt = std::min(Y[0], Y[2]), yb = std::max(Y[0], Y[2]);
-    out->left = static_cast<int32_t>(std::max<int64_t>(CeilDiv(xl, kSubpixel), clip.left));
-    out->right = static_cast<int32_t>(std::min<int64_t>(CeilDiv(xr, kSubpixel), clip.right));
-    out->top = static_cast<int32_t>(std::max<int64_t>(CeilDiv(yt, kSubpixel), clip.top));
-    out->bottom = static_cast<int32_t>(std::min<int64_t>(CeilDiv(yb, kSubpixel), clip.bottom));
-    return true;
-}
+namespace {
 
 // A rectangle whose rows each read whole texels of one texture row, the next row reading the
 // next texture row, blended over the target: images and glyphs drawn 1:1. Each row is what
@@ -904,33 +681,6 @@ bool BlendTexelRectangle(const RenderTarget& target, const DrawState& st, const 
     return true;
 }
 
-// The rows of rectangle r, reading columns c from s on, each made and blended as
-// BlendOverColumnRows does, the texel rows of a run of them found before the run is drawn. Kept
-// out of line: inlined, it made the checks every rectangle passes, and the 1:1 pictures' path
-// beside them, slower.
-__attribute__((noinline)) void BlendColumnRowsOfRectangle(
-    const RenderTarget& target, const DrawState& st, const Attributes& a, const Rect& r, int64_t s,
-    const ColumnRange& c, const TexelCombine& combine, SpanBuffers& scratch) {
-    ColumnRows rows = ColumnRowsOf(st.texture, st.stage, c, scratch);
-    constexpr int32_t kRun = 16;
-    const uint32_t* upper[kRun];
-    const uint32_t* lower[kRun];
-    uint32_t weight[kRun];
-    rows.upper = upper;
-    rows.lower = lower;
-    rows.weight = weight;
-    const int32_t n = r.right - r.left;
-    for (int32_t j = r.top; j < r.bottom; j += kRun) {
-        const int32_t count = std::min(kRun, r.bottom - j);
-        for (int32_t k = 0; k < count; ++k) {
-            TexelRowsAt(st.texture, st.stage, a.t.At(r.left, j + k), &upper[k], &lower[k],
-                        &weight[k]);
-        }
-        BlendOverColumnRows(rows, count, s, a.s.dx, combine, Row(target, j) + r.left, target.pitch,
-                            n, scratch.columns.data(), &scratch.columnPlan);
-    }
-}
-
 // A rectangle whose rows sample a row of constant v linearly (a picture enlarged or shrunk
 // without turning, as particle sprites and scaled pictures are), blended over the target. Each
 // row is what ShadeSpan does with it; what every row shares (the texel columns its pixels read,
@@ -953,6 +703,8 @@ bool BlendLinearRectangle(const RenderTarget& target, const DrawState& st, const
     return true;
 }
 
+}  // namespace
+
 // The pixels of a quad that is a rectangle, both halves with the same planes (attr).
 void DrawRectangle(const RenderTarget& target, const DrawState& st, const Attributes& attr,
                    const Rect& rectangle, SpanBuffers& scratch) {
@@ -965,6 +717,9 @@ void DrawRectangle(const RenderTarget& target, const DrawState& st, const Attrib
     }
 }
 
+// Both halves of a quad row by row. Each pixel still sees the first half before the second,
+// so the result is that of drawing the halves one after the other; when the halves share
+// their planes and their spans touch, one span covers both.
 void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangle* a,
                   const Triangle* b, const Rect* rectangle, SpanBuffers& scratch) {
     if (rectangle && a && b && a->attr.SamePlanes(b->attr)) {
@@ -989,8 +744,6 @@ void DrawQuadFast(const RenderTarget& target, const DrawState& st, const Triangl
         if (hasB) ShadeSpan(target, st, b->attr, j, blo, bhi, scratch);
     }
 }
-
-}  // namespace
 
 bool Rasterizer::DrawTriangle(const RenderTarget& target, const Rect& clip, const DrawState& state,
                               const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
@@ -1026,6 +779,9 @@ bool Rasterizer::DrawQuad(const RenderTarget& target, const Rect& clip, const Dr
     return ra != SetupResult::Refused && rb != SetupResult::Refused;
 }
 
+}  // namespace platform::d3d
+
+namespace platform::d3d {
 namespace {
 
 // An untextured line as the fast path walks it: from centre first to centre last of the major
@@ -1053,12 +809,6 @@ const uint8_t* AddOntoTable() {
         return t;
     }();
     return table.data();
-}
-
-// The bits in which a colour differs from the grey of its lowest byte: none for a grey, whose
-// four bytes are alike.
-uint32_t BitsOffGrey(uint32_t c) {
-    return c ^ (c & 0xFFu) * 0x01010101u;
 }
 
 bool IsGrey(uint32_t c) {
@@ -1174,6 +924,8 @@ bool LinePlane(const LineExtent& e, double val0, double val1, int fracBits, Plan
     return ToFixedPlane(c, e.xMajor ? step : 0.0, e.xMajor ? 0.0 : step, fracBits, out);
 }
 
+}  // namespace
+
 // Whether the state adds an untextured line's own colour onto the picture (source one,
 // destination inverse source colour), as rain streaks are drawn, into a target whose offsets
 // fit 32 bits.
@@ -1186,8 +938,6 @@ bool AddsLineColourOnto(const DrawState& st, const RenderTarget& target) {
            PassesDiffuse(s.alphaOp, s.alphaArg1, s.alphaArg2) &&
            int64_t{target.pitch} * target.height <= INT32_MAX;
 }
-
-}  // namespace
 
 // A grey line added onto the picture: one colour plane stands for all four channels, and the
 // span loops step along it. The same pixels and values as the general path works out.
