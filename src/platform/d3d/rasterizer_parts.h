@@ -1,6 +1,11 @@
 // What the rasteriser's files share: the records of a primitive once set up, the helpers their
 // loops call, defined inline here so that the loops of every file that calls them can inline
 // them, and each file's entry points for the others.
+//
+// The files:
+// - line_drawing.cpp: lines;
+// - rasterizer.cpp: the set-up of triangles, the sampling of textures, spans and rectangles, the
+// banded queue.
 #pragma once
 
 #include <algorithm>
@@ -330,7 +335,7 @@ inline uint32_t BitsOffGrey(uint32_t c) {
     return c ^ (c & 0xFFu) * 0x01010101u;
 }
 
-// From rasterizer.cpp:
+// From line_drawing.cpp:
 bool AddsLineColourOnto(const DrawState& st, const RenderTarget& target);
 
 }  // namespace platform::d3d
