@@ -4,8 +4,8 @@
 //
 // The files:
 // - line_drawing.cpp: lines;
-// - rasterizer.cpp: the set-up of triangles, the sampling of textures, spans and rectangles, the
-// banded queue.
+// - banded_queue.cpp: drawing put off, and done a band of rows at a time by the drawing threads.
+// - rasterizer.cpp: the set-up of triangles, the sampling of textures, spans and rectangles.
 #pragma once
 
 #include <algorithm>
