@@ -3,9 +3,11 @@
 // them, and each file's entry points for the others.
 //
 // The files:
+// - texture_sampling.cpp: the source colours of a row of pixels, sampled from a texture, and the
+//   texel columns that the rows of an enlarged or shrunk picture blend;
 // - line_drawing.cpp: lines;
 // - banded_queue.cpp: drawing put off, and done a band of rows at a time by the drawing threads.
-// - rasterizer.cpp: the set-up of triangles, the sampling of textures, spans and rectangles.
+// - rasterizer.cpp: the set-up of triangles, spans and rectangles.
 #pragma once
 
 #include <algorithm>
@@ -140,7 +142,7 @@ struct Attributes {
     }
 };
 
-// The source colour of pixel (i, j), worked out on its own (rasterizer.cpp).
+// The source colour of pixel (i, j), worked out on its own (texture_sampling.cpp).
 uint32_t ShadeSource(const Attributes& a, const DrawState& st, int64_t i, int64_t j);
 
 // Magnification or minification, chosen once per primitive from the texel steps.
@@ -298,7 +300,7 @@ struct ColumnRange {
     int64_t first = 0, last = -1, inFirst = 0, inLast = -1;
 };
 
-// From rasterizer.cpp:
+// From texture_sampling.cpp:
 const uint32_t* DirectTexels(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
                              int32_t n);
 const uint32_t* ProduceSource(const Attributes& a, const DrawState& st, int64_t j, int32_t lo,
