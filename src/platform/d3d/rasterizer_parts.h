@@ -3,11 +3,13 @@
 // them, and each file's entry points for the others.
 //
 // The files:
+// - triangle_setup.cpp: a triangle's snapped corners, edges, pixel bounds and planes, and what
+//   the fast path knows of its source colours;
 // - texture_sampling.cpp: the source colours of a row of pixels, sampled from a texture, and the
 //   texel columns that the rows of an enlarged or shrunk picture blend;
 // - line_drawing.cpp: lines;
 // - banded_queue.cpp: drawing put off, and done a band of rows at a time by the drawing threads.
-// - rasterizer.cpp: the set-up of triangles, spans and rectangles.
+// - rasterizer.cpp: spans and rectangles.
 #pragma once
 
 #include <algorithm>
@@ -166,7 +168,7 @@ struct Triangle {
     bool Empty() const { return x0 > x1 || y0 > y1; }
 };
 
-// From rasterizer.cpp:
+// From triangle_setup.cpp:
 SetupResult SetUpTriangle(const TLVertex& v0, const TLVertex& v1, const TLVertex& v2,
                           const Rect& clip, const DrawState& st, Triangle* tri);
 bool SurelyTaken(const TLVertex* const v[3], const Rect& clip, const DrawState& st, Rect* box);
