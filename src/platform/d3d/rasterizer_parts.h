@@ -2,14 +2,15 @@
 // loops call, defined inline here so that the loops of every file that calls them can inline
 // them, and each file's entry points for the others.
 //
-// The files:
+// The files, a job each:
 // - triangle_setup.cpp: a triangle's snapped corners, edges, pixel bounds and planes, and what
 //   the fast path knows of its source colours;
 // - texture_sampling.cpp: the source colours of a row of pixels, sampled from a texture, and the
 //   texel columns that the rows of an enlarged or shrunk picture blend;
+// - span_drawing.cpp: triangles, quads and rectangles drawn span by span, or pixel by pixel on
+//   the reference path;
 // - line_drawing.cpp: lines;
 // - banded_queue.cpp: drawing put off, and done a band of rows at a time by the drawing threads.
-// - rasterizer.cpp: spans and rectangles.
 #pragma once
 
 #include <algorithm>
@@ -315,7 +316,7 @@ void BlendColumnRowsOfRectangle(const RenderTarget& target, const DrawState& st,
                                 const Attributes& a, const Rect& r, int64_t s, const ColumnRange& c,
                                 const TexelCombine& combine, SpanBuffers& scratch);
 
-// From rasterizer.cpp:
+// From span_drawing.cpp:
 void DrawTriangleReference(const RenderTarget& target, const DrawState& st, const Triangle& t);
 void ShadeSpan(const RenderTarget& target, const DrawState& st, const Attributes& a, int64_t j,
                int32_t lo, int32_t hi, SpanBuffers& scratch);

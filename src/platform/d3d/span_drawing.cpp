@@ -1,3 +1,6 @@
+// Triangles, quads and rectangles drawn into the target: span by span on the fast path, each
+// span's source colours made (texture_sampling.cpp) and blended in the span loops, rectangles
+// of pictures drawn 1:1 or scaled row by row; pixel by pixel on the reference path.
 #include "platform/d3d/rasterizer_parts.h"
 
 #include <algorithm>
