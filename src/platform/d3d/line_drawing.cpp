@@ -141,8 +141,9 @@ SetupResult MeasureLine(const TLVertex& v0, const TLVertex& v1, const Rect& clip
 }
 
 // A value that runs from val0 at the line's start to val1 at its end, as a plane that varies
-// along the major axis only.
-bool LinePlane(const LineExtent& e, double val0, double val1, int fracBits, Plane* out) {
+// along the major axis only. Inline, so that SetUpGreyLine takes it in: a shower's lines whose
+// grey changes along them, set up one at a time, each pass through here.
+inline bool LinePlane(const LineExtent& e, double val0, double val1, int fracBits, Plane* out) {
     const double dM = static_cast<double>(e.M1 - e.M0) / kSubpixel;
     const double startM = static_cast<double>(e.M0) / kSubpixel;
     const double step = (val1 - val0) / dM;
