@@ -178,40 +178,14 @@ TEST(BacklogLine, MessagesWrapAtTheRightEdgeAndAreCutAtTheBottom) {
         // Six rows fit; the seventh would pass the bottom: 60 glyphs, and the text reaches the
         // sixth row's bottom.
         {"cut", Repeat(kNineAndAStop, 7), 60, 316, kY + 150, kY + 150 + 24},
-    };
-    for (const Case& c : cases) {
-        ScopedTextEngine text;
-        const TextCopy message = CopyOf(c.message);
-        const Laid laid = Lay(Info(), nullptr, &message);
-        ASSERT_NE(laid.line, nullptr) << c.what;
-        EXPECT_EQ(int32_t(text.glyphs().Live().size()), c.glyphs) << c.what;
-        const RecordedGlyph* last = text.glyphs().Live().back();
-        EXPECT_EQ(last->x, c.last_x) << c.what;
-        EXPECT_EQ(last->y, c.last_y) << c.what;
-        EXPECT_EQ(laid.bottom, c.bottom) << c.what;
-        EXPECT_EQ(laid.measured, c.bottom) << c.what;
-        DeleteTextLine(laid.line);
-        EXPECT_TRUE(text.glyphs().Live().empty()) << c.what;
-    }
-}
-
-// The rules that move text down a row never cut a message that fits the rectangle by the
-// last-place rule alone: when carrying a row's end down would push its end past the bottom,
-// the message is laid out that way whole (and measured so); with room, ッ still brings the
-// character before it down.
-TEST(BacklogLine, AMessageThatFitsItsRectangleIsNeverCutByCarrying) {
-    struct Case {
-        const char* what;
-        std::string message;
-        int32_t glyphs;
-        int32_t last_x, last_y;  // the last glyph made
-        int32_t bottom;
-    };
-    // ッ may not take the tenth place; the rows after it are full, the sixth ends at the bottom.
-    const std::string fits =
-        Repeat("あ", 9) + "ッ" + Repeat("あ", 8) + "。" + Repeat(kNineAndAStop, 4);
-    const Case cases[] = {
-        {"six rows the grid's way", fits, 59, 316, kY + 150, kY + 150 + 24},
+        // The rules that move text down a row never cut a message that fits by the last-place
+        // rule alone: ッ may not take the tenth place, and carrying the row's end down with it
+        // would push the end past the bottom, so the message is laid out that way whole (and
+        // measured so); the rows after it are full, the sixth ends at the bottom.
+        {"six rows the grid's way",
+         Repeat("あ", 9) + "ッ" + Repeat("あ", 8) + "。" + Repeat(kNineAndAStop, 4), 59, 316,
+         kY + 150, kY + 150 + 24},
+        // With room, ッ still brings the character before it down.
         {"carried with room", Repeat("あ", 9) + "ッ", 10, kX + 24, kY + 30, kY + 30 + 24},
     };
     for (const Case& c : cases) {
@@ -226,6 +200,7 @@ TEST(BacklogLine, AMessageThatFitsItsRectangleIsNeverCutByCarrying) {
         EXPECT_EQ(laid.bottom, c.bottom) << c.what;
         EXPECT_EQ(laid.measured, c.bottom) << c.what;
         DeleteTextLine(laid.line);
+        EXPECT_TRUE(text.glyphs().Live().empty()) << c.what;
     }
 }
 

@@ -88,6 +88,17 @@ protected:
         return block;
     }
 
+    // What a load does with the boxes: the block written and read back, every box gone, the
+    // boxes made again from it. The number made again.
+    static uint32_t SavedAndRestored() {
+        const std::vector<uint8_t> block = Saved();
+        std::vector<TextBoxSaveRecord> records;
+        EXPECT_TRUE(ParseTextBoxBlock(block.data(), block.size(), &records));
+        DeleteAllTextBoxes();
+        SweepGlyphObjects();
+        return RestoreTextBoxes(records);
+    }
+
     testsupport::ScopedTextEngine text_;
 };
 
@@ -101,12 +112,7 @@ TEST_F(TextBoxSaveBlock, WritesTheBoxesOfLevelZeroCellByCell) {
 
 TEST_F(TextBoxSaveBlock, MakesTheBoxesAgainWithTheirCharactersInTheirCells) {
     BuildBoxes();
-    const std::vector<uint8_t> block = Saved();
-    std::vector<TextBoxSaveRecord> records;
-    ASSERT_TRUE(ParseTextBoxBlock(block.data(), block.size(), &records));
-    DeleteAllTextBoxes();
-    SweepGlyphObjects();
-    ASSERT_EQ(RestoreTextBoxes(records), 1u);
+    ASSERT_EQ(SavedAndRestored(), 1u);
 
     ASSERT_EQ(g_nTextBoxCount, 1);
     TextBox* box = FindTextBox(kBox);
@@ -156,12 +162,7 @@ TEST_F(TextBoxSaveBlock, ACentredBoxsGlyphsComeBackWhereTheyStood) {
     ASSERT_EQ(before.size(), 6u);
     ASSERT_GT(before[0].x, 10);  // centred, not at the box's left
 
-    const std::vector<uint8_t> block = Saved();
-    std::vector<TextBoxSaveRecord> records;
-    ASSERT_TRUE(ParseTextBoxBlock(block.data(), block.size(), &records));
-    DeleteAllTextBoxes();
-    SweepGlyphObjects();
-    RestoreTextBoxes(records);
+    ASSERT_EQ(SavedAndRestored(), 1u);
     const std::vector<Place> after = places();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
@@ -203,12 +204,7 @@ TEST_F(TextBoxSaveBlock, EveryCharacterComesBackInTheCellItWasWrittenIn) {
         const std::vector<CellGlyph> before = places();
         const std::vector<uint8_t> codes = FindTextBox(kBox)->codes;
 
-        const std::vector<uint8_t> block = Saved();
-        std::vector<TextBoxSaveRecord> records;
-        ASSERT_TRUE(ParseTextBoxBlock(block.data(), block.size(), &records));
-        DeleteAllTextBoxes();
-        SweepGlyphObjects();
-        RestoreTextBoxes(records);
+        ASSERT_EQ(SavedAndRestored(), 1u) << text;
         EXPECT_EQ(places(), before) << text;
         EXPECT_EQ(FindTextBox(kBox)->codes, codes) << text;
         EXPECT_EQ(text_.glyphs().Live().size(), before.size()) << text;
