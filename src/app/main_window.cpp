@@ -12,8 +12,6 @@ namespace {
 
 using namespace platform;
 
-// A key message's mark that the key was already down: a held key's repeat.
-constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;
 // How long the game thread gets to end before the window stops waiting for it.
 constexpr uint32_t kGameThreadEndWaitMs = 3000;
 // Threads that were left running keep their records here until the process ends.

@@ -258,9 +258,11 @@ private:
             !is_name && ruby_over_ && ordinal < ruby_over_->size() && (*ruby_over_)[ordinal];
         const RowPlace place{x_ == left_, x_ >= last_place_, x_ + advance >= last_place_};
         const bool last_place = LastPlaceRefuses(code.code, previous_, place);
+        const bool bracket =
+            !last_place && !last_place_rule_only_ && OpeningBracketMovesDown(code.code, place);
         bool moved = false;
-        if (last_place || (!last_place_rule_only_ && GoesToNextRow(code.code, previous_, place))) {
-            if (!last_place) moved_text_ = true;
+        if (last_place || bracket) {
+            if (bracket) moved_text_ = true;
             const Step step = NextRow(part);
             if (step != Step::kGoOn) return step;
             moved = true;
@@ -462,17 +464,23 @@ void LayoutRuby(TextLine* line, const TextCopy* ruby, LayoutSink& sink) {
     if (font) platform::DeleteFont(font);
 }
 
-// Whether a text is laid out by the last-place rule alone: when the rules that move text down a
-// row would push its end past the rectangle's bottom. Those rules make the rows read well; they
-// never cost a character that fits.
-bool LastPlaceRuleOnly(const BacklogTextGeometry& geometry, int32_t name_bytes, const uint8_t* name,
-                       int32_t message_bytes, const uint8_t* message,
-                       const std::vector<bool>& ruby_over) {
+// Measures a text as it is laid out: by every line-break rule, or by the last-place rule alone
+// (*last_place_rule_only) where the rules that move text down a row would push its end past the
+// rectangle's bottom. Those rules make the rows read well; they never cost a character that
+// fits. False when the walk fails (*last_place_rule_only then false).
+bool MeasureAsLaidOut(const BacklogTextGeometry& geometry, int32_t name_bytes, const uint8_t* name,
+                      int32_t message_bytes, const uint8_t* message,
+                      const std::vector<bool>& ruby_over, int64_t* bottom,
+                      bool* last_place_rule_only) {
+    *last_place_rule_only = false;
     MeasureSink sink;
     LineWalker<MeasureSink> walker(geometry, sink, false);
-    int64_t bottom = 0;
-    return walker.Run(name_bytes, name, message_bytes, message, ruby_over, &bottom) &&
-           walker.CutAfterMovingText();
+    if (!walker.Run(name_bytes, name, message_bytes, message, ruby_over, bottom)) return false;
+    if (!walker.CutAfterMovingText()) return true;
+    *last_place_rule_only = true;
+    MeasureSink again;
+    return LineWalker<MeasureSink>(geometry, again, true)
+        .Run(name_bytes, name, message_bytes, message, ruby_over, bottom);
 }
 
 // Full-width cells of a part in the rectangle, as the slot count reckons them. Each side is
@@ -491,14 +499,12 @@ int64_t Cells(int64_t width, int64_t height, int32_t size, int32_t cell, int32_t
 bool MeasureBacklogText(const BacklogTextGeometry& geometry, int32_t name_bytes,
                         const uint8_t* name, int32_t message_bytes, const uint8_t* message,
                         const TextCopy* ruby, int32_t* bottom) {
-    MeasureSink sink;
     int64_t end = 0;
+    bool last_place_rule_only = false;
     const std::vector<bool> ruby_over =
         RubyOverCharacters(message_bytes, message, geometry.message, ruby);
-    const bool last_place_rule_only =
-        LastPlaceRuleOnly(geometry, name_bytes, name, message_bytes, message, ruby_over);
-    if (!LineWalker<MeasureSink>(geometry, sink, last_place_rule_only)
-             .Run(name_bytes, name, message_bytes, message, ruby_over, &end)) {
+    if (!MeasureAsLaidOut(geometry, name_bytes, name, message_bytes, message, ruby_over, &end,
+                          &last_place_rule_only)) {
         return false;
     }
     *bottom = SaturateToInt32(end);
@@ -550,8 +556,11 @@ int32_t LayoutTextLine(TextLine* line, int32_t name_bytes, const uint8_t* name,
     int64_t bottom = 0;
     const std::vector<bool> ruby_over =
         RubyOverCharacters(message_bytes, message, geometry.message, ruby);
-    const bool last_place_rule_only =
-        LastPlaceRuleOnly(geometry, name_bytes, name, message_bytes, message, ruby_over);
+    // A walk that fails in the measure fails here too, by every rule.
+    int64_t measured = 0;
+    bool last_place_rule_only = false;
+    MeasureAsLaidOut(geometry, name_bytes, name, message_bytes, message, ruby_over, &measured,
+                     &last_place_rule_only);
     if (!LineWalker<LayoutSink>(geometry, sink, last_place_rule_only)
              .Run(name_bytes, name, message_bytes, message, ruby_over, &bottom)) {
         return 0;

@@ -45,14 +45,12 @@ bool MayHang(uint16_t code, uint16_t previous) {
 
 }  // namespace
 
-bool GoesToNextRow(uint16_t code, uint16_t previous, const RowPlace& place) {
-    if (LastPlaceRefuses(code, previous, place)) return true;
-    // An opening bracket there would end its row: only a closing character could follow it.
-    return !place.row_start && Contains(kOpening, code) && place.next_last_place;
-}
-
 bool LastPlaceRefuses(uint16_t code, uint16_t previous, const RowPlace& place) {
     return !place.row_start && place.last_place && !MayHang(code, previous);
+}
+
+bool OpeningBracketMovesDown(uint16_t code, const RowPlace& place) {
+    return !place.row_start && Contains(kOpening, code) && place.next_last_place;
 }
 
 size_t FirstCarriedDown(uint16_t code, bool moved, std::span<const uint16_t> row,

@@ -21,19 +21,21 @@ struct RowPlace {
     bool next_last_place;  // the place right after the character is one of those
 };
 
-// Whether the character goes to the start of the next row instead of that place (previous: the
-// character before it, 0 for none). A character at a row's start stays: moving it would only
-// leave its row empty.
-bool GoesToNextRow(uint16_t code, uint16_t previous, const RowPlace& place);
-// The same by the last-place rule alone: only a closing character takes a row's last place.
-// The other rules (an opening bracket moved off a row's end, a row's end carried down) move
-// text to make the rows read well; the last-place rule alone is the least room a text needs,
-// and where the others would cut a text that fits that way, it is laid out that way.
+// A character goes to the start of the next row instead of that place when one of these two
+// says so. A character at a row's start stays: moving it would only leave its row empty.
+//
+// The last-place rule: only a closing character takes a row's last place (previous: the
+// character before it, 0 for none).
 bool LastPlaceRefuses(uint16_t code, uint16_t previous, const RowPlace& place);
+// An opening bracket does not end its row: only a closing character could follow it there.
+// This rule and the carrying of a row's end down (FirstCarriedDown) move text to make the rows
+// read well; the last-place rule alone is the least room a text needs, and where the others
+// would cut a text that fits that way, it is laid out that way.
+bool OpeningBracketMovesDown(uint16_t code, const RowPlace& place);
 
-// For a character about to begin a row that the row above ran into (moved: it went there by
-// GoesToNextRow), the first of the row above's characters that come down with it so that it
-// does not begin the row alone: the closing characters at the end of that row with the
+// For a character about to begin a row that the row above ran into (moved: one of the two
+// rules above sent it there), the first of the row above's characters that come down with it so
+// that it does not begin the row alone: the closing characters at the end of that row with the
 // character before them, the rest of a word under ruby with it, and the opening brackets
 // before those. `row` holds that row's characters (0: an empty place; empty places at its end
 // taken off), ruby_over(i) whether ruby stands over the i-th. row.size() when none come down:

@@ -26,15 +26,18 @@ struct TextRun {
         GlyphHandle glyph;
         int32_t x, y;
     };
-    std::vector<Place> places;          // every glyph and ruby glyph's top-left
-    std::vector<GlyphHandle> existing;  // the same glyphs, sorted
+    std::vector<Place> places;  // every glyph and ruby glyph's top-left, by glyph
     // Glyphs from before the run that it took off the grid: deleted once the run stands.
     std::vector<GlyphHandle> replaced;
     bool moved_text = false;  // a rule beyond the last-place rule moved text down a row
     bool out_of_room = false;
 
+    static bool ByGlyph(const Place& place, GlyphHandle glyph) {
+        return std::less<GlyphHandle>()(place.glyph, glyph);
+    }
     bool Existed(GlyphHandle glyph) const {
-        return std::binary_search(existing.begin(), existing.end(), glyph);
+        const auto at = std::lower_bound(places.begin(), places.end(), glyph, ByGlyph);
+        return at != places.end() && at->glyph == glyph;
     }
 };
 
@@ -74,7 +77,7 @@ RowMove NextRowMove(const TextBox* box, int32_t cursor, uint16_t code, int32_t w
     const uint16_t previous = cursor >= 2 ? StoredCode(box, cursor - 2) : 0;
     const RowPlace place{column == 0, column >= last_place, column + width >= last_place};
     if (LastPlaceRefuses(code, previous, place)) return RowMove::kLastPlace;
-    if (box->last_place_rule_only || !GoesToNextRow(code, previous, place)) return RowMove::kStays;
+    if (box->last_place_rule_only || !OpeningBracketMovesDown(code, place)) return RowMove::kStays;
     return NextRowStart(box, cursor) < box->cells - 1 ? RowMove::kOpeningBracket : RowMove::kStays;
 }
 
@@ -571,10 +574,12 @@ void PutTextRun(TextBox* box, const std::function<void()>& put) {
             int32_t x = 0, y = 0;
             GetGlyphPos(glyph, &x, &y);
             run.places.push_back({glyph, x, y});
-            run.existing.push_back(glyph);
         }
     }
-    std::sort(run.existing.begin(), run.existing.end());
+    std::sort(run.places.begin(), run.places.end(),
+              [](const TextRun::Place& a, const TextRun::Place& b) {
+                  return TextRun::ByGlyph(a, b.glyph);
+              });
 
     box->run = &run;
     put();

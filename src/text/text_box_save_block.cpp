@@ -195,11 +195,12 @@ uint32_t RestoreTextBoxes(const std::vector<TextBoxSaveRecord>& records) {
         // Each character goes back into its own cell without the line-break rules: they placed
         // it there when it was written, and put again one by one, without the ruby that kept a
         // word whole, they could carry it elsewhere, under the characters that follow.
-        box->flags = r.flags | TEXT_NO_KINSOKU;
+        const uint32_t flags = box->flags;
+        box->flags |= TEXT_NO_KINSOKU;
         for (size_t cell = 0; cell < r.cells.size(); ++cell) {
             if (r.cells[cell].present) PutCellBack(box, r, cell);
         }
-        box->flags = r.flags;
+        box->flags = flags;
         // Put back cell by cell, the rows of a centring box stand at its left: they are centred
         // again, as they stood when the game was saved.
         CenterTextRows(box);

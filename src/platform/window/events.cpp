@@ -260,8 +260,8 @@ void EventTranslator::TranslateKey(const SDL_KeyboardEvent& event, uint16_t modi
     // Alt without Ctrl (Ctrl+Alt is AltGr), F10 and the Alt key itself are system keys.
     const bool system = (alt && !ctrl) || key == kVkF10 || key == kVkMenu;
     intptr_t lParam = 1;
-    if (alt) lParam |= intptr_t{1} << 29;
-    if (!down || event.repeat) lParam |= intptr_t{1} << 30;
+    if (alt) lParam |= kKeyAltHeld;
+    if (!down || event.repeat) lParam |= kKeyWasDown;
     uint32_t message;
     if (down) {
         message = system ? kWmSysKeyDown : kWmKeyDown;

@@ -17,6 +17,10 @@
 
 namespace platform {
 
+// The bits of a key message's lParam above its repeat count.
+constexpr intptr_t kKeyAltHeld = intptr_t{1} << 29;
+constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;  // a held key's repeat, or a release
+
 // Window message numbers.
 constexpr uint32_t kWmCreate = 0x0001;
 constexpr uint32_t kWmDestroy = 0x0002;
