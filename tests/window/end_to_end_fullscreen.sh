@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The full-screen round trip in the real program under a private X server (1024 x 768, which
-# offers no 800 x 600 mode): Alt+Enter makes the window cover the whole screen, where the
-# 800 x 600 picture is shown scaled with its aspect ratio kept; Alt+Enter again brings back the
+# offers no 800 x 600 mode): Alt+Enter, held past the keyboard's repeat delay as a player may
+# hold it, makes the window cover the whole screen once, where the 800 x 600 picture is shown
+# scaled with its aspect ratio kept, and it stays there; Alt+Enter again brings back the
 # 800 x 600 window at the place it had. Then the game is quit through Esc and OK.
 # Usage: end_to_end_fullscreen.sh <engine executable> <program folder> <box caption> <out folder>
 #        [engine arguments...]
@@ -36,10 +37,27 @@ e2e_wait_settled "the scene in the window"
 windowed=$(geometry)
 case "$windowed" in *" 800 600") ;; *) fail "the window starts at '$windowed'" ;; esac
 
-timeout 10 xdotool key --window "$window" alt+Return
+# Held down for a second and a half: the server repeats the key while it is held (through the
+# input extension, to the window with the focus), and a press switches once however long it is.
+# Looked at while it is held, the window never goes back once it has covered the screen.
+timeout 10 xdotool keydown Alt_L keydown Return
+covered=0
+for _ in $(seq 30); do
+  now=$(geometry)
+  if [ "$now" = "0 0 1024 768" ]; then
+    covered=1
+  elif [ "$covered" = 1 ]; then
+    timeout 10 xdotool keyup Return keyup Alt_L
+    fail "a held Alt+Enter switched the screen mode again: the window went back to '$now'"
+  fi
+  sleep 0.05
+done
+timeout 10 xdotool keyup Return keyup Alt_L
 await_geometry "0 0 1024 768" "full screen"
-# The screen shows the scaled scene once its picture has settled.
+# The screen shows the scaled scene once its picture has settled; by then every repeat of the
+# key has been handled, and the window is still full screen.
 e2e_wait_settled "the scene scaled to the screen" 60 root
+geometry_is "0 0 1024 768" || fail "a held Alt+Enter left the window at '$(geometry)'"
 [ "$(stat -c %s "$e2e_shot")" -eq $((1024 * 768 * 3)) ] || fail "the picture of the screen"
 cp "$e2e_shot" "$out/full.rgb"
 

@@ -1,6 +1,6 @@
 // The full-screen round trip in the real program (see end_to_end_fullscreen.sh): on the
-// Direct3D renderer, Alt+Enter covers the screen with the picture scaled, aspect kept, and
-// brings the 800 x 600 window back where it was.
+// Direct3D renderer, Alt+Enter, also held past the keyboard's repeat delay, covers the screen
+// once with the picture scaled, aspect kept, and brings the 800 x 600 window back where it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
