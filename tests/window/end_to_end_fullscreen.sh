@@ -3,7 +3,8 @@
 # offers no 800 x 600 mode): Alt+Enter, held past the keyboard's repeat delay as a player may
 # hold it, makes the window cover the whole screen once, where the 800 x 600 picture is shown
 # scaled with its aspect ratio kept, and it stays there; Alt+Enter again brings back the
-# 800 x 600 window at the place it had. Then the game is quit through Esc and OK.
+# 800 x 600 window at the place it had. The same round trip with the switch made while the
+# window lacks the focus ends the same way. Then the game is quit through Esc and OK.
 # Usage: end_to_end_fullscreen.sh <engine executable> <program folder> <box caption> <out folder>
 #        [engine arguments...]
 # Writes <out folder>/full.rgb: the screen's 1024 x 768 pixels (R, G, B) in full screen.
@@ -63,6 +64,18 @@ cp "$e2e_shot" "$out/full.rgb"
 
 timeout 10 xdotool key --window "$window" alt+Return
 await_geometry "$windowed" "back in a window"
+
+# Alt+Enter while the window lacks the focus (unmapped, as when the player turns to another
+# window), then the focus back: the game plays on in full screen and goes back to the window,
+# and its end finds no display buffer that a restore made over another.
+timeout 10 xdotool windowunmap --sync "$window"
+timeout 10 xdotool key --window "$window" alt+Return
+timeout 10 xdotool windowmap --sync "$window"
+e2e_focus "$window"
+await_geometry "0 0 1024 768" "full screen with the focus back"
+e2e_wait_settled "the scene scaled to the screen with the focus back" 60 root
+timeout 10 xdotool key --window "$window" alt+Return
+await_geometry "$windowed" "back in a window after the focus came back"
 
 e2e_quit_through_box "$caption"
 e2e_wait_for_clean_end

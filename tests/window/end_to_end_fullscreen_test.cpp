@@ -1,6 +1,7 @@
 // The full-screen round trip in the real program (see end_to_end_fullscreen.sh): on the
 // Direct3D renderer, Alt+Enter, also held past the keyboard's repeat delay, covers the screen
-// once with the picture scaled, aspect kept, and brings the 800 x 600 window back where it was.
+// once with the picture scaled, aspect kept, and brings the 800 x 600 window back where it was;
+// a switch made while the window lacks the focus as well, leaving nothing behind at the end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
