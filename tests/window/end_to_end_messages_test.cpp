@@ -3,7 +3,8 @@
 // process's renderer of the same kind composes of the window, the speaker's name and the whole
 // line (the click mark in either phase of its blink) over the scene the window leaves behind
 // when it goes; and the later runs got through the three read lines by skipping with Ctrl and
-// by auto mode, without a click.
+// by auto mode, without a click; a line saved in auto mode loads without the auto indicator
+// (the script checks that).
 #include <gtest/gtest.h>
 
 #include <algorithm>
