@@ -43,6 +43,18 @@ public:
         }
     }
 
+    void DiscardGlyph(GlyphHandle handle) override {
+        Glyph* glyph = Own(handle);
+        if (!glyph) return;
+        if (!(glyph->flags & kGlyphNewThisFrame)) {
+            glyph->flags |= kGlyphDeleted;
+            return;
+        }
+        auto& slots = BackEnd::Slots().slots;
+        *std::find(slots.begin(), slots.end(), glyph) = nullptr;
+        BackEnd::FreeGlyph(glyph);
+    }
+
     void SetGlyphColors(GlyphHandle handle, const uint32_t colors[4]) override {
         if (Glyph* glyph = Own(handle)) {
             std::copy(colors, colors + 4, BackEnd::FaceColors(*glyph));

@@ -588,10 +588,12 @@ void PutTextRun(TextBox* box, const std::function<void()>& put) {
         for (GlyphHandle glyph : run.replaced) DeleteGlyph(glyph);
         return;
     }
-    // Taken back: the glyphs the run made go, those it moved or took off return.
+    // Taken back: the glyphs the run made go, those it moved or took off return. No frame has
+    // shown the glyphs the run made, so their slots are free at once for the put by the
+    // last-place rule alone: a message needs no more slots than the characters it places.
     for (const auto* list : {&box->glyphs, &box->ruby_glyphs}) {
         for (GlyphHandle glyph : *list) {
-            if (glyph && !run.Existed(glyph)) DeleteGlyph(glyph);
+            if (glyph && !run.Existed(glyph)) DiscardGlyph(glyph);
         }
     }
     box->codes = std::move(run.codes);

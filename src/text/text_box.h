@@ -117,7 +117,9 @@ void PutText(TextBox* box, const char* text, uint32_t max_bytes);
 // Puts a run of characters with `put` so that the line-break rules that move text down a row
 // (a row's end carried down, an opening bracket moved off a row's end) never cost a character:
 // when they moved text and a character of the run then found no room, all the run did is
-// taken back and it is put again by the last-place rule alone, as the grid fits the most.
+// taken back and it is put again by the last-place rule alone, as the grid fits the most. The
+// glyphs of a put taken back free their slots at once, so that the put needs no more free
+// slots than the characters it places.
 void PutTextRun(TextBox* box, const std::function<void()>& put);
 void CenterTextRows(TextBox* box);
 int32_t CountTextBoxLines(TextBox* box);

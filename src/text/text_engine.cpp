@@ -231,6 +231,11 @@ void DeleteGlyph(GlyphHandle glyph) {
     if (backend && glyph) backend->DeleteGlyph(glyph);
 }
 
+void DiscardGlyph(GlyphHandle glyph) {
+    GlyphBackend* backend = ActiveBackend();
+    if (backend && glyph) backend->DiscardGlyph(glyph);
+}
+
 void SetGlyphPos(GlyphHandle glyph, int32_t x, int32_t y) {
     GlyphBackend* backend = ActiveBackend();
     if (backend && glyph) backend->SetGlyphPos(glyph, x, y);

@@ -44,6 +44,11 @@ public:
     // Marks the glyph for deletion: no longer drawn from the live list, freed by the sweep.
     // A handle that is not one of the back end's is ignored.
     virtual void DeleteGlyph(GlyphHandle glyph) = 0;
+    // Takes back a glyph: one made since the last sweep is freed at once, and its slot serves
+    // the next glyph; any other is marked for deletion as DeleteGlyph marks it. A glyph made in
+    // this frame is drawn by neither list once it is deleted, so freeing it early changes no
+    // picture. The handle is not to be used again.
+    virtual void DiscardGlyph(GlyphHandle glyph) = 0;
     virtual void SetGlyphPos(GlyphHandle glyph, int32_t x, int32_t y) = 0;
     virtual void MoveGlyph(GlyphHandle glyph, int32_t dx, int32_t dy) = 0;
     virtual void SetGlyphColors(GlyphHandle glyph, const uint32_t colors[4]) = 0;
@@ -112,6 +117,7 @@ GlyphHandle CreateGlyph(uint16_t code, const stColorInfo* style, platform::FontD
                         uint32_t font_type, uint32_t level);
 GlyphHandle CreateGameFontGlyph(uint16_t code, const stColorInfo* style, uint32_t level);
 void DeleteGlyph(GlyphHandle glyph);
+void DiscardGlyph(GlyphHandle glyph);
 void SetGlyphPos(GlyphHandle glyph, int32_t x, int32_t y);
 void MoveGlyph(GlyphHandle glyph, int32_t dx, int32_t dy);
 void SetGlyphColors(GlyphHandle glyph, const uint32_t colors[4]);

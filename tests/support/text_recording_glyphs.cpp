@@ -67,6 +67,13 @@ void RecordingGlyphBackend::DeleteGlyph(engine::GlyphHandle glyph) {
     if (RecordedGlyph* own = Usable(glyph)) own->deleted = true;
 }
 
+void RecordingGlyphBackend::DiscardGlyph(engine::GlyphHandle glyph) {
+    RecordedGlyph* own = Usable(glyph);
+    if (!own) return;
+    own->deleted = true;
+    if (own->new_this_frame) own->freed = true;
+}
+
 void RecordingGlyphBackend::SetGlyphPos(engine::GlyphHandle glyph, int32_t x, int32_t y) {
     if (RecordedGlyph* own = Usable(glyph)) own->x = x, own->y = y;
 }
@@ -120,6 +127,7 @@ uint32_t RecordingGlyphBackend::DrawGlyphs(uint32_t, uint8_t) {
 void RecordingGlyphBackend::SweepGlyphObjects() {
     for (const auto& glyph : made) {
         if (glyph->deleted) glyph->freed = true;
+        glyph->new_this_frame = false;
     }
 }
 
@@ -178,6 +186,21 @@ std::string Sjis(const std::string& utf8) {
     std::string out;
     if (!platform::Utf8ToCp932(utf8, &out)) std::abort();
     return out;
+}
+
+std::string FullBoxMessage() {
+    const std::string kana = "あいうえおかきくけこさしすせそたちつてとなにぬねの";
+    auto kana_run = [&](int count, int from) {
+        std::string run;
+        for (int i = 0; i < count; ++i) {
+            const size_t at = size_t((from + i) % 25) * 3;  // three UTF-8 bytes each
+            run += kana.substr(at, 3);
+        }
+        return run;
+    };
+    std::string message = kana_run(19, 0) + "。" + "」" + kana_run(18, 1) + "。";
+    for (int row = 2; row < 17; ++row) message += kana_run(19, row) + "。";
+    return Sjis(message);
 }
 
 uint16_t SjisCode(const std::string& utf8_character) {

@@ -27,8 +27,9 @@ struct RecordedGlyph {
     uint32_t visible = 1;
     uint32_t alphas[4] = {255, 255, 255, 255};
     uint32_t face_colors[4] = {};
-    bool deleted = false;  // marked for deletion
-    bool freed = false;    // swept
+    bool deleted = false;        // marked for deletion
+    bool freed = false;          // swept, or taken back in the frame it was made in
+    bool new_this_frame = true;  // made since the last sweep
     int32_t alpha_calls = 0;
 };
 
@@ -50,6 +51,7 @@ public:
                                     platform::FontDC* dc, int32_t size, uint32_t font_type,
                                     uint32_t level) override;
     void DeleteGlyph(engine::GlyphHandle glyph) override;
+    void DiscardGlyph(engine::GlyphHandle glyph) override;
     void SetGlyphPos(engine::GlyphHandle glyph, int32_t x, int32_t y) override;
     void MoveGlyph(engine::GlyphHandle glyph, int32_t dx, int32_t dy) override;
     void SetGlyphColors(engine::GlyphHandle glyph, const uint32_t colors[4]) override;
@@ -111,6 +113,11 @@ engine::TInfo Box24Info(uint32_t id, int32_t x, int32_t y, int32_t width, int32_
 
 // Shift-JIS bytes of a UTF-8 text (the test's own literals).
 std::string Sjis(const std::string& utf8);
+// Shift-JIS text of 340 full-width characters that fills a Box24Info box 480 x 408 (17 rows of
+// 20 places) by the last-place rule alone, every row ending in 。; its second row begins with
+// 」, which carries the end of the first row down and, row by row, leaves the text's end
+// without room.
+std::string FullBoxMessage();
 // The engine code of one Shift-JIS character given in UTF-8 (lead byte in the low 8 bits).
 uint16_t SjisCode(const std::string& utf8_character);
 

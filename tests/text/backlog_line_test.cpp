@@ -194,6 +194,8 @@ TEST(BacklogLine, MessagesWrapAtTheRightEdgeAndAreCutAtTheBottom) {
         const Laid laid = Lay(Info(), nullptr, &message);
         ASSERT_NE(laid.line, nullptr) << c.what;
         EXPECT_EQ(int32_t(text.glyphs().Live().size()), c.glyphs) << c.what;
+        // Measured before it is laid out, a line makes a glyph only for a character it places.
+        EXPECT_EQ(int32_t(text.glyphs().made.size()), c.glyphs) << c.what;
         const RecordedGlyph* last = text.glyphs().Live().back();
         EXPECT_EQ(last->x, c.last_x) << c.what;
         EXPECT_EQ(last->y, c.last_y) << c.what;

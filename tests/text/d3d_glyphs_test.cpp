@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "platform/font/fake_font_provider.h"
 #include "support/d3d_graphics.h"
 #include "support/font_data_writer.h"
+#include "support/text_recording_glyphs.h"
 #include "text/font_data.h"
 #include "text/glyph_atlases.h"
+#include "text/text_box.h"
 
 namespace engine {
 namespace {
@@ -276,6 +279,57 @@ TEST_F(D3DGlyphs, TheSweepFreesDeletedGlyphsAndGivesTheirCellsBack) {
     EXPECT_EQ(cell.references, 0);
     EXPECT_EQ(GlyphAtlasAt(0).reference_total, 0);
     EXPECT_EQ(cell.code, kA) << "the cell keeps its character";
+}
+
+// Taken back in the frame it was made in, a glyph is freed at once and gives its cell back;
+// taken back later, it stays, drawn from the snapshot, until the sweep.
+TEST_F(D3DGlyphs, AGlyphTakenBackInTheFrameItWasMadeInIsFreedAtOnce) {
+    GlyphHandle first = Make(kA, Style(kWhite));
+    GlyphHandle second = Make(kA, Style(kWhite));
+    const GlyphCell& cell = GlyphAtlasAt(0).cells[0];
+    EXPECT_EQ(cell.references, 2);
+    DiscardGlyph(first);
+    EXPECT_EQ(GlyphObjectAt(0), nullptr);
+    EXPECT_EQ(cell.references, 1);
+
+    SweepGlyphObjects();
+    SetGlyphPos(second, 100, 100);
+    DiscardGlyph(second);
+    EXPECT_EQ(GlyphObjectAt(1), second);
+    EXPECT_EQ(cell.references, 1);
+    EXPECT_TRUE(Draws(0, 1).empty());
+    EXPECT_FALSE(Draws(0, 0).empty()) << "the snapshot still has it";
+    SweepGlyphObjects();
+    EXPECT_EQ(GlyphObjectAt(1), nullptr);
+    EXPECT_EQ(cell.references, 0);
+}
+
+// On the Direct3D back end's own table of 1,024 glyphs: with 684 taken by other text, a message
+// of 340 characters that fits its box is placed whole, though carrying a row's end down first
+// left its end without room and that put was taken back.
+TEST_F(D3DGlyphs, AMessageThatFitsIsPlacedWholeBesideOtherText) {
+    const TInfo other_info = testsupport::Box24Info(8, 0, 0, 800, 600, TEXT_NO_KINSOKU);
+    ASSERT_EQ(CreateTextBox(&other_info, 0), 8);
+    std::string other;
+    for (int i = 0; i < 684; ++i) other += testsupport::Sjis("あ");
+    PutText(FindTextBox(8), other.c_str(), 100000);
+    const TInfo info = testsupport::Box24Info(7, 100, 50, 480, 408);
+    ASSERT_EQ(CreateTextBox(&info, 0), 7);
+    TextBox* box = FindTextBox(7);
+    const std::string message = testsupport::FullBoxMessage();
+    PutText(box, message.c_str(), 100000);
+    EXPECT_EQ(box->cursor, 680);
+    for (int32_t p = 0; p < 680; p += 2) {
+        const auto* glyph = static_cast<const GlyphObject*>(box->glyphs[size_t(p)]);
+        ASSERT_NE(glyph, nullptr) << "at " << p;
+        EXPECT_EQ(glyph->code, uint16_t(uint8_t(message[p]) | uint8_t(message[p + 1]) << 8));
+        EXPECT_EQ(glyph->rect.left, 100 + (p % 40) * 12) << "at " << p;
+        EXPECT_EQ(glyph->rect.top, 50 + (p / 40) * 24) << "at " << p;
+    }
+    SweepGlyphObjects();
+    int32_t held = 0;
+    for (uint32_t slot = 0; slot < kGlyphObjectSlots; ++slot) held += GlyphObjectAt(slot) ? 1 : 0;
+    EXPECT_EQ(held, 684 + 340) << "no glyph of the put taken back is left";
 }
 
 TEST_F(D3DGlyphs, AFullTableOrNoRoomInTheAtlasesMakesNoGlyph) {

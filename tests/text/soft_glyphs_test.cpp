@@ -150,6 +150,35 @@ TEST_F(SoftGlyphsTest, TableOfTenTwentyFourGlyphsAndSizesUpTo256) {
     EXPECT_EQ(g_nGameFontSize, 28);
 }
 
+// A glyph deleted in the frame it was made in is drawn by neither list, so taking it back then
+// frees its slot at once; one that a sweep has passed is only marked, as a deletion is, for the
+// snapshot still draws it until the next sweep.
+TEST_F(SoftGlyphsTest, AGlyphTakenBackInTheFrameItWasMadeInFreesItsSlotAtOnce) {
+    GlyphHandle fresh = MakeA(0xFFFFFF);
+    DeleteGlyph(fresh);
+    DrawGlyphs(0, 1);
+    DrawGlyphs(0, 0);
+    EXPECT_EQ(std::count(canvas_.begin(), canvas_.end(), 0u), long(canvas_.size()));
+    SweepGlyphObjects();
+
+    std::vector<GlyphHandle> glyphs;
+    for (int i = 0; i < 1024; ++i) glyphs.push_back(MakeA(0xFFFFFF));
+    DiscardGlyph(glyphs[5]);
+    EXPECT_EQ(SoftGlyphAt(5), nullptr);
+    GlyphHandle again = MakeA(0xFFFFFF);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(SoftGlyphAt(5), again);
+
+    SweepGlyphObjects();
+    DiscardGlyph(again);
+    EXPECT_EQ(SoftGlyphAt(5), again) << "kept for the snapshot until the sweep";
+    EXPECT_EQ(MakeA(0xFFFFFF), nullptr);
+    SweepGlyphObjects();
+    EXPECT_EQ(SoftGlyphAt(5), nullptr);
+    stColorInfo not_a_glyph{};
+    DiscardGlyph(&not_a_glyph);  // not one of the table's: ignored
+}
+
 TEST_F(SoftGlyphsTest, SpecialGlyphCodesRasteriseBlankFromTheFont) {
     stColorInfo style{};
     style.dwFaceColor[0] = 0xFFFFFF;

@@ -204,8 +204,11 @@ TEST_F(TextBoxSaveBlock, EveryCharacterComesBackInTheCellItWasWrittenIn) {
         const std::vector<CellGlyph> before = places();
         const std::vector<uint8_t> codes = FindTextBox(kBox)->codes;
 
+        const size_t made = text_.glyphs().made.size();
         ASSERT_EQ(SavedAndRestored(), 1u) << text;
         EXPECT_EQ(places(), before) << text;
+        // One glyph made for each character put back, none made and given up on the way.
+        EXPECT_EQ(text_.glyphs().made.size() - made, before.size()) << text;
         EXPECT_EQ(FindTextBox(kBox)->codes, codes) << text;
         EXPECT_EQ(text_.glyphs().Live().size(), before.size()) << text;
         DeleteAllTextBoxes();

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/text_recording_glyphs.h"
 #include "text/text_box_attributes.h"
+#include "text/text_markup.h"
 #include "text/text_reveal.h"
 
 namespace engine {
 namespace {
 
+using testsupport::FullBoxMessage;
 using testsupport::RecordedGlyph;
 using testsupport::ScopedTextEngine;
 using testsupport::Sjis;
@@ -198,6 +201,79 @@ TEST(TextBoxes, RulesThatMoveTextDownNeverCostACharacterThatFits) {
     EXPECT_FALSE(sa->deleted);
     EXPECT_EQ(sa->x, 10 + 48);
     EXPECT_EQ(text.glyphs().Live().size(), 10u);
+}
+
+// A message that fits its box is placed whole however many glyphs other text holds, as long as
+// the glyph table has a free slot for each of its characters: the glyphs of a put taken back
+// because carrying left its end without room give their slots back at once. A table with
+// fewer free slots still ends the message where the table ends it.
+TEST(TextBoxes, AMessageThatFitsIsPlacedWholeWhileTheGlyphTableIsBusy) {
+    enum class Put { kText, kMarkup, kCopyPutBack };
+    struct Case {
+        Put put;
+        size_t free_slots;
+        size_t placed;
+    };
+    const Case cases[] = {
+        {Put::kText, 340, 340},   {Put::kText, 624, 340},        {Put::kMarkup, 340, 340},
+        {Put::kMarkup, 624, 340}, {Put::kCopyPutBack, 340, 340}, {Put::kText, 339, 339},
+        {Put::kMarkup, 339, 339},
+    };
+    const std::string message = FullBoxMessage();
+    for (const Case& c : cases) {
+        static const char* const kPuts[] = {"text", "markup", "a copy put back"};
+        const std::string name =
+            std::string(kPuts[int(c.put)]) + ", " + std::to_string(c.free_slots) + " slots free";
+        ScopedTextEngine text;
+        TInfo info = testsupport::Box24Info(7, 100, 50, 480, 408);
+        ASSERT_EQ(CreateTextBox(&info, 0), 7);
+        TextBox* box = FindTextBox(7);
+        ASSERT_EQ(box->columns, 40);
+        ASSERT_EQ(box->rows, 17);
+        std::unique_ptr<TextCopy> copy;
+        if (c.put == Put::kCopyPutBack) {
+            PutText(box, message.c_str(), 100000);
+            ASSERT_EQ(GlyphPositions(box).size(), 340u);
+            copy = CopyTextBoxText(7, 0);
+            ClearTextBox(box);
+            SweepGlyphObjects();
+        }
+        // Other text holds every slot of the table but the free ones.
+        TInfo other_info = testsupport::Box24Info(8, 0, 0, 800, 600, TEXT_NO_KINSOKU);
+        ASSERT_EQ(CreateTextBox(&other_info, 0), 8);
+        std::string other;
+        for (size_t i = 0; i < 1024 - c.free_slots; ++i) other += Sjis("あ");
+        PutText(FindTextBox(8), other.c_str(), 100000);
+        ASSERT_EQ(text.glyphs().Live().size(), 1024 - c.free_slots);
+
+        switch (c.put) {
+            case Put::kText:
+                PutText(box, message.c_str(), 100000);
+                break;
+            case Put::kMarkup:
+                // A markup put cut short counts nothing.
+                EXPECT_EQ(PutTextMarkup(box, message.c_str()), c.placed == 340 ? 340u : 0u) << name;
+                break;
+            case Put::kCopyPutBack:
+                PutTextCopy(copy.get());
+                break;
+        }
+        // Every character the grid's last-place rule places, in the message's order.
+        std::vector<int32_t> positions;
+        std::vector<uint16_t> codes;
+        for (size_t i = 0; i < c.placed; ++i) {
+            positions.push_back(int32_t(2 * i));
+            codes.push_back(uint16_t(uint8_t(message[2 * i]) | uint8_t(message[2 * i + 1]) << 8));
+        }
+        EXPECT_EQ(GlyphPositions(box), positions) << name;
+        std::vector<uint16_t> placed_codes;
+        for (int32_t p : GlyphPositions(box)) {
+            placed_codes.push_back(text.glyphs().Get(box->glyphs[p])->code);
+        }
+        EXPECT_EQ(placed_codes, codes) << name;
+        EXPECT_EQ(text.glyphs().Live().size(), 1024 - c.free_slots + c.placed) << name;
+        EXPECT_EQ(box->reveal->glyph_count, int32_t(c.placed)) << name;
+    }
 }
 
 // A carried character takes its code, glyph and place along; a row started by a new line is
