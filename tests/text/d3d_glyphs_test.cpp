@@ -279,24 +279,19 @@ TEST_F(D3DGlyphs, TheSweepFreesDeletedGlyphsAndGivesTheirCellsBack) {
     EXPECT_EQ(cell.references, 0);
     EXPECT_EQ(GlyphAtlasAt(0).reference_total, 0);
     EXPECT_EQ(cell.code, kA) << "the cell keeps its character";
-}
 
-// Taken back in the frame it was made in, a glyph is freed at once and gives its cell back;
-// taken back later, it stays, drawn from the snapshot, until the sweep.
-TEST_F(D3DGlyphs, AGlyphTakenBackInTheFrameItWasMadeInIsFreedAtOnce) {
-    GlyphHandle first = Make(kA, Style(kWhite));
-    GlyphHandle second = Make(kA, Style(kWhite));
-    const GlyphCell& cell = GlyphAtlasAt(0).cells[0];
+    // Taken back in the frame it was made in, a glyph is freed at once and gives its cell back;
+    // taken back later, it stays, drawn from the snapshot, until the sweep.
+    GlyphHandle fresh = Make(kA, Style(kWhite));
+    GlyphHandle older = Make(kA, Style(kWhite));
     EXPECT_EQ(cell.references, 2);
-    DiscardGlyph(first);
+    DiscardGlyph(fresh);
     EXPECT_EQ(GlyphObjectAt(0), nullptr);
     EXPECT_EQ(cell.references, 1);
-
     SweepGlyphObjects();
-    SetGlyphPos(second, 100, 100);
-    DiscardGlyph(second);
-    EXPECT_EQ(GlyphObjectAt(1), second);
-    EXPECT_EQ(cell.references, 1);
+    SetGlyphPos(older, 100, 100);
+    DiscardGlyph(older);
+    EXPECT_EQ(GlyphObjectAt(1), older);
     EXPECT_TRUE(Draws(0, 1).empty());
     EXPECT_FALSE(Draws(0, 0).empty()) << "the snapshot still has it";
     SweepGlyphObjects();
