@@ -21,13 +21,19 @@ struct GlyphTable {
     bool started = false;
     std::array<Glyph*, kSlots> slots{};
 
-    // The table's own glyph for a handle, or null for anything else.
-    Glyph* Own(GlyphHandle handle) const {
+    // The slot that holds a handle's glyph, or null when the table has no such glyph.
+    Glyph** SlotOf(GlyphHandle handle) {
         if (!started || !handle) return nullptr;
-        for (Glyph* glyph : slots) {
-            if (glyph == handle) return glyph;
+        for (Glyph*& glyph : slots) {
+            if (glyph == handle) return &glyph;
         }
         return nullptr;
+    }
+
+    // The table's own glyph for a handle, or null for anything else.
+    Glyph* Own(GlyphHandle handle) {
+        Glyph** slot = SlotOf(handle);
+        return slot ? *slot : nullptr;
     }
 };
 
@@ -44,14 +50,14 @@ public:
     }
 
     void DiscardGlyph(GlyphHandle handle) override {
-        Glyph* glyph = Own(handle);
-        if (!glyph) return;
+        Glyph** slot = BackEnd::Slots().SlotOf(handle);
+        if (!slot) return;
+        Glyph* glyph = *slot;
         if (!(glyph->flags & kGlyphNewThisFrame)) {
             glyph->flags |= kGlyphDeleted;
             return;
         }
-        auto& slots = BackEnd::Slots().slots;
-        *std::find(slots.begin(), slots.end(), glyph) = nullptr;
+        *slot = nullptr;
         BackEnd::FreeGlyph(glyph);
     }
 

@@ -182,6 +182,12 @@ ScopedWindowCanvas::~ScopedWindowCanvas() {
     engine::g_dwRenderer = previous_renderer_;
 }
 
+std::string Repeat(const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
 std::string Sjis(const std::string& utf8) {
     std::string out;
     if (!platform::Utf8ToCp932(utf8, &out)) std::abort();

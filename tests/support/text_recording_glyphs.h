@@ -111,6 +111,8 @@ private:
 engine::TInfo Box24Info(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                         uint32_t flags = 0);
 
+// A text n times over.
+std::string Repeat(const std::string& text, int n);
 // Shift-JIS bytes of a UTF-8 text (the test's own literals).
 std::string Sjis(const std::string& utf8);
 // Shift-JIS text of 340 full-width characters that fills a Box24Info box 480 x 408 (17 rows of

@@ -18,6 +18,7 @@ namespace engine {
 namespace {
 
 using testsupport::RecordedGlyph;
+using testsupport::Repeat;
 using testsupport::ScopedTextEngine;
 using testsupport::Sjis;
 
@@ -72,12 +73,6 @@ void AddRuby(TextCopy& copy, const std::string& character, int32_t position) {
     copy.ruby_size = 12;
     copy.ruby_offset = 13;
     copy.ruby.push_back({testsupport::SjisCode(character), position, {1, 2, 3, 4}});
-}
-
-std::string Repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
 }
 
 // A row of the rectangle filled exactly: only a closing character may take its last place.

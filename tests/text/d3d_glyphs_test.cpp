@@ -305,8 +305,7 @@ TEST_F(D3DGlyphs, TheSweepFreesDeletedGlyphsAndGivesTheirCellsBack) {
 TEST_F(D3DGlyphs, AMessageThatFitsIsPlacedWholeBesideOtherText) {
     const TInfo other_info = testsupport::Box24Info(8, 0, 0, 800, 600, TEXT_NO_KINSOKU);
     ASSERT_EQ(CreateTextBox(&other_info, 0), 8);
-    std::string other;
-    for (int i = 0; i < 684; ++i) other += testsupport::Sjis("あ");
+    const std::string other = testsupport::Sjis(testsupport::Repeat("あ", 684));
     PutText(FindTextBox(8), other.c_str(), 100000);
     const TInfo info = testsupport::Box24Info(7, 100, 50, 480, 408);
     ASSERT_EQ(CreateTextBox(&info, 0), 7);

@@ -15,6 +15,7 @@
 namespace engine {
 namespace {
 
+using testsupport::Repeat;
 using testsupport::ScopedTextEngine;
 using testsupport::Sjis;
 
@@ -56,12 +57,6 @@ protected:
 
     ScopedTextEngine text_;
 };
-
-std::string Repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 TEST_F(History, TheRingOverwritesItsOldestEntryAndShowsAtMost255) {
     for (int i = 0; i < 256; ++i) {

@@ -241,8 +241,7 @@ TEST(TextBoxes, AMessageThatFitsIsPlacedWholeWhileTheGlyphTableIsBusy) {
         // Other text holds every slot of the table but the free ones.
         TInfo other_info = testsupport::Box24Info(8, 0, 0, 800, 600, TEXT_NO_KINSOKU);
         ASSERT_EQ(CreateTextBox(&other_info, 0), 8);
-        std::string other;
-        for (size_t i = 0; i < 1024 - c.free_slots; ++i) other += Sjis("あ");
+        const std::string other = Sjis(testsupport::Repeat("あ", int(1024 - c.free_slots)));
         PutText(FindTextBox(8), other.c_str(), 100000);
         ASSERT_EQ(text.glyphs().Live().size(), 1024 - c.free_slots);
 
